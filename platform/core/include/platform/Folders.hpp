@@ -1,0 +1,37 @@
+#pragma once
+// The app's folders. Under XDG data/cache/runtime by default, or under one root (setting "app dir",
+// SKORA_APP_DIR) for tests and the demo: ROOT/Documents, ROOT/Caches, ROOT/tmp, ROOT/Config.
+// Every folder is created on first use with mode 0700.
+
+#include "platform/Value.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Folders {
+public:
+    static std::string documents();
+    static std::string caches();
+    static std::string temporary(); // private to the app, never a shared /tmp
+    static std::string config();
+    // Read-only resources that ship with the program (images the screens name, fonts).
+    static std::string resources();
+
+    // Puts every folder under root (created when missing); empty restores the XDG defaults.
+    static void setRoot(const std::string& root);
+    static void setResources(const std::string& path);
+};
+
+std::string joinPath(std::string_view folder, std::string_view name);
+bool ensureFolder(const std::string& path, unsigned mode = 0700);
+// Writes through a temporary file in the same folder, fsync, rename: a reader sees the old or the
+// new file, never a part. Returns false (and logs) on failure, leaving any old file intact.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+std::optional<std::string> readFile(const std::string& path);
+bool fileExists(const std::string& path);
+bool removeFile(const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// Built-in settings with compiled-in defaults that point at the local demo broadcaster. Overridden
+// by a settings file (key = value lines; SKORA_SETTINGS names it, else config/settings.conf) and
+// then by environment variables. Values of secret keys are never logged.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace setting {
+// key                                        environment variable
+inline constexpr std::string_view WebHost = "web host";                       // SKORA_WEB_HOST
+inline constexpr std::string_view ArtistHost = "artist host";                 // SKORA_ARTIST_HOST
+inline constexpr std::string_view AttributionHost = "attribution host";       // SKORA_ATTRIBUTION_HOST
+inline constexpr std::string_view CatalogueApiKey = "catalogue api key";      // SKORA_CATALOGUE_API_KEY
+inline constexpr std::string_view CrashReporterKey = "crash reporter key";    // SKORA_CRASH_REPORTER_KEY
+inline constexpr std::string_view TrackingId = "tracking id";                 // SKORA_TRACKING_ID
+inline constexpr std::string_view ClientTag = "client tag";                   // SKORA_CLIENT_TAG
+inline constexpr std::string_view AudioOut = "audio out";                     // SKORA_AUDIO_OUT
+inline constexpr std::string_view AppDir = "app dir";                         // SKORA_APP_DIR
+} // namespace setting
+
+class Settings {
+public:
+    static Settings& shared();
+
+    std::string get(std::string_view key) const; // empty when unknown
+    void set(std::string_view key, std::string value);
+    bool isSecret(std::string_view key) const;
+    // Re-reads defaults, file and environment (tests call it after changing the environment).
+    void reload();
+    static std::string environmentName(std::string_view key); // "web host" -> "SKORA_WEB_HOST"
+
+private:
+    Settings();
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+} // namespace platform

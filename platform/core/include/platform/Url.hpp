@@ -1,0 +1,47 @@
+#pragma once
+// Escaping, query strings and addresses.
+
+#include "platform/Value.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The client's own query strings: key=value joined by "&", sorted by key case-insensitively
+// (ascending), keys and values UTF-8 percent-escaped with :/?&=;+!@#$()~' escaped as well; numbers
+// in decimal. Null values are left out.
+std::string buildQuery(const Dictionary& params);
+std::string escapeQueryComponent(std::string_view text);
+// RFC 3986: everything but ALPHA DIGIT - . _ ~ escaped.
+std::string escapeUnreserved(std::string_view text);
+// One path segment: unreserved plus the sub-delims and ':' '@' kept; '/' escaped.
+std::string escapePathSegment(std::string_view text);
+// Fails on a '%' not followed by two hex digits. '+' stays '+'.
+std::optional<std::string> unescapePercent(std::string_view text);
+
+struct Url {
+    std::string scheme; // lower case
+    std::string host;   // as written (case kept)
+    int port = -1;      // -1: none written
+    std::string path;   // starts with '/' when a host is present, may be empty
+    std::string query;  // without '?'
+    std::string fragment;
+    bool hasQuery = false;
+    bool hasFragment = false;
+
+    static std::optional<Url> parse(std::string_view text);
+    std::string toString() const;
+    std::string withoutQuery() const; // scheme://host:port/path, for logs and error texts
+    std::string lastPathComponent() const;
+    std::string pathExtension() const; // lower case, without the dot
+};
+
+// Resolves a relative address against a base: "services/x" keeps the base's path (the base is
+// treated as a folder), "/services/x" replaces it; an absolute address is returned unchanged.
+std::string resolveUrl(std::string_view base, std::string_view relative);
+
+} // namespace platform
