@@ -1,0 +1,359 @@
+#include "net/ReadStream.hpp"
+
+#include "net/HttpOptions.hpp"
+#include "net/curl/Slist.hpp"
+#include "net/curl/Transfer.hpp"
+#include "net/curl/Worker.hpp"
+#include "platform/Url.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+namespace net {
+namespace {
+
+// A live stream has no end to wait for, but a server that sends nothing for this long is gone.
+constexpr double kStreamStallTimeout = 60;
+constexpr double kStreamConnectTimeout = 15;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// "HTTP/1.1 200 OK", "ICY 200 OK": the three digits after the first blank.
+long statusOf(std::string_view line) {
+    auto blank = line.find(' ');
+    if (blank == std::string_view::npos || line.size() < blank + 4) return 0;
+    long code = 0;
+    for (std::size_t i = blank + 1; i < blank + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9') return 0;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
+bool isSuccess(long status) {
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+struct ReadStream::Shared {
+    std::mutex mutex;
+    ReadStream* owner = nullptr;
+    std::string url;
+    HttpOptions options;
+    curl::Slist requestHeaders;
+    curl::Slist statusAliases;
+    bool follow = true;
+    Client client;
+    Deliver deliver;
+    Status status = Status::NotOpen;
+    std::shared_ptr<Download> transfer;
+
+    std::vector<std::uint8_t> buffer;
+    std::size_t readOffset = 0;
+    bool transferPaused = false;
+    bool eventPending = false;
+    bool readDuringEvent = false;
+    bool ended = false;
+    bool failed = false;
+    bool endReported = false;
+    bool errorReported = false;
+    std::string errorText;
+    long statusCode = 0;
+    HttpHeaders headers;
+    bool headersComplete = false;
+
+    std::size_t buffered() const { return buffer.size() - readOffset; }
+    bool eventDue() const {
+        return buffered() > 0 || (failed && !errorReported) || (ended && !endReported && !failed);
+    }
+    void fail(std::string text) {
+        if (failed) return;
+        failed = true;
+        errorText = std::move(text);
+    }
+};
+
+class ReadStream::Download final : public curl::Transfer {
+public:
+    explicit Download(std::weak_ptr<Shared> shared)
+        : shared_(std::move(shared)) {}
+
+protected:
+    bool onHeader(std::string_view line) override {
+        auto shared = shared_.lock();
+        if (!shared) return false;
+        std::lock_guard lock(shared->mutex);
+        if (shared->status == Status::Closed) return false;
+        if (startsWith(line, "HTTP/") || startsWith(line, "ICY ")) {
+            // Each response of a redirect chain starts again; the final one is what counts.
+            shared->headers.clear();
+            shared->headersComplete = false;
+            shared->statusCode = statusOf(line);
+            return true;
+        }
+        if (line == "\r\n" || line == "\n") {
+            shared->headersComplete = true;
+            return true;
+        }
+        shared->headers.addLine(line);
+        return true;
+    }
+
+    size_t onData(std::string_view data) override {
+        auto shared = shared_.lock();
+        if (!shared) return 0;
+        std::lock_guard lock(shared->mutex);
+        if (shared->status == Status::Closed) return 0;
+        // The body of an error answer is never audio.
+        if (!isSuccess(shared->statusCode)) {
+            shared->fail("HTTP status " + std::to_string(shared->statusCode));
+            ReadStream::schedule(*shared);
+            return 0;
+        }
+        if (shared->buffered() >= kHighWater) {
+            shared->transferPaused = true;
+            return Pause;
+        }
+        if (shared->readOffset > 0 && shared->readOffset >= shared->buffer.size() / 2) {
+            shared->buffer.erase(shared->buffer.begin(),
+                                 shared->buffer.begin() + std::ptrdiff_t(shared->readOffset));
+            shared->readOffset = 0;
+        }
+        shared->buffer.insert(shared->buffer.end(), data.begin(), data.end());
+        ReadStream::schedule(*shared);
+        return data.size();
+    }
+
+    void onDone(const curl::Error& error) override {
+        auto shared = shared_.lock();
+        if (!shared) return;
+        std::lock_guard lock(shared->mutex);
+        if (error.failed())
+            shared->fail(error.message);
+        else if (!isSuccess(shared->statusCode))
+            shared->fail("HTTP status " + std::to_string(shared->statusCode));
+        else
+            shared->ended = true;
+        ReadStream::schedule(*shared);
+    }
+
+    void onAbandoned() override {
+        auto shared = shared_.lock();
+        if (!shared) return;
+        std::lock_guard lock(shared->mutex);
+        shared->fail("the transfer was abandoned");
+        ReadStream::schedule(*shared);
+    }
+
+private:
+    std::weak_ptr<Shared> shared_;
+};
+
+std::shared_ptr<ReadStream> ReadStream::create(const std::string& url) {
+    auto parsed = platform::Url::parse(url);
+    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https") || parsed->host.empty())
+        return nullptr;
+    return std::shared_ptr<ReadStream>(new ReadStream(url));
+}
+
+ReadStream::ReadStream(std::string url)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+    shared_->url = std::move(url);
+    shared_->options.totalTimeout = 0;
+    shared_->options.stallTimeout = kStreamStallTimeout;
+    shared_->options.connectTimeout = kStreamConnectTimeout;
+    shared_->options.maxRedirects = kMaxRedirects;
+}
+
+ReadStream::~ReadStream() {
+    close();
+}
+
+bool ReadStream::setHeader(std::string_view name, std::string_view value) {
+    auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+    if (name.empty() || name.find(':') != std::string_view::npos ||
+        std::any_of(name.begin(), name.end(), bad) || std::any_of(value.begin(), value.end(), bad))
+        return false;
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->status != Status::NotOpen) return false;
+    if (name.size() == 10 && strncasecmp(name.data(), "User-Agent", 10) == 0)
+        shared_->options.userAgent = std::string(value);
+    else
+        shared_->requestHeaders.append(std::string(name) + ": " + std::string(value));
+    return true;
+}
+
+bool ReadStream::setAutoRedirect(bool follow) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->status != Status::NotOpen) return false;
+    shared_->follow = follow;
+    return true;
+}
+
+void ReadStream::setClient(Client client, Deliver deliver) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->client = std::move(client);
+    shared_->deliver = std::move(deliver);
+}
+
+bool ReadStream::open() {
+    std::shared_ptr<Download> transfer;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->status != Status::NotOpen) return false;
+        transfer = std::make_shared<Download>(shared_);
+        auto& easy = transfer->easy();
+        curl::Error error = applyHttpOptions(easy, shared_->url, shared_->options);
+        CURLcode code = error.code;
+        auto set = [&](CURLoption option, auto value) {
+            if (code == CURLE_OK) code = easy.set(option, value);
+        };
+        set(CURLOPT_FOLLOWLOCATION, shared_->follow ? 1L : 0L);
+        set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        // Internet radio servers answer with this status line in place of HTTP's.
+        shared_->statusAliases.append("ICY 200 OK");
+        set(CURLOPT_HTTP200ALIASES, shared_->statusAliases.get());
+        if (shared_->requestHeaders.get()) set(CURLOPT_HTTPHEADER, shared_->requestHeaders.get());
+        if (code != CURLE_OK) {
+            shared_->status = Status::Error;
+            shared_->fail(curl::Error::fromCode(code).message);
+            return false;
+        }
+        shared_->transfer = transfer;
+        shared_->status = Status::Open;
+    }
+    curl::Worker::shared().submit(transfer);
+    return true;
+}
+
+void ReadStream::close() {
+    std::shared_ptr<Download> transfer;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->status == Status::Closed) return;
+        shared_->status = Status::Closed;
+        transfer = std::move(shared_->transfer);
+        shared_->buffer.clear();
+        shared_->readOffset = 0;
+        shared_->client = nullptr;
+    }
+    if (transfer) curl::Worker::shared().cancel(transfer);
+}
+
+bool ReadStream::hasBytesAvailable() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->buffered() > 0;
+}
+
+long ReadStream::read(std::uint8_t* buffer, std::size_t max) {
+    std::shared_ptr<Download> resume;
+    long count = 0;
+    {
+        std::lock_guard lock(shared_->mutex);
+        auto& s = *shared_;
+        if (s.buffered() > 0) {
+            std::size_t n = std::min(max, s.buffered());
+            std::memcpy(buffer, s.buffer.data() + s.readOffset, n);
+            s.readOffset += n;
+            s.readDuringEvent = true;
+            if (s.buffered() == 0) {
+                s.buffer.clear();
+                s.readOffset = 0;
+            }
+            if (s.transferPaused && s.buffered() < kLowWater) {
+                s.transferPaused = false;
+                resume = s.transfer;
+            }
+            count = long(n);
+        } else if (s.failed) {
+            count = -1;
+        }
+    }
+    if (resume) curl::Worker::shared().resume(resume);
+    return count;
+}
+
+ReadStream::Status ReadStream::status() const {
+    std::lock_guard lock(shared_->mutex);
+    auto& s = *shared_;
+    if (s.status == Status::Open) {
+        if (s.failed && s.errorReported) return Status::Error;
+        if (s.ended && s.endReported) return Status::AtEnd;
+    }
+    return s.status;
+}
+
+std::string ReadStream::errorText() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->errorText;
+}
+
+long ReadStream::statusCode() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->statusCode;
+}
+
+HttpHeaders ReadStream::responseHeaders() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->headers;
+}
+
+bool ReadStream::headersComplete() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->headersComplete;
+}
+
+std::string ReadStream::url() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->url;
+}
+
+// Under the shared mutex: one event at a time waits on the consumer's loop.
+void ReadStream::schedule(Shared& shared) {
+    if (shared.eventPending || !shared.deliver || shared.status == Status::Closed) return;
+    shared.eventPending = true;
+    std::weak_ptr<Shared> weak = shared.owner->shared_;
+    shared.deliver([weak] { deliverEvent(weak); });
+}
+
+// On the consumer's thread.
+void ReadStream::deliverEvent(const std::weak_ptr<Shared>& weak) {
+    auto shared = weak.lock();
+    if (!shared) return;
+    Event event{};
+    Client client;
+    ReadStream* owner = nullptr;
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->eventPending = false;
+        if (shared->status == Status::Closed) return;
+        if (shared->buffered() > 0) {
+            event = Event::HasBytesAvailable;
+        } else if (shared->failed && !shared->errorReported) {
+            shared->errorReported = true;
+            event = Event::ErrorOccurred;
+        } else if (shared->ended && !shared->endReported) {
+            shared->endReported = true;
+            event = Event::EndEncountered;
+        } else {
+            return;
+        }
+        shared->readDuringEvent = false;
+        client = shared->client;
+        owner = shared->owner;
+    }
+    if (client) client(owner, event);
+    std::lock_guard lock(shared->mutex);
+    // Bytes left after a read are offered again; a client that read nothing is offered them when
+    // more arrive, so that a client that has stopped reading is not called in a loop.
+    bool progressed = event != Event::HasBytesAvailable || shared->readDuringEvent;
+    if (progressed && shared->eventDue()) schedule(*shared);
+}
+
+} // namespace net
