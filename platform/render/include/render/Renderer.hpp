@@ -1,0 +1,24 @@
+#pragma once
+// Draws a view tree with Cairo: backgrounds, custom content (labels, images, ...), subviews, borders,
+// rounded corners, clipping, masks, alpha, scale transforms and approximate shadows.
+
+#include "ui/Image.hpp"
+#include "ui/View.hpp"
+
+#include <cairo.h>
+#include <string>
+
+namespace render {
+
+// Draws the view into cr, whose user space is the view's bounds coordinates.
+void renderView(cairo_t* cr, const ui::View& view);
+
+// An image of the view's bounds size at a scale (0: the main screen's), transparent where the view
+// draws nothing. nullptr when the size is empty or too large.
+ui::ImagePtr renderToImage(const ui::View& view, double scale = 0);
+// Only the part of the view inside rect (view coordinates): the same pixels as that part of the
+// whole rendering.
+ui::ImagePtr renderToImage(const ui::View& view, const ui::Rect& rect, double scale = 0);
+bool renderToPng(const ui::View& view, const std::string& path, double scale = 0);
+
+} // namespace render

@@ -1,0 +1,177 @@
+#include "render/Renderer.hpp"
+
+#include "platform/Log.hpp"
+#include "ui/Screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+using ui::Rect;
+using ui::View;
+
+void setColor(cairo_t* cr, const ui::Color& c, double alphaFactor = 1) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alphaFactor);
+}
+
+// A rectangle with the layer's rounded corners.
+void roundedPath(cairo_t* cr, const Rect& r, double radius, unsigned corners) {
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (radius <= 0 || corners == 0) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    auto cornerRadius = [&](unsigned c) { return corners & c ? radius : 0.0; };
+    double tl = cornerRadius(ui::CornerTopLeft), tr = cornerRadius(ui::CornerTopRight);
+    double br = cornerRadius(ui::CornerBottomRight), bl = cornerRadius(ui::CornerBottomLeft);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - tr, r.minY() + tr, tr, -M_PI / 2, 0);
+    cairo_arc(cr, r.maxX() - br, r.maxY() - br, br, 0, M_PI / 2);
+    cairo_arc(cr, r.minX() + bl, r.maxY() - bl, bl, M_PI / 2, M_PI);
+    cairo_arc(cr, r.minX() + tl, r.minY() + tl, tl, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+bool visible(const View& view) {
+    return !view.isHidden() && view.alpha() >= 0.01;
+}
+
+void paintView(cairo_t* cr, const View& view);
+
+// Moves cr from a superview's bounds coordinates into the subview's.
+void enterSubview(cairo_t* cr, const View& sub) {
+    Rect b = sub.bounds();
+    ui::Transform t = sub.transform();
+    cairo_translate(cr, sub.center().x, sub.center().y);
+    cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_transform(cr, &m);
+    cairo_translate(cr, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
+}
+
+void paintContent(cairo_t* cr, const View& view) {
+    const ui::Layer& layer = view.layer();
+    Rect b = view.bounds();
+    cairo_save(cr);
+    if (view.clipsToBounds()) {
+        roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
+        cairo_clip(cr);
+    }
+    if (!view.backgroundColor().isClear()) {
+        roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
+        setColor(cr, view.backgroundColor());
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    view.draw(cr);
+    cairo_restore(cr);
+    for (const auto& sub : view.subviews()) {
+        if (!visible(*sub)) continue;
+        cairo_save(cr);
+        enterSubview(cr, *sub);
+        paintView(cr, *sub);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+    // The border lies over the content, inside the bounds.
+    if (layer.borderWidth > 0 && !layer.borderColor.isClear()) {
+        double w = layer.borderWidth;
+        Rect inner = b.insetBy(w / 2, w / 2);
+        roundedPath(cr, inner, std::max(0.0, layer.cornerRadius - w / 2), layer.maskedCorners);
+        setColor(cr, layer.borderColor);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    }
+}
+
+// The shadow follows the alpha of what the view draws; its blur is approximated by copies of that
+// shape spread over the radius.
+void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) {
+    const int rings = layer.shadowRadius > 0 ? 2 : 0;
+    const int perRing = 8;
+    int copies = 1 + rings * perRing;
+    double alpha = layer.shadowOpacity / copies;
+    auto stamp = [&](double dx, double dy) {
+        cairo_save(cr);
+        cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
+        setColor(cr, layer.shadowColor, alpha);
+        cairo_mask(cr, content);
+        cairo_restore(cr);
+    };
+    stamp(0, 0);
+    for (int ring = 1; ring <= rings; ++ring) {
+        double r = layer.shadowRadius * ring / rings;
+        for (int i = 0; i < perRing; ++i)
+            stamp(r * std::cos(i * M_PI / 4), r * std::sin(i * M_PI / 4));
+    }
+}
+
+void paintView(cairo_t* cr, const View& view) {
+    const ui::Layer& layer = view.layer();
+    bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
+    bool mask = layer.mask != nullptr;
+    if (!shadow && !mask && view.alpha() >= 1) {
+        paintContent(cr, view);
+        return;
+    }
+    cairo_push_group(cr);
+    paintContent(cr, view);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (mask) {
+        cairo_push_group(cr);
+        enterSubview(cr, *layer.mask);
+        paintView(cr, *layer.mask);
+        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, maskPattern);
+        cairo_pattern_destroy(content);
+        cairo_pattern_destroy(maskPattern);
+        content = cairo_pop_group(cr);
+    }
+    cairo_push_group(cr);
+    if (shadow) paintShadow(cr, layer, content);
+    cairo_set_source(cr, content);
+    cairo_paint(cr);
+    cairo_pattern_destroy(content);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, view.alpha());
+}
+
+} // namespace
+
+void renderView(cairo_t* cr, const View& view) {
+    if (!visible(view)) return;
+    cairo_save(cr);
+    paintView(cr, view);
+    cairo_restore(cr);
+}
+
+ui::ImagePtr renderToImage(const View& view, double scale) {
+    return renderToImage(view, view.bounds(), scale);
+}
+
+ui::ImagePtr renderToImage(const View& view, const Rect& rect, double scale) {
+    if (!(scale > 0)) scale = ui::Screen::main().scale();
+    ui::ImagePtr image = ui::Image::create(rect.size, scale);
+    if (!image) {
+        platform::log("Render: nothing to draw (empty or oversized area)");
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -rect.x(), -rect.y());
+    renderView(cr, view);
+    cairo_destroy(cr);
+    cairo_surface_flush(image->surface());
+    return image;
+}
+
+bool renderToPng(const View& view, const std::string& path, double scale) {
+    ui::ImagePtr image = renderToImage(view, scale);
+    return image && image->writePng(path);
+}
+
+} // namespace render

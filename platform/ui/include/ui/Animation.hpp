@@ -1,0 +1,50 @@
+#pragma once
+// View animations with model-value semantics: the changes are applied at once (a view's properties
+// always read their final values); the animation only decides when the completion runs. Easing is
+// presentation only and does not change what callers see.
+//
+// - The completion runs on the main run loop after delay + duration with finished = true.
+// - A later animation that changes the same property of the same view takes it over: the earlier
+//   animation's completion runs at once with finished = false.
+// - Removing a view from its superview ends its animations the same way.
+// - A duration of zero or less applies at once; the completion is posted to the loop (finished =
+//   true), as is the completion of an animation that changed nothing animatable.
+// Main thread only.
+
+#include <functional>
+#include <string_view>
+
+namespace ui {
+
+class View;
+
+enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+struct AnimationOptions {
+    double delay = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    bool allowUserInteraction = false;
+    bool beginFromCurrentState = false;
+};
+
+using AnimationCompletion = std::function<void(bool finished)>;
+
+void animate(double duration, const std::function<void()>& changes, AnimationCompletion completion = {},
+             AnimationOptions options = {});
+// Runs changes outside any animation even when called inside an animation block.
+void performWithoutAnimation(const std::function<void()>& changes);
+
+// For views: a property of `view` named `key` ("position", "bounds", "alpha", "transform",
+// "backgroundColor", "cornerRadius", ...) changed.
+void noteAnimatableChange(const View* view, std::string_view key);
+// Ends the pending animations that touch view (completion with finished = false).
+void cancelAnimations(const View* view);
+// A view being destroyed: its properties leave every animation, which still completes on time.
+void forgetAnimations(const View* view);
+// Ends every pending animation (finished = false); tests call it between cases.
+void cancelAllAnimations();
+// Tests: animations whose completion has not run, and whether one holds a view's property.
+size_t pendingAnimationCount();
+bool isAnimating(const View* view, std::string_view key);
+
+} // namespace ui

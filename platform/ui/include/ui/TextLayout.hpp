@@ -1,0 +1,55 @@
+#pragma once
+// Text set with Pango on fontconfig, configured one way for measuring and for drawing so that a label
+// measured at a size draws within it. Resolution is 72 per inch, so one Pango point is one view point;
+// hinting is off so that measurements do not depend on the output.
+
+#include "ui/Color.hpp"
+#include "ui/Font.hpp"
+#include "ui/Geometry.hpp"
+
+#include <cairo.h>
+#include <cstddef>
+#include <string_view>
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace ui {
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+
+inline constexpr double UnboundedWidth = 0; // a width of 0 or less does not wrap
+
+class TextLayout {
+public:
+    // numberOfLines 0: as many as the text needs.
+    TextLayout(std::string_view text, const Font& font, double width = UnboundedWidth, int numberOfLines = 0,
+               LineBreakMode lineBreak = LineBreakMode::WordWrap,
+               TextAlignment alignment = TextAlignment::Left);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // Size of the set text, limited to numberOfLines, rounded up to whole points.
+    Size size() const;
+    int lineCount() const; // lines shown (after the numberOfLines limit)
+    // Draws the text with its top-left at origin, clipped to the lines shown.
+    void draw(cairo_t* cr, Point origin, const Color& color) const;
+    PangoLayout* pango() const { return layout_; }
+
+private:
+    double shownHeight() const;
+    PangoLayout* layout_;
+    int numberOfLines_;
+};
+
+// Size of a text wrapped into a width (UnboundedWidth: one line per paragraph).
+Size measureText(std::string_view text, const Font& font, double width = UnboundedWidth,
+                 int numberOfLines = 0, LineBreakMode lineBreak = LineBreakMode::WordWrap);
+// Width of the text set on one line without wrapping.
+double singleLineWidth(std::string_view text, const Font& font);
+// How many bytes from the start of the text fit into a box when wrapped at word boundaries: the
+// length of the whole lines whose bottoms lie inside the box height. Always a character boundary.
+std::size_t fittingLength(std::string_view text, const Font& font, Size box);
+
+} // namespace ui

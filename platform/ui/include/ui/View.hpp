@@ -1,0 +1,179 @@
+#pragma once
+// The base of every view: geometry, the tree, layout, hit testing, gesture recognisers and the layer
+// properties. Views are shared (ViewPtr) and live on the main thread; a view holds its subviews and
+// knows its superview weakly. Setters take effect at once (inside an animation block they also tell
+// the animation which property changed; see Animation.hpp).
+
+#include "ui/Color.hpp"
+#include "ui/Geometry.hpp"
+#include "ui/Layer.hpp"
+
+#include <cairo.h>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class View;
+class GestureRecognizer;
+struct Touch;
+using ViewPtr = std::shared_ptr<View>;
+
+// How content (an image, custom drawing) is placed in the bounds; values as the platform numbers them.
+enum class ContentMode {
+    ScaleToFill = 0,
+    AspectFit = 1,
+    AspectFill = 2,
+    Redraw = 3,
+    Center = 4,
+    Top = 5,
+    Bottom = 6,
+    Left = 7,
+    Right = 8,
+    TopLeft = 9,
+    TopRight = 10,
+    BottomLeft = 11,
+    BottomRight = 12,
+};
+
+// Where content of a size goes inside bounds under a content mode.
+Rect contentRect(ContentMode mode, Size content, const Rect& bounds);
+
+class View : public std::enable_shared_from_this<View> {
+public:
+    explicit View(const Rect& frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Class name shown by dumps.
+    virtual std::string className() const { return "View"; }
+
+    // Geometry. The frame is in the superview's coordinates; bounds are the view's own, their origin
+    // the scroll offset of the subviews. A transform applies about the centre.
+    Rect frame() const;
+    void setFrame(const Rect& frame);
+    Rect bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    Point center() const { return center_; }
+    void setCenter(Point center);
+    Transform transform() const { return transform_; }
+    void setTransform(const Transform& transform);
+
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha); // clamped to 0..1
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    Color backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& color);
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode) { contentMode_ = mode; }
+
+    // Layer properties. Animatable ones go through the setters.
+    const Layer& layer() const { return layer_; }
+    void setBorder(double width, const Color& color);
+    void setCornerRadius(double radius, unsigned corners = AllCorners);
+    void setShadow(const Color& color, Size offset, double opacity, double radius);
+    void setMask(std::shared_ptr<View> mask) { layer_.mask = std::move(mask); }
+    void setShouldRasterize(bool rasterize, double scale = 1);
+
+    // The tree.
+    View* superview() const { return superview_; }
+    const std::vector<ViewPtr>& subviews() const { return subviews_; }
+    void addSubview(const ViewPtr& view);
+    void insertSubview(const ViewPtr& view, size_t index);
+    void insertSubviewBelow(const ViewPtr& view, const View* sibling);
+    void insertSubviewAbove(const ViewPtr& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    bool isDescendantOf(const View* view) const;
+    // Depth-first, this view included.
+    ViewPtr viewWithTag(int tag);
+    ViewPtr sharedPtr() { return shared_from_this(); }
+    // The topmost ancestor (the window when the view is on screen).
+    View* rootView();
+    // Called after the view joins or leaves a superview.
+    virtual void didMoveToSuperview() {}
+
+    // Layout: setNeedsLayout marks, layoutIfNeeded runs layoutSubviews on the marked views of this
+    // subtree, parents first.
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    virtual Size sizeThatFits(Size size) const { return size.isEmpty() ? bounds_.size : size; }
+    void sizeToFit();
+    // Marks the view for redrawing (the headless host repaints whole trees; kept for callers).
+    void setNeedsDisplay() {}
+
+    // Hit testing, in this view's coordinates. Hidden, transparent (alpha < 0.01) and
+    // non-interactive views are not hit; subviews front-most first.
+    virtual View* hitTest(Point point);
+    virtual bool pointInside(Point point) const;
+
+    // Converting between views of one tree (nullptr: the root's coordinates).
+    Point convertPointTo(Point point, const View* to) const;
+    Point convertPointFrom(Point point, const View* from) const;
+    Rect convertRectTo(const Rect& rect, const View* to) const;
+    Rect convertRectFrom(const Rect& rect, const View* from) const;
+
+    // Gesture recognisers attached to this view.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // Touches that reach the view itself (no recogniser took them).
+    virtual void touchesBegan(const Touch&) {}
+    virtual void touchesMoved(const Touch&) {}
+    virtual void touchesEnded(const Touch&) {}
+    virtual void touchesCancelled(const Touch&) {}
+
+    // Draws the view's own content in its bounds' coordinates, after the background and before the
+    // subviews. The renderer has already applied the layer properties.
+    virtual void draw(cairo_t*) const {}
+    // Extra fields for the dump (" text=\"...\""), appended after the common ones.
+    virtual void describe(std::string&) const {}
+
+protected:
+    // Subclasses report animatable changes of their own properties.
+    void noteAnimatableChange(std::string_view key);
+
+private:
+    Transform toSuperview() const;
+    Transform toRoot() const;
+
+    View* superview_ = nullptr;
+    std::vector<ViewPtr> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    Point center_;
+    Rect bounds_;
+    Transform transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    Color backgroundColor_ = Color::clear();
+    bool clipsToBounds_ = false;
+    bool opaque_ = true;
+    int tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool needsLayout_ = true;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    Layer layer_;
+};
+
+// Convenience: std::make_shared for views.
+template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+} // namespace ui

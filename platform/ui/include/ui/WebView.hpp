@@ -1,0 +1,78 @@
+#pragma once
+// A view that shows web pages. The page engine is pluggable (the window host brings one); headless
+// there is none, and the view records what it was asked to load while navigations can be played
+// through it. Every navigation, the first load included, asks the delegate first.
+
+#include "ui/View.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class WebView;
+
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoad(WebView&, const std::string& /*url*/, NavigationType) { return true; }
+    virtual void didStartLoad(WebView&) {}
+    virtual void didFinishLoad(WebView&) {}
+    virtual void didFailLoad(WebView&, const std::string& /*error*/) {}
+};
+
+// What draws pages. Calls come back through the view's navigate/finish/fail.
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+    virtual void load(WebView& view, const std::string& url) = 0;
+    virtual void loadHtml(WebView& view, const std::string& html, const std::string& baseUrl) = 0;
+    virtual void stop(WebView&) {}
+    virtual std::string evaluateScript(WebView&, const std::string&) { return {}; }
+};
+
+class WebView : public View {
+public:
+    explicit WebView(const Rect& frame = {});
+    std::string className() const override { return "WebView"; }
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    // Engine for every web view made from now on (nullptr: none).
+    static void setEngineFactory(std::function<std::shared_ptr<WebEngine>()> factory);
+
+    void loadUrl(const std::string& url);
+    void loadHtmlString(const std::string& html, const std::string& baseUrl = {});
+    void stopLoading();
+    void reload();
+    std::string evaluateScript(const std::string& script);
+    const std::string& url() const { return url_; }
+    bool isLoading() const { return loading_; }
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+
+    // A navigation the page starts (or the engine reports): asks the delegate; true when it goes on.
+    bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
+    void finishLoad();
+    void failLoad(const std::string& error);
+    void describe(std::string& out) const override;
+
+private:
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<WebEngine> engine_;
+    std::string url_;
+    bool loading_ = false;
+    bool scalesPageToFit_ = false;
+};
+
+} // namespace ui

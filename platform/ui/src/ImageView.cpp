@@ -1,0 +1,68 @@
+#include "ui/ImageView.hpp"
+
+#include "ui/Format.hpp"
+
+#include <cstdio>
+
+namespace ui {
+
+ImageView::ImageView(const Rect& frame)
+    : View(frame) {
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(ImagePtr image)
+    : View(Rect({0, 0}, image ? image->size() : Size{}))
+    , image_(std::move(image)) {
+    setUserInteractionEnabled(false);
+}
+
+const ImagePtr& ImageView::shownImage() const {
+    return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
+Size ImageView::sizeThatFits(Size) const {
+    return shownImage() ? shownImage()->size() : Size{};
+}
+
+Rect ImageView::imageRect() const {
+    const ImagePtr& image = shownImage();
+    return image ? contentRect(contentMode(), image->size(), bounds()) : Rect{};
+}
+
+void ImageView::draw(cairo_t* cr) const {
+    const ImagePtr& image = shownImage();
+    if (!image) return;
+    cairo_save(cr);
+    // Content outside the bounds shows only where the view does not clip; aspect fill relies on it.
+    drawImage(cr, *image, imageRect());
+    cairo_restore(cr);
+}
+
+void ImageView::describe(std::string& out) const {
+    if (const ImagePtr& image = shownImage()) out += " image=" + describeImage(*image);
+}
+
+void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha) {
+    if (rect.isEmpty() || image.pixelWidth() <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_translate(cr, rect.x(), rect.y());
+    cairo_scale(cr, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+std::string describeImage(const Image& image) {
+    std::string size = "(" + formatNumber(image.size().width) + "x" + formatNumber(image.size().height) + ")";
+    if (!image.name().empty()) return "\"" + image.name() + "\"" + size;
+    char address[32];
+    std::snprintf(address, sizeof address, "image@%p", static_cast<const void*>(&image));
+    return address + size;
+}
+
+} // namespace ui

@@ -1,0 +1,171 @@
+#include "ui/TextLayout.hpp"
+
+#include <cmath>
+#include <pango/pangocairo.h>
+#include <string>
+
+namespace ui {
+
+namespace {
+
+// Pango font maps and contexts are not shared between threads; each thread gets its own.
+PangoContext* threadContext() {
+    struct Holder {
+        PangoContext* context = nullptr;
+        ~Holder() {
+            if (context) g_object_unref(context);
+        }
+    };
+    thread_local Holder holder;
+    if (!holder.context) {
+        holder.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        pango_cairo_context_set_resolution(holder.context, 72.0);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(holder.context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(holder.context, FALSE);
+    }
+    return holder.context;
+}
+
+PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
+    switch (mode) {
+    case LineBreakMode::TruncateHead:
+        return PANGO_ELLIPSIZE_START;
+    case LineBreakMode::TruncateTail:
+        return PANGO_ELLIPSIZE_END;
+    case LineBreakMode::TruncateMiddle:
+        return PANGO_ELLIPSIZE_MIDDLE;
+    default:
+        return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+double units(int pangoUnits) {
+    return static_cast<double>(pangoUnits) / PANGO_SCALE;
+}
+
+} // namespace
+
+TextLayout::TextLayout(std::string_view text, const Font& font, double width, int numberOfLines,
+                       LineBreakMode lineBreak, TextAlignment alignment)
+    : layout_(pango_layout_new(threadContext()))
+    , numberOfLines_(numberOfLines > 0 ? numberOfLines : 0) {
+    // Pango wants valid UTF-8; text from documents may not be.
+    std::string valid(text);
+    if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
+        gchar* fixed = g_utf8_make_valid(valid.data(), static_cast<gssize>(valid.size()));
+        valid = fixed;
+        g_free(fixed);
+    }
+    pango_layout_set_text(layout_, valid.data(), static_cast<int>(valid.size()));
+    PangoFontDescription* description = font.pangoDescription();
+    pango_layout_set_font_description(layout_, description);
+    pango_font_description_free(description);
+
+    bool wraps = width > 0 && numberOfLines_ != 1;
+    if (width > 0 && (wraps || ellipsizeFor(lineBreak) != PANGO_ELLIPSIZE_NONE))
+        pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout_,
+                          lineBreak == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    PangoEllipsizeMode ellipsize = ellipsizeFor(lineBreak);
+    pango_layout_set_ellipsize(layout_, width > 0 ? ellipsize : PANGO_ELLIPSIZE_NONE);
+    if (ellipsize != PANGO_ELLIPSIZE_NONE && numberOfLines_ > 0)
+        pango_layout_set_height(layout_, -numberOfLines_);
+    switch (alignment) {
+    case TextAlignment::Center:
+        pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlignment::Right:
+        pango_layout_set_alignment(layout_, PANGO_ALIGN_RIGHT);
+        break;
+    case TextAlignment::Justified:
+        pango_layout_set_justify(layout_, TRUE);
+        break;
+    default:
+        break;
+    }
+}
+
+TextLayout::~TextLayout() {
+    g_object_unref(layout_);
+}
+
+int TextLayout::lineCount() const {
+    int lines = pango_layout_get_line_count(layout_);
+    return numberOfLines_ > 0 && lines > numberOfLines_ ? numberOfLines_ : lines;
+}
+
+double TextLayout::shownHeight() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    int total = pango_layout_get_line_count(layout_);
+    if (numberOfLines_ == 0 || total <= numberOfLines_) return units(logical.height);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    for (int i = 1; i < numberOfLines_; ++i)
+        pango_layout_iter_next_line(iter);
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    pango_layout_iter_free(iter);
+    return units(y1);
+}
+
+Size TextLayout::size() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    double width = units(logical.width);
+    if (numberOfLines_ > 0 && pango_layout_get_line_count(layout_) > numberOfLines_) {
+        width = 0;
+        for (int i = 0; i < numberOfLines_; ++i) {
+            PangoRectangle line;
+            pango_layout_line_get_extents(pango_layout_get_line_readonly(layout_, i), nullptr, &line);
+            width = std::max(width, units(line.width));
+        }
+    }
+    return {std::ceil(width - 1e-6), std::ceil(shownHeight() - 1e-6)};
+}
+
+void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
+    cairo_save(cr);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    if (numberOfLines_ > 0) {
+        double width = pango_layout_get_width(layout_) > 0 ? units(pango_layout_get_width(layout_)) : 1e6;
+        cairo_rectangle(cr, origin.x - 1e5, origin.y, width + 2e5, shownHeight());
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_move_to(cr, origin.x, origin.y);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+}
+
+Size measureText(std::string_view text, const Font& font, double width, int numberOfLines,
+                 LineBreakMode lineBreak) {
+    return TextLayout(text, font, width, numberOfLines, lineBreak).size();
+}
+
+double singleLineWidth(std::string_view text, const Font& font) {
+    return TextLayout(text, font, UnboundedWidth, 1, LineBreakMode::Clip).size().width;
+}
+
+std::size_t fittingLength(std::string_view text, const Font& font, Size box) {
+    TextLayout layout(text, font, box.width, 0, LineBreakMode::WordWrap);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.pango());
+    std::size_t fits = 0;
+    do {
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        if (units(y1) > box.height + 1e-6) break;
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        fits = static_cast<std::size_t>(line->start_index + line->length);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    // Invalid UTF-8 was replaced before layout; never report more than the text holds.
+    return std::min(fits, text.size());
+}
+
+} // namespace ui

@@ -1,0 +1,313 @@
+#include "ui/View.hpp"
+
+#include "ui/Animation.hpp"
+#include "ui/GestureRecognizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+Rect contentRect(ContentMode mode, Size content, const Rect& b) {
+    if (content.isEmpty()) return b;
+    double w = content.width, h = content.height;
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+        return b;
+    case ContentMode::AspectFit:
+    case ContentMode::AspectFill: {
+        double sx = b.width() / w, sy = b.height() / h;
+        double s = mode == ContentMode::AspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        return {b.midX() - w * s / 2, b.midY() - h * s / 2, w * s, h * s};
+    }
+    case ContentMode::Center:
+        return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+    case ContentMode::Top:
+        return {b.midX() - w / 2, b.minY(), w, h};
+    case ContentMode::Bottom:
+        return {b.midX() - w / 2, b.maxY() - h, w, h};
+    case ContentMode::Left:
+        return {b.minX(), b.midY() - h / 2, w, h};
+    case ContentMode::Right:
+        return {b.maxX() - w, b.midY() - h / 2, w, h};
+    case ContentMode::TopLeft:
+        return {b.minX(), b.minY(), w, h};
+    case ContentMode::TopRight:
+        return {b.maxX() - w, b.minY(), w, h};
+    case ContentMode::BottomLeft:
+        return {b.minX(), b.maxY() - h, w, h};
+    case ContentMode::BottomRight:
+        return {b.maxX() - w, b.maxY() - h, w, h};
+    }
+    return b;
+}
+
+View::View(const Rect& frame) {
+    setFrame(frame);
+}
+
+View::~View() {
+    for (auto& sub : subviews_)
+        sub->superview_ = nullptr;
+    for (auto& r : recognizers_)
+        r->attach(nullptr);
+    forgetAnimations(this);
+}
+
+void View::noteAnimatableChange(std::string_view key) {
+    ui::noteAnimatableChange(this, key);
+}
+
+Rect View::frame() const {
+    if (transform_.isIdentity())
+        return {center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2, bounds_.width(),
+                bounds_.height()};
+    double hw = bounds_.width() / 2, hh = bounds_.height() / 2;
+    Point corners[4] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (Point c : corners) {
+        Point p = transform_.apply(c);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {center_.x + x0, center_.y + y0, x1 - x0, y1 - y0};
+}
+
+void View::setFrame(const Rect& frame) {
+    Size size = frame.size;
+    Point center = frame.center();
+    if (!transform_.isIdentity()) {
+        // The frame of a transformed view is its transformed box; undo the transform's scale and
+        // translation to find the model size and centre.
+        if (transform_.b == 0 && transform_.c == 0 && transform_.a != 0 && transform_.d != 0)
+            size = {size.width / std::fabs(transform_.a), size.height / std::fabs(transform_.d)};
+        center = {center.x - transform_.tx, center.y - transform_.ty};
+    }
+    setCenter(center);
+    setBounds({bounds_.origin, size});
+}
+
+void View::setBounds(const Rect& bounds) {
+    noteAnimatableChange("bounds");
+    if (bounds.size != bounds_.size) setNeedsLayout();
+    bounds_ = bounds;
+}
+
+void View::setCenter(Point center) {
+    noteAnimatableChange("position");
+    center_ = center;
+}
+
+void View::setTransform(const Transform& transform) {
+    noteAnimatableChange("transform");
+    transform_ = transform;
+}
+
+void View::setAlpha(double alpha) {
+    noteAnimatableChange("alpha");
+    alpha_ = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+void View::setHidden(bool hidden) {
+    hidden_ = hidden;
+}
+
+void View::setBackgroundColor(const Color& color) {
+    noteAnimatableChange("backgroundColor");
+    backgroundColor_ = color;
+}
+
+void View::setBorder(double width, const Color& color) {
+    noteAnimatableChange("borderWidth");
+    noteAnimatableChange("borderColor");
+    layer_.borderWidth = std::max(0.0, width);
+    layer_.borderColor = color;
+}
+
+void View::setCornerRadius(double radius, unsigned corners) {
+    noteAnimatableChange("cornerRadius");
+    layer_.cornerRadius = std::max(0.0, radius);
+    layer_.maskedCorners = corners & AllCorners;
+}
+
+void View::setShadow(const Color& color, Size offset, double opacity, double radius) {
+    noteAnimatableChange("shadowOpacity");
+    layer_.shadowColor = color;
+    layer_.shadowOffset = offset;
+    layer_.shadowOpacity = std::clamp(opacity, 0.0, 1.0);
+    layer_.shadowRadius = std::max(0.0, radius);
+}
+
+void View::setShouldRasterize(bool rasterize, double scale) {
+    layer_.shouldRasterize = rasterize;
+    layer_.rasterizationScale = scale > 0 ? scale : 1;
+}
+
+void View::addSubview(const ViewPtr& view) {
+    insertSubview(view, subviews_.size());
+}
+
+void View::insertSubview(const ViewPtr& view, size_t index) {
+    if (!view || view.get() == this || isDescendantOf(view.get())) return;
+    ViewPtr keep = view; // removing from the old superview may drop its last owner
+    if (keep->superview_ == this) {
+        auto& s = subviews_;
+        auto at = std::find(s.begin(), s.end(), keep);
+        size_t old = static_cast<size_t>(at - s.begin());
+        s.erase(at);
+        if (index > old) --index;
+    } else if (keep->superview_) {
+        keep->removeFromSuperview();
+    }
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
+    keep->superview_ = this;
+    setNeedsLayout();
+    keep->didMoveToSuperview();
+}
+
+void View::insertSubviewBelow(const ViewPtr& view, const View* sibling) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                           [sibling](const ViewPtr& v) { return v.get() == sibling; });
+    insertSubview(view, static_cast<size_t>(at - subviews_.begin()));
+}
+
+void View::insertSubviewAbove(const ViewPtr& view, const View* sibling) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                           [sibling](const ViewPtr& v) { return v.get() == sibling; });
+    insertSubview(view,
+                  at == subviews_.end() ? subviews_.size() : static_cast<size_t>(at - subviews_.begin()) + 1);
+}
+
+void View::removeFromSuperview() {
+    View* parent = superview_;
+    if (!parent) return;
+    ViewPtr keep = shared_from_this();
+    std::erase(parent->subviews_, keep);
+    superview_ = nullptr;
+    parent->setNeedsLayout();
+    cancelAnimations(this);
+    didMoveToSuperview();
+}
+
+void View::bringSubviewToFront(const View* view) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                           [view](const ViewPtr& v) { return v.get() == view; });
+    if (at == subviews_.end()) return;
+    ViewPtr keep = *at;
+    subviews_.erase(at);
+    subviews_.push_back(keep);
+}
+
+void View::sendSubviewToBack(const View* view) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                           [view](const ViewPtr& v) { return v.get() == view; });
+    if (at == subviews_.end()) return;
+    ViewPtr keep = *at;
+    subviews_.erase(at);
+    subviews_.insert(subviews_.begin(), keep);
+}
+
+bool View::isDescendantOf(const View* view) const {
+    for (const View* v = this; v; v = v->superview_)
+        if (v == view) return true;
+    return false;
+}
+
+ViewPtr View::viewWithTag(int tag) {
+    if (tag_ == tag) return shared_from_this();
+    for (auto& sub : subviews_)
+        if (auto found = sub->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+View* View::rootView() {
+    View* v = this;
+    while (v->superview_)
+        v = v->superview_;
+    return v;
+}
+
+void View::layoutIfNeeded() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    auto subviews = subviews_; // layout may add or remove views
+    for (auto& sub : subviews)
+        sub->layoutIfNeeded();
+}
+
+void View::sizeToFit() {
+    Size fit = sizeThatFits({});
+    Rect f = frame();
+    setFrame({f.origin, fit});
+}
+
+bool View::pointInside(Point point) const {
+    return bounds_.contains(point);
+}
+
+View* View::hitTest(Point point) {
+    if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_ || !pointInside(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        Point inner = (*it)->toSuperview().inverted().apply(point);
+        if (View* hit = (*it)->hitTest(inner)) return hit;
+    }
+    return this;
+}
+
+Transform View::toSuperview() const {
+    Point boundsCenter{bounds_.x() + bounds_.width() / 2, bounds_.y() + bounds_.height() / 2};
+    return Transform::translation(-boundsCenter.x, -boundsCenter.y)
+        .concat(transform_)
+        .concat(Transform::translation(center_.x, center_.y));
+}
+
+Transform View::toRoot() const {
+    // Root coordinates are the root view's bounds coordinates.
+    Transform t;
+    for (const View* v = this; v->superview_; v = v->superview_)
+        t = t.concat(v->toSuperview());
+    return t;
+}
+
+Point View::convertPointTo(Point point, const View* to) const {
+    Point inRoot = toRoot().apply(point);
+    return to ? to->toRoot().inverted().apply(inRoot) : inRoot;
+}
+
+Point View::convertPointFrom(Point point, const View* from) const {
+    Point inRoot = from ? from->toRoot().apply(point) : point;
+    return toRoot().inverted().apply(inRoot);
+}
+
+Rect View::convertRectTo(const Rect& rect, const View* to) const {
+    Point a = convertPointTo(rect.origin, to), b = convertPointTo({rect.maxX(), rect.maxY()}, to);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+Rect View::convertRectFrom(const Rect& rect, const View* from) const {
+    Point a = convertPointFrom(rect.origin, from), b = convertPointFrom({rect.maxX(), rect.maxY()}, from);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (View* old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
+    recognizers_.push_back(recognizer);
+    recognizer->attach(this);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    auto at = std::find_if(recognizers_.begin(), recognizers_.end(),
+                           [recognizer](const auto& r) { return r.get() == recognizer; });
+    if (at == recognizers_.end()) return;
+    (*at)->attach(nullptr);
+    recognizers_.erase(at);
+}
+
+} // namespace ui

@@ -1,0 +1,188 @@
+#include "ui/Image.hpp"
+
+#include "platform/Folders.hpp"
+#include "platform/Log.hpp"
+#include "ui/Screen.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::Color;
+using ui::Image;
+using ui::ImagePtr;
+
+// Left half red, right half blue, top row half transparent green.
+ImagePtr sampleImage(int w = 40, int h = 20) {
+    ImagePtr image = Image::create(w, h);
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
+    cairo_rectangle(cr, 0, 0, w, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return image;
+}
+
+TEST(Image, PngRoundTripKeepsPixelsAndAlpha) {
+    ImagePtr image = sampleImage();
+    auto png = image->pngData();
+    ASSERT_TRUE(png);
+    ImagePtr back = Image::decode(*png, 2.0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 40);
+    EXPECT_EQ(back->pixelHeight(), 20);
+    EXPECT_EQ(back->size(), (ui::Size{20, 10}));
+    EXPECT_TRUE(back->pixel(5, 10).near(Color(1, 0, 0)));
+    EXPECT_TRUE(back->pixel(35, 10).near(Color(0, 0, 1)));
+    EXPECT_TRUE(back->pixel(5, 0).near(Color(0, 1, 0, 0.5), 2.0 / 255));
+}
+
+TEST(Image, JpegRoundTripIsCloseAndQualityMatters) {
+    ImagePtr image = sampleImage(64, 64);
+    auto high = image->jpegData(0.95), low = image->jpegData(0.1);
+    ASSERT_TRUE(high && low);
+    EXPECT_LT(low->size(), high->size());
+    ImagePtr back = Image::decode(*high);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 64);
+    EXPECT_TRUE(back->pixel(8, 32).near(Color(1, 0, 0), 0.08)) << back->pixel(8, 32).description();
+    EXPECT_TRUE(back->pixel(56, 32).near(Color(0, 0, 1), 0.08)) << back->pixel(56, 32).description();
+    EXPECT_DOUBLE_EQ(back->pixel(56, 32).alpha, 1.0);
+}
+
+TEST(Image, RefusesWhatDoesNotDecode) {
+    auto png = *sampleImage()->pngData();
+    auto jpeg = *sampleImage()->jpegData(0.8);
+    platform::LogCapture log;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"html error page", "<html><body>502 Bad Gateway</body></html>"},
+        {"png signature only", png.substr(0, 8)},
+        {"png cut in its data", png.substr(0, png.size() / 2)},
+        {"jpeg cut in its data", jpeg.substr(0, jpeg.size() / 2)},
+        {"jpeg marker only", "\xFF\xD8\xFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Image::decode(c.bytes)) << c.what;
+    EXPECT_TRUE(log.contains("Image:"));
+}
+
+TEST(Image, RefusesHugeDimensionsBeforeDecoding) {
+    // A valid PNG header that announces 100000 x 100000 pixels, then nothing.
+    std::string png = *sampleImage()->pngData();
+    std::string huge = png.substr(0, 33);
+    const unsigned char dims[8] = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0};
+    huge.replace(16, 8, reinterpret_cast<const char*>(dims), 8);
+    EXPECT_FALSE(Image::decode(huge));
+    EXPECT_FALSE(Image::create(Image::MaxPixelDimension + 1, 10));
+    EXPECT_TRUE(Image::create(Image::MaxPixelDimension, 1));
+    EXPECT_FALSE(Image::create(0, 10));
+}
+
+TEST(Image, ResizeModes) {
+    ImagePtr image = sampleImage(40, 20); // red | blue
+    struct Case {
+        ui::ResizeMode mode;
+        ui::Size size;
+        int pixelW, pixelH;
+        int probeX, probeY;
+        Color expected;
+    } cases[] = {
+        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        // Fill a square: the middle 20 x 20 of the source, split down the middle.
+        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 1, 5, Color(1, 0, 0)},
+        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        // Fit into a square: a 10 x 5 band in the middle, transparent above and below.
+        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 1, Color::clear()},
+        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        ImagePtr out = image->resized(c.size, c.mode, 1.0);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelWidth(), c.pixelW);
+        EXPECT_EQ(out->pixelHeight(), c.pixelH);
+        EXPECT_TRUE(out->pixel(c.probeX, c.probeY).near(c.expected, 0.05))
+            << static_cast<int>(c.mode) << " " << out->pixel(c.probeX, c.probeY).description();
+    }
+    ImagePtr doubled = image->resized({10, 10}, ui::ResizeMode::Stretch, 2.0);
+    EXPECT_EQ(doubled->pixelWidth(), 20);
+    EXPECT_EQ(doubled->size(), (ui::Size{10, 10}));
+}
+
+TEST(Image, CroppedIsThatPart) {
+    ImagePtr image = sampleImage(40, 20);
+    ImagePtr right = image->cropped({20, 5, 20, 10});
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->pixelWidth(), 20);
+    EXPECT_TRUE(right->pixel(0, 0).near(Color(0, 0, 1)));
+    EXPECT_FALSE(image->cropped({50, 0, 10, 10}));
+}
+
+class NamedImage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("skora-ui-named-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        platform::Folders::setResources(folder_.string());
+        Image::clearNamedCache();
+    }
+    void TearDown() override {
+        Image::clearNamedCache();
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(NamedImage, PrefersDoubleScaleAndRefusesPaths) {
+    ASSERT_TRUE(sampleImage(40, 20)->writePng((folder_ / "logo@2x.png").string()));
+    ASSERT_TRUE(sampleImage(20, 10)->writePng((folder_ / "logo.png").string()));
+    ASSERT_TRUE(sampleImage(8, 8)->writePng((folder_ / "plain.png").string()));
+    ImagePtr logo = Image::named("logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->scale(), 2.0);
+    EXPECT_EQ(logo->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(logo->name(), "logo");
+    EXPECT_EQ(Image::named("logo"), logo); // kept
+    ImagePtr plain = Image::named("plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1.0);
+    EXPECT_TRUE(Image::named("plain.png"));
+    EXPECT_FALSE(Image::named("missing"));
+    EXPECT_FALSE(Image::named("../logo"));
+    EXPECT_FALSE(Image::named("/etc/passwd"));
+    EXPECT_FALSE(Image::named(""));
+}
+
+TEST(Screen, TabletRuleAndScopedMetrics) {
+    EXPECT_FALSE(ui::isTablet());
+    {
+        ui::ScopedScreen tablet({1024, 768}, 1);
+        EXPECT_TRUE(ui::isTablet());
+        EXPECT_EQ(ui::Screen::main().scale(), 1.0);
+        ui::ScopedScreen almost({1024, 767}, 2);
+        EXPECT_FALSE(ui::isTablet());
+    }
+    EXPECT_FALSE(ui::isTablet());
+    EXPECT_EQ(ui::Screen::main().bounds().size, ui::Screen::DefaultPhoneSize);
+}
+
+TEST(Color, DescriptionAndClamp) {
+    EXPECT_EQ(Color::rgba8(144, 0, 90).description(), "#90005AFF");
+    EXPECT_EQ(Color(2, -1, 0.5, 1).clamped(), Color(1, 0, 0.5, 1));
+    EXPECT_EQ(Color::white(1, 0.5).argb32(), 0x80FFFFFFu);
+}
+
+} // namespace
