@@ -1,0 +1,75 @@
+#include "demo/DemoOptions.hpp"
+
+#include <charconv>
+
+namespace demo {
+
+namespace {
+
+template <typename T> bool number(const std::string& text, T& out) {
+    // from_chars reads the same whatever the process locale, unlike stod.
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+} // namespace
+
+const char* DemoOptions::usage() {
+    return "usage: skora-demo-broadcaster [options]\n"
+           "  --port N                  port on 127.0.0.1 (0: a free one; default 0)\n"
+           "  --minutes-per-element X   average length of an on-air element in minutes (default 3.5)\n"
+           "  --api-key KEY             catalogue API key the clients must send\n"
+           "  --ftp-port N              port of the Speak Up FTP server named in the settings (default "
+           "2121)\n"
+           "  --ftp-user NAME           FTP user named in the settings\n"
+           "  --ftp-password TEXT       FTP password named in the settings\n"
+           "  --verbose                 log every request (secrets hidden)\n"
+           "The first line on stdout is the base address, e.g. http://127.0.0.1:8080/\n";
+}
+
+DemoOptions DemoOptions::parse(const std::vector<std::string>& args) {
+    DemoOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                o.error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--verbose") {
+            o.config.verbose = true;
+        } else if (arg == "--port") {
+            if (value(text) && (!number(text, o.port) || o.port < 0 || o.port > 65535))
+                o.error = "--port needs a number 0..65535";
+        } else if (arg == "--minutes-per-element") {
+            double minutes = 0;
+            if (!value(text)) break;
+            if (!number(text, minutes) || !(minutes >= 0.05 && minutes <= 600))
+                o.error = "--minutes-per-element needs a number 0.05..600";
+            else
+                o.config.minutesPerElement = minutes;
+        } else if (arg == "--api-key") {
+            value(o.config.apiKey);
+        } else if (arg == "--ftp-port") {
+            if (value(text) && (!number(text, o.config.upload.port) || o.config.upload.port < 1 ||
+                                o.config.upload.port > 65535))
+                o.error = "--ftp-port needs a number 1..65535";
+        } else if (arg == "--ftp-user") {
+            value(o.config.upload.user);
+        } else if (arg == "--ftp-password") {
+            value(o.config.upload.password);
+        } else {
+            o.error = "unknown option " + arg;
+        }
+        if (!o.error.empty()) break;
+    }
+    return o;
+}
+
+} // namespace demo

@@ -1,0 +1,35 @@
+#pragma once
+// The demo broadcaster: its web host (catalogue, on-air and past elements, podcasts, settings, pages,
+// artwork, audio files), the artist-metadata host and the live streams, all on one loopback port.
+
+#include "demo/DemoConfig.hpp"
+#include "demo/RequestLog.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+class DemoServer {
+public:
+    explicit DemoServer(DemoConfig config);
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Binds 127.0.0.1 on `port` (0: a free one) and serves on threads of its own. False when the port
+    // cannot be bound.
+    bool start(int port);
+    // Ends every connection, live listeners included, and returns when all threads have ended.
+    void stop();
+    int port() const;
+    std::string baseUrl() const; // "http://127.0.0.1:PORT/"
+    std::vector<RecordedRequest> requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace demo

@@ -1,0 +1,51 @@
+#pragma once
+// What the routes of the demo broadcaster share: its settings, addresses, schedules, artwork, audio
+// files and live streams.
+
+#include "demo/Artwork.hpp"
+#include "demo/AudioClips.hpp"
+#include "demo/DemoConfig.hpp"
+#include "demo/DemoLinks.hpp"
+#include "demo/LiveStream.hpp"
+#include "demo/OnAirSchedule.hpp"
+
+#include <map>
+#include <memory>
+
+namespace httplib {
+class Server;
+}
+
+namespace demo {
+
+class DemoService {
+public:
+    DemoService(DemoConfig config, std::string baseUrl);
+
+    const DemoConfig& config() const { return config_; }
+    const DemoLinks& links() const { return links_; }
+    double now() const { return config_.clock(); }
+    bool mp3Streams() const { return mp3Streams_; }
+    const OnAirSchedule* schedule(int stationId) const;
+    Artwork& artwork() { return artwork_; }
+    AudioClips& clips() { return clips_; }
+    // Null when the channel has no stream in that format.
+    std::shared_ptr<LiveStream> stream(std::string_view channelSlug, std::string_view ext) const;
+    void stopStreams();
+
+    void install(httplib::Server& server);
+
+private:
+    DemoConfig config_;
+    AudioClips clips_;
+    DemoLinks links_;
+    bool mp3Streams_;
+    std::map<int, OnAirSchedule> schedules_;
+    Artwork artwork_;
+    std::map<std::string, std::shared_ptr<LiveStream>, std::less<>> streams_; // "<slug>.<ext>"
+};
+
+void installDocumentRoutes(httplib::Server& server, DemoService& service);
+void installMediaRoutes(httplib::Server& server, DemoService& service);
+
+} // namespace demo

@@ -1,0 +1,86 @@
+// The broadcaster's media: artwork, audio files, the small web pages its documents link to, and the
+// live streams.
+
+#include "demo/DemoService.hpp"
+#include "demo/RequestParams.hpp"
+
+#include <httplib.h>
+
+namespace demo {
+
+namespace {
+
+// Enough for a few seconds of audio per write, so a listener catching up is served in few calls.
+constexpr size_t kMaxBytesPerWrite = 64 * 1024;
+// How long a listener waits for the next frames before the server looks at its own state again.
+constexpr std::chrono::milliseconds kListenerWait{250};
+
+void sendBytes(httplib::Response& res, const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
+               const char* type) {
+    res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(), type);
+}
+
+std::string pageTitle(const std::string& name) {
+    std::string title = name;
+    for (char& c : title)
+        if (c == '-') c = ' ';
+    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+        title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    return title;
+}
+
+void page(const httplib::Request& req, httplib::Response& res) {
+    std::string title = pageTitle(req.matches[2].str());
+    res.set_content(
+        "<!doctype html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+        "content=\"width=device-width\"><title>" +
+            title +
+            "</title></head>\n<body style=\"font-family:sans-serif;background:#1d2b3a;color:#fff\">"
+            "<h1>" +
+            title + "</h1><p>Skora</p></body></html>\n",
+        "text/html; charset=utf-8");
+}
+
+void listen(const std::shared_ptr<LiveStream>& stream, httplib::Response& res) {
+    auto cursor = std::make_shared<LiveStream::Cursor>();
+    stream->attach(*cursor);
+    res.set_header("Cache-Control", "no-cache, no-store");
+    res.set_chunked_content_provider(
+        stream->contentType(),
+        [stream, cursor](size_t, httplib::DataSink& sink) {
+            std::vector<LiveStream::FramePtr> frames;
+            stream->read(*cursor, frames, kMaxBytesPerWrite, kListenerWait);
+            for (const auto& frame : frames)
+                if (!sink.write(reinterpret_cast<const char*>(frame->data()), frame->size())) return false;
+            return true;
+        },
+        [stream](bool) { stream->detach(); });
+}
+
+} // namespace
+
+void installMediaRoutes(httplib::Server& server, DemoService& service) {
+    server.Get(R"(/demo/artwork/(.+))", [&service](const httplib::Request& req, httplib::Response& res) {
+        auto request = ArtworkRequest::parse(req.matches[1].str());
+        auto bytes = request ? service.artwork().image(*request) : nullptr;
+        if (!bytes) return sendText(res, 404, "no such picture");
+        sendBytes(res, bytes, request->format == "png" ? "image/png" : "image/jpeg");
+    });
+    server.Get(R"(/demo/audio/([a-z0-9-]+)\.([a-z0-9]+))",
+               [&service](const httplib::Request& req, httplib::Response& res) {
+                   auto bytes = req.matches[2].str() == service.clips().extension()
+                                    ? service.clips().clip(req.matches[1].str())
+                                    : nullptr;
+                   if (!bytes) return sendText(res, 404, "no such audio file");
+                   sendBytes(res, bytes, service.clips().contentType());
+               });
+    server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)", page);
+    server.Get(R"(/live/([a-z0-9-]+)\.(aac|mp3))",
+               [&service](const httplib::Request& req, httplib::Response& res) {
+                   auto stream = service.stream(req.matches[1].str(), req.matches[2].str());
+                   if (!stream) return sendText(res, 404, "no such stream");
+                   listen(stream, res);
+               });
+}
+
+} // namespace demo

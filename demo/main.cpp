@@ -1,0 +1,45 @@
+// skora-demo-broadcaster: a local broadcaster on loopback for the client's demo and tests.
+
+#include "demo/DemoOptions.hpp"
+#include "demo/DemoServer.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char** argv) {
+    auto options = demo::DemoOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+        std::fputs(demo::DemoOptions::usage(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "skora-demo-broadcaster: %s\n%s", options.error.c_str(),
+                     demo::DemoOptions::usage());
+        return 2;
+    }
+    // Every thread inherits the blocked signals; only the wait below takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A listener that hangs up must not end the broadcaster.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    demo::DemoServer server(options.config);
+    if (!server.start(options.port)) {
+        std::fprintf(stderr, "skora-demo-broadcaster: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+    std::printf("%s\n", server.baseUrl().c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "skora-demo-broadcaster: serving on %s (%.2f minutes per element); Ctrl-C stops\n",
+                 server.baseUrl().c_str(), options.config.minutesPerElement);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    std::fprintf(stderr, "skora-demo-broadcaster: stopping\n");
+    server.stop();
+    return 0;
+}
