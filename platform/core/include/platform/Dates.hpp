@@ -20,9 +20,15 @@ std::optional<Moment> parseDate(std::string_view text, std::string_view pattern,
 // Formats with an ICU pattern ("HH:mm", "dd.MM.yy", "yyyyMMddHHmmss", "yyyy-MM-dd HH:mm:ss Z").
 std::string formatDate(Moment moment, std::string_view pattern, Zone zone = Zone::Local);
 
-inline Moment addSeconds(Moment m, double s) { return Moment{m.seconds + s}; }
-inline Moment addMinutes(Moment m, double minutes) { return Moment{m.seconds + minutes * 60}; }
-inline Moment addDays(Moment m, double days) { return Moment{m.seconds + days * 86400}; }
+inline Moment addSeconds(Moment m, double s) {
+    return Moment{m.seconds + s};
+}
+inline Moment addMinutes(Moment m, double minutes) {
+    return Moment{m.seconds + minutes * 60};
+}
+inline Moment addDays(Moment m, double days) {
+    return Moment{m.seconds + days * 86400};
+}
 // Same wall-clock time on the calendar day `days` away in the local zone (keeps across DST).
 Moment addCalendarDaysLocal(Moment m, int days);
 // Whole minutes and days between two moments (b - a), truncated toward zero.

@@ -22,6 +22,7 @@ public:
     void setSuspended(bool suspended);
     bool suspended() const;
     void cancelAll(); // drops queued operations; the running one finishes
+    // Returns once nothing runs and nothing more can start (a suspended queue keeps its queued ones).
     void waitUntilAllFinished();
 
 private:

@@ -15,12 +15,15 @@ class LogCapture {
 public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
-    std::string text() const;              // all lines, each ending in '\n'
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text() const; // all lines, each ending in '\n'
     bool contains(std::string_view s) const;
     size_t count(std::string_view s) const; // lines containing s
 
+    struct Impl; // the log's own bookkeeping
+
 private:
-    struct Impl;
     Impl* impl_;
 };
 

@@ -32,6 +32,9 @@ public:
     // or the real-time limit passes. Timers fire only when the virtual clock is advanced.
     bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
     size_t pendingTimers() const;
+    // Drops queued tasks and timers and every later post, releasing what they hold; a thread
+    // waiting in runSync() returns. ScopedManualRunLoop does this when it ends.
+    void shutdown();
 
 private:
     struct Impl;

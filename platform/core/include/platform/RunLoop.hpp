@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+struct _GMainContext; // GLib's GMainContext
+
 namespace platform {
 
 using Seconds = double;
@@ -17,7 +19,8 @@ class TimerHandle {
 public:
     struct State;
     TimerHandle() = default;
-    explicit TimerHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit TimerHandle(std::shared_ptr<State> state)
+        : state_(std::move(state)) {}
     void cancel();
     bool active() const;
 
@@ -54,12 +57,14 @@ public:
     virtual void quit() = 0;
 };
 
-// Shorthands for the main loop.
-inline void post(Task task) { RunLoop::main().post(std::move(task)); }
-inline void runOnMainSync(const Task& task) { RunLoop::main().runSync(task); }
+// Shorthands for the main loop; they keep the loop alive while they use it, so a test that swaps
+// the main loop never leaves another thread posting to a destroyed one.
+void post(Task task);
+void runOnMainSync(const Task& task);
 bool isMainThread();
 
-// Production loop on a GLib main context (the default context when none is given).
-std::shared_ptr<RunLoop> makeGLibRunLoop();
+// Production loop on a GLib main context (the default context when none is given). Its loop thread
+// is the thread that created it, or the thread that runs it once run() has been called.
+std::shared_ptr<RunLoop> makeGLibRunLoop(::_GMainContext* context = nullptr);
 
 } // namespace platform

@@ -12,15 +12,15 @@ namespace platform {
 
 namespace setting {
 // key                                        environment variable
-inline constexpr std::string_view WebHost = "web host";                       // SKORA_WEB_HOST
-inline constexpr std::string_view ArtistHost = "artist host";                 // SKORA_ARTIST_HOST
-inline constexpr std::string_view AttributionHost = "attribution host";       // SKORA_ATTRIBUTION_HOST
-inline constexpr std::string_view CatalogueApiKey = "catalogue api key";      // SKORA_CATALOGUE_API_KEY
-inline constexpr std::string_view CrashReporterKey = "crash reporter key";    // SKORA_CRASH_REPORTER_KEY
-inline constexpr std::string_view TrackingId = "tracking id";                 // SKORA_TRACKING_ID
-inline constexpr std::string_view ClientTag = "client tag";                   // SKORA_CLIENT_TAG
-inline constexpr std::string_view AudioOut = "audio out";                     // SKORA_AUDIO_OUT
-inline constexpr std::string_view AppDir = "app dir";                         // SKORA_APP_DIR
+inline constexpr std::string_view WebHost = "web host";                    // SKORA_WEB_HOST
+inline constexpr std::string_view ArtistHost = "artist host";              // SKORA_ARTIST_HOST
+inline constexpr std::string_view AttributionHost = "attribution host";    // SKORA_ATTRIBUTION_HOST
+inline constexpr std::string_view CatalogueApiKey = "catalogue api key";   // SKORA_CATALOGUE_API_KEY
+inline constexpr std::string_view CrashReporterKey = "crash reporter key"; // SKORA_CRASH_REPORTER_KEY
+inline constexpr std::string_view TrackingId = "tracking id";              // SKORA_TRACKING_ID
+inline constexpr std::string_view ClientTag = "client tag";                // SKORA_CLIENT_TAG
+inline constexpr std::string_view AudioOut = "audio out";                  // SKORA_AUDIO_OUT
+inline constexpr std::string_view AppDir = "app dir";                      // SKORA_APP_DIR
 } // namespace setting
 
 class Settings {

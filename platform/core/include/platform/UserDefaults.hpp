@@ -2,13 +2,13 @@
 // Small persistent user settings ("contactName", "leadmill_installed"): one file in the config
 // folder, written atomically with mode 0600. A missing, empty or corrupt file reads as empty.
 
+#include "platform/Value.hpp"
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/Value.hpp"
 
 namespace platform {
 

@@ -36,32 +36,64 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Value {
 public:
+    // The kinds are named like the types they hold (Value::Kind::Array holds an Array).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum class Kind { Null, Bool, Integer, Double, String, Bytes, Moment, Array, Dictionary, Object };
+#pragma GCC diagnostic pop
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : v_(b) {}
-    Value(int i) : v_(std::int64_t{i}) {}
-    Value(long i) : v_(std::int64_t{i}) {}
-    Value(long long i) : v_(std::int64_t{i}) {}
-    Value(unsigned i) : v_(std::int64_t{i}) {}
-    Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(Bytes b) : v_(std::move(b)) {}
-    Value(Moment m) : v_(m) {}
-    Value(Array a) : v_(std::move(a)) {}
-    Value(Dictionary d) : v_(std::move(d)) {}
-    Value(std::shared_ptr<const Object> o) : v_(std::move(o)) {}
+    Value(bool b)
+        : v_(b) {}
+    Value(int i)
+        : v_(std::int64_t{i}) {}
+    Value(long i)
+        : v_(std::int64_t{i}) {}
+    Value(long long i)
+        : v_(std::int64_t{i}) {}
+    Value(unsigned i)
+        : v_(std::int64_t{i}) {}
+    Value(double d)
+        : v_(d) {}
+    Value(const char* s)
+        : v_(std::string(s)) {}
+    Value(std::string s)
+        : v_(std::move(s)) {}
+    Value(std::string_view s)
+        : v_(std::string(s)) {}
+    Value(Bytes b)
+        : v_(std::move(b)) {}
+    Value(Moment m)
+        : v_(m) {}
+    Value(Array a)
+        : v_(std::move(a)) {}
+    Value(Dictionary d)
+        : v_(std::move(d)) {}
+    Value(std::shared_ptr<const Object> o)
+        : v_(std::move(o)) {}
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
-    bool isNull() const { return kind() == Kind::Null; }
-    bool isBool() const { return kind() == Kind::Bool; }
-    bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Double; }
-    bool isString() const { return kind() == Kind::String; }
-    bool isArray() const { return kind() == Kind::Array; }
-    bool isDictionary() const { return kind() == Kind::Dictionary; }
+    Kind kind() const {
+        return static_cast<Kind>(v_.index());
+    }
+    bool isNull() const {
+        return kind() == Kind::Null;
+    }
+    bool isBool() const {
+        return kind() == Kind::Bool;
+    }
+    bool isNumber() const {
+        return kind() == Kind::Integer || kind() == Kind::Double;
+    }
+    bool isString() const {
+        return kind() == Kind::String;
+    }
+    bool isArray() const {
+        return kind() == Kind::Array;
+    }
+    bool isDictionary() const {
+        return kind() == Kind::Dictionary;
+    }
 
     // Typed reads. A number reads from numeric text ("42", "4.5") and text reads from a number,
     // as the service documents do; anything else gives nullopt (or the fallback).
