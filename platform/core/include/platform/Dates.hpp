@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ enum class Zone { GMT, Local };
 std::optional<Moment> parseDate(std::string_view text, std::initializer_list<std::string_view> patterns,
                                 Zone zone = Zone::GMT);
 std::optional<Moment> parseDate(std::string_view text, std::string_view pattern, Zone zone = Zone::GMT);
+// The same with a pattern list kept elsewhere (a table of patterns).
+std::optional<Moment> parseDate(std::string_view text, std::span<const std::string_view> patterns,
+                                Zone zone = Zone::GMT);
 // Formats with an ICU pattern ("HH:mm", "dd.MM.yy", "yyyyMMddHHmmss", "yyyy-MM-dd HH:mm:ss Z").
 std::string formatDate(Moment moment, std::string_view pattern, Zone zone = Zone::Local);
 
