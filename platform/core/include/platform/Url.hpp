@@ -12,8 +12,9 @@
 namespace platform {
 
 // The client's own query strings: key=value joined by "&", sorted by key case-insensitively
-// (ascending), keys and values UTF-8 percent-escaped with :/?&=;+!@#$()~' escaped as well; numbers
-// in decimal. Null values are left out.
+// (ascending), keys and values UTF-8 percent-escaped with :/?&=;+!@#$()~' escaped as well (only
+// ALPHA DIGIT - . _ * stay as they are); numbers in decimal, bools as 1 and 0. Null values are left
+// out, and so (logged) are values of other kinds.
 std::string buildQuery(const Dictionary& params);
 std::string escapeQueryComponent(std::string_view text);
 // RFC 3986: everything but ALPHA DIGIT - . _ ~ escaped.
@@ -24,15 +25,18 @@ std::string escapePathSegment(std::string_view text);
 std::optional<std::string> unescapePercent(std::string_view text);
 
 struct Url {
-    std::string scheme; // lower case
-    std::string host;   // as written (case kept)
-    int port = -1;      // -1: none written
-    std::string path;   // starts with '/' when a host is present, may be empty
-    std::string query;  // without '?'
+    std::string scheme;   // lower case
+    std::string userInfo; // "user:password" as written; never in withoutQuery()
+    std::string host;     // as written (case kept)
+    int port = -1;        // -1: none written
+    std::string path;     // starts with '/' when a host is present, may be empty
+    std::string query;    // without '?'
     std::string fragment;
     bool hasQuery = false;
     bool hasFragment = false;
+    bool hasAuthority = false; // "//" written after the scheme (file:///x has one with an empty host)
 
+    // Needs a scheme; refuses spaces, control characters and a port that is not a number up to 65535.
     static std::optional<Url> parse(std::string_view text);
     std::string toString() const;
     std::string withoutQuery() const; // scheme://host:port/path, for logs and error texts
