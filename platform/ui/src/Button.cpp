@@ -18,10 +18,12 @@ Button::Button(const Rect& frame)
 template <class T> T Button::lookup(const std::map<unsigned, T>& values, unsigned state, T fallback) {
     // The most specific state first: selected+highlighted, then each flag alone, then normal.
     for (unsigned s : {state, state & StateDisabled, state & StateSelected, state & StateHighlighted, 0u}) {
+        if (s == 0 && state != 0) continue;
         auto found = values.find(s);
         if (found != values.end()) return found->second;
     }
-    return fallback;
+    auto normal = values.find(StateNormal);
+    return normal != values.end() ? normal->second : fallback;
 }
 
 void Button::setTitle(const std::string& title, unsigned state) {

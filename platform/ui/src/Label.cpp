@@ -42,11 +42,10 @@ void Label::draw(cairo_t* cr) const {
     // Lines that do not fit the height are left out rather than drawn outside the label.
     double y = b.y() + (b.height() - std::min(text.height, b.height())) / 2;
     cairo_save(cr);
-    if (text.height > b.height()) {
-        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
-        cairo_clip(cr);
-        y = b.y();
-    }
+    // Text never draws outside the label (a clipped single line, lines beyond the height).
+    cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+    cairo_clip(cr);
+    if (text.height > b.height()) y = b.y();
     if (!shadowColor_.isClear())
         layout.draw(cr, {b.x() + shadowOffset_.width, y + shadowOffset_.height}, shadowColor_);
     Color color = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;

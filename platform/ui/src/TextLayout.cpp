@@ -67,14 +67,16 @@ TextLayout::TextLayout(std::string_view text, const Font& font, double width, in
     pango_font_description_free(description);
 
     bool wraps = width > 0 && numberOfLines_ != 1;
-    if (width > 0 && (wraps || ellipsizeFor(lineBreak) != PANGO_ELLIPSIZE_NONE))
+    if (width > 0 && (wraps || (numberOfLines_ > 0 && ellipsizeFor(lineBreak) != PANGO_ELLIPSIZE_NONE)))
         pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout_,
                           lineBreak == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    PangoEllipsizeMode ellipsize = ellipsizeFor(lineBreak);
-    pango_layout_set_ellipsize(layout_, width > 0 ? ellipsize : PANGO_ELLIPSIZE_NONE);
-    if (ellipsize != PANGO_ELLIPSIZE_NONE && numberOfLines_ > 0)
-        pango_layout_set_height(layout_, -numberOfLines_);
+    // Truncation applies to the last of a limited number of lines; unlimited text wraps and is
+    // clipped by whoever draws it.
+    PangoEllipsizeMode ellipsize =
+        numberOfLines_ > 0 && width > 0 ? ellipsizeFor(lineBreak) : PANGO_ELLIPSIZE_NONE;
+    pango_layout_set_ellipsize(layout_, ellipsize);
+    if (ellipsize != PANGO_ELLIPSIZE_NONE) pango_layout_set_height(layout_, -numberOfLines_);
     switch (alignment) {
     case TextAlignment::Center:
         pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER);
