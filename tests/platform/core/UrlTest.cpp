@@ -35,6 +35,10 @@ struct EscapeCase {
     const char* segment;
 };
 
+[[maybe_unused]] static void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class UrlEscape : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(UrlEscape, EachEscaperKeepsItsOwnSet) {
@@ -76,6 +80,10 @@ struct ParseCase {
     const char* last;
     const char* extension;
 };
+
+[[maybe_unused]] static void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class UrlParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -127,6 +135,10 @@ struct ResolveCase {
     const char* relative;
     const char* expected;
 };
+
+[[maybe_unused]] static void PrintTo(const ResolveCase& c, std::ostream* os) {
+    *os << c.base << " + " << c.relative;
+}
 
 class UrlResolve : public ::testing::TestWithParam<ResolveCase> {};
 

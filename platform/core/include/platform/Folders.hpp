@@ -18,9 +18,11 @@ public:
     static std::string temporary(); // private to the app, never a shared /tmp
     static std::string config();
     // Read-only resources that ship with the program (images the screens name, fonts).
+    // <folder of the executable>/../share/skora/resources when present, else the source tree's.
     static std::string resources();
 
-    // Puts every folder under root (created when missing); empty restores the XDG defaults.
+    // Puts every folder under root (created when missing); empty goes back to the "app dir" setting,
+    // or to the XDG defaults when that is empty too.
     static void setRoot(const std::string& root);
     static void setResources(const std::string& path);
 };
@@ -32,6 +34,6 @@ bool ensureFolder(const std::string& path, unsigned mode = 0700);
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
 std::optional<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
-bool removeFile(const std::string& path);
+bool removeFile(const std::string& path); // true when a file was removed
 
 } // namespace platform

@@ -31,7 +31,10 @@ public:
     // Removes every observation that owner registered (owner is any stable address; see addObserverFor).
     Token addObserverFor(const void* owner, std::string name, const void* sender, Observer observer);
     void removeObserversOf(const void* owner);
+    // An empty name matches every name, a null sender every sender.
     void removeObserversOf(const void* owner, std::string_view name, const void* sender);
+    // Tests: start from a clean centre.
+    void removeAllObservers();
 
     void post(std::string name, const void* sender, Value userInfo = {});
 
