@@ -136,8 +136,10 @@ TEST_F(DemoStreamTest, StopEndsConnectedListeners) {
             return true; // a player that never stops on its own
         });
     });
-    while (received < 1024)
+    auto deadline = Steady::now() + std::chrono::seconds(10);
+    while (received < 1024 && Steady::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(received, 1024u);
     auto start = Steady::now();
     server->stop();
     listener.join();
