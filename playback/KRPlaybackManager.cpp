@@ -1,0 +1,74 @@
+#include "playback/KRPlaybackManager.hpp"
+
+#include "platform/Log.hpp"
+
+#include <algorithm>
+
+namespace {
+constexpr size_t InitialCapacity = 8;
+
+std::unique_ptr<KRPlaybackManager>& sharedInstance() {
+    static std::unique_ptr<KRPlaybackManager> instance;
+    return instance;
+}
+} // namespace
+
+KRPlaybackManager& KRPlaybackManager::sharedManager() {
+    auto& instance = sharedInstance();
+    if (!instance) instance = std::make_unique<KRPlaybackManager>();
+    return *instance;
+}
+
+void KRPlaybackManager::resetSharedManager() {
+    sharedInstance().reset();
+}
+
+void KRPlaybackManager::makeStreamCurrent(const Controller& controller) {
+    if (std::find(registeredControllers_.begin(), registeredControllers_.end(), controller) ==
+        registeredControllers_.end())
+        registerStreamController(controller);
+    currentStream_ = controller;
+}
+
+void KRPlaybackManager::registerStreamController(Controller controller) {
+    if (registeredControllers_.empty()) registeredControllers_.reserve(InitialCapacity);
+    registeredControllers_.push_back(std::move(controller));
+}
+
+void KRPlaybackManager::registerStreamIndicator(Indicator indicator) {
+    if (registeredIndicators_.empty()) registeredIndicators_.reserve(InitialCapacity);
+    registeredIndicators_.push_back(std::move(indicator));
+}
+
+void KRPlaybackManager::setRegisteredControllers(std::vector<Controller> controllers) {
+    registeredControllers_ = std::move(controllers);
+}
+
+void KRPlaybackManager::setRegisteredIndicators(std::vector<Indicator> indicators) {
+    registeredIndicators_ = std::move(indicators);
+}
+
+void KRPlaybackManager::playCurrentStream() {
+    platform::log("---> PLAY");
+    // Hold the stream and the list: a controller or indicator may register others while it runs.
+    Controller current = currentStream_;
+    if (current) current->requestPlay();
+    const int type = current ? current->streamType() : 0;
+    platform::logf("--->Stream type = %d", type);
+    const auto indicators = registeredIndicators_;
+    for (const auto& indicator : indicators) {
+        const int indicatorType = indicator->streamType();
+        platform::logf("Checking indicator %s for type %d", indicator->description().c_str(), indicatorType);
+        if (indicatorType == type) indicator->indicateStreamIsPlaying();
+    }
+}
+
+void KRPlaybackManager::pauseCurrentStream() {
+    platform::log("---> PAUSE");
+    Controller current = currentStream_;
+    if (current) current->requestPause();
+    const int type = current ? current->streamType() : 0;
+    const auto indicators = registeredIndicators_;
+    for (const auto& indicator : indicators)
+        if (indicator->streamType() == type) indicator->indicateStreamIsPaused();
+}

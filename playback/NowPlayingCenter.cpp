@@ -1,0 +1,28 @@
+#include "playback/NowPlayingCenter.hpp"
+
+namespace media {
+
+namespace {
+std::shared_ptr<NowPlayingCenter>& installedCenter() {
+    static std::shared_ptr<NowPlayingCenter> center;
+    return center;
+}
+} // namespace
+
+NowPlayingCenter& NowPlayingCenter::defaultCenter() {
+    auto& center = installedCenter();
+    if (!center) center = std::make_shared<RecordingNowPlayingCenter>();
+    return *center;
+}
+
+void NowPlayingCenter::setDefaultCenter(std::shared_ptr<NowPlayingCenter> center) {
+    installedCenter() = std::move(center);
+}
+
+void RecordingNowPlayingCenter::setNowPlayingInfo(const platform::Dictionary& info) {
+    info_ = info;
+    if (history_.size() == MaxHistory) history_.erase(history_.begin());
+    history_.push_back(info);
+}
+
+} // namespace media

@@ -1,0 +1,70 @@
+#include "radio/app/AnalyticsClient.hpp"
+
+#include "platform/Log.hpp"
+
+#include <vector>
+
+namespace analytics {
+
+namespace {
+std::shared_ptr<Client>& sharedClient() {
+    static std::shared_ptr<Client> client;
+    return client;
+}
+} // namespace
+
+Client& Client::shared() {
+    auto& client = sharedClient();
+    if (!client) client = std::make_shared<Client>();
+    return *client;
+}
+
+void Client::resetShared() {
+    sharedClient().reset();
+}
+
+Client::Client()
+    : sink_(std::make_shared<LogHitSink>()) {}
+
+Client::~Client() {
+    timer_.cancel();
+}
+
+std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
+    if (trackingId.empty()) platform::log("Analytics: no tracking id is set; hits carry an empty one");
+    auto tracker = std::make_shared<Tracker>(std::move(trackingId), weak_from_this());
+    if (!defaultTracker_) defaultTracker_ = tracker;
+    return tracker;
+}
+
+void Client::setDispatchInterval(platform::Seconds interval) {
+    timer_.cancel();
+    dispatchInterval_ = interval;
+    if (interval <= 0) return;
+    std::weak_ptr<Client> weak = weak_from_this();
+    timer_ = platform::RunLoop::main().every(interval, [weak] {
+        if (auto client = weak.lock()) client->dispatch();
+    });
+}
+
+void Client::setSink(std::shared_ptr<HitSink> sink) {
+    sink_ = std::move(sink);
+}
+
+void Client::enqueue(Hit hit) {
+    if (queue_.size() >= MaxQueuedHits) {
+        queue_.pop_front();
+        if (logLevel_ > 0) platform::log("Analytics: queue full, oldest hit dropped");
+    }
+    queue_.push_back(std::move(hit));
+}
+
+void Client::dispatch() {
+    if (queue_.empty()) return;
+    std::vector<Hit> batch(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+    queue_.clear();
+    if (logLevel_ > 0) platform::logf("Analytics: dispatching %zu hits", batch.size());
+    if (sink_) sink_->deliver(batch);
+}
+
+} // namespace analytics

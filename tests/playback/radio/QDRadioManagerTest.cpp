@@ -1,0 +1,293 @@
+#include "playback/QDRadioManager.hpp"
+
+#include "FakeStreamPlayer.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "platform/Settings.hpp"
+#include "playback/KRPlaybackManager.hpp"
+#include "radio/app/KRAnalytics.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* P1 = "http://127.0.0.1:9/p1.mp3";
+constexpr const char* P2 = "http://127.0.0.1:9/p2.mp3";
+
+class QDRadioManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KRPlaybackManager::resetSharedManager();
+        KRAnalytics::resetSharedManager();
+        QDRadioManager::setStreamerFactory(
+            [this](const std::string& address) -> std::shared_ptr<LiveStreamPlayer> {
+                if (address.rfind("http", 0) != 0) return nullptr;
+                players.push_back(std::make_shared<FakeStreamPlayer>(address));
+                return players.back();
+            });
+        radio->setPauseNotify([this] { ++pauseNotifications; });
+    }
+    void TearDown() override {
+        radio.reset();
+        QDRadioManager::setStreamerFactory(nullptr);
+        KRPlaybackManager::resetSharedManager();
+        KRAnalytics::resetSharedManager();
+    }
+
+    FakeStreamPlayer& current() { return static_cast<FakeStreamPlayer&>(*radio->streamer()); }
+    // P1 selected and a player started and brought to the given state without announcing it.
+    FakeStreamPlayer& playerIn(int state, int error = 0) {
+        radio->setStationUrl(P1, "P1");
+        radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+        current().currentState = state;
+        current().error = error;
+        current().calls.clear();
+        return current();
+    }
+    double totalPlayStream() {
+        return KRAnalytics::sharedManager().timedEvents().at("totalPlayStream").total.value_or(-1);
+    }
+
+    platform::ScopedManualRunLoop loop;
+    std::shared_ptr<QDRadioManager> radio = std::make_shared<QDRadioManager>();
+    std::vector<std::shared_ptr<FakeStreamPlayer>> players;
+    int pauseNotifications = 0;
+};
+
+TEST(QDRadioManagerAddressTest, ClientTagJoinsTheQuery) {
+    struct Case {
+        const char* channel;
+        const char* request;
+    } cases[] = {
+        {"http://h/p1.mp3", "http://h/p1.mp3?GqiWvlu&iOS"},
+        {"http://h/p1.aac?type=live", "http://h/p1.aac?type=live&GqiWvlu&iOS"},
+        {"http://h/p1?", "http://h/p1?GqiWvlu&iOS"},
+        {"http://h/p1?a=1&", "http://h/p1?a=1&GqiWvlu&iOS"},
+        {"http://h/p1#top", "http://h/p1?GqiWvlu&iOS#top"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QDRadioManager::streamRequestAddress(c.channel, "GqiWvlu"), c.request);
+}
+
+TEST_F(QDRadioManagerTest, FirstPlayStartsANamedPlayerOnTheTaggedAddressAndRegistersIt) {
+    ASSERT_EQ(platform::Settings::shared().get(platform::setting::ClientTag), "GqiWvlu");
+    radio->setStationUrl(P1, "P1");
+    EXPECT_FALSE(radio->hasStream());
+    platform::LogCapture log;
+    radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0]->address, std::string(P1) + "?GqiWvlu&iOS");
+    EXPECT_EQ(players[0]->streamName, "P1");
+    EXPECT_EQ(players[0]->calls, (std::vector<std::string>{"start"}));
+    EXPECT_EQ(KRPlaybackManager::sharedManager().currentStream(), radio);
+    EXPECT_TRUE(KRAnalytics::sharedManager().timedEvents().count("playStream"));
+    EXPECT_TRUE(log.contains("AudioStream state change: 1"));
+    EXPECT_TRUE(log.contains("Starting File Thread"));
+}
+
+TEST_F(QDRadioManagerTest, PlayCallOnAnExistingPlayer) {
+    struct Case {
+        int state;
+        int error;
+        const char* logLine;
+        bool starts;   // the existing player is sent start
+        bool replaced; // a new player takes its place
+    } cases[] = {
+        {Vantor::Playing, 0, "isPlaying = 1", false, false},
+        {Vantor::StartingFileThread, 0, "isWaiting = 0", false, false},
+        {Vantor::WaitingForData, 0, "isWaiting = 0", false, false},
+        {Vantor::WaitingForQueueToStart, 0, "isWaiting = 0", false, false},
+        {Vantor::Buffering, 0, "isWaiting = 0", false, false},
+        {Vantor::Stopping, 7, "isWaiting = 0", false, false},
+        {Vantor::Paused, 0, "start from paused", true, false},
+        {Vantor::FlushingEOF, 0, "stream already playing", false, false},
+        {Vantor::Stopped, 0, "isWaiting = 0", false, false},
+        {Vantor::Initialized, 0, "stream has ended, starting a new one", false, true},
+    };
+    for (float volume : {1.0f, 1000.0f}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("state " + std::to_string(c.state) + " volume " + std::to_string(volume));
+            radio = std::make_shared<QDRadioManager>();
+            players.clear();
+            auto& existing = playerIn(c.state, c.error);
+            radio->setPaused(true);
+            platform::LogCapture log;
+            radio->playRadioStreamWithAlarmFallback(nullptr, volume);
+            EXPECT_TRUE(log.contains(c.logLine)) << log.text();
+            EXPECT_FALSE(radio->paused());
+            EXPECT_EQ(players.size(), c.replaced ? 2u : 1u);
+            EXPECT_EQ(existing.stopped(), c.replaced);
+            std::vector<std::string> expected;
+            if (!c.replaced && volume < 100) expected.push_back("volume:1");
+            if (c.starts) expected.push_back("start");
+            if (c.replaced) expected.push_back("stop");
+            EXPECT_EQ(existing.calls, expected);
+            if (c.replaced) {
+                std::vector<std::string> fresh{"start"};
+                if (volume < 100) fresh.insert(fresh.begin(), "volume:1");
+                EXPECT_EQ(players[1]->calls, fresh);
+            }
+        }
+    }
+}
+
+TEST_F(QDRadioManagerTest, StationChange) {
+    struct Case {
+        int state; // -1: no player (paused)
+        const char* url;
+        bool restarts;
+    } cases[] = {
+        {-1, P2, false},
+        {Vantor::Playing, P2, true},
+        {Vantor::Buffering, P2, false},
+        {Vantor::Paused, P2, false},
+        {Vantor::Playing, P1, false},
+        {-1, P1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + " " + c.url);
+        radio = std::make_shared<QDRadioManager>();
+        players.clear();
+        if (c.state >= 0) {
+            playerIn(c.state);
+        } else {
+            radio->setStationUrl(P1, "P1");
+        }
+        const bool same = std::string(c.url) == P1;
+        platform::LogCapture log;
+        radio->setStationUrl(c.url, "New");
+        EXPECT_TRUE(log.contains(std::string("setStaionUrl = ") + c.url + "  CurrentStation = " + P1));
+        EXPECT_EQ(radio->streamUrl(), c.url);
+        EXPECT_EQ(radio->stationName(), same ? "P1" : "New");
+        if (same) {
+            EXPECT_TRUE(log.contains(std::string("Already playing ") + P1));
+            EXPECT_EQ(radio->hasStream(), c.state >= 0);
+            continue;
+        }
+        if (c.state >= 0) {
+            EXPECT_TRUE(players[0]->stopped());
+        }
+        EXPECT_EQ(radio->hasStream(), c.restarts);
+        EXPECT_EQ(log.contains("Restarting stream with updated url: " + std::string(P2)), c.restarts);
+        if (c.restarts) {
+            EXPECT_EQ(current().address, std::string(P2) + "?GqiWvlu&iOS");
+            EXPECT_EQ(current().streamName, "New");
+        }
+    }
+    radio->setStationUrl("", "Nothing");
+    EXPECT_EQ(radio->streamUrl(), P1);
+}
+
+TEST_F(QDRadioManagerTest, AddressThatIsNoUrlPlaysNothing) {
+    radio->setStationUrl("not a url", "Broken");
+    platform::LogCapture log;
+    radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+    EXPECT_FALSE(radio->hasStream());
+    EXPECT_FALSE(KRAnalytics::sharedManager().timedEvents().count("playStream"));
+    EXPECT_EQ(KRPlaybackManager::sharedManager().currentStream(), nullptr);
+    EXPECT_TRUE(log.contains("not a playable URL"));
+}
+
+TEST_F(QDRadioManagerTest, FailureNotifiesOnceAndDropsThePlayerAfterOneSecond) {
+    auto& failed = playerIn(Vantor::WaitingForData);
+    platform::LogCapture log;
+    // The thread has already cleaned up to state 0 when the stopping notification is handled.
+    failed.error = 7;
+    failed.currentState = Vantor::Initialized;
+    failed.observer(Vantor::Stopping);
+    failed.observer(Vantor::Stopped);
+    failed.observer(Vantor::Initialized);
+    EXPECT_EQ(pauseNotifications, 1);
+    EXPECT_TRUE(log.contains("Stopping"));
+    EXPECT_TRUE(log.contains("Error = 7"));
+    loop->advance(0.999);
+    EXPECT_TRUE(radio->hasStream());
+    EXPECT_FALSE(failed.stopped());
+    loop->advance(0.001);
+    EXPECT_FALSE(radio->hasStream());
+    EXPECT_TRUE(failed.stopped());
+    EXPECT_FALSE(radio->paused());
+    EXPECT_EQ(pauseNotifications, 1);
+    EXPECT_FALSE(KRAnalytics::sharedManager().timedEvents().count("playStream"));
+}
+
+TEST_F(QDRadioManagerTest, ChannelPickWithinTheSecondAfterAFailureSurvivesTheTeardown) {
+    auto& failed = playerIn(Vantor::Playing);
+    failed.error = 4;
+    failed.announce(Vantor::Stopping);
+    loop->advance(0.5);
+    radio->setStationUrl(P2, "P2");
+    radio->playRadioStreamWithAlarmFallback(nullptr, 1.0f);
+    ASSERT_EQ(players.size(), 2u);
+    auto picked = players[1];
+    loop->advance(1);
+    EXPECT_EQ(radio->streamer(), picked);
+    EXPECT_FALSE(picked->stopped());
+    // A notification of the dropped player that was already on its way changes nothing.
+    failed.lastObserver(Vantor::Stopping);
+    failed.lastObserver(Vantor::Initialized);
+    loop->advance(2);
+    EXPECT_EQ(radio->streamer(), picked);
+    EXPECT_EQ(pauseNotifications, 1);
+}
+
+TEST_F(QDRadioManagerTest, StreamClosedCleanlyIsDroppedAndPlayStartsANewOne) {
+    auto& ended = playerIn(Vantor::Playing);
+    ended.announce(Vantor::Stopping);
+    EXPECT_EQ(pauseNotifications, 0) << "no error: not yet a failure";
+    ended.announce(Vantor::Stopped);
+    ended.announce(Vantor::Initialized);
+    EXPECT_EQ(pauseNotifications, 1);
+    loop->runUntilIdle();
+    EXPECT_FALSE(radio->hasStream());
+    EXPECT_FALSE(radio->isPlaying());
+    radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+    EXPECT_EQ(players.size(), 2u);
+    EXPECT_TRUE(radio->hasStream());
+}
+
+TEST_F(QDRadioManagerTest, PauseDuringAnInterruptionIsKept) {
+    loop->advance(1);
+    auto& player = playerIn(Vantor::Playing);
+    loop->advance(3);
+    player.currentState = Vantor::Paused; // an interruption began
+    radio->pauseRadioStream();
+    EXPECT_TRUE(player.stopped());
+    EXPECT_FALSE(radio->hasStream());
+    EXPECT_TRUE(radio->paused());
+    EXPECT_EQ(pauseNotifications, 1);
+    EXPECT_DOUBLE_EQ(totalPlayStream(), 3.0);
+}
+
+TEST_F(QDRadioManagerTest, PausingTwiceCountsThePlayTimeOnce) {
+    playerIn(Vantor::Playing);
+    loop->advance(2.5);
+    platform::LogCapture log;
+    radio->pauseRadioStream();
+    radio->pauseRadioStream();
+    EXPECT_EQ(log.count("Pause radio stream"), 2u);
+    EXPECT_EQ(log.count("AnalyticsTimedEvent: playStream"), 1u);
+    EXPECT_DOUBLE_EQ(totalPlayStream(), 2.5);
+    EXPECT_EQ(pauseNotifications, 2);
+}
+
+TEST_F(QDRadioManagerTest, ToggleAndRegistryRequests) {
+    auto& player = playerIn(Vantor::Playing);
+    radio->toggleRadioStream();
+    EXPECT_TRUE(player.stopped());
+    EXPECT_TRUE(radio->paused());
+    radio->toggleRadioStream();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1]->calls, (std::vector<std::string>{"start"})) << "volume 1000 leaves the volume";
+    players[1]->currentState = Vantor::Playing;
+    KRPlaybackManager::sharedManager().pauseCurrentStream();
+    EXPECT_FALSE(radio->hasStream());
+    KRPlaybackManager::sharedManager().playCurrentStream();
+    EXPECT_EQ(players.size(), 3u);
+    EXPECT_EQ(radio->streamType(), 0);
+}
+
+} // namespace
