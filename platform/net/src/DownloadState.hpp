@@ -1,0 +1,37 @@
+#pragma once
+// Shared by a FileDownload, its transfer on the worker and the tasks it posts to the main loop.
+
+#include "net/FileDownload.hpp"
+#include "net/curl/Worker.hpp"
+
+#include <atomic>
+
+namespace net {
+
+struct FileDownload::State {
+    std::string address;
+    std::string targetPath;
+    std::string partPath; // the file of its own; empty until started
+    HttpOptions options;
+    Progress progress;
+    Success success;
+    Failure failure;
+
+    // Main thread only.
+    bool started = false;
+    bool ended = false; // finished or cancelled
+    std::weak_ptr<curl::Transfer> transfer;
+
+    // Written by the worker, read by the main thread's progress task.
+    std::atomic<std::int64_t> received{0};
+    std::atomic<std::int64_t> announced{-1};
+    std::atomic<bool> progressPosted{false};
+
+    // Worker thread: coalesces progress so that a fast transfer posts at most one task at a time.
+    static void reportProgress(const std::shared_ptr<State>& self, std::int64_t receivedBytes,
+                               std::int64_t announcedBytes);
+    // Main thread: error empty means the part file is complete and goes over the target.
+    void finish(const std::string& error);
+};
+
+} // namespace net

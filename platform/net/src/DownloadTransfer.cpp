@@ -1,0 +1,69 @@
+#include "DownloadTransfer.hpp"
+
+#include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace net {
+
+DownloadTransfer::DownloadTransfer(std::shared_ptr<FileDownload::State> state, int fd)
+    : state_(std::move(state))
+    , fd_(fd) {}
+
+DownloadTransfer::~DownloadTransfer() {
+    closeFile();
+}
+
+bool DownloadTransfer::closeFile() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+}
+
+bool DownloadTransfer::onHeader(std::string_view) {
+    return true;
+}
+
+size_t DownloadTransfer::onData(std::string_view data) {
+    // Only a 200 answer's body is the file; an error page is read and dropped.
+    if (easy().responseCode() != 200) return data.size();
+    size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeError_ = std::string("Cannot write the downloaded file: ") + std::strerror(errno);
+            return 0;
+        }
+        written += static_cast<size_t>(n);
+    }
+    received_ += static_cast<std::int64_t>(data.size());
+    FileDownload::State::reportProgress(state_, received_, easy().announcedLength());
+    return data.size();
+}
+
+void DownloadTransfer::onDone(const curl::Error& error) {
+    const long status = easy().responseCode();
+    std::string failure;
+    if (!writeError_.empty()) {
+        failure = writeError_;
+    } else if (error.failed()) {
+        failure = error.message;
+    } else if (status < 200 || status > 299) {
+        failure = "HTTP status " + std::to_string(status);
+    } else if (status != 200) {
+        platform::logf("HTTP Code = %d", static_cast<int>(status));
+        failure = "No data (HTTP status " + std::to_string(status) + ")";
+    } else if (::fsync(fd_) != 0) {
+        failure = std::string("Cannot write the downloaded file: ") + std::strerror(errno);
+    }
+    if (!closeFile() && failure.empty())
+        failure = std::string("Cannot write the downloaded file: ") + std::strerror(errno);
+    platform::post([state = state_, failure] { state->finish(failure); });
+}
+
+} // namespace net
