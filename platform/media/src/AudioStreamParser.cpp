@@ -209,19 +209,35 @@ private:
         }
     }
 
-    // The framer may hand out garbage before a frame, or a false frame found in garbage: only a
-    // packet that is exactly one frame of this stream's format (after trimming its front) goes on.
+    // The framer may hand out garbage before a frame, or a false frame found in garbage that
+    // swallows real ones: only whole frames of this stream's format go on. A packet that is not
+    // exactly one frame is searched for frames that are followed by another frame or by its end.
     void accept(const std::uint8_t* packet, std::size_t size) {
-        for (std::size_t at = 0; at + kMpegHeaderSize <= size; ++at) {
-            if (packet[at] != 0xFF) continue;
-            auto header = readFrameHeader(*kind_, packet + at, size - at);
-            if (!header || header->frameLength != size - at) continue;
-            if (ready_ && header->signature != first_.signature) continue;
-            if (at > 0) dropped_ += at;
-            deliver(*header, packet + at, size - at);
+        if (auto header = frameAt(packet, size, 0); header && header->frameLength == size) {
+            deliver(*header, packet, size);
             return;
         }
-        dropped_ += size;
+        std::size_t at = 0;
+        std::size_t kept = 0;
+        while (at + kMpegHeaderSize <= size) {
+            auto header = frameAt(packet, size, at);
+            std::size_t end = header ? at + header->frameLength : 0;
+            if (header && end <= size && (end == size || frameAt(packet, size, end))) {
+                deliver(*header, packet + at, header->frameLength);
+                kept += header->frameLength;
+                at = end;
+            } else {
+                ++at;
+            }
+        }
+        dropped_ += size - kept;
+    }
+
+    std::optional<FrameHeader> frameAt(const std::uint8_t* bytes, std::size_t size, std::size_t at) const {
+        if (at >= size || bytes[at] != 0xFF) return std::nullopt;
+        auto header = readFrameHeader(*kind_, bytes + at, size - at);
+        if (!header || (ready_ && header->signature != first_.signature)) return std::nullopt;
+        return header;
     }
 
     void deliver(const FrameHeader& header, const std::uint8_t* frame, std::size_t size) {

@@ -4,7 +4,6 @@
 #include "net/curl/Slist.hpp"
 #include "net/curl/Transfer.hpp"
 #include "net/curl/Worker.hpp"
-#include "platform/Url.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +37,24 @@ bool isSuccess(long status) {
     return status >= 200 && status < 300;
 }
 
+// curl's own reading of the address decides, so that what is checked is what is fetched.
+bool isHttpAddress(const std::string& url) {
+    CURLU* handle = curl_url();
+    if (!handle) return false;
+    bool ok = false;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+            ok = (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && host[0] != '\0';
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(handle);
+    return ok;
+}
+
 } // namespace
 
 struct ReadStream::Shared {
@@ -57,7 +74,6 @@ struct ReadStream::Shared {
     std::size_t readOffset = 0;
     bool transferPaused = false;
     bool eventPending = false;
-    bool readDuringEvent = false;
     bool ended = false;
     bool failed = false;
     bool endReported = false;
@@ -155,9 +171,7 @@ private:
 };
 
 std::shared_ptr<ReadStream> ReadStream::create(const std::string& url) {
-    auto parsed = platform::Url::parse(url);
-    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https") || parsed->host.empty())
-        return nullptr;
+    if (!isHttpAddress(url)) return nullptr;
     return std::shared_ptr<ReadStream>(new ReadStream(url));
 }
 
@@ -216,6 +230,8 @@ bool ReadStream::open() {
         };
         set(CURLOPT_FOLLOWLOCATION, shared_->follow ? 1L : 0L);
         set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        // A stream's connection is never worth keeping for another request.
+        set(CURLOPT_FORBID_REUSE, 1L);
         // Internet radio servers answer with this status line in place of HTTP's.
         shared_->statusAliases.append("ICY 200 OK");
         set(CURLOPT_HTTP200ALIASES, shared_->statusAliases.get());
@@ -261,7 +277,6 @@ long ReadStream::read(std::uint8_t* buffer, std::size_t max) {
             std::size_t n = std::min(max, s.buffered());
             std::memcpy(buffer, s.buffer.data() + s.readOffset, n);
             s.readOffset += n;
-            s.readDuringEvent = true;
             if (s.buffered() == 0) {
                 s.buffer.clear();
                 s.readOffset = 0;
@@ -271,6 +286,7 @@ long ReadStream::read(std::uint8_t* buffer, std::size_t max) {
                 resume = s.transfer;
             }
             count = long(n);
+            if (s.eventDue()) schedule(s);
         } else if (s.failed) {
             count = -1;
         }
@@ -344,16 +360,12 @@ void ReadStream::deliverEvent(const std::weak_ptr<Shared>& weak) {
         } else {
             return;
         }
-        shared->readDuringEvent = false;
         client = shared->client;
         owner = shared->owner;
     }
+    // A read offers what is left (see read()); a client that read nothing is offered bytes again
+    // only when more arrive, so that a client that has stopped reading is not called in a loop.
     if (client) client(owner, event);
-    std::lock_guard lock(shared->mutex);
-    // Bytes left after a read are offered again; a client that read nothing is offered them when
-    // more arrive, so that a client that has stopped reading is not called in a loop.
-    bool progressed = event != Event::HasBytesAvailable || shared->readDuringEvent;
-    if (progressed && shared->eventDue()) schedule(*shared);
 }
 
 } // namespace net

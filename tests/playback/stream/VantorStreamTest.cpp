@@ -1,0 +1,404 @@
+// The stream player against loopback servers: real HTTP, real parsing and decoding.
+#include "StreamServer.hpp"
+#include "StreamTestSupport.hpp"
+#include "TempFolder.hpp"
+#include "TestCertificate.hpp"
+#include "TestServer.hpp"
+#include "media/AudioSession.hpp"
+#include "media/AudioSink.hpp"
+#include "platform/Log.hpp"
+#include "platform/Settings.hpp"
+#include "platform/media/CaptureSink.hpp"
+
+#include <future>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace streamtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// 128 kbit/s: the fixtures' rate in bytes per second.
+constexpr double kRealTime = 16000;
+
+class VantorStream : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Settings::shared().set(platform::setting::AudioOut, "null"); }
+    void TearDown() override {
+        media::setAudioSinkFactory({});
+        platform::Settings::shared().set(platform::setting::AudioOut, "null");
+    }
+
+    void useCapture(std::shared_ptr<Capture> capture) {
+        media::setAudioSinkFactory([capture] { return std::make_unique<CaptureSink>(capture); });
+    }
+    void useUnpacedNull() {
+        media::setAudioSinkFactory([] { return media::makeNullSink(false); });
+    }
+    // Serves the main loop until pred holds; pred is looked at every few milliseconds, since it may
+    // depend on other threads that post nothing.
+    bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (loop->runUntil(pred, 10ms)) return true;
+        return pred();
+    }
+    bool waitForState(Vantor& player, Vantor::State state, double seconds = 10) {
+        return waitFor([&] { return player.state() == state; }, seconds);
+    }
+    // Waits until the player's thread has cleaned up and every announcement has been delivered.
+    bool waitForEnd(Vantor& player, StateRecorder& recorder, double seconds = 10) {
+        return waitFor(
+            [&] {
+                return player.state() == Vantor::Initialized && !recorder.states.empty() &&
+                       recorder.states.back() == Vantor::Initialized;
+            },
+            seconds);
+    }
+    // stop() must return; a hang shows as a failure here, not as a stuck test.
+    bool stopReturns(Vantor& player) {
+        auto done = std::async(std::launch::async, [&] { player.stop(); });
+        bool returned = done.wait_for(5s) == std::future_status::ready;
+        if (!returned) ADD_FAILURE() << "stop() did not return";
+        return returned;
+    }
+
+    platform::ScopedManualRunLoop loop;
+    testsupport::TempFolder folder;
+};
+
+struct PlayCase {
+    const char* file;
+    const char* path;
+    const char* statusLine;
+};
+
+class VantorPlays : public VantorStream, public ::testing::WithParamInterface<PlayCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Streams, VantorPlays,
+                         ::testing::Values(PlayCase{"chords.mp3", "/live/p1.mp3?GqiWvlu&iOS",
+                                                    "HTTP/1.0 200 OK"},
+                                           PlayCase{"chords.aac", "/live/p1aac?GqiWvlu&iOS", "ICY 200 OK"},
+                                           // No extension gives the ADTS hint; the frames say MP3.
+                                           PlayCase{"chords.mp3", "/live/p13", "HTTP/1.1 200 OK"}));
+
+TEST_P(VantorPlays, ToStateFiveAndTheWavSinkHoldsTheWholeStream) {
+    const auto& c = GetParam();
+    Bytes body = fixture(c.file);
+    FixtureInfo info = inspect(body);
+    std::string wav = folder.file("out.wav");
+    platform::Settings::shared().set(platform::setting::AudioOut, wav);
+    StreamServer server({.statusLine = c.statusLine, .body = body, .contentLength = true});
+
+    auto player = Vantor::initWithURL(server.url(c.path));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({1, 2, 4, 5, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
+
+    Wav out = readWav(wav);
+    EXPECT_EQ(out.sampleRate, 44100);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_NEAR(double(out.frames()), double(info.frames()), info.framesPerPacket) << "within a frame";
+    EXPECT_GT(out.rms(), 2000.0) << "the chords, not silence";
+}
+
+TEST_F(VantorStream, SendsTheUserAgentAndTheQueryAsGiven) {
+    StreamServer server({.body = fixture("chords.mp3")});
+    useUnpacedNull();
+    auto player = Vantor::initWithURL(server.url("/live/p1.mp3?GqiWvlu&iOS"));
+    player->setStreamName("P1\r\nX-Injected: yes");
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 20));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "GET /live/p1.mp3?GqiWvlu&iOS HTTP/1.1");
+    EXPECT_EQ(requests[0].query, "GqiWvlu&iOS");
+    std::string agent = requests[0].header("User-Agent");
+    std::string tag = platform::Settings::shared().get(platform::setting::ClientTag);
+    EXPECT_EQ(agent.rfind((tag.empty() ? "GqiWvlu" : tag) + "/iOS-", 0), 0u) << agent;
+    EXPECT_TRUE(agent.ends_with("-P1X-Injected: yes")) << agent;
+    EXPECT_EQ(requests[0].headerCount("X-Injected"), 0u);
+    EXPECT_EQ(requests[0].headerCount("User-Agent"), 1u);
+}
+
+TEST_F(VantorStream, StartsOnlyWithFifteenBuffersQueued) {
+    Bytes body = fixture("chords.mp3");
+    FixtureInfo info = inspect(body);
+    // 1045-byte buffers hold two frames each: 30 frames fill fifteen buffers, but the fifteenth is
+    // handed over only when the 31st frame does not fit.
+    StreamServer server({.body = body, .stallAt = info.bytesOf(30), .stallSeconds = 1.0});
+    auto capture = std::make_shared<Capture>();
+    capture->gated = true;
+    useCapture(capture);
+    auto player = Vantor::initWithURL(server.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitFor([&] { return server.bytesSent() >= info.bytesOf(30); }));
+    waitFor([] { return false; }, 0.4);
+    EXPECT_EQ(player->state(), Vantor::WaitingForData) << recorder.text();
+    EXPECT_EQ(capture->writes, 0);
+
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Playing); })) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({2, 4, 5})) << recorder.text();
+    // The sink holds the first buffer; the stream thread waits with all sixteen queued.
+    capture->openGate();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_EQ(capture->frames(), info.frames());
+}
+
+TEST_F(VantorStream, AStallGoesToBufferingAndBackToPlayingWithoutStateFour) {
+    Bytes body = fixture("chords.mp3");
+    StreamServer server({.body = body, .stallAt = 30000, .stallSeconds = 1.2});
+    auto capture = std::make_shared<Capture>();
+    useCapture(capture);
+    auto player = Vantor::initWithURL(server.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({4, 5, 6, 5, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(std::count(recorder.states.begin(), recorder.states.end(), 4), 1) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_EQ(capture->frames(), inspect(body).frames());
+}
+
+TEST_F(VantorStream, AThrottledServerBuffersAndResumesOnThePacedSink) {
+    // Half the stream's rate after a small burst: the paced sink drains the buffers again and again.
+    StreamServer server({.body = fixture("chords.aac"), .burst = 8000, .bytesPerSecond = kRealTime / 2});
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+    auto player = Vantor::initWithURL(server.url("/p1aac"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.sawInOrder({5, 6, 5}); }, 15)) << recorder.text();
+    EXPECT_TRUE(stopReturns(*player));
+    EXPECT_EQ(player->state(), Vantor::Initialized);
+}
+
+TEST_F(VantorStream, EndOfStreamWhileBufferingPlaysOutAndStops) {
+    Bytes body = fixture("chords.mp3");
+    // After the stall only a few buffers' worth follows, then the server closes.
+    StreamServer server({.body = body, .stallAt = 30000, .stallSeconds = 1.2, .closeAfter = 34000});
+    auto capture = std::make_shared<Capture>();
+    useCapture(capture);
+    auto player = Vantor::initWithURL(server.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 10)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({5, 6, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    FixtureInfo info = inspect(Bytes(body.begin(), body.begin() + 34000));
+    EXPECT_EQ(capture->frames(), info.frames()) << "every complete frame played";
+}
+
+TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
+    Bytes body = fixture("chords.mp3");
+    FixtureInfo info = inspect(body);
+    StreamServer server({.body = Bytes(body.begin(), body.begin() + std::ptrdiff_t(info.bytesOf(8)))});
+    auto capture = std::make_shared<Capture>();
+    useCapture(capture);
+    auto player = Vantor::initWithURL(server.url("/short.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({2, 3, 4, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_EQ(capture->frames(), 8u * 1152) << "the queue played before it stopped";
+}
+
+TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
+    for (Bytes body : {Bytes{}, Bytes(600, 'x')}) {
+        platform::LogCapture log;
+        StreamServer server({.body = body});
+        auto player = Vantor::initWithURL(server.url("/p1.mp3"));
+        StateRecorder recorder(*player);
+        player->start();
+        ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
+        EXPECT_EQ(player->errorCode(), Vantor::AudioDataNotFound);
+        EXPECT_EQ(player->stopReason(), Vantor::StoppingError);
+        EXPECT_TRUE(recorder.sawInOrder({2, 7, 0})) << recorder.text();
+        EXPECT_EQ(log.count("No audio data found."), 1u);
+    }
+}
+
+TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
+    testsupport::TestServer http;
+    http.route("/gone", {.status = 404, .body = std::string(5000, '\xff')});
+    testsupport::TestCertificate certificate =
+        testsupport::TestCertificate::create(folder.path(), "127.0.0.1");
+    testsupport::TestServer https(certificate);
+    https.route("/p1.mp3",
+                {.body = std::string(reinterpret_cast<const char*>(fixture("chords.mp3").data()), 20000)});
+    int refusedPort = 0;
+    {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+        refusedPort = ntohs(a.sin_port);
+        ::close(s);
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"404 with a body", http.url("/gone")},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort) + "/p1.mp3"},
+        {"untrusted certificate", https.url("/p1.mp3")},
+    };
+    for (const auto& [name, url] : cases) {
+        SCOPED_TRACE(name);
+        platform::LogCapture log;
+        auto player = Vantor::initWithURL(url);
+        StateRecorder recorder(*player);
+        player->start();
+        ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+        EXPECT_EQ(player->errorCode(), Vantor::AudioDataNotFound);
+        EXPECT_EQ(log.count("No audio data found."), 1u);
+        EXPECT_EQ(log.count("Parse bytes failed."), 0u) << "an error answer's body never reaches the parser";
+        EXPECT_FALSE(recorder.saw(Vantor::WaitingForQueueToStart));
+    }
+    EXPECT_EQ(https.requests().size(), 0u) << "the TLS handshake failed before any request";
+}
+
+TEST_F(VantorStream, FollowsARedirect) {
+    StreamServer stream({.body = fixture("chords.aac")});
+    testsupport::TestServer http;
+    http.route("/p1aac", {.redirectTo = stream.url("/real/p1aac?x=1")});
+    useUnpacedNull();
+    auto player = Vantor::initWithURL(http.url("/p1aac"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({4, 5, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    ASSERT_EQ(stream.requests().size(), 1u);
+    EXPECT_EQ(stream.requests()[0].query, "x=1");
+}
+
+TEST_F(VantorStream, StopReturnsFromEveryState) {
+    Bytes body = fixture("chords.mp3");
+    testsupport::TestServer hanging;
+    hanging.route("/hang.mp3", {.hang = true});
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+
+    {
+        SCOPED_TRACE("1: before the thread ran");
+        platform::LogCapture log;
+        auto player = Vantor::initWithURL(hanging.url("/hang.mp3"));
+        player->start();
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(log.count("### Not starting audio thread"), 0u);
+    }
+    {
+        SCOPED_TRACE("2: waiting for data");
+        auto player = Vantor::initWithURL(hanging.url("/hang.mp3"));
+        player->start();
+        ASSERT_TRUE(waitForState(*player, Vantor::WaitingForData));
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->stopReason(), Vantor::StoppingUserAction);
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+    }
+    StreamServer paced({.body = body, .burst = 20000, .bytesPerSecond = kRealTime});
+    for (Vantor::State target : {Vantor::Playing, Vantor::Paused}) {
+        SCOPED_TRACE(target);
+        auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
+        player->start();
+        ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+        if (target == Vantor::Paused) {
+            player->pause();
+            EXPECT_EQ(player->state(), Vantor::Paused);
+        }
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    }
+    {
+        SCOPED_TRACE("6: buffering");
+        StreamServer stalling({.body = body, .stallAt = 20000, .stallSeconds = 10});
+        media::setAudioSinkFactory([] { return media::makeNullSink(false); });
+        auto player = Vantor::initWithURL(stalling.url("/p1.mp3"));
+        player->start();
+        ASSERT_TRUE(waitForState(*player, Vantor::Buffering));
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+    }
+    {
+        SCOPED_TRACE("5 with the stream thread waiting for a buffer");
+        StreamServer whole({.body = body});
+        auto capture = std::make_shared<Capture>();
+        capture->gated = true;
+        useCapture(capture);
+        auto player = Vantor::initWithURL(whole.url("/p1.mp3"));
+        player->start();
+        ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+        ASSERT_TRUE(capture->waitForWrites(1));
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+    }
+    {
+        SCOPED_TRACE("7: playing out the end of the stream");
+        StreamServer whole({.body = body});
+        media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+        auto player = Vantor::initWithURL(whole.url("/p1.mp3"));
+        player->start();
+        ASSERT_TRUE(waitForState(*player, Vantor::Stopping));
+        EXPECT_TRUE(stopReturns(*player));
+        EXPECT_EQ(player->state(), Vantor::Initialized);
+    }
+}
+
+TEST_F(VantorStream, InterruptionsPauseAndResumeOnlyAPlayingStream) {
+    StreamServer paced({.body = fixture("chords.mp3"), .burst = 20000, .bytesPerSecond = kRealTime});
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+    auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+
+    media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
+    ASSERT_TRUE(waitForState(*player, Vantor::Paused));
+    player->start(); // in state 9, start resumes
+    EXPECT_EQ(player->state(), Vantor::Playing);
+    media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
+    ASSERT_TRUE(waitForState(*player, Vantor::Paused));
+    media::AudioSession::shared().raiseInterruption(media::AudioSession::EndInterruption);
+    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+    EXPECT_TRUE(media::AudioSession::shared().active());
+    EXPECT_TRUE(stopReturns(*player));
+
+    testsupport::TestServer hanging;
+    hanging.route("/hang.mp3", {.hang = true});
+    auto waiting = Vantor::initWithURL(hanging.url("/hang.mp3"));
+    waiting->start();
+    ASSERT_TRUE(waitForState(*waiting, Vantor::WaitingForData));
+    waiting->pause();
+    media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
+    media::AudioSession::shared().raiseInterruption(media::AudioSession::EndInterruption);
+    loop->runUntilIdle();
+    EXPECT_EQ(waiting->state(), Vantor::WaitingForData);
+    EXPECT_TRUE(stopReturns(*waiting));
+}
+
+TEST_F(VantorStream, DroppingAPlayingPlayerEndsItsThread) {
+    platform::LogCapture log;
+    StreamServer paced({.body = fixture("chords.mp3"), .burst = 20000, .bytesPerSecond = kRealTime});
+    auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
+    player->setCurrentVolume(0.25f);
+    player->start();
+    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+    EXPECT_TRUE(log.contains("AudioStream: Setting volume property to 0.250000"));
+    auto dropped = std::async(std::launch::async, [&] { player.reset(); });
+    EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
+    loop->runUntilIdle(); // announcements of a freed player are harmless
+}
+
+} // namespace
