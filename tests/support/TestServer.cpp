@@ -93,6 +93,9 @@ TestServer::~TestServer() {
 
 void TestServer::Impl::start() {
     server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    // Headers and body go out in separate writes; without this, Nagle holds the body for the
+    // client's delayed acknowledgement (40 ms a request).
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(100000);
     server->set_keep_alive_timeout(2);
     server->set_read_timeout(5);
