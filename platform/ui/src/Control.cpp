@@ -13,7 +13,7 @@ void Control::removeActions(ControlEvent event) {
 }
 
 void Control::sendActions(ControlEvent event) {
-    auto keep = sharedPtr(); // an action may remove the control
+    auto keep = weak_from_this().lock(); // an action may remove the control
     auto actions = actions_;
     for (auto& [e, action] : actions)
         if (e == event) action(*this);

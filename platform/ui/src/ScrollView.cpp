@@ -76,7 +76,7 @@ void ScrollView::setOffsetAndNotify(Point offset) {
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
-    auto keep = sharedPtr();
+    auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
@@ -153,7 +153,7 @@ Point ScrollView::pagedTarget(Point velocity) const {
 }
 
 void ScrollView::handlePan(PanGestureRecognizer& pan) {
-    auto keep = sharedPtr();
+    auto keep = weak_from_this().lock();
     switch (pan.state()) {
     case GestureState::Began: {
         stopMotion();

@@ -19,7 +19,7 @@ void WebView::setEngineFactory(std::function<std::shared_ptr<WebEngine>()> facto
 }
 
 bool WebView::navigate(const std::string& url, NavigationType type) {
-    auto keep = sharedPtr();
+    auto keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->shouldStartLoad(*this, url, type)) return false;
     url_ = url;
     loading_ = true;
@@ -52,13 +52,13 @@ std::string WebView::evaluateScript(const std::string& script) {
 
 void WebView::finishLoad() {
     loading_ = false;
-    auto keep = sharedPtr();
+    auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->didFinishLoad(*this);
 }
 
 void WebView::failLoad(const std::string& error) {
     loading_ = false;
-    auto keep = sharedPtr();
+    auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->didFailLoad(*this, error);
 }
 

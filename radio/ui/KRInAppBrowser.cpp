@@ -1,0 +1,38 @@
+#include "radio/ui/KRInAppBrowser.hpp"
+
+#include "platform/Log.hpp"
+#include "ui/Application.hpp"
+#include "ui/WebBrowserViewController.hpp"
+
+namespace {
+std::shared_ptr<KRInAppBrowser>& shared() {
+    static std::shared_ptr<KRInAppBrowser> browser;
+    return browser;
+}
+} // namespace
+
+std::shared_ptr<KRInAppBrowser> KRInAppBrowser::sharedBrowser() {
+    if (!shared()) shared() = std::make_shared<KRInAppBrowser>();
+    return shared();
+}
+
+void KRInAppBrowser::resetSharedBrowser() {
+    shared().reset();
+}
+
+void KRInAppBrowser::openURL(const std::string& url) {
+    platform::logf("--> Opening URL: %s", url.c_str());
+    if (url.starts_with("http:") || url.starts_with("https:")) {
+        sharedBrowser()->openUrlInApp(url);
+        return;
+    }
+    ui::Application::shared().openURL(url);
+}
+
+void KRInAppBrowser::openUrlInApp(const std::string& url) {
+    if (!root_) {
+        platform::logf("KRInAppBrowser: no view controller to show %s", url.c_str());
+        return;
+    }
+    root_->presentViewController(std::make_shared<ui::WebBrowserViewController>(url), true);
+}
