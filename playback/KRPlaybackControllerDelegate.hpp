@@ -2,8 +2,6 @@
 // A playable stream that the playback registry can make current and drive from remote play and
 // pause events. Stream types: 0 live radio, 1 podcast bar, 2 other on-demand content.
 
-#include <string>
-
 class KRPlaybackControllerDelegate {
 public:
     virtual ~KRPlaybackControllerDelegate() = default;
