@@ -76,6 +76,7 @@ void ScrollView::setOffsetAndNotify(Point offset) {
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
+    contentOffsetDidChange();
     auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
@@ -174,7 +175,8 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
     case GestureState::Ended:
     case GestureState::Cancelled: {
         Point finger = pan.state() == GestureState::Ended ? pan.velocityIn(this) : Point{};
-        Point velocity{canScrollHorizontally() ? -finger.x : 0, canScrollVertically() ? -finger.y : 0};
+        Point velocity{canScrollHorizontally() ? -finger.x / 1000 : 0,
+                       canScrollVertically() ? -finger.y / 1000 : 0};
         Point target = pagingEnabled_ ? pagedTarget(velocity)
                                       : clampedOffset({contentOffset().x + velocity.x * DecelerationFactor,
                                                        contentOffset().y + velocity.y * DecelerationFactor});

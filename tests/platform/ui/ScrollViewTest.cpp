@@ -77,7 +77,7 @@ TEST_F(Scrolling, DragSequenceWithDeceleration) {
     EXPECT_EQ(recorder->calls,
               (std::vector<std::string>{"willBeginDragging", "scroll", "willEndDragging",
                                         "didEndDragging(decelerate)", "willBeginDecelerating"}));
-    EXPECT_GT(recorder->velocity.x, 500); // offset grows: positive
+    EXPECT_GT(recorder->velocity.x, 0.5); // points per millisecond; the offset grows: positive
     EXPECT_TRUE(scroller->isDecelerating());
     loop->advance(ScrollView::MaximumDecelerationDuration + 0.05);
     EXPECT_EQ(recorder->calls.back(), "didEndDecelerating");

@@ -21,7 +21,8 @@ public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView&) {}
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
-    // velocity in points per second in the direction the offset moves; the target may be changed.
+    // velocity in points per millisecond (the platform's unit: paging rules compare it with 1), in
+    // the direction the offset moves; the target may be changed.
     virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point& /*targetContentOffset*/) {}
     virtual void scrollViewDidEndDragging(ScrollView&, bool /*decelerate*/) {}
     virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
@@ -31,13 +32,13 @@ public:
 
 class ScrollView : public View {
 public:
-    // How far a released drag carries per point-per-second of speed.
-    static constexpr double DecelerationFactor = 0.499;
+    // How far a released drag carries per point-per-millisecond of speed (a decay of 0.998 a frame).
+    static constexpr double DecelerationFactor = 499;
     static constexpr double AnimationDuration = 0.3;
     static constexpr double MinimumDecelerationDuration = 0.25;
     static constexpr double MaximumDecelerationDuration = 1.0;
-    // Speed above which a paging drag moves to the next page in its direction.
-    static constexpr double PagingFlickSpeed = 300;
+    // Speed (points per millisecond) above which a paging drag moves on a page in its direction.
+    static constexpr double PagingFlickSpeed = 0.3;
 
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
@@ -84,6 +85,12 @@ private:
     struct PanDelegate;
     void handlePan(PanGestureRecognizer& pan);
     void setOffsetAndNotify(Point offset);
+
+protected:
+    // The offset has just changed, before the delegate hears of it (subclasses place content).
+    virtual void contentOffsetDidChange() {}
+
+private:
     Point pagedTarget(Point velocity) const;
     void startMotion(Point target, double duration, bool deceleration);
     void stopMotion();
