@@ -1,6 +1,7 @@
-#include "TimerState.hpp"
+#include "TimerQueue.hpp"
 #include "platform/RunLoop.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <glib.h>
 #include <thread>
@@ -8,12 +9,6 @@
 namespace platform {
 
 namespace {
-
-struct TimerCall {
-    std::shared_ptr<TimerHandle::State> state;
-    Task task;
-    bool repeating = false;
-};
 
 gboolean runPosted(gpointer data) {
     auto* task = static_cast<Task*>(data);
@@ -25,34 +20,36 @@ void deletePosted(gpointer data) {
     delete static_cast<Task*>(data);
 }
 
-gboolean runTimer(gpointer data) {
-    auto* call = static_cast<TimerCall*>(data);
-    if (call->state->cancelled) return G_SOURCE_REMOVE;
-    if (!call->repeating) call->state->finished = true;
-    // A copy: the task may cancel its own timer, which frees `call`.
-    Task task = call->task;
-    task();
-    return call->repeating && !call->state->cancelled ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+Seconds monotonicSeconds() {
+    return double(g_get_monotonic_time()) / 1e6;
 }
 
-void deleteTimer(gpointer data) {
-    delete static_cast<TimerCall*>(data);
-}
+class GLibRunLoop;
 
-guint toMilliseconds(Seconds seconds) {
-    if (!(seconds > 0)) return 0;
-    const double ms = std::round(seconds * 1000.0);
-    return ms >= double(G_MAXUINT) ? G_MAXUINT : guint(ms);
-}
+// One source wakes the context for the earliest timer; the timers themselves are kept in order by
+// a TimerQueue, because GLib runs overdue timeouts in the order they were attached, not by due time.
+struct TimerSource {
+    GSource source;
+    GLibRunLoop* loop;
+};
 
 class GLibRunLoop final : public RunLoop {
 public:
     explicit GLibRunLoop(GMainContext* context)
         : context_(g_main_context_ref(context ? context : g_main_context_default()))
         , loop_(g_main_loop_new(context_, FALSE))
-        , creator_(std::this_thread::get_id()) {}
+        , creator_(std::this_thread::get_id()) {
+        static GSourceFuncs funcs = {nullptr, nullptr, dispatchTimers, nullptr, nullptr, nullptr};
+        timerSource_ = g_source_new(&funcs, sizeof(TimerSource));
+        reinterpret_cast<TimerSource*>(timerSource_)->loop = this;
+        g_source_set_priority(timerSource_, G_PRIORITY_DEFAULT);
+        g_source_attach(timerSource_, context_);
+    }
 
     ~GLibRunLoop() override {
+        g_source_destroy(timerSource_);
+        g_source_unref(timerSource_);
+        timers_.clear();
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
     }
@@ -65,14 +62,15 @@ public:
         g_source_unref(source);
     }
 
-    TimerHandle after(Seconds delay, Task task) override { return schedule(delay, std::move(task), false); }
+    TimerHandle after(Seconds delay, Task task) override { return schedule(delay, 0, std::move(task)); }
 
     TimerHandle every(Seconds interval, Task task) override {
-        return schedule(interval, std::move(task), true);
+        if (!(interval >= 0.001)) interval = 0.001;
+        return schedule(interval, interval, std::move(task));
     }
 
     double now() const override { return double(g_get_real_time()) / 1e6; }
-    double monotonic() const override { return double(g_get_monotonic_time()) / 1e6; }
+    double monotonic() const override { return monotonicSeconds(); }
 
     bool isLoopThread() const override {
         if (g_main_context_is_owner(context_)) return true;
@@ -88,28 +86,35 @@ public:
     void quit() override { g_main_loop_quit(loop_); }
 
 private:
-    TimerHandle schedule(Seconds delay, Task task, bool repeating) {
-        auto state = std::make_shared<TimerHandle::State>();
-        if (!task) {
-            state->finished = true;
-            return TimerHandle(state);
-        }
-        guint ms = toMilliseconds(delay);
-        if (repeating && ms == 0) ms = 1;
-        GSource* source = g_timeout_source_new(ms);
-        g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(source, runTimer, new TimerCall{state, std::move(task), repeating},
-                              deleteTimer);
-        g_source_attach(source, context_);
-        // The handle keeps the source object alive so that cancel() never touches freed memory.
-        state->keep =
-            std::shared_ptr<void>(source, [](void* s) { g_source_unref(static_cast<GSource*>(s)); });
-        state->onCancel = [source] { g_source_destroy(source); };
-        return TimerHandle(state);
+    TimerHandle schedule(Seconds delay, Seconds interval, Task task) {
+        // Millisecond precision, as the timers of the platform have.
+        const Seconds rounded = delay > 0 ? std::round(delay * 1000.0) / 1000.0 : 0;
+        TimerHandle handle = timers_.add(monotonicSeconds() + rounded, interval, std::move(task));
+        wake();
+        return handle;
+    }
+
+    void wake() {
+        const auto due = timers_.nextDue();
+        g_source_set_ready_time(timerSource_, due ? gint64(std::ceil(*due * 1e6)) : -1);
+    }
+
+    static gboolean dispatchTimers(GSource* source, GSourceFunc, gpointer) {
+        auto* self = reinterpret_cast<TimerSource*>(source)->loop;
+        // Only what was due and scheduled when this round began, so that a timer that schedules
+        // another for now cannot keep the loop from other work.
+        const Seconds now = monotonicSeconds();
+        const std::uint64_t sequenceLimit = self->timers_.nextSequence();
+        while (auto due = self->timers_.popDue(now, sequenceLimit, now))
+            due->task();
+        self->wake();
+        return G_SOURCE_CONTINUE;
     }
 
     GMainContext* context_;
     GMainLoop* loop_;
+    GSource* timerSource_ = nullptr;
+    TimerQueue timers_;
     std::thread::id creator_;
     std::atomic<bool> running_{false};
 };

@@ -1,25 +1,16 @@
 #include "platform/ManualRunLoop.hpp"
 
 #include "MainLoop.hpp"
-#include "TimerState.hpp"
+#include "TimerQueue.hpp"
 
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 namespace platform {
 
 namespace {
-
-struct Timer {
-    std::shared_ptr<TimerHandle::State> state;
-    Task task;
-    Seconds interval = 0; // > 0 for a repeating timer
-};
 
 // A repeating timer with no interval would fire forever at one virtual moment.
 constexpr Seconds MinimumInterval = 0.001;
@@ -31,29 +22,10 @@ struct ManualRunLoop::Impl {
     mutable std::mutex mutex;
     std::condition_variable posted;
     std::deque<Task> tasks;
-    // Keyed by (due moment, scheduling order): timers due at the same moment run in the order they
-    // were scheduled.
-    std::map<std::pair<Seconds, std::uint64_t>, Timer> timers;
-    std::uint64_t sequence = 0;
+    TimerQueue timers;
     Seconds monotonic = 0;
     double wallOffset = 0; // virtual wall clock minus virtual monotonic clock
     bool closed = false;
-
-    TimerHandle schedule(Seconds delay, Task task, Seconds interval) {
-        auto state = std::make_shared<TimerHandle::State>();
-        if (!task) {
-            state->finished = true;
-            return TimerHandle(state);
-        }
-        if (delay < 0) delay = 0;
-        std::lock_guard lock(mutex);
-        if (closed) {
-            state->finished = true;
-            return TimerHandle(state);
-        }
-        timers.emplace(std::pair{monotonic + delay, sequence++}, Timer{state, std::move(task), interval});
-        return TimerHandle(state);
-    }
 
     bool runOnePosted() {
         Task task;
@@ -67,34 +39,31 @@ struct ManualRunLoop::Impl {
         return true;
     }
 
-    // Runs the first timer due at or before `limit` (moving the clock to its moment); false if none.
+    // Runs the first timer due at or before limit, moving the clock to its moment; false if none.
     bool runOneTimer(Seconds limit) {
-        Timer timer;
+        auto due = timers.popDue(limit);
+        if (!due) return false;
         {
             std::lock_guard lock(mutex);
-            while (!timers.empty() && timers.begin()->second.state->cancelled)
-                timers.erase(timers.begin());
-            if (timers.empty() || timers.begin()->first.first > limit) return false;
-            const auto first = timers.begin();
-            const Seconds due = first->first.first;
-            timer = std::move(first->second);
-            timers.erase(first);
-            if (due > monotonic) monotonic = due;
-            if (timer.interval > 0) {
-                // Rescheduled before it runs, so that it may cancel itself from its own task.
-                timers.emplace(std::pair{due + timer.interval, sequence++},
-                               Timer{timer.state, timer.task, timer.interval});
-            } else {
-                timer.state->finished = true;
-            }
+            if (due->due > monotonic) monotonic = due->due;
         }
-        timer.task();
+        due->task();
         return true;
     }
 
     Seconds now() const {
         std::lock_guard lock(mutex);
         return monotonic;
+    }
+
+    TimerHandle schedule(Seconds delay, Task task, Seconds interval) {
+        bool refused;
+        {
+            std::lock_guard lock(mutex);
+            refused = closed;
+        }
+        if (refused) task = nullptr; // an inactive handle
+        return timers.add(now() + (delay > 0 ? delay : 0), interval, std::move(task));
     }
 };
 
@@ -142,11 +111,7 @@ bool ManualRunLoop::isLoopThread() const {
 size_t ManualRunLoop::runUntilIdle() {
     size_t count = 0;
     for (;;) {
-        if (impl_->runOnePosted()) {
-            ++count;
-            continue;
-        }
-        if (impl_->runOneTimer(impl_->now())) {
+        if (impl_->runOnePosted() || impl_->runOneTimer(impl_->now())) {
             ++count;
             continue;
         }
@@ -186,25 +151,18 @@ bool ManualRunLoop::runUntil(const std::function<bool()>& pred, std::chrono::mil
 }
 
 size_t ManualRunLoop::pendingTimers() const {
-    std::lock_guard lock(impl_->mutex);
-    size_t count = 0;
-    for (const auto& [key, timer] : impl_->timers)
-        if (!timer.state->cancelled) ++count;
-    return count;
+    return impl_->timers.size();
 }
 
 void ManualRunLoop::shutdown() {
     std::deque<Task> tasks;
-    std::map<std::pair<Seconds, std::uint64_t>, Timer> timers;
     {
         std::lock_guard lock(impl_->mutex);
         impl_->closed = true;
         tasks.swap(impl_->tasks);
-        timers.swap(impl_->timers);
     }
+    impl_->timers.clear();
     impl_->posted.notify_all();
-    for (auto& [key, timer] : timers)
-        timer.state->finished = true;
 }
 
 ScopedManualRunLoop::ScopedManualRunLoop()

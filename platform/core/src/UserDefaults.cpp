@@ -37,8 +37,8 @@ UserDefaults& UserDefaults::standard() {
 void UserDefaults::resetStandard() {
     std::lock_guard lock(standardMutex());
     // The old instance is kept (never freed) so that a reference someone still holds stays valid.
-    static std::vector<UserDefaults*> retired;
-    if (standardInstance()) retired.push_back(std::exchange(standardInstance(), nullptr));
+    static auto* retired = new std::vector<UserDefaults*>();
+    if (standardInstance()) retired->push_back(std::exchange(standardInstance(), nullptr));
 }
 
 UserDefaults::UserDefaults(std::string path)

@@ -47,27 +47,38 @@ TEST(GLibRunLoop, PostsFromThreadsRunOnTheLoopThreadInOrderAndQuitEndsRun) {
     EXPECT_TRUE(allOnLoop);
 }
 
-TEST(GLibRunLoop, TimersFireInDueOrderAndCancelledOnesDoNot) {
+TEST(GLibRunLoop, OverdueTimersFireInDueOrderAndCancelledOnesDoNot) {
     PrivateGLibLoop g;
     RunLoop& loop = *g.loop;
     std::vector<std::string> order;
-    int ticks = 0;
-    TimerHandle repeating;
     const double start = loop.monotonic();
-    loop.after(0.03, [&] { order.push_back("b"); });
+    loop.after(0.03, [&] {
+        order.push_back("b");
+        loop.quit();
+    });
     loop.after(0.01, [&] { order.push_back("a"); });
     TimerHandle cancelled = loop.after(0.02, [&] { order.push_back("cancelled"); });
     cancelled.cancel();
     EXPECT_FALSE(cancelled.active());
-    repeating = loop.every(0.005, [&] {
-        if (++ticks == 3) repeating.cancel();
-    });
-    TimerHandle last = loop.after(0.05, [&] { loop.quit(); });
+    // The loop is late: "b" and "a" are both overdue when it starts, and still run in due order.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
     loop.run();
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+    EXPECT_GE(loop.monotonic() - start, 0.03);
+}
+
+TEST(GLibRunLoop, RepeatingTimerRunsUntilCancelled) {
+    PrivateGLibLoop g;
+    RunLoop& loop = *g.loop;
+    int ticks = 0;
+    TimerHandle repeating = loop.every(0.005, [&] {
+        if (++ticks < 3) return;
+        repeating.cancel();
+        loop.after(0.02, [&] { loop.quit(); }); // time for a wrongly remaining tick to show
+    });
+    loop.run();
     EXPECT_EQ(ticks, 3);
-    EXPECT_FALSE(last.active());
-    EXPECT_GE(loop.monotonic() - start, 0.049);
+    EXPECT_FALSE(repeating.active());
 }
 
 TEST(GLibRunLoop, ClocksAreWallAndMonotonicSeconds) {

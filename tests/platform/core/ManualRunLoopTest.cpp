@@ -78,6 +78,18 @@ TEST(ManualRunLoop, CancelBeforeDueAndCopiesShareTheTimer) {
     fired.cancel(); // after firing: harmless
 }
 
+TEST(ManualRunLoop, CancellingReleasesWhatTheTaskHoldsAtOnce) {
+    ManualRunLoop loop;
+    auto held = std::make_shared<int>(1);
+    TimerHandle once = loop.after(3600, [held] {});
+    TimerHandle repeating = loop.every(60, [held] {});
+    EXPECT_EQ(held.use_count(), 3);
+    once.cancel();
+    repeating.cancel();
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
 TEST(ManualRunLoop, TimerCancelledByAnEarlierTimerAtTheSameMomentDoesNotRun) {
     ManualRunLoop loop;
     bool second = false;
