@@ -1,6 +1,7 @@
 #include "render/Renderer.hpp"
 
 #include "platform/Log.hpp"
+#include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
 
 #include <algorithm>
@@ -51,7 +52,56 @@ void enterSubview(cairo_t* cr, const View& sub) {
     cairo_translate(cr, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
 }
 
-void paintContent(cairo_t* cr, const View& view) {
+// What a blur view shows: the pixels drawn under it so far, blurred, in device space.
+struct Backdrop {
+    ui::ImagePtr image;
+    Rect device;
+};
+
+Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
+    if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
+    Rect b = blur.bounds();
+    double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    double pixelsPerPoint = std::fabs(x1 - x0) / std::max(1.0, b.width());
+    Rect device = Rect(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)).integral();
+    ui::ImagePtr copy =
+        ui::Image::create(static_cast<int>(device.width()), static_cast<int>(device.height()));
+    if (!copy) return {};
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_flush(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_t* c = cairo_create(copy->surface());
+    cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_paint(c);
+    cairo_destroy(c);
+    // Radii past a few dozen pixels look the same and only cost time.
+    double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
+    return {copy->blurred(radius / copy->scale(), blur.iterations()), device};
+}
+
+void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
+    if (backdrop.image) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
+        cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
+                        backdrop.device.height());
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (!blur.tintColor().isClear()) {
+        Rect b = blur.bounds();
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        setColor(cr, blur.tintColor(), 0.3);
+        cairo_fill(cr);
+    }
+}
+
+void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const ui::Layer& layer = view.layer();
     Rect b = view.bounds();
     cairo_save(cr);
@@ -59,6 +109,7 @@ void paintContent(cairo_t* cr, const View& view) {
         roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
         cairo_clip(cr);
     }
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) paintBackdrop(cr, *blur, backdrop);
     if (!view.backgroundColor().isClear()) {
         roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
         setColor(cr, view.backgroundColor());
@@ -110,14 +161,17 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) 
 
 void paintView(cairo_t* cr, const View& view) {
     const ui::Layer& layer = view.layer();
+    // Taken before any group of this view's own, which would start empty.
+    Backdrop backdrop;
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) backdrop = blurredBackdrop(cr, *blur);
     bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
     if (!shadow && !mask && view.alpha() >= 1) {
-        paintContent(cr, view);
+        paintContent(cr, view, backdrop);
         return;
     }
     cairo_push_group(cr);
-    paintContent(cr, view);
+    paintContent(cr, view, backdrop);
     cairo_pattern_t* content = cairo_pop_group(cr);
     if (mask) {
         cairo_push_group(cr);

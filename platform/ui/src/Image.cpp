@@ -324,6 +324,60 @@ ImagePtr Image::resized(Size points, ResizeMode mode, double scale, bool opaque)
     return target;
 }
 
+namespace {
+
+// One box blur of premultiplied ARGB words along rows or columns, with a running sum.
+void boxBlurPass(unsigned char* data, int width, int height, int stride, int radius, bool horizontal) {
+    int length = horizontal ? width : height, lines = horizontal ? height : width;
+    std::vector<std::uint32_t> line(static_cast<size_t>(length));
+    auto word = [&](int l, int i) -> std::uint32_t* {
+        int x = horizontal ? i : l, y = horizontal ? l : i;
+        return reinterpret_cast<std::uint32_t*>(data + y * stride + 4 * x);
+    };
+    const int span = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < length; ++i)
+            line[static_cast<size_t>(i)] = *word(l, i);
+        auto at = [&](int i) { return line[static_cast<size_t>(std::clamp(i, 0, length - 1))]; };
+        long sum[4] = {0, 0, 0, 0};
+        for (int k = -radius; k <= radius; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += (at(k) >> (8 * c)) & 0xFF;
+        for (int i = 0; i < length; ++i) {
+            std::uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= static_cast<std::uint32_t>((sum[c] + span / 2) / span) << (8 * c);
+            *word(l, i) = out;
+            std::uint32_t leaving = at(i - radius), entering = at(i + radius + 1);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += static_cast<long>((entering >> (8 * c)) & 0xFF) -
+                          static_cast<long>((leaving >> (8 * c)) & 0xFF);
+        }
+    }
+}
+
+} // namespace
+
+ImagePtr Image::blurred(double radius, int passes, bool grow) const {
+    int r = std::max(0, static_cast<int>(std::lround(radius * scale_)));
+    int margin = grow ? 3 * r : 0;
+    ImagePtr out = create(pixelWidth() + 2 * margin, pixelHeight() + 2 * margin, scale_);
+    if (!out) return nullptr;
+    cairo_t* cr = cairo_create(out->surface());
+    cairo_set_source_surface(cr, surface_, margin, margin);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(out->surface());
+    unsigned char* data = cairo_image_surface_get_data(out->surface());
+    int stride = cairo_image_surface_get_stride(out->surface());
+    for (int pass = 0; r > 0 && pass < passes; ++pass) {
+        boxBlurPass(data, out->pixelWidth(), out->pixelHeight(), stride, r, true);
+        boxBlurPass(data, out->pixelWidth(), out->pixelHeight(), stride, r, false);
+    }
+    cairo_surface_mark_dirty(out->surface());
+    return out;
+}
+
 ImagePtr Image::cropped(const Rect& points) const {
     Rect bounds({0, 0}, size());
     Rect part = points.intersection(bounds);

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.hpp"
 #include "render/TestScreen.hpp"
+#include "ui/BlurView.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 
@@ -136,6 +137,36 @@ TEST(Renderer, CroppedRenderEqualsThatPartOfTheWhole) {
         for (int x = 0; x < 80; ++x)
             differing += !part->pixel(x, y).near(whole->pixel(x + 40, y + 20), 1.0 / 255);
     EXPECT_EQ(differing, 0);
+}
+
+TEST(Renderer, BlurViewSoftensWhatLiesBehindIt) {
+    auto root = make<View>(Rect(0, 0, 100, 60));
+    auto left = make<View>(Rect(0, 0, 50, 60));
+    left->setBackgroundColor(Color(1, 0, 0));
+    auto right = make<View>(Rect(50, 0, 50, 60));
+    right->setBackgroundColor(Color(0, 0, 1));
+    auto holder = make<View>(Rect(10, 10, 80, 40)); // moves the blur off the origin
+    auto blur = make<BlurView>(Rect(10, 0, 60, 40));
+    blur->setBlurRadius(8);
+    root->addSubview(left);
+    root->addSubview(right);
+    root->addSubview(holder);
+    holder->addSubview(blur);
+    auto check = [&](const char* what) {
+        ImagePtr image = render::renderToImage(*root, 2.0);
+        Color middle = image->pixel(100, 60), inside = image->pixel(50, 60), outside = image->pixel(10, 10);
+        EXPECT_GT(middle.red, 0.25) << what << " " << middle.description();
+        EXPECT_GT(middle.blue, 0.25) << what << " " << middle.description();
+        EXPECT_TRUE(near(inside, Color(1, 0, 0), 0.05)) << what;
+        EXPECT_TRUE(near(outside, Color(1, 0, 0))) << what;
+        EXPECT_TRUE(near(image->pixel(150, 60), Color(0, 0, 1), 0.05)) << what;
+    };
+    check("plain");
+    blur->setAlpha(0.999); // drawn through a group of its own
+    check("grouped");
+    blur->setBlurEnabled(false);
+    ImagePtr sharp = render::renderToImage(*root, 2.0);
+    EXPECT_TRUE(near(sharp->pixel(98, 60), Color(1, 0, 0)));
 }
 
 TEST(Renderer, TestScreenWritesAPng) {

@@ -73,6 +73,9 @@ public:
     // with a high-quality filter.
     ImagePtr resized(Size points, ResizeMode mode = ResizeMode::Stretch, double scale = 0,
                      bool opaque = false) const;
+    // Blurred by `passes` box blurs of the radius (in points; three passes come close to a
+    // Gaussian). With grow, the image gains three radii on each side so that nothing is cut off.
+    ImagePtr blurred(double radius, int passes = 3, bool grow = false) const;
     // The part of the image inside rect (in points), at the same scale.
     ImagePtr cropped(const Rect& points) const;
 
