@@ -26,8 +26,10 @@ std::string urlScheme(std::string_view url) {
 }
 
 const std::set<std::string, std::less<>>& Application::allowedSchemes() {
-    // Mail and telephone links, and the applications the info panel links to.
-    static const std::set<std::string, std::less<>> schemes{"mailto", "tel", "twitter", "spotify"};
+    // Web pages (in the desktop's browser), mail and telephone links, and the applications the info
+    // panel links to.
+    static const std::set<std::string, std::less<>> schemes{"http", "https",   "mailto",
+                                                            "tel",  "twitter", "spotify"};
     return schemes;
 }
 

@@ -76,6 +76,7 @@ TEST(Application, OnlyAllowedSchemesReachTheSystem) {
         {"tel:+4712345678", true},
         {"twitter://user?screen_name=kanal", true},
         {"TEL:123", true},
+        {"https://radio.example/", true},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"smb://host/share", false},
@@ -84,7 +85,7 @@ TEST(Application, OnlyAllowedSchemesReachTheSystem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Application::shared().openURL(c.url), c.opens) << c.url;
-    EXPECT_EQ(opener->opened.size(), 4u);
+    EXPECT_EQ(opener->opened.size(), 5u);
     EXPECT_TRUE(log.contains("not opening an address with scheme \"file\""));
     EXPECT_TRUE(Application::shared().canOpenURL("twitter://x"));
     EXPECT_FALSE(Application::shared().canOpenURL("spotify:track:1")); // no handler

@@ -57,7 +57,7 @@ TEST_F(Links, LinkRuleTable) {
     } cases[] = {
         {"https://radio.example/program", true, false},
         {"http://radio.example/", true, false},
-        {"HTTP://radio.example/", false, false}, // upper case is not the web rule; not allowed either
+        {"HTTP://radio.example/", false, true}, // upper case is not the in-app rule
         {"mailto:post@example.org", false, true},
         {"tel:12345678", false, true},
         {"twitter://user?screen_name=kanal", false, true},

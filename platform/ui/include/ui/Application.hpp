@@ -1,6 +1,6 @@
 #pragma once
-// Hands addresses that the app does not show itself to the system: mail, telephone and the other
-// applications' schemes. Only schemes on the allow-list ever leave the process; everything else is
+// Hands addresses that the app does not show itself to the system: web pages, mail, telephone and
+// the other applications' schemes. Only schemes on the allow-list ever leave the process; everything else is
 // refused with a log line, so an address from a remote document cannot start an arbitrary handler
 // (file:, smb:, a custom scheme of some installed program).
 
