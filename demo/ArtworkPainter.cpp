@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <pango/pangocairo.h>
 #include <turbojpeg.h>
 
@@ -65,7 +66,13 @@ void circles(cairo_t* cr, const ArtworkSpec& s, int count, double alpha) {
 // Text centred in the band [top, top + band) of the picture, shrunk until it fits.
 void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top, double band, bool bold) {
     if (line.empty() || band < 4) return;
-    auto* layout = pango_cairo_create_layout(cr);
+    // One font map for the process, used under the painting lock: Pango's default map is made per
+    // thread, and each worker thread would set up (and tear down) fonts of its own.
+    static PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    pango_cairo_update_context(cr, context);
+    auto* layout = pango_layout_new(context);
+    g_object_unref(context);
     pango_layout_set_text(layout, line.c_str(), -1);
     pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
     pango_layout_set_width(layout, static_cast<int>(s.width * 0.86 * PANGO_SCALE));
@@ -165,6 +172,9 @@ std::vector<std::uint8_t> jpeg(cairo_surface_t* surface, int width, int height) 
 } // namespace
 
 std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
+    // Fontconfig and Pango keep process-wide state; one picture at a time, whichever server asks.
+    static std::mutex painting;
+    std::lock_guard lock(painting);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.width, s.height), cairo_surface_destroy);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};

@@ -79,18 +79,31 @@ TEST_F(DemoStreamTest, Mp3StreamDecodesWhereAnEncoderExists) {
 }
 
 TEST_F(DemoStreamTest, StreamIsPacedInRealTimeAfterTheBurst) {
-    // Reading for about 1.5 s past the burst gets no more than the burst plus that time (and a margin).
+    // Never more than the burst plus the time connected (and a margin): an unpaced server would send
+    // megabytes. After the burst the stream goes on at about real time.
     constexpr double kBytesPerSecond = 96000 / 8.0;
+    constexpr size_t kBurst = 40 * 1024;
+    constexpr auto kWindow = std::chrono::milliseconds(1500);
     std::string bytes;
+    size_t atBurst = 0;
     auto start = Steady::now();
+    Steady::time_point burstTime;
+    auto deadline = start + std::chrono::seconds(10);
     client->Get("/live/skora-pop.aac", [&](const char* data, size_t size) {
         bytes.append(data, size);
-        return Steady::now() - start < std::chrono::milliseconds(1500);
+        auto t = Steady::now();
+        if (atBurst == 0 && bytes.size() >= kBurst) {
+            atBurst = bytes.size();
+            burstTime = t;
+        }
+        return atBurst == 0 ? t < deadline : t - burstTime < kWindow;
     });
-    double seconds = std::chrono::duration<double>(Steady::now() - start).count();
-    EXPECT_GE(seconds, 1.5);
-    EXPECT_LT(static_cast<double>(bytes.size()), (4.0 + seconds + 1.0) * kBytesPerSecond * 1.2);
-    EXPECT_GT(static_cast<double>(bytes.size()), 3.0 * kBytesPerSecond);
+    ASSERT_GT(atBurst, 0u);
+    auto end = Steady::now();
+    double connected = std::chrono::duration<double>(end - start).count();
+    double window = std::chrono::duration<double>(end - burstTime).count();
+    EXPECT_LT(static_cast<double>(bytes.size()), (4.0 + connected + 1.0) * kBytesPerSecond * 1.1);
+    EXPECT_GT(static_cast<double>(bytes.size() - atBurst), window * 0.5 * kBytesPerSecond);
 }
 
 TEST_F(DemoStreamTest, ServesSeveralListenersAtOnce) {
