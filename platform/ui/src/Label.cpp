@@ -34,23 +34,33 @@ Rect Label::textRect() const {
     return {b.x(), b.y() + (b.height() - height) / 2, b.width(), height};
 }
 
-void Label::draw(cairo_t* cr) const {
+Point Label::textOrigin(const TextLayout& layout) const {
+    Rect b = bounds();
+    double height = layout.size().height;
+    // Lines that do not fit the height start at the top and are cut at the bottom.
+    double y = height > b.height() ? b.y() : b.y() + (b.height() - height) / 2;
+    return {b.x(), y};
+}
+
+void Label::drawText(cairo_t* cr, const std::function<void(TextLayout&)>& adjust) const {
     if (text_.empty()) return;
     Rect b = bounds();
     TextLayout layout(text_, font_, b.width(), numberOfLines_, lineBreak_, alignment_);
-    Size text = layout.size();
-    // Lines that do not fit the height are left out rather than drawn outside the label.
-    double y = b.y() + (b.height() - std::min(text.height, b.height())) / 2;
+    if (adjust) adjust(layout);
+    Point origin = textOrigin(layout);
     cairo_save(cr);
     // Text never draws outside the label (a clipped single line, lines beyond the height).
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
-    if (text.height > b.height()) y = b.y();
     if (!shadowColor_.isClear())
-        layout.draw(cr, {b.x() + shadowOffset_.width, y + shadowOffset_.height}, shadowColor_);
+        layout.draw(cr, {origin.x + shadowOffset_.width, origin.y + shadowOffset_.height}, shadowColor_);
     Color color = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
-    layout.draw(cr, {b.x(), y}, color);
+    layout.draw(cr, origin, color);
     cairo_restore(cr);
+}
+
+void Label::draw(cairo_t* cr) const {
+    drawText(cr, {});
 }
 
 void Label::describe(std::string& out) const {

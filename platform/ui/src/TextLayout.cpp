@@ -1,5 +1,6 @@
 #include "ui/TextLayout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <pango/pangocairo.h>
 #include <string>
@@ -94,6 +95,31 @@ TextLayout::TextLayout(std::string_view text, const Font& font, double width, in
 
 TextLayout::~TextLayout() {
     g_object_unref(layout_);
+}
+
+void TextLayout::markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color) {
+    PangoAttrList* list = pango_attr_list_new();
+    auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535); };
+    for (const auto& [first, second] : ranges) {
+        PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        PangoAttribute* foreground =
+            pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
+        for (PangoAttribute* a : {underline, foreground}) {
+            a->start_index = static_cast<guint>(first);
+            a->end_index = static_cast<guint>(second);
+            pango_attr_list_insert(list, a);
+        }
+    }
+    pango_layout_set_attributes(layout_, list);
+    pango_attr_list_unref(list);
+}
+
+std::optional<size_t> TextLayout::indexAt(Point point) const {
+    int index = 0, trailing = 0;
+    if (!pango_layout_xy_to_index(layout_, static_cast<int>(point.x * PANGO_SCALE),
+                                  static_cast<int>(point.y * PANGO_SCALE), &index, &trailing))
+        return std::nullopt;
+    return static_cast<size_t>(index);
 }
 
 int TextLayout::lineCount() const {

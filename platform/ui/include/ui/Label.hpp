@@ -5,6 +5,8 @@
 #include "ui/TextLayout.hpp"
 #include "ui/View.hpp"
 
+#include <functional>
+
 namespace ui {
 
 class Label : public View {
@@ -40,6 +42,12 @@ public:
     Rect textRect() const;
     void draw(cairo_t* cr) const override;
     void describe(std::string& out) const override;
+
+protected:
+    // Draws through a layout the caller may adjust (link marks) before it is shown.
+    void drawText(cairo_t* cr, const std::function<void(TextLayout&)>& adjust) const;
+    // Where the layout's top left lies in the bounds.
+    Point textOrigin(const TextLayout& layout) const;
 
 private:
     std::string text_;

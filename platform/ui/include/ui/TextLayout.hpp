@@ -9,7 +9,10 @@
 
 #include <cairo.h>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 typedef struct _PangoLayout PangoLayout;
 
@@ -30,6 +33,10 @@ public:
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
+    // Underlines byte ranges [first, second) of the text and draws them in a colour of their own.
+    void markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color);
+    // The byte offset of the character at a point (relative to the layout's top left), if any.
+    std::optional<size_t> indexAt(Point point) const;
     // Size of the set text, limited to numberOfLines, rounded up to whole points.
     Size size() const;
     int lineCount() const; // lines shown (after the numberOfLines limit)
