@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "ui/Application.hpp"
+#include "ui/LinkLabel.hpp"
 #include "ui/WebBrowserViewController.hpp"
 
 namespace {
@@ -12,7 +13,11 @@ std::shared_ptr<KRInAppBrowser>& shared() {
 } // namespace
 
 std::shared_ptr<KRInAppBrowser> KRInAppBrowser::sharedBrowser() {
-    if (!shared()) shared() = std::make_shared<KRInAppBrowser>();
+    if (!shared()) {
+        shared() = std::make_shared<KRInAppBrowser>();
+        // Links found in label texts open by the same rule.
+        ui::LinkLabel::setDefaultLinkHandler([](const std::string& url) { openURL(url); });
+    }
     return shared();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide link opener: web addresses open in the modal in-app browser over the main
-// screen, every other address goes to the system (which opens only the schemes it allows).
+// screen, every other address goes to the system (which opens only the schemes it allows). Labels
+// with link detection open their links through it once the shared browser exists.
 
 #include "ui/ViewController.hpp"
 

@@ -8,6 +8,7 @@
 #include "radio/ui/UITextViewWithBlock.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Application.hpp"
+#include "ui/LinkLabel.hpp"
 #include "ui/TouchDriver.hpp"
 #include "ui/WebBrowserViewController.hpp"
 
@@ -118,6 +119,20 @@ TEST_F(Links, LinkLabelOpensOnTouchEndAndLogsWithoutALink) {
     label->setLink("https://radio.example/om");
     driver.tap({10, 10});
     EXPECT_EQ(presentedUrl(), "https://radio.example/om");
+}
+
+TEST_F(Links, DetectedLinksInLabelsFollowTheSameRule) {
+    KRInAppBrowser::sharedBrowser()->setRootViewController(presenter);
+    auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, 100));
+    auto label = ui::make<ui::LinkLabel>(ui::Rect(0, 0, 320, 40));
+    label->setText("22334455");
+    root->addSubview(label);
+    ui::TouchDriver driver(root, &*loop);
+    driver.tap({10, 20});
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"tel:22334455"});
+    label->setText("https://radio.example/");
+    driver.tap({10, 20});
+    EXPECT_EQ(presentedUrl(), "https://radio.example/");
 }
 
 TEST_F(Links, BlockControls) {
