@@ -1,0 +1,150 @@
+// The headless client against the demo broadcaster, as a newcomer runs them: the channel list
+// arrives, the first channel plays, track changes follow the on-air documents, and the broadcaster
+// sees the client's requests as the services expect them.
+
+#include "demo/DemoServer.hpp"
+#include "platform/Folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ClientRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+
+    size_t count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& line : lines) n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+ClientRun runClient(const std::vector<std::string>& options) {
+    ClientRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = options;
+    static char program[] = SKORA_RADIO;
+    std::vector<char*> argv = {program};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, SKORA_RADIO, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return run;
+    }
+    FILE* out = fdopen(fds[0], "r");
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        run.lines.push_back(line);
+    }
+    std::fclose(out);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// Root mean square of the 16-bit samples after the 44-byte header of a WAV file.
+double wavLevel(const std::string& path, size_t* samples) {
+    std::string bytes = platform::readFile(path).value_or(std::string());
+    *samples = bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0;
+    double sum = 0;
+    for (size_t i = 0; i < *samples; ++i) {
+        int16_t sample;
+        std::memcpy(&sample, bytes.data() + 44 + 2 * i, 2);
+        sum += double(sample) * sample;
+    }
+    return *samples ? std::sqrt(sum / double(*samples)) : 0;
+}
+
+bool anyRequest(const std::vector<demo::RecordedRequest>& requests,
+                const std::function<bool(const demo::RecordedRequest&)>& matches) {
+    for (const auto& request : requests)
+        if (matches(request)) return true;
+    return false;
+}
+
+std::string param(const demo::RecordedRequest& request, const std::string& key) {
+    auto it = request.params.find(key);
+    return it == request.params.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
+    char folder[] = "/tmp/skora-e2e.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string appDir = folder;
+    const std::string wav = appDir + "/out.wav";
+
+    demo::DemoConfig config;
+    config.minutesPerElement = 0.1;
+    demo::DemoServer server(config);
+    ASSERT_TRUE(server.start(0));
+
+    // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
+    // more than that.
+    ClientRun run = runClient(
+        {"--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
+    std::vector<demo::RecordedRequest> requests = server.requests();
+    server.stop();
+
+    std::string transcript;
+    for (const auto& line : run.lines) transcript += line + "\n";
+    SCOPED_TRACE(transcript);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("channels:"), 1u);
+    EXPECT_EQ(run.count("selected: Skora Radio"), 1u);
+    EXPECT_GE(run.count("stream: Playing (5)"), 1u);
+    EXPECT_GE(run.count("now playing "), 2u);
+    EXPECT_GE(run.count("timeline of Skora Radio:"), 1u);
+    EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), "skora-radio: stopped");
+
+    size_t samples = 0;
+    double level = wavLevel(wav, &samples);
+    EXPECT_GT(samples, 44100u * 2 * 10) << "at least ten seconds of stereo audio";
+    EXPECT_GT(level, 300.0) << "the audio is not silence";
+
+    EXPECT_TRUE(anyRequest(requests, [](const demo::RecordedRequest& r) {
+        return r.path == "/services/MetaContent.asmx/Stations" && param(r, "apiKey") == "demo-catalogue-key" &&
+               param(r, "detailLevel") == "Extended";
+    }));
+    EXPECT_TRUE(anyRequest(requests, [](const demo::RecordedRequest& r) {
+        return r.path == "/services/MetaContent.ashx" && param(r, "method") == "OnairInformation" &&
+               param(r, "stationId") == "14" && param(r, "detailLevel") == "Extended" &&
+               param(r, "imageWidth") == "640" && param(r, "items") == "10";
+    }));
+    EXPECT_TRUE(anyRequest(requests, [](const demo::RecordedRequest& r) {
+        const std::string suffix = "-Skora Radio";
+        return r.path.rfind("/live/", 0) == 0 && r.query == "GqiWvlu&iOS" &&
+               r.userAgent.rfind("GqiWvlu/iOS-", 0) == 0 && r.userAgent.size() > suffix.size() &&
+               r.userAgent.compare(r.userAgent.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }));
+    std::system(("rm -rf '" + appDir + "'").c_str());
+}
