@@ -71,7 +71,7 @@ std::array<int, 3> MusicSynth::chordAt(std::int64_t bar) const {
     return notes;
 }
 
-double MusicSynth::pad(std::int64_t position, double detune) const {
+double MusicSynth::pad(std::int64_t position) const {
     constexpr double kAttack = 0.35, kRelease = 0.12; // seconds; release is the tail into the next bar
     std::int64_t bar = position / samplesPerBar_;
     double barSeconds = static_cast<double>(samplesPerBar_) / kSampleRate;
@@ -83,7 +83,7 @@ double MusicSynth::pad(std::int64_t position, double detune) const {
             (t < barSeconds ? 1.0 - 0.25 * t / barSeconds : 0.75 * std::exp(-(t - barSeconds) / kRelease));
         if (env < 1e-4) continue;
         for (int note : chordAt(b)) {
-            double f = frequency(note) * detune;
+            double f = frequency(note);
             sum += env * (sine()(f * t) + 0.3 * sine()(2 * f * t) + 0.1 * sine()(3 * f * t));
         }
     }
@@ -138,8 +138,10 @@ void MusicSynth::render(std::int64_t position, int frames, float* left, float* r
         std::int64_t p = position + i;
         double b = 0.28 * bass(p);
         double m = 0.2 * melody(p), e = 0.08 * melody(p - echo);
-        double l = 0.07 * pad(p, 0.9985) + b + m + 0.6 * e;
-        double r = 0.07 * pad(p, 1.0015) + b + 0.8 * m + e;
+        // The pad sits in the middle; the melody and its echo give the width.
+        double c = 0.07 * pad(p) + b;
+        double l = c + m + 0.6 * e;
+        double r = c + 0.8 * m + e;
         left[i] = static_cast<float>(std::tanh(l));
         right[i] = static_cast<float>(std::tanh(r));
     }

@@ -23,7 +23,7 @@ public:
     void render(std::int64_t position, int frames, float* left, float* right) const;
 
 private:
-    double pad(std::int64_t position, double detune) const;
+    double pad(std::int64_t position) const;
     double bass(std::int64_t position) const;
     double melody(std::int64_t position) const;
     std::array<int, 3> chordAt(std::int64_t bar) const;
