@@ -100,9 +100,12 @@ void TestServer::Impl::start() {
     server->set_keep_alive_timeout(2);
     server->set_read_timeout(5);
     server->set_write_timeout(5);
-    server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
-    });
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
     port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         std::fprintf(stderr, "TestServer: cannot bind 127.0.0.1\n");
@@ -164,6 +167,7 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
     if (mark != std::string::npos) entry.query = request.target.substr(mark + 1);
     for (const auto& [name, value] : request.headers)
         entry.headers.emplace_back(name, value);
+    entry.body = request.body;
 
     std::optional<TestRoute> found;
     {

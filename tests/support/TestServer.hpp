@@ -1,12 +1,12 @@
 #pragma once
 // In-process HTTP or HTTPS server on 127.0.0.1 (an ephemeral port) for service tests. Each route
-// (an exact path) is scripted: status, headers, body, a delay, a body cut off mid-way, a redirect,
-// a hang. Every request is logged as the server saw it. Stopping never waits longer than a moment:
-// delays and hangs end when the server stops.
+// (an exact path, for GET, POST and PUT alike) is scripted: status, headers, body, a delay, a body cut off
+// mid-way, a redirect, a hang. Every request is logged as the server saw it. Stopping never waits longer than
+// a moment: delays and hangs end when the server stops.
 //
 //   testsupport::TestServer server;
 //   server.route("/services/x", {.body = "[]", .contentType = "application/json"});
-//   client.get(server.url("/services/x?a=1"), ...);
+//   client.get({.url = server.url("/services/x?a=1")}, ...);
 //   EXPECT_EQ(server.requests().at(0).query, "a=1");
 
 #include "TestCertificate.hpp"
@@ -39,6 +39,7 @@ struct LoggedRequest {
     std::string path;  // as sent, still escaped
     std::string query; // raw, without '?'
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body; // of a POST or PUT
 
     // The first header of that name (case-insensitive); empty when absent.
     std::string header(std::string_view name) const;

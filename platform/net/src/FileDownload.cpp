@@ -7,6 +7,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Url.hpp"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@ bool FileDownload::isRunning() const {
 }
 
 void FileDownload::start() {
+    assert(platform::isMainThread());
     if (state_->started) return;
     state_->started = true;
     auto fail = [this](std::string error) {
@@ -112,6 +114,7 @@ void FileDownload::start() {
 }
 
 void FileDownload::cancel() {
+    assert(platform::isMainThread());
     if (!state_->started || state_->ended) return;
     state_->ended = true;
     if (auto transfer = state_->transfer.lock()) curl::Worker::shared().cancel(std::move(transfer));
