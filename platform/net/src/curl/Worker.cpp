@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,17 +32,26 @@ struct Worker::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::vector<Command> commands; // guarded by mutex
+    bool accepting = true;         // guarded by mutex; false once the loop has ended
     std::atomic<bool> stopping{false};
     std::thread thread;
     std::thread::id threadId;
     std::map<CURL*, std::shared_ptr<Transfer>> active; // worker thread only
 
     void queue(Command command) {
+        std::shared_ptr<Transfer> refused;
         {
             std::lock_guard lock(mutex);
-            commands.push_back(std::move(command));
+            if (accepting)
+                commands.push_back(std::move(command));
+            else if (command.kind == CommandKind::Submit)
+                refused = std::move(command.transfer);
         }
-        curl_multi_wakeup(multi);
+        // After stop() a new transfer never runs; a blocking caller must still hear of it.
+        if (refused)
+            refused->onAbandoned();
+        else
+            curl_multi_wakeup(multi);
     }
 
     void loop();
@@ -65,15 +75,25 @@ Worker::Worker()
 }
 
 Worker::~Worker() {
-    impl_->stopping = true;
-    curl_multi_wakeup(impl_->multi);
-    if (impl_->thread.joinable()) impl_->thread.join();
+    stop();
     curl_multi_cleanup(impl_->multi);
 }
 
+void Worker::stop() {
+    impl_->stopping = true;
+    curl_multi_wakeup(impl_->multi);
+    if (impl_->thread.joinable() && !isWorkerThread()) impl_->thread.join();
+}
+
 Worker& Worker::shared() {
-    static Worker worker;
-    return worker;
+    // Never destroyed: objects destroyed at exit (shared clients, downloads) may still cancel their
+    // transfers. The thread itself is stopped at exit, before the TLS library cleans up.
+    static Worker* worker = [] {
+        auto* created = new Worker;
+        std::atexit([] { Worker::shared().stop(); });
+        return created;
+    }();
+    return *worker;
 }
 
 void Worker::submit(std::shared_ptr<Transfer> transfer) {
@@ -114,6 +134,7 @@ void Worker::Impl::loop() {
     std::vector<Command> left;
     {
         std::lock_guard lock(mutex);
+        accepting = false;
         left.swap(commands);
     }
     for (auto& [easy, transfer] : active) {

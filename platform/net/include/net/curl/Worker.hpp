@@ -8,7 +8,8 @@
 //   always finds its transfer.
 // - Transfer callbacks run on the worker thread (see Transfer.hpp). Results reach the main thread
 //   only through platform::post; the worker never waits for the main thread.
-// - The destructor stops the thread and calls onAbandoned on every transfer still running.
+// - stop() (and the destructor) ends the thread and calls onAbandoned on every transfer still
+//   running; a transfer submitted afterwards is abandoned at once, on the caller's thread.
 
 #include "net/curl/Transfer.hpp"
 
@@ -24,8 +25,10 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // The process-wide worker, started on first use.
+    // The process-wide worker, started on first use and stopped at exit.
     static Worker& shared();
+    // Any thread but the worker's; waits for the thread to end. Idempotent.
+    void stop();
 
     void submit(std::shared_ptr<Transfer> transfer);
     // Removes the transfer without calling it again. Harmless when it has already ended.
