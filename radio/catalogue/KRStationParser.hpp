@@ -1,0 +1,31 @@
+#pragma once
+// Reads the catalogue document ("Station" elements) into channels. Logos and wallpapers load while
+// a station is read, blocking the caller; titles colours, wallpapers and channel properties go to
+// the shared skin store.
+
+#include "platform/Value.hpp"
+#include "radio/catalogue/KRChannelInfo.hpp"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+class KRStationParser {
+public:
+    // Well-formed XML with a root element; nullptr (and "Error: ..." logged) otherwise.
+    static std::unique_ptr<pugi::xml_document> parseDocument(std::string_view bytes);
+    // Logs the text, then the channels with id 14 first; nullopt when the document does not parse.
+    static std::optional<KRChannelList> parseStationList(std::string_view bytes);
+    static std::optional<KRChannelList> parseStationList(const pugi::xml_document& document);
+    static std::shared_ptr<KRChannelInfo> parseStation(const pugi::xml_node& station);
+    // Whether a wallpaper of W x H pixels suits the main screen.
+    static bool wallpaperFits(int width, int height);
+
+private:
+    static void configureWallpaperImage(const pugi::xml_node& image, KRChannelInfo& channel);
+};

@@ -1,0 +1,56 @@
+#include "radio/catalogue/QDCachedImage.hpp"
+
+#include "net/HttpClient.hpp"
+#include "platform/Folders.hpp"
+#include "platform/Log.hpp"
+#include "platform/Url.hpp"
+
+namespace {
+
+void removeAll(std::string& text, std::string_view what) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+}
+
+bool isWebAddress(std::string_view url) {
+    auto parsed = platform::Url::parse(url);
+    return parsed && (parsed->scheme == "http" || parsed->scheme == "https") && !parsed->host.empty();
+}
+
+} // namespace
+
+std::string QDCachedImage::flattenedUrl(std::string_view url) {
+    std::string name(url);
+    removeAll(name, "http://");
+    removeAll(name, ".");
+    removeAll(name, "/");
+    return name;
+}
+
+void QDCachedImage::loadFromUrl(std::string_view url) {
+    const std::string name = flattenedUrl(url);
+    if (name.empty()) return;
+    const std::string path = platform::joinPath(platform::Folders::documents(), name);
+    if (platform::fileExists(path)) {
+        if (auto bytes = platform::readFile(path))
+            image = ui::Image::decode(std::string_view(*bytes), LogoScale);
+        return;
+    }
+    // The catalogue comes from outside: its logo addresses must not reach local files.
+    if (!isWebAddress(url)) {
+        platform::log("Logo address refused: only http and https are loaded");
+        return;
+    }
+    net::HttpRequest request;
+    request.url = std::string(url);
+    const net::HttpResponse response = net::HttpClient::shared().fetch(request);
+    if (!response.hasData() || response.body.empty()) return;
+    // An error page or a cut-off body would otherwise become the channel's logo for good.
+    auto loaded = ui::Image::decode(std::string_view(response.body), LogoScale);
+    if (!loaded) {
+        platform::log("Logo download is not an image; not kept");
+        return;
+    }
+    image = std::move(loaded);
+    platform::writeFileAtomically(path, response.body);
+}
