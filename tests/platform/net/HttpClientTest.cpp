@@ -40,6 +40,9 @@ const OutcomeCase OutcomeCases[] = {
     {"cutOffBody", {.body = std::string(1000, 'x'), .cutAfter = 100}, 0, false, 200, false, ""},
 };
 
+// Names the case in test listings (in place of its bytes).
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
 class HttpOutcome : public NetTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(HttpOutcome, FollowsTheStatusRulesAndKeepsTheQueryOutOfErrors) {
