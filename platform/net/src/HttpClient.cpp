@@ -40,7 +40,7 @@ HttpResponse readResourceFile(const std::string& address) {
     HttpResponse response;
     auto path = resourcePathForAddress(address);
     if (!path) {
-        response.error = "File address outside the application's resources (" + displayAddress(address) + ")";
+        response.error = "No such file among the application's resources (" + displayAddress(address) + ")";
         return response;
     }
     auto bytes = platform::readFile(*path);
