@@ -83,6 +83,7 @@ struct AudioQueue::Impl {
     bool sinkUsable = false;
     SinkFormat sinkFormat;
     std::vector<std::int16_t> pcm;
+    std::vector<std::uint8_t> padded;
     int decodeErrors = 0;
 
     ~Impl() {
@@ -204,7 +205,7 @@ struct AudioQueue::Impl {
 
     void resetDecoder() {
         if (decoder) avcodec_flush_buffers(decoder);
-        if (swr) swr_close(swr), swr_free(&swr);
+        swr_free(&swr);
         swrFormat = -1;
     }
 
@@ -225,6 +226,10 @@ struct AudioQueue::Impl {
             framerContext = codec ? avcodec_alloc_context3(codec) : nullptr;
             if (!framer || !framerContext) return;
         }
+        // The framer may read a little past its input, so it reads from a padded copy.
+        padded.assign(data, data + size);
+        padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        data = padded.data();
         while (size > 0 && !abortWork) {
             std::uint8_t* out = nullptr;
             int outSize = 0;

@@ -194,7 +194,11 @@ private:
         return status::Ok;
     }
 
-    void feed(const std::uint8_t* data, std::size_t size) {
+    // The framer may read a little past its input, so it reads from a padded copy.
+    void feed(const std::uint8_t* input, std::size_t size) {
+        padded_.assign(input, input + size);
+        padded_.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        const std::uint8_t* data = padded_.data();
         while (size > 0) {
             std::uint8_t* out = nullptr;
             int outSize = 0;
@@ -356,6 +360,7 @@ private:
     std::size_t dataOffset_ = 0;
     std::size_t dropped_ = 0;
     std::uint32_t maximumPacket_ = 0;
+    std::vector<std::uint8_t> padded_;
     std::vector<std::uint8_t> batchBytes_;
     std::vector<PacketDescription> batchDescs_;
 };

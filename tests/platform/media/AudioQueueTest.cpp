@@ -8,6 +8,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <thread>
 
 using media::AudioQueue;
@@ -94,12 +95,24 @@ struct DecodeCase {
     int channels;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+std::string decodeCaseName(const ::testing::TestParamInfo<DecodeCase>& param) {
+    std::string name = param.param.file;
+    for (char& c : name)
+        if (c == '.' || c == '-') c = '_';
+    return name;
+}
+
 class QueueDecodes : public ::testing::TestWithParam<DecodeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, QueueDecodes,
                          ::testing::Values(DecodeCase{"chords.mp3", media::FileType::MP3, 44100, 2},
                                            DecodeCase{"chords.aac", media::FileType::AACADTS, 44100, 2},
-                                           DecodeCase{"chords-mono22k.mp3", media::FileType::MP3, 22050, 1}));
+                                           DecodeCase{"chords-mono22k.mp3", media::FileType::MP3, 22050, 1}),
+                         decodeCaseName);
 
 TEST_P(QueueDecodes, PlaysEveryPacketThenReportsItsStop) {
     const auto& c = GetParam();

@@ -2,9 +2,11 @@
 
 #include "platform/Log.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <random>
 
 using media::AudioStreamParser;
@@ -60,6 +62,18 @@ struct FixtureCase {
     std::uint32_t formatID;
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+    *out << c.file << (c.hint == FileType::MP3 ? " as MP3" : " as ADTS");
+}
+
+std::string caseName(const ::testing::TestParamInfo<FixtureCase>& info) {
+    std::string name =
+        std::string(info.param.file) + (info.param.hint == FileType::MP3 ? "_hintMP3" : "_hintADTS");
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
 class ParserFixtures : public ::testing::TestWithParam<FixtureCase> {};
 
 // Packet counts as ffprobe counts them for the committed fixtures.
@@ -71,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"chords-mono22k.mp3", FileType::MP3, 156, 22050, 1, 576, media::format::MPEGLayer3},
         // The hint is wrong both ways; the frames decide.
         FixtureCase{"chords.mp3", FileType::AACADTS, 155, 44100, 2, 1152, media::format::MPEGLayer3},
-        FixtureCase{"chords.aac", FileType::MP3, 174, 44100, 2, 1024, media::format::MPEG4AAC}));
+        FixtureCase{"chords.aac", FileType::MP3, 174, 44100, 2, 1024, media::format::MPEG4AAC}),
+    caseName);
 
 TEST_P(ParserFixtures, AnySplitGivesTheSamePacketsAndFormat) {
     const auto& c = GetParam();

@@ -13,6 +13,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <ostream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,15 @@ struct PlayCase {
     const char* statusLine;
 };
 
+void PrintTo(const PlayCase& c, std::ostream* out) {
+    *out << c.file << " at " << c.path << " (" << c.statusLine << ")";
+}
+
+std::string playCaseName(const ::testing::TestParamInfo<PlayCase>& param) {
+    const char* names[] = {"Mp3", "AacWithIcyStatus", "Mp3WithoutExtension"};
+    return names[param.index];
+}
+
 class VantorPlays : public VantorStream, public ::testing::WithParamInterface<PlayCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Streams, VantorPlays,
@@ -83,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, VantorPlays,
                                                     "HTTP/1.0 200 OK"},
                                            PlayCase{"chords.aac", "/live/p1aac?GqiWvlu&iOS", "ICY 200 OK"},
                                            // No extension gives the ADTS hint; the frames say MP3.
-                                           PlayCase{"chords.mp3", "/live/p13", "HTTP/1.1 200 OK"}));
+                                           PlayCase{"chords.mp3", "/live/p13", "HTTP/1.1 200 OK"}),
+                         playCaseName);
 
 TEST_P(VantorPlays, ToStateFiveAndTheWavSinkHoldsTheWholeStream) {
     const auto& c = GetParam();
