@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace demo {
 
@@ -71,36 +72,49 @@ std::array<int, 3> MusicSynth::chordAt(std::int64_t bar) const {
     return notes;
 }
 
-double MusicSynth::pad(std::int64_t position) const {
-    constexpr double kAttack = 0.35, kRelease = 0.12; // seconds; release is the tail into the next bar
-    std::int64_t bar = position / samplesPerBar_;
-    double barSeconds = static_cast<double>(samplesPerBar_) / kSampleRate;
-    double sum = 0;
-    for (std::int64_t b = bar; b >= 0 && b >= bar - 1; --b) {
-        double t = static_cast<double>(position - b * samplesPerBar_) / kSampleRate;
-        double env =
-            std::min(1.0, t / kAttack) *
-            (t < barSeconds ? 1.0 - 0.25 * t / barSeconds : 0.75 * std::exp(-(t - barSeconds) / kRelease));
-        if (env < 1e-4) continue;
-        for (int note : chordAt(b)) {
-            double f = frequency(note);
-            sum += env * (sine()(f * t) + 0.3 * sine()(2 * f * t) + 0.1 * sine()(3 * f * t));
+// Voices are added block by block; inside a block each envelope runs as a recurrence, so that a
+// sample costs a few table look-ups and multiplications.
+void MusicSynth::addPad(std::int64_t from, int frames, double* out) const {
+    constexpr double kAttack = 0.35, kRelease = 0.12; // seconds; the release is the tail into the next bar
+    const double barSeconds = static_cast<double>(samplesPerBar_) / kSampleRate;
+    const auto tail = static_cast<std::int64_t>(8 * kRelease * kSampleRate);
+    std::int64_t to = from + frames;
+    for (std::int64_t b = std::max<std::int64_t>(0, from / samplesPerBar_ - 1); b * samplesPerBar_ < to;
+         ++b) {
+        std::int64_t start = b * samplesPerBar_, stop = start + samplesPerBar_ + tail;
+        std::int64_t first = std::max(from, start), last = std::min(to, stop);
+        auto notes = chordAt(b);
+        for (std::int64_t p = first; p < last; ++p) {
+            double t = static_cast<double>(p - start) / kSampleRate;
+            double env =
+                std::min(1.0, t / kAttack) * (t < barSeconds ? 1.0 - 0.25 * t / barSeconds
+                                                             : 0.75 * std::exp(-(t - barSeconds) / kRelease));
+            double sum = 0;
+            for (int note : notes) {
+                double f = frequency(note);
+                sum += sine()(f * t) + 0.3 * sine()(2 * f * t) + 0.1 * sine()(3 * f * t);
+            }
+            out[p - from] += env * sum;
         }
     }
-    return sum;
 }
 
-double MusicSynth::bass(std::int64_t position) const {
-    std::int64_t pluck = samplesPerStep_ * 4; // twice a bar
-    std::int64_t index = position / pluck;
-    double sum = 0;
-    for (std::int64_t k = index; k >= 0 && k >= index - 1; --k) {
-        double t = static_cast<double>(position - k * pluck) / kSampleRate;
+void MusicSynth::addBass(std::int64_t from, int frames, double* out) const {
+    const std::int64_t pluck = samplesPerStep_ * 4; // twice a bar
+    std::int64_t to = from + frames;
+    for (std::int64_t k = std::max<std::int64_t>(0, from / pluck - 1); k * pluck < to; ++k) {
+        std::int64_t start = k * pluck, first = std::max(from, start), last = std::min(to, start + 2 * pluck);
         double f = frequency(chordAt(k / 2)[0] - 24);
-        double env = (1 - std::exp(-t * 90)) * std::exp(-t * 2.2);
-        sum += env * (sine()(f * t) + 0.25 * sine()(2 * f * t));
+        double t0 = static_cast<double>(first - start) / kSampleRate;
+        double attack = std::exp(-t0 * 90), decay = std::exp(-t0 * 2.2);
+        const double attackStep = std::exp(-90.0 / kSampleRate), decayStep = std::exp(-2.2 / kSampleRate);
+        for (std::int64_t p = first; p < last; ++p) {
+            double t = static_cast<double>(p - start) / kSampleRate;
+            out[p - from] += (1 - attack) * decay * (sine()(f * t) + 0.25 * sine()(2 * f * t));
+            attack *= attackStep;
+            decay *= decayStep;
+        }
     }
-    return sum;
 }
 
 int MusicSynth::melodyNote(std::int64_t step, bool& hit) const {
@@ -115,35 +129,55 @@ int MusicSynth::melodyNote(std::int64_t step, bool& hit) const {
     return note;
 }
 
-double MusicSynth::melody(std::int64_t position) const {
-    if (position < 0) return 0;
-    std::int64_t step = position / samplesPerStep_;
-    double sum = 0;
-    for (std::int64_t s = step; s >= 0 && s > step - 6; --s) {
+void MusicSynth::addMelody(std::int64_t from, int frames, double gain, double* out) const {
+    constexpr int kRinging = 6; // steps a note is heard for
+    std::int64_t to = from + frames;
+    for (std::int64_t s = std::max<std::int64_t>(0, from / samplesPerStep_ - kRinging + 1);
+         s * samplesPerStep_ < to; ++s) {
         bool hit = false;
         int note = melodyNote(s, hit);
         if (!hit) continue;
-        double t = static_cast<double>(position - s * samplesPerStep_) / kSampleRate;
+        std::int64_t start = s * samplesPerStep_, first = std::max(from, start);
+        std::int64_t last = std::min(to, start + kRinging * samplesPerStep_);
         double f = frequency(note);
-        double env = (1 - std::exp(-t * 250)) * std::exp(-t * 3.2);
-        sum +=
-            env * (sine()(f * t) + 0.3 * std::exp(-t * 5) * sine()(2 * f * t) + 0.06 * sine()(3.01 * f * t));
+        double t0 = static_cast<double>(first - start) / kSampleRate;
+        double attack = std::exp(-t0 * 250), decay = std::exp(-t0 * 3.2), overtone = std::exp(-t0 * 5);
+        const double attackStep = std::exp(-250.0 / kSampleRate), decayStep = std::exp(-3.2 / kSampleRate),
+                     overtoneStep = std::exp(-5.0 / kSampleRate);
+        for (std::int64_t p = first; p < last; ++p) {
+            double t = static_cast<double>(p - start) / kSampleRate;
+            double v = sine()(f * t) + 0.3 * overtone * sine()(2 * f * t) + 0.06 * sine()(3.01 * f * t);
+            out[p - from] += gain * (1 - attack) * decay * v;
+            attack *= attackStep;
+            decay *= decayStep;
+            overtone *= overtoneStep;
+        }
     }
-    return sum;
 }
 
+namespace {
+
+// A soft limiter: close to tanh, far cheaper.
+double softClip(double x) {
+    x = std::clamp(x, -3.0, 3.0);
+    return x * (27 + x * x) / (27 + 9 * x * x);
+}
+
+} // namespace
+
 void MusicSynth::render(std::int64_t position, int frames, float* left, float* right) const {
-    std::int64_t echo = kSampleRate * 3 / 10;
-    for (int i = 0; i < frames; ++i) {
-        std::int64_t p = position + i;
-        double b = 0.28 * bass(p);
-        double m = 0.2 * melody(p), e = 0.08 * melody(p - echo);
-        // The pad sits in the middle; the melody and its echo give the width.
-        double c = 0.07 * pad(p) + b;
-        double l = c + m + 0.6 * e;
-        double r = c + 0.8 * m + e;
-        left[i] = static_cast<float>(std::tanh(l));
-        right[i] = static_cast<float>(std::tanh(r));
+    const std::int64_t echo = kSampleRate * 3 / 10;
+    std::vector<double> centre(static_cast<size_t>(frames)), lead(static_cast<size_t>(frames)),
+        echoed(static_cast<size_t>(frames)), pad(static_cast<size_t>(frames));
+    addPad(position, frames, pad.data());
+    addBass(position, frames, centre.data());
+    addMelody(position, frames, 0.2, lead.data());
+    if (position >= echo) addMelody(position - echo, frames, 0.08, echoed.data());
+    for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
+        // The pad and bass sit in the middle; the melody and its echo give the width.
+        double c = 0.07 * pad[i] + 0.28 * centre[i];
+        left[i] = static_cast<float>(softClip(c + lead[i] + 0.6 * echoed[i]));
+        right[i] = static_cast<float>(softClip(c + 0.8 * lead[i] + echoed[i]));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Synthesised radio music: a repeating four-bar chord progression on a soft pad, a plucked bass and a
-// bell-like melody with an echo. Every sample follows from its position alone, so a stream can start
+// bell-like melody with an echo. The music follows from the sample position alone, so a stream can start
 // anywhere (at the wall clock, for live channels) and listeners hear one continuous piece.
 
 #include <array>
@@ -23,9 +23,9 @@ public:
     void render(std::int64_t position, int frames, float* left, float* right) const;
 
 private:
-    double pad(std::int64_t position) const;
-    double bass(std::int64_t position) const;
-    double melody(std::int64_t position) const;
+    void addPad(std::int64_t from, int frames, double* out) const;
+    void addBass(std::int64_t from, int frames, double* out) const;
+    void addMelody(std::int64_t from, int frames, double gain, double* out) const;
     std::array<int, 3> chordAt(std::int64_t bar) const;
     int melodyNote(std::int64_t step, bool& hit) const;
 

@@ -15,7 +15,7 @@ using Steady = std::chrono::steady_clock;
 struct Received {
     std::string bytes;
     int status = 0;
-    double seconds = 0; // time until `limit` bytes had arrived
+    double seconds = 0; // from the first byte until `limit` bytes had arrived
 };
 
 // Reads one stream until `limit` bytes arrived (or the stream ends), as a player would.
@@ -24,7 +24,7 @@ Received listen(int port, const std::string& path, size_t limit,
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(10, 0);
     Received r;
-    auto start = Steady::now();
+    Steady::time_point first;
     // Stopping the transfer makes the result an error, so the status is taken as the answer begins.
     client.Get(
         path, {{"User-Agent", userAgent}},
@@ -33,10 +33,11 @@ Received listen(int port, const std::string& path, size_t limit,
             return true;
         },
         [&](const char* data, size_t size) {
+            if (r.bytes.empty()) first = Steady::now();
             r.bytes.append(data, size);
             return r.bytes.size() < limit;
         });
-    r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    r.seconds = std::chrono::duration<double>(Steady::now() - first).count();
     return r;
 }
 
@@ -45,7 +46,8 @@ Received listen(int port, const std::string& path, size_t limit,
 class DemoStreamTest : public DemoServerFixture {};
 
 TEST_F(DemoStreamTest, AacStreamStartsWithABurstOfDecodableMusic) {
-    // Four seconds at 96 kbit/s are about 48 KB; 40 KB must come in the burst, far quicker than real time.
+    // Four seconds at 96 kbit/s are about 48 KB; 40 KB must come in the burst, at once rather than over
+    // the 3.4 s that the real-time pace would take.
     auto r = listen(server->port(), "/live/skora-radio.aac?GqiWvlu&iOS", 40 * 1024);
     ASSERT_GE(r.bytes.size(), 40u * 1024);
     EXPECT_EQ(static_cast<unsigned char>(r.bytes[0]), 0xFF); // ADTS sync word at the first byte
@@ -54,8 +56,7 @@ TEST_F(DemoStreamTest, AacStreamStartsWithABurstOfDecodableMusic) {
     EXPECT_EQ(audio.sampleRate, 44100);
     EXPECT_EQ(audio.channels, 2);
     EXPECT_GT(audio.seconds, 3.0);
-    // The burst: more audio than the time connected could bring at the real-time pace.
-    EXPECT_GT(audio.seconds, r.seconds + 0.5);
+    EXPECT_LT(r.seconds, 2.0);
     EXPECT_GT(audio.rms, 0.02);
     EXPECT_LT(audio.rms, 0.7);
 
