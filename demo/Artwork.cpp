@@ -21,15 +21,6 @@ std::optional<int> side(std::string_view text) {
     return value;
 }
 
-// "morgen-og-kveld" -> "Morgen og kveld"
-std::string readable(std::string_view slug) {
-    std::string text(slug);
-    for (char& c : text)
-        if (c == '-') c = ' ';
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
-
 const Channel* channelOf(std::string_view name) {
     for (const auto& c : channels())
         if (name == c.slug || name.starts_with(c.slug + "-")) return &c;
@@ -51,13 +42,13 @@ std::optional<ArtworkSpec> describe(const ArtworkRequest& r) {
         spec.subtitle = artists()[static_cast<size_t>(song->artist)].name;
     } else if (r.kind == "host") {
         spec.style = ArtworkStyle::Portrait;
-        spec.title = readable(r.name);
+        spec.title = readableName(r.name);
         for (const auto& host : hosts())
             if (host.slug == r.name) spec.title = host.name;
     } else if (r.kind == "logo") {
         spec.style = ArtworkStyle::Logo;
         spec.title = "SKORA";
-        spec.subtitle = channel ? channel->name.substr(channel->name.find(' ') + 1) : readable(r.name);
+        spec.subtitle = channel ? channel->name.substr(channel->name.find(' ') + 1) : readableName(r.name);
         spec.seed = stableHash(channel ? channel->slug : r.name);
     } else if (r.kind == "wallpaper") {
         spec.style = ArtworkStyle::Wallpaper;
@@ -67,11 +58,11 @@ std::optional<ArtworkSpec> describe(const ArtworkRequest& r) {
     } else if (r.kind == "programme" || r.kind == "podcast" || r.kind == "editorial" || r.kind == "news" ||
                r.kind == "artist" || r.kind == "video" || r.kind == "commercial") {
         spec.style = ArtworkStyle::Card;
-        spec.title = readable(r.name);
+        spec.title = readableName(r.name);
         if (channel) {
             spec.subtitle = channel->name;
-            spec.title =
-                readable(std::string_view(r.name).substr(std::min(r.name.size(), channel->slug.size() + 1)));
+            spec.title = readableName(
+                std::string_view(r.name).substr(std::min(r.name.size(), channel->slug.size() + 1)));
             for (const auto& p : channel->programmes)
                 if (r.name == channel->slug + "-" + p.slug) spec.title = p.name;
             if (spec.title.empty()) spec.title = channel->name;

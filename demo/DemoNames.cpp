@@ -9,6 +9,14 @@ bool isSlug(std::string_view name) {
     return true;
 }
 
+std::string readableName(std::string_view slug) {
+    std::string text(slug);
+    for (char& c : text)
+        if (c == '-') c = ' ';
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 std::uint64_t stableHash(std::string_view text) {
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : text)

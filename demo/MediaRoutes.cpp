@@ -1,6 +1,7 @@
 // The broadcaster's media: artwork, audio files, the small web pages its documents link to, and the
 // live streams.
 
+#include "demo/DemoNames.hpp"
 #include "demo/DemoService.hpp"
 #include "demo/RequestParams.hpp"
 
@@ -20,17 +21,8 @@ void sendBytes(httplib::Response& res, const std::shared_ptr<const std::vector<s
     res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(), type);
 }
 
-std::string pageTitle(const std::string& name) {
-    std::string title = name;
-    for (char& c : title)
-        if (c == '-') c = ' ';
-    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
-        title[0] = static_cast<char>(title[0] - 'a' + 'A');
-    return title;
-}
-
 void page(const httplib::Request& req, httplib::Response& res) {
-    std::string title = pageTitle(req.matches[2].str());
+    std::string title = readableName(req.matches[2].str());
     res.set_content(
         "<!doctype html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
         "content=\"width=device-width\"><title>" +
