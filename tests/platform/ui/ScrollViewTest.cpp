@@ -5,6 +5,7 @@
 #include "ui/GestureRecognizer.hpp"
 #include "ui/TouchDriver.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -128,17 +129,26 @@ TEST_F(Scrolling, PagingMovesOnePageOnAFlickAndSnapsOtherwise) {
     EXPECT_EQ(scroller->contentOffset(), (Point{680, 0})); // the last page ends at the content
 }
 
-TEST_F(Scrolling, ScrollDisabledIgnoresDragsAndATouchStopsDeceleration) {
+TEST_F(Scrolling, ScrollDisabledIgnoresDragsAndANewDragTakesOverDeceleration) {
     scroller->setScrollEnabled(false);
     driver.drag({300, 50}, {100, 50});
     EXPECT_TRUE(recorder->calls.empty());
     scroller->setScrollEnabled(true);
     driver.drag({300, 50}, {100, 50}, 0.2, 10);
+    ASSERT_TRUE(scroller->isDecelerating());
+    // A vertical stroke has nothing to scroll here and leaves the deceleration running.
+    driver.drag({100, 50}, {100, 90}, 0.1, 2);
     EXPECT_TRUE(scroller->isDecelerating());
-    Point stopped = scroller->contentOffset();
-    driver.drag({100, 50}, {100, 90}, 0.2, 4); // vertical: nothing to scroll, but it begins a drag? no
-    loop->advance(2);
-    EXPECT_NE(scroller->contentOffset(), stopped); // a vertical touch does not stop a horizontal strip
+    // A horizontal drag stops it and scrolls from where it stood.
+    driver.down({100, 50});
+    driver.move({130, 50});
+    EXPECT_FALSE(scroller->isDecelerating());
+    EXPECT_TRUE(scroller->isDragging());
+    Point held = scroller->contentOffset();
+    loop->advance(1);
+    EXPECT_EQ(scroller->contentOffset(), held);
+    driver.up();
+    EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "willBeginDragging"), 2);
 }
 
 TEST_F(Scrolling, NothingToScrollLeavesThePanToOthers) {
