@@ -84,8 +84,10 @@ TEST_F(FoldersXdg, ARootOrTheAppDirSettingPutsEveryFolderUnderIt) {
     EXPECT_EQ(Folders::documents(), scratch / "data/skora/Documents");
 }
 
-TEST(Folders, ResourcesDefaultToAnExistingFolderAndCanBeSet) {
-    EXPECT_TRUE(isFolder(Folders::resources())) << Folders::resources();
+TEST(Folders, ResourcesDefaultToTheProgramsResourcesFolderAndCanBeSet) {
+    // Installed beside the program, or the source tree's when run from the build folder.
+    const std::string resources = Folders::resources();
+    EXPECT_TRUE(resources.ends_with("/resources")) << resources;
     Folders::setResources("/somewhere/else");
     EXPECT_EQ(Folders::resources(), "/somewhere/else");
     Folders::setResources("");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -69,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedReadCase{"array", Value(Array{1, 2}), {}, {}, {}, {}},
                       TypedReadCase{"moment", Value(Moment{5}), {}, {}, {}, {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(Value, SizesAreIntegersUntilTheyDoNotFit) {
+    const std::vector<int> three(3);
+    EXPECT_EQ(Value(three.size()).kind(), Value::Kind::Integer);
+    EXPECT_EQ(Value(three.size()).integerOr(), 3);
+    EXPECT_EQ(Value(std::numeric_limits<unsigned long long>::max()).kind(), Value::Kind::Double);
+}
 
 TEST(Value, FallbacksAndMoments) {
     EXPECT_EQ(Value().stringOr("x"), "x");

@@ -54,6 +54,15 @@ public:
         : v_(std::int64_t{i}) {}
     Value(unsigned i)
         : v_(std::int64_t{i}) {}
+    // Sizes and counts; beyond the integer range they become doubles.
+    Value(unsigned long i)
+        : Value(static_cast<unsigned long long>(i)) {}
+    Value(unsigned long long i) {
+        if (i <= 0x7fffffffffffffffULL)
+            v_ = static_cast<std::int64_t>(i);
+        else
+            v_ = static_cast<double>(i);
+    }
     Value(double d)
         : v_(d) {}
     Value(const char* s)
