@@ -1,9 +1,10 @@
-// The broadcaster's running order, its time texts and its command line.
+// The broadcaster's running order, its time texts, its command line and its request log lines.
 
 #include "demo/DemoData.hpp"
 #include "demo/DemoOptions.hpp"
 #include "demo/DemoTime.hpp"
 #include "demo/OnAirSchedule.hpp"
+#include "demo/RequestLog.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -91,4 +92,18 @@ TEST(DemoOptionsTest, ReadsNumbersWhateverTheLocale) {
                                          {"--ftp-port"},
                                          {"--what"}})
         EXPECT_NE(demo::DemoOptions::parse(bad).error, "") << bad[0];
+}
+
+TEST(RequestLogTest, LogLinesHideSecretValues) {
+    demo::RecordedRequest r;
+    r.method = "GET";
+    r.path = "/services/MetaContent.asmx/Stations";
+    r.query = "apiKey=0123ABCD-0000-1111-2222-333344445555&detailLevel=Extended";
+    r.userAgent = "GqiWvlu/iOS-Linux-Skora Radio";
+    EXPECT_EQ(demo::RequestLog::describe(r),
+              "GET /services/MetaContent.asmx/Stations?apiKey=***&detailLevel=Extended "
+              "UA=\"GqiWvlu/iOS-Linux-Skora Radio\"");
+    r.query = "method=OnairInformation&stationId=14";
+    EXPECT_NE(demo::RequestLog::describe(r).find("?method=OnairInformation&stationId=14 "),
+              std::string::npos);
 }
