@@ -105,6 +105,11 @@ void CollectionView::reloadData() {
     updateVisibleCells();
 }
 
+void CollectionView::invalidateLayout() {
+    prepared_ = false;
+    setNeedsLayout();
+}
+
 void CollectionView::prepareLayout() {
     prepared_ = true;
     preparedSize_ = bounds().size;

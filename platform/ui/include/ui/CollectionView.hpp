@@ -73,10 +73,13 @@ public:
     std::shared_ptr<CollectionViewDelegate> collectionDelegate() const { return collectionDelegate_.lock(); }
 
     void registerCell(const std::string& identifier, CellFactory factory);
+    bool hasRegisteredCell(const std::string& identifier) const { return factories_.count(identifier) > 0; }
     // A kept cell of that identifier or a new one (nullptr for an identifier never registered).
     std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& identifier,
                                                             IndexPath indexPath);
 
+    // The layout is asked again at the next layout pass (item sizes changed).
+    void invalidateLayout();
     // Drops every cell, asks the data source and the layout again and shows the visible items.
     void reloadData();
     int numberOfSections();
