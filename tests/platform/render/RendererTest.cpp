@@ -5,7 +5,9 @@
 #include "ui/BlurView.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
+#include "ui/ProgressView.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -167,6 +169,18 @@ TEST(Renderer, BlurViewSoftensWhatLiesBehindIt) {
     blur->setBlurEnabled(false);
     ImagePtr sharp = render::renderToImage(*root, 2.0);
     EXPECT_TRUE(near(sharp->pixel(98, 60), Color(1, 0, 0)));
+}
+
+TEST(Renderer, ProgressFillsFromTheLeft) {
+    auto bar = make<ProgressView>(Rect(0, 0, 100, 4));
+    bar->setProgress(0.25);
+    ImagePtr image = draw(*bar);
+    EXPECT_TRUE(near(image->pixel(20, 2), bar->progressTintColor()));
+    EXPECT_TRUE(near(image->pixel(30, 2), bar->trackTintColor()));
+    bar->setProgress(std::nan(""));
+    EXPECT_EQ(bar->progress(), 0);
+    bar->setProgress(3);
+    EXPECT_EQ(bar->progress(), 1);
 }
 
 TEST(Renderer, TestScreenWritesAPng) {
