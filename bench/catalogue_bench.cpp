@@ -1,7 +1,8 @@
 // Cold start of the channel catalogue from the persistent cache: open the store, read the
 // 20-station document, parse it into channels (logos already on disk) and deliver the list, beside
 // the floor of the same work: one sqlite3 lookup of the bytes and a pugixml parse that visits every
-// station. The "ratio" counter is the cold start's time over the floor's.
+// station. The "ratio" counter is the cold start's time over the floor's. With images, decoding the
+// 20 logos takes most of the cold start.
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -29,7 +30,7 @@ struct Setup {
     std::string root;
     std::string dbPath;
 
-    Setup() {
+    explicit Setup(bool withImages) {
         std::string pattern = (std::filesystem::temp_directory_path() / "skora-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         root = pattern;
@@ -37,6 +38,8 @@ struct Setup {
         auto text = platform::readFile(std::string(CATALOGUE_FIXTURES) + "/stations20.xml");
         if (!text) std::abort();
         std::string catalogue = std::regex_replace(*text, std::regex("\\{\\{BASE\\}\\}"), Base);
+        // Without images: the parse alone, no logo to read and decode.
+        if (!withImages) catalogue = std::regex_replace(catalogue, std::regex("<Images>[^]*?</Images>"), "");
         // Logos of earlier starts are on disk: a start reads them, it downloads nothing.
         const std::string logo = ui::Image::create(200, 100, 1.0, true)->pngData().value();
         std::smatch match;
@@ -96,7 +99,7 @@ size_t sqliteAndPugixml(const std::string& dbPath) {
 
 void BM_CatalogueColdStart(benchmark::State& state) {
     platform::ScopedManualRunLoop loop;
-    Setup setup;
+    Setup setup(state.range(0) != 0);
     using Clock = std::chrono::steady_clock;
     Clock::duration coldTotal{}, floorTotal{};
     for (auto _ : state) {
@@ -117,7 +120,8 @@ void BM_CatalogueColdStart(benchmark::State& state) {
     state.counters["ratio"] =
         static_cast<double>(coldTotal.count()) / static_cast<double>(floorTotal.count());
 }
-BENCHMARK(BM_CatalogueColdStart)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Argument 1: stations with their images (20 logos read from disk and decoded); 0: without.
+BENCHMARK(BM_CatalogueColdStart)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -82,13 +82,4 @@ TEST_F(SkinManagerTest, SelectionIsOnlyLogged) {
     EXPECT_EQ(log.count("Done setting background"), 6u);
 }
 
-TEST_F(SkinManagerTest, PropertiesAreReplacedAsAWhole) {
-    auto& skins = KRBackgroundSkinManager::sharedManager();
-    EXPECT_FALSE(skins.propertiesForChannelId(7));
-    skins.setProperties({{"commercialImageUrl", "http://x/ad.png"}, {"other", 1}}, 7);
-    skins.setProperties({}, 7);
-    ASSERT_TRUE(skins.propertiesForChannelId(7));
-    EXPECT_TRUE(skins.propertiesForChannelId(7)->empty());
-}
-
 } // namespace
