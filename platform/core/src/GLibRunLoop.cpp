@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,7 +39,8 @@ public:
     explicit GLibRunLoop(GMainContext* context)
         : context_(g_main_context_ref(context ? context : g_main_context_default()))
         , loop_(g_main_loop_new(context_, FALSE))
-        , creator_(std::this_thread::get_id()) {
+        , creator_(std::this_thread::get_id())
+        , onProcessMainThread_(context == nullptr) {
         static GSourceFuncs funcs = {nullptr, nullptr, dispatchTimers, nullptr, nullptr, nullptr};
         timerSource_ = g_source_new(&funcs, sizeof(TimerSource));
         reinterpret_cast<TimerSource*>(timerSource_)->loop = this;
@@ -74,7 +76,11 @@ public:
 
     bool isLoopThread() const override {
         if (g_main_context_is_owner(context_)) return true;
-        return !running_ && std::this_thread::get_id() == creator_;
+        if (running_) return false;
+        // The default loop may be made lazily by whichever thread first asks for it; before it runs,
+        // its thread is the process's first thread.
+        if (onProcessMainThread_) return ::gettid() == ::getpid();
+        return std::this_thread::get_id() == creator_;
     }
 
     void run() override {
@@ -116,6 +122,7 @@ private:
     GSource* timerSource_ = nullptr;
     TimerQueue timers_;
     std::thread::id creator_;
+    bool onProcessMainThread_;
     std::atomic<bool> running_{false};
 };
 

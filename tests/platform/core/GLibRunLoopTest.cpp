@@ -102,3 +102,12 @@ TEST(GLibRunLoop, RunSyncFromAnotherThreadRunsOnTheLoop) {
     worker.join();
     EXPECT_TRUE(onLoop);
 }
+
+TEST(GLibRunLoop, TheDefaultLoopBelongsToTheFirstThreadWhoeverMakesIt) {
+    std::shared_ptr<RunLoop> loop;
+    std::thread([&] { loop = makeGLibRunLoop(); }).join();
+    EXPECT_TRUE(loop->isLoopThread()); // the test body runs on the process's first thread
+    bool fromWorker = true;
+    std::thread([&] { fromWorker = loop->isLoopThread(); }).join();
+    EXPECT_FALSE(fromWorker);
+}

@@ -64,7 +64,8 @@ void runOnMainSync(const Task& task);
 bool isMainThread();
 
 // Production loop on a GLib main context (the default context when none is given). Its loop thread
-// is the thread that created it, or the thread that runs it once run() has been called.
+// is the thread that runs it once run() has been called; before that, the process's first thread
+// for the default context, else the thread that created it.
 std::shared_ptr<RunLoop> makeGLibRunLoop(::_GMainContext* context = nullptr);
 
 } // namespace platform
