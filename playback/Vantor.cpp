@@ -304,7 +304,7 @@ void Vantor::failWithErrorCode(ErrorCode code) {
     std::string text = stringForErrorCode(code);
     if (err_) {
         auto status = std::uint32_t(err_);
-        platform::logf("%s err: %c%c%c%c %d\n", text.c_str(), printable(std::uint8_t(status >> 24)),
+        platform::logf("%s err: %c%c%c%c %d", text.c_str(), printable(std::uint8_t(status >> 24)),
                        printable(std::uint8_t(status >> 16)), printable(std::uint8_t(status >> 8)),
                        printable(std::uint8_t(status)), int(err_));
     } else {

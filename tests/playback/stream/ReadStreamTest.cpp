@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -160,6 +161,20 @@ TEST(ReadStream, ErrorAnswersAndBadRedirectsAreErrorsWithoutBytes) {
         EXPECT_FALSE(reader.stream->errorText().empty());
     }
     EXPECT_LE(http.hits("/loop"), std::size_t(ReadStream::kMaxRedirects + 1));
+}
+
+TEST(ReadStream, GoesThroughTheProxyOfTheEnvironment) {
+    // The "proxy" is a loopback server that answers the proxied request itself.
+    streamtest::StreamServer proxy({.body = pattern(5000)});
+    setenv("http_proxy", proxy.url("").c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    Reader reader("http://radio.invalid/live/p1.mp3?GqiWvlu&iOS");
+    ASSERT_TRUE(reader.runToEnd());
+    unsetenv("http_proxy");
+    EXPECT_EQ(reader.received.size(), 5000u);
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0].requestLine, "GET http://radio.invalid/live/p1.mp3?GqiWvlu&iOS HTTP/1.1");
 }
 
 TEST(ReadStream, RefusesOtherSchemesAndHeaderInjection) {

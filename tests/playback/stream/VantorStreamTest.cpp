@@ -214,14 +214,20 @@ TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
     FixtureInfo info = inspect(body);
     StreamServer server({.body = Bytes(body.begin(), body.begin() + std::ptrdiff_t(info.bytesOf(8)))});
     auto capture = std::make_shared<Capture>();
+    capture->gated = true; // the sink plays slowly: the end of the stream comes first
     useCapture(capture);
     auto player = Vantor::initWithURL(server.url("/short.mp3"));
     StateRecorder recorder(*player);
     player->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Stopping) && capture->writes > 0; })) << recorder.text();
+    // The queue's start, reported after the end of the stream set state 7, must not stop it.
+    waitFor([] { return false; }, 0.6);
+    EXPECT_EQ(player->state(), Vantor::Stopping) << recorder.text();
+    capture->openGate();
     ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
     EXPECT_TRUE(recorder.sawInOrder({2, 3, 4, 7, 8, 0})) << recorder.text();
     EXPECT_EQ(player->errorCode(), Vantor::NoError);
-    EXPECT_EQ(capture->frames(), 8u * 1152) << "the queue played before it stopped";
+    EXPECT_EQ(capture->frames(), 8u * 1152) << "the whole stream played before the stop";
 }
 
 TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
@@ -241,7 +247,9 @@ TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
 
 TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
     testsupport::TestServer http;
-    http.route("/gone", {.status = 404, .body = std::string(5000, '\xff')});
+    Bytes audio = fixture("chords.mp3");
+    // An error answer whose body is audio: it must not play.
+    http.route("/gone", {.status = 404, .body = std::string(audio.begin(), audio.end())});
     testsupport::TestCertificate certificate =
         testsupport::TestCertificate::create(folder.path(), "127.0.0.1");
     testsupport::TestServer https(certificate);
