@@ -21,6 +21,11 @@ bool holdsSequence(const GestureRecognizer& r) {
 
 } // namespace
 
+TouchDispatcher::~TouchDispatcher() {
+    // Recognisers outlive a sequence that was never finished; they must not ask a dead dispatcher.
+    for (auto& r : participants_) r->setArbiter({});
+}
+
 bool TouchDispatcher::allowBegin(GestureRecognizer& recognizer) {
     for (auto& other : participants_)
         if (other.get() != &recognizer && holdsSequence(*other) && !simultaneous(recognizer, *other))
