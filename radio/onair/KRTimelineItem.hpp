@@ -1,0 +1,55 @@
+#pragma once
+// One entry of a channel's timeline, made from a programme element or copied through a dictionary.
+
+#include "platform/Value.hpp"
+#include "radio/onair/KRElementImage.hpp"
+#include "radio/onair/KRProgramElement.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Image;
+class View;
+} // namespace ui
+
+class KRTimelineItem {
+public:
+    std::string elementType;
+    std::string time;
+    std::optional<platform::Moment> startTime;
+    std::string artist;
+    std::string title;
+    std::string program;
+    std::int32_t channelId = 0;
+    bool removeableItem = false;
+    std::shared_ptr<KRElementImage> image;
+    std::shared_ptr<ui::Image> fullImage;
+    std::shared_ptr<ui::Image> thumbImage;
+    bool onAir = false;
+    bool playing = false;
+    platform::Dictionary contentDictionary;
+    std::string stream;
+    std::string metadataUrl;
+    std::weak_ptr<ui::View> associatedView; // the tile that shows the entry on the classic screen
+
+    void configureWithProgramElement(const KRProgramElement& element);
+    // Identity text, recomputed on every call: "08:05/A/T/".
+    std::string key() const;
+    // Decided by the receiver: fields empty on the receiver are not compared.
+    bool equals(const KRTimelineItem& other) const;
+    void storeToDictionary(platform::Dictionary& dict) const;
+    void configureFromDictionary(const platform::Dictionary& dict);
+    // A copy through the dictionary format: no image descriptor, stream, web address or view.
+    std::shared_ptr<KRTimelineItem> duplicate() const;
+
+    std::string formattedLine1() const;
+    std::string formattedLine2() const;
+    std::string formattedTitle() const;
+    std::optional<std::string> formattedHostNames() const;
+    std::optional<std::vector<std::string>> hostNames() const;
+    std::string description() const;
+};

@@ -1,0 +1,106 @@
+// Past elements from the loopback metadata service: the query with its "d", the order of the
+// entries, and the failures that never call the block.
+
+#include "PollerTestSupport.hpp"
+#include "platform/Log.hpp"
+#include "radio/onair/KROnAirTimelineParser.hpp"
+
+#include <gtest/gtest.h>
+
+using onairtest::MetadataService;
+
+namespace {
+
+class PastElements : public MetadataService {
+protected:
+    // Runs a request and waits for the block; nullptr when it was not called.
+    std::shared_ptr<KRTimeline> request(std::optional<platform::Moment> from, bool expectAnswer = true) {
+        std::shared_ptr<KRTimeline> result;
+        bool called = false;
+        KROnAirTimelineParser().requestPastElementsForChannelID(14, from,
+                                                                [&](const std::shared_ptr<KRTimeline>& t) {
+                                                                    called = true;
+                                                                    result = t;
+                                                                });
+        EXPECT_FALSE(called); // never before returning
+        if (expectAnswer) {
+            EXPECT_TRUE(waitFor([&] { return called; }));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return server.hits(onairtest::MetadataPath) == 1; }));
+            loop->runUntil([] { return false; }, std::chrono::milliseconds(200));
+            EXPECT_FALSE(called);
+        }
+        return result;
+    }
+
+    static std::vector<std::string> lines(const KRTimeline& timeline) {
+        std::vector<std::string> out;
+        for (const auto& item : timeline.items)
+            out.push_back(item->formattedLine1() + "/" + item->formattedLine2());
+        return out;
+    }
+};
+
+TEST_F(PastElements, AsksTwentyMinutesAheadInGmtWithTheExactQuery) {
+    platform::LogCapture log;
+    // 07:50:00 GMT (08:50 in the test's own zone) asks for 08:10:00 +0000.
+    request(platform::Moment{onairtest::FixtureNow});
+    request(std::nullopt);                                       // now, which is the same moment here
+    request(platform::Moment{onairtest::FixtureNow + 3 * 3600}); // crosses into the afternoon
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].path, "/services/MetaContent.ashx");
+    EXPECT_EQ(requests[0].query,
+              "d=2026-12-14%2008%3A10%3A00%20%2B0000&detailLevel=Extended&imageWidth=640&items=8"
+              "&method=PastElements&stationId=14");
+    EXPECT_EQ(requests[1].query, requests[0].query);
+    EXPECT_TRUE(requests[2].query.starts_with("d=2026-12-14%2011%3A10%3A00%20%2B0000&")) << requests[2].query;
+    EXPECT_TRUE(log.contains("Requesting past elements from 2026-12-14 08:10:00 +0000"));
+    EXPECT_TRUE(log.contains("PasElements url = " + server.url("/services/MetaContent.ashx?d=")));
+}
+
+TEST_F(PastElements, EntriesComeInTheDocumentsOwnOrder) {
+    answer({.body = R"([{"StationId":14,"Name":"P","Elements":[
+        {"Type":"Music","PlayState":3,"Artist":{"Name":"A"},"TrackTitle":"S1","Images":[{"Url":"1"}]},
+        {"Type":"Music","PlayState":3,"Artist":{"Name":"A"},"TrackTitle":"S2","Images":[{"Url":"2"}]},
+        {"Type":"Music","PlayState":3,"Artist":{"Name":"A"},"TrackTitle":"S3","Images":[{"Url":"3"}]}]}])",
+            .contentType = "application/json"});
+    auto timeline = request(std::nullopt);
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(lines(*timeline), (std::vector<std::string>{"A/S1", "A/S2", "A/S3"}));
+    for (const auto& item : timeline->items)
+        EXPECT_EQ(item->channelId, 14);
+}
+
+TEST_F(PastElements, FixtureGivesEntriesWithImagesOnlyAndNoProgrammeEntry) {
+    auto timeline = request(std::nullopt);
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(lines(*timeline),
+              (std::vector<std::string>{"Reklame/", "Været/", "Trafikk/", "Nyheter/", "Konsert i parken/",
+                                        "Intervju/", "Lumi Hav/Vinterlys", "Fjellbekk/Nattsol"}));
+}
+
+TEST_F(PastElements, UnreadableBodyGivesAnEmptyTimeline) {
+    answer({.body = "<html></html>", .contentType = "text/html"});
+    auto timeline = request(std::nullopt);
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->items.empty());
+}
+
+TEST_F(PastElements, FailuresNeverCallTheBlockAndScheduleNothing) {
+    struct Row {
+        int status;
+        const char* line;
+    };
+    for (const Row& row :
+         {Row{204, "HTTP Code = 204"}, Row{500, "Metadata operation failed. Rescheduling"}}) {
+        server.clearLog();
+        answer({.status = row.status});
+        platform::LogCapture log;
+        request(std::nullopt, false);
+        EXPECT_TRUE(log.contains(row.line)) << row.status;
+        EXPECT_EQ(loop->pendingTimers(), 0u);
+    }
+}
+
+} // namespace
