@@ -5,6 +5,7 @@
 #include "media/AudioStreamParser.hpp"
 #include "net/ReadStream.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 
 #include <algorithm>
@@ -156,6 +157,7 @@ Vantor::~Vantor() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     stop();
     if (internalThread_.joinable()) internalThread_.join();
+    alive_.reset();
 }
 
 // ---- owner's operations -------------------------------------------------------------------------
@@ -285,16 +287,29 @@ void Vantor::setStateLocked(State state) {
     } else {
         state_ = state;
         finishing = isFinishing();
-        // On the main thread observers run at once; from other threads they run on the main loop,
-        // and each notification carries its own state.
-        platform::NotificationCenter::defaultCenter().post(
-            std::string(StatusChangedNotification), this,
-            platform::Dictionary{{std::string(StateKey), platform::Value(std::int32_t(state))}});
+        announce(state);
     }
     if (finishing != finishing_.exchange(finishing) && finishing) {
         std::lock_guard guard(buffersMutex_);
         bufferReadyCondition_.notify_all();
     }
+}
+
+// On the main thread observers run at once. From other threads the announcement waits on the main
+// loop, each carrying its own state; one that runs after the player was freed is dropped, so that a
+// new player at the same address never hears its predecessor.
+void Vantor::announce(State state) {
+    platform::Dictionary info{{std::string(StateKey), platform::Value(std::int32_t(state))}};
+    if (platform::isMainThread()) {
+        platform::NotificationCenter::defaultCenter().post(std::string(StatusChangedNotification), this,
+                                                           std::move(info));
+        return;
+    }
+    platform::post([alive = std::weak_ptr<const bool>(alive_), this, info = std::move(info)]() mutable {
+        if (!alive.lock()) return;
+        platform::NotificationCenter::defaultCenter().post(std::string(StatusChangedNotification), this,
+                                                           std::move(info));
+    });
 }
 
 void Vantor::failWithErrorCode(ErrorCode code) {

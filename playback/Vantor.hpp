@@ -162,6 +162,7 @@ private:
     void failWithErrorCode(ErrorCode code);
     void setState(State state);
     void setStateLocked(State state);
+    void announce(State state);
     void applyVolumeToQueue();
 
     platform::Url url_;
@@ -204,5 +205,6 @@ private:
     std::atomic<bool> finishing_{false};
     bool pausedByInterruption_ = false;
     float volume_ = 1.0f;
-    std::uint64_t interruptionToken_ = 0;
+    // Announcements queued from other threads run only while this is alive (see announce()).
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

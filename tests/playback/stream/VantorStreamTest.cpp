@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace streamtest;
@@ -219,7 +220,8 @@ TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
     auto player = Vantor::initWithURL(server.url("/short.mp3"));
     StateRecorder recorder(*player);
     player->start();
-    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Stopping) && capture->writes > 0; })) << recorder.text();
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Stopping) && capture->writes > 0; }))
+        << recorder.text();
     // The queue's start, reported after the end of the stream set state 7, must not stop it.
     waitFor([] { return false; }, 0.6);
     EXPECT_EQ(player->state(), Vantor::Stopping) << recorder.text();
@@ -405,6 +407,27 @@ TEST_F(VantorStream, InterruptionsPauseAndResumeOnlyAPlayingStream) {
     loop->runUntilIdle();
     EXPECT_EQ(waiting->state(), Vantor::WaitingForData);
     EXPECT_TRUE(stopReturns(*waiting));
+}
+
+TEST_F(VantorStream, AFreedPlayersQueuedAnnouncementsAreDropped) {
+    testsupport::TestServer hanging;
+    hanging.route("/hang.mp3", {.hang = true});
+    auto player = Vantor::initWithURL(hanging.url("/hang.mp3"));
+    const void* address = player.get();
+    player->start();
+    // The thread's states wait on the main loop, which is not served until the player is gone.
+    while (player->state() != Vantor::WaitingForData)
+        std::this_thread::sleep_for(5ms);
+    player.reset();
+    // A new player may well live at the same address; it must not hear these.
+    std::vector<int> heard;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(Vantor::StatusChangedNotification), address, [&](const platform::Notification& note) {
+            if (auto state = Vantor::stateFromNotification(note)) heard.push_back(*state);
+        });
+    loop->runUntilIdle();
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(VantorStream, DroppingAPlayingPlayerEndsItsThread) {
