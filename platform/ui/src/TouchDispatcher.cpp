@@ -23,7 +23,8 @@ bool holdsSequence(const GestureRecognizer& r) {
 
 TouchDispatcher::~TouchDispatcher() {
     // Recognisers outlive a sequence that was never finished; they must not ask a dead dispatcher.
-    for (auto& r : participants_) r->setArbiter({});
+    for (auto& r : participants_)
+        r->setArbiter({});
 }
 
 bool TouchDispatcher::allowBegin(GestureRecognizer& recognizer) {

@@ -20,6 +20,9 @@ class TouchDispatcher {
 public:
     explicit TouchDispatcher(std::weak_ptr<View> root)
         : root_(std::move(root)) {}
+    ~TouchDispatcher();
+    TouchDispatcher(const TouchDispatcher&) = delete;
+    TouchDispatcher& operator=(const TouchDispatcher&) = delete;
 
     // touch.location and timestamp are read; view and startLocation are filled in.
     void dispatch(Touch touch);
