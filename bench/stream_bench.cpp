@@ -1,6 +1,7 @@
 // The live stream player's costs, each measured once beside its reference:
 // - CPU seconds to play 60 s of 128 kbit/s AAC and of MP3 from loopback through the unpaced null sink,
-//   beside `ffmpeg -i URL -f null -` on the same bytes from the same server;
+//   beside `ffmpeg -i URL -f null -` on the same bytes from the same server (its whole process, and
+//   its decoding loop alone as its -benchmark line reports it: the process includes its start-up);
 // - time from start() to state 5 against a server that sends a 64 KB burst and then real time, beside
 //   the time a plain reader needs to receive the bytes of the first fifteen buffers (the start rule's
 //   floor).
@@ -86,6 +87,8 @@ int serve(const std::string& file, std::size_t burst, double rate) {
     script.body = readAll(file);
     script.burst = burst;
     script.bytesPerSecond = rate;
+    // ffmpeg takes a close without an announced length for a failure (and prints no figures).
+    script.contentLength = true;
     streamtest::StreamServer server(script);
     std::printf("%d\n", server.port());
     std::fflush(stdout);
@@ -133,15 +136,43 @@ double playToEnd(const std::string& url, double* wall, std::atomic<std::uint64_t
     return used;
 }
 
-double ffmpegCpu(const std::string& url) {
+// ffmpeg's whole process, and (from its -benchmark line) the CPU of its decoding loop alone.
+struct FfmpegCost {
+    double process = -1;
+    double loop = -1;
+};
+
+FfmpegCost ffmpegCpu(const std::string& url) {
+    FfmpegCost cost;
+    int fds[2];
+    if (pipe(fds) != 0) return cost;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = -1;
-    const char* argv[] = {"ffmpeg", "-v", "error", "-nostdin", "-i", url.c_str(), "-f", "null", "-", nullptr};
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    const char* argv[] = {"ffmpeg",    "-hide_banner", "-benchmark", "-nostdin", "-i",
+                          url.c_str(), "-f",           "null",       "-",        nullptr};
+    int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, std::size_t(n));
+    close(fds[0]);
+    if (spawned != 0) return cost;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    cost.process = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    double user = 0, system = 0;
+    auto at = output.find("bench: utime=");
+    if (at != std::string::npos &&
+        std::sscanf(output.c_str() + at, "bench: utime=%lfs stime=%lfs", &user, &system) == 2)
+        cost.loop = user + system;
+    return cost;
 }
 
 void cpuToPlay(benchmark::State& state, const std::string& file) {
@@ -152,11 +183,13 @@ void cpuToPlay(benchmark::State& state, const std::string& file) {
         std::atomic<std::uint64_t> frames{0};
         double player = playToEnd(url, &wall, &frames);
         state.counters["seconds_played"] = double(frames) / 44100;
-        double reference = ffmpegCpu(url);
+        FfmpegCost reference = ffmpegCpu(url);
         state.SetIterationTime(wall);
         state.counters["player_cpu_s"] = player;
-        state.counters["ffmpeg_cpu_s"] = reference;
-        state.counters["ratio"] = reference > 0 ? player / reference : 0;
+        state.counters["ffmpeg_cpu_s"] = reference.process;
+        state.counters["ffmpeg_loop_cpu_s"] = reference.loop;
+        state.counters["ratio"] = reference.process > 0 ? player / reference.process : 0;
+        state.counters["ratio_to_loop"] = reference.loop > 0 ? player / reference.loop : 0;
     }
 }
 
