@@ -121,7 +121,10 @@ TEST_P(VantorPlays, ToStateFiveAndTheWavSinkHoldsTheWholeStream) {
 }
 
 TEST_F(VantorStream, SendsTheUserAgentAndTheQueryAsGiven) {
-    StreamServer server({.body = fixture("chords.mp3")});
+    // A length beyond any integer type is read as no length, and the stream plays.
+    StreamServer server(
+        {.headers = {{"Content-Type", "audio/mpeg"}, {"Content-Length", "99999999999999999999999"}},
+         .body = fixture("chords.mp3")});
     useUnpacedNull();
     auto player = Vantor::initWithURL(server.url("/live/p1.mp3?GqiWvlu&iOS"));
     player->setStreamName("P1\r\nX-Injected: yes");
@@ -138,6 +141,8 @@ TEST_F(VantorStream, SendsTheUserAgentAndTheQueryAsGiven) {
     EXPECT_TRUE(agent.ends_with("-P1X-Injected: yes")) << agent;
     EXPECT_EQ(requests[0].headerCount("X-Injected"), 0u);
     EXPECT_EQ(requests[0].headerCount("User-Agent"), 1u);
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(recorder.sawInOrder({4, 5, 7, 8, 0})) << recorder.text();
 }
 
 TEST_F(VantorStream, StartsOnlyWithFifteenBuffersQueued) {
