@@ -74,6 +74,12 @@ void KRProgramElement::setChannelPropertiesLookup(ChannelPropertiesLookup lookup
 }
 
 void KRProgramElement::parseElementDictionary(const Value& element, const Value& program) {
+    parseElementDictionary(element, program,
+                           Value(NSDictionaryKRElementImage::programInfoDictionary(program)));
+}
+
+void KRProgramElement::parseElementDictionary(const Value& element, const Value& program,
+                                              const Value& programInfoOfProgram) {
     elementType = N::textIfNotNull(element, "Type");
     playState = playStateOf(element);
     musicId = N::textIfNotNull(element, "MusicId");
@@ -87,7 +93,7 @@ void KRProgramElement::parseElementDictionary(const Value& element, const Value&
 
     hosts = N::arrayIfNotNull(element, "Hosts");
     if (hosts.isNull()) hosts = N::arrayIfNotNull(program, "Hosts");
-    programInfo = NSDictionaryKRElementImage::programInfoDictionary(program);
+    programInfo = programInfoOfProgram;
     socialMediaInfo = N::arrayIfNotNull(element, "SocialMediaList");
     mediaContent = N::arrayIfNotNull(element, "Distributions");
     const Value& sponsors = N::arrayIfNotNull(element, "Sponsors");

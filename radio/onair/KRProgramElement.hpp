@@ -43,6 +43,9 @@ public:
 
     // Fills the element from an element object and the programme object it belongs to.
     void parseElementDictionary(const platform::Value& element, const platform::Value& program);
+    // The same with the programme's programme-info dictionary made once for all its elements.
+    void parseElementDictionary(const platform::Value& element, const platform::Value& program,
+                                const platform::Value& programInfoOfProgram);
     std::string description() const;
     const platform::Value& firstHost() const;
 

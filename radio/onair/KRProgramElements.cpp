@@ -14,12 +14,13 @@ void KRProgramElements::parseElementArray(const Value& elementArray, const Value
         elements->reserve(elementArray.size());
     }
     // Each element goes in front of the ones before it: built back to front, then the old list.
+    const Value programInfo(NSDictionaryKRElementImage::programInfoDictionary(program));
     KRProgramElementList fresh;
     fresh.reserve(elementArray.size() + elements->size());
     for (const Value& object : elementArray.array()) {
         if (!object.isDictionary()) continue;
         auto element = std::make_shared<KRProgramElement>();
-        element->parseElementDictionary(object, program);
+        element->parseElementDictionary(object, program, programInfo);
         if (element->playState != KRProgramElement::PlayStateDropped) fresh.push_back(std::move(element));
     }
     std::reverse(fresh.begin(), fresh.end());

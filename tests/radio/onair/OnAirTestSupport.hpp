@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace onairtest {
@@ -22,7 +23,8 @@ inline std::string fixtureText(std::string_view name = "onair-morning.json") {
 inline platform::Value json(std::string_view text) {
     auto v = platform::Value::fromJson(text);
     EXPECT_TRUE(v.has_value()) << text;
-    return v.value_or(platform::Value());
+    if (!v) return {};
+    return std::move(*v);
 }
 
 } // namespace onairtest
