@@ -103,12 +103,15 @@ BENCHMARK(BM_PollerParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PollerParseMixedDates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PastElementsParse)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per parse for the ratio printed at the end.
+// Keeps each benchmark's time per parse for the ratios printed at the end: the median when run with
+// --benchmark_repetitions, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.iterations > 0) nanos[run.benchmark_name()] = run.GetAdjustedRealTime() * 1000.0;
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.iterations > 0) nanos[run.run_name.function_name] = run.GetAdjustedRealTime() * 1000.0;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
