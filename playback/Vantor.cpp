@@ -584,17 +584,22 @@ void Vantor::handleReadFromStream(net::ReadStream* stream, int eventType) {
     media::AudioStreamParser* parser = nullptr;
     std::array<std::uint8_t, kReadChunk> bytes{};
     long length = 0;
+    auto event = net::ReadStream::Event(eventType);
+    if (event == net::ReadStream::Event::EndEncountered) {
+        // Not under the lock: handing over the last buffer may wait for the queue.
+        {
+            Lock lock(lock_);
+            if (!stream || stream != stream_.get()) return;
+        }
+        handleEndOfStream();
+        return;
+    }
     {
         Lock lock(lock_);
         if (!stream || stream != stream_.get()) return;
-        auto event = net::ReadStream::Event(eventType);
         if (event == net::ReadStream::Event::ErrorOccurred) {
             platform::log("AudioStream: " + stream->errorText());
             failWithErrorCode(AudioDataNotFound);
-            return;
-        }
-        if (event == net::ReadStream::Event::EndEncountered) {
-            handleEndOfStream();
             return;
         }
         if (!httpHeaders_) {
@@ -693,9 +698,12 @@ void Vantor::handleEndOfStream() {
             failWithErrorCode(AudioQueueFlushFailed);
             return;
         }
+        // A queue paused by the listener (or an interruption) would hold the stop until a resume
+        // that state 7 no longer accepts: it stops at once instead.
+        bool paused = state_ == Paused;
         stopReason_ = StoppingEOF;
         setStateLocked(Stopping);
-        err_ = audioQueue_->stop(false);
+        err_ = audioQueue_->stop(paused);
         if (err_) failWithErrorCode(AudioQueueFlushFailed);
     } else {
         stopReason_ = StoppingEOF;

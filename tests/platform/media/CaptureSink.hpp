@@ -15,7 +15,8 @@ struct Capture {
     media::SinkFormat format;
     std::vector<std::int16_t> samples;
     int writes = 0;
-    bool gated = false; // writes wait while the gate is closed
+    bool gated = false; // writes wait while the gate is closed...
+    int passWrites = 0; // ...except for this many first ones
     bool interrupted = false;
 
     std::size_t frames() {
@@ -55,7 +56,9 @@ public:
                                  samples + frames * std::size_t(capture_->format.channels));
         ++capture_->writes;
         capture_->changed.notify_all();
-        capture_->changed.wait(lock, [&] { return !capture_->gated || capture_->interrupted; });
+        capture_->changed.wait(lock, [&] {
+            return !capture_->gated || capture_->interrupted || capture_->writes <= capture_->passWrites;
+        });
         capture_->interrupted = false;
         return true;
     }

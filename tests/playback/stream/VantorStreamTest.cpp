@@ -215,6 +215,30 @@ TEST_F(VantorStream, EndOfStreamWhileBufferingPlaysOutAndStops) {
     EXPECT_EQ(capture->frames(), info.frames()) << "every complete frame played";
 }
 
+TEST_F(VantorStream, EndOfStreamWhilePausedStops) {
+    Bytes body = fixture("chords.mp3");
+    FixtureInfo info = inspect(body);
+    StreamServer server(
+        {.body = body, .stallAt = info.bytesOf(32), .stallSeconds = 1.5, .closeAfter = info.bytesOf(34)});
+    // Three buffers (two frames each) play, then the sink holds the fourth: the end of the stream
+    // finds free buffers while the player is paused.
+    auto capture = std::make_shared<Capture>();
+    capture->gated = true;
+    capture->passWrites = 6;
+    useCapture(capture);
+    auto player = Vantor::initWithURL(server.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    player->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Playing) && capture->writes > 6; }))
+        << recorder.text();
+    player->pause();
+    ASSERT_EQ(player->state(), Vantor::Paused);
+    ASSERT_TRUE(waitForEnd(*player, recorder, 8)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({5, 9, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
+    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+}
+
 TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
     Bytes body = fixture("chords.mp3");
     FixtureInfo info = inspect(body);
