@@ -66,7 +66,7 @@ std::unique_ptr<AudioSink> makeAudioSink() {
     }
     std::string out = platform::Settings::shared().get(platform::setting::AudioOut);
     if (out == "null") return makeNullSink(true);
-    if (endsWith(out, ".wav")) return makeWavSink(out);
+    if (endsWith(out, ".wav")) return makeWavSink(out, true);
     if (!out.empty() && out != "device")
         platform::log("audio out: unknown value \"" + out + "\", using the sound device");
     return std::make_unique<DeviceSink>();

@@ -1,6 +1,8 @@
 #include "media/AudioSink.hpp"
 #include "platform/Log.hpp"
 
+#include "RealTimePacer.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,18 +16,22 @@ void putLE(std::uint8_t* at, std::uint32_t value, int bytes) {
         at[i] = std::uint8_t(value >> (8 * i));
 }
 
-// Writes 16-bit PCM to a WAV file as fast as it comes; the sizes in the header are brought up to
-// date at every drain and at close, so the file is readable once playback has ended.
+// Writes 16-bit PCM to a WAV file, as fast as it comes or (paced) at the rate a sound card would
+// take it, so that a live stream recorded in place of the device drains as it would on the device.
+// The sizes in the header are brought up to date at every drain and at close, so the file is
+// readable once playback has ended.
 class WavSink final : public AudioSink {
 public:
-    explicit WavSink(std::string path)
-        : path_(std::move(path)) {}
+    WavSink(std::string path, bool paced)
+        : path_(std::move(path))
+        , paced_(paced) {}
     ~WavSink() override { close(); }
 
     bool open(const SinkFormat& format) override {
         close();
         format_ = format;
         dataBytes_ = 0;
+        pacer_.reset(format.sampleRate);
         file_ = std::fopen(path_.c_str(), "wb");
         if (!file_) {
             platform::log("WAV sink: cannot write " + path_ + ": " + std::strerror(errno));
@@ -42,12 +48,17 @@ public:
             putLE(&bytes[i * 2], std::uint16_t(samples[i]), 2);
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
         dataBytes_ += std::uint32_t(bytes.size());
+        if (paced_) pacer_.take(frames);
         return true;
     }
 
     void drain() override {
         if (file_) writeHeader();
+        if (paced_) pacer_.drain();
     }
+
+    void discard() override { pacer_.restart(); }
+    void interrupt() override { pacer_.interrupt(); }
 
     void close() override {
         if (!file_) return;
@@ -82,6 +93,8 @@ private:
     }
 
     std::string path_;
+    bool paced_;
+    RealTimePacer pacer_;
     SinkFormat format_;
     std::FILE* file_ = nullptr;
     std::uint32_t dataBytes_ = 0;
@@ -89,8 +102,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeWavSink(std::string path) {
-    return std::make_unique<WavSink>(std::move(path));
+std::unique_ptr<AudioSink> makeWavSink(std::string path, bool paced) {
+    return std::make_unique<WavSink>(std::move(path), paced);
 }
 
 } // namespace media

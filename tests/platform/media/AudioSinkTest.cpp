@@ -62,23 +62,30 @@ TEST(WavSink, AFolderThatCannotBeWrittenFailsOpenWithALogLine) {
 
 TEST(NullSink, PacedTakesAudioAtTheRateOfPlayUnpacedAtOnce) {
     std::vector<std::int16_t> second(2 * 8000, 0);
-    auto paced = media::makeNullSink(true);
-    ASSERT_TRUE(paced->open({8000, 2}));
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 4; ++i)
-        paced->write(second.data(), 2000); // one second
-    // Writes may run ahead by a device's buffer, no more: at least 0.8 s have passed.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    std::vector<std::int16_t> halfMinute(2 * 8000 * 30, 0);
+    // The null sink and a WAV file standing in for the device both take audio as a device would.
+    std::unique_ptr<media::AudioSink> pacedSinks[] = {media::makeNullSink(true),
+                                                      media::makeWavSink(tempPath("paced.wav"), true)};
+    for (auto& paced : pacedSinks) {
+        SCOPED_TRACE(paced->name());
+        ASSERT_TRUE(paced->open({8000, 2}));
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 4; ++i)
+            paced->write(second.data(), 2000); // one second
+        // Writes may run ahead by a device's buffer, no more: at least 0.8 s have passed.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
 
-    // interrupt() ends a write that waits.
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        paced->interrupt();
-    });
-    start = std::chrono::steady_clock::now();
-    paced->write(second.data(), 8000 * 30);
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        // interrupt() ends a write that waits.
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            paced->interrupt();
+        });
+        start = std::chrono::steady_clock::now();
+        paced->write(halfMinute.data(), 8000 * 30);
+        stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        paced->close();
+    }
 
     auto unpaced = media::makeNullSink(false);
     ASSERT_TRUE(unpaced->open({8000, 2}));

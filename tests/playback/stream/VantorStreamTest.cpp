@@ -102,7 +102,7 @@ TEST_P(VantorPlays, ToStateFiveAndTheWavSinkHoldsTheWholeStream) {
     Bytes body = fixture(c.file);
     FixtureInfo info = inspect(body);
     std::string wav = folder.file("out.wav");
-    platform::Settings::shared().set(platform::setting::AudioOut, wav);
+    media::setAudioSinkFactory([wav] { return media::makeWavSink(wav); }); // unpaced: as fast as it arrives
     StreamServer server({.statusLine = c.statusLine, .body = body, .contentLength = true});
 
     auto player = Vantor::initWithURL(server.url(c.path));

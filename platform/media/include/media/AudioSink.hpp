@@ -35,10 +35,10 @@ public:
 
 // By the setting "audio out" (SKORA_AUDIO_OUT): "device" (the default) tries PulseAudio and falls
 // back to the paced null sink with one log line; "null" is the paced null sink; a path ending in
-// ".wav" writes a WAV file there.
+// ".wav" writes a WAV file there, paced like a device (it stands in for one).
 std::unique_ptr<AudioSink> makeAudioSink();
 std::unique_ptr<AudioSink> makeNullSink(bool paced = true);
-std::unique_ptr<AudioSink> makeWavSink(std::string path);
+std::unique_ptr<AudioSink> makeWavSink(std::string path, bool paced = false);
 std::unique_ptr<AudioSink> makePulseSink(std::string appName = "skora");
 
 // Tests and benchmarks: every later makeAudioSink() uses the factory; an empty one restores the setting.
