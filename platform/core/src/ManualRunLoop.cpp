@@ -3,6 +3,7 @@
 #include "MainLoop.hpp"
 #include "TimerQueue.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -137,16 +138,17 @@ void ManualRunLoop::setNow(double epoch) {
 }
 
 bool ManualRunLoop::runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    // The condition may turn true on another thread without anything being posted here (a stream
+    // thread's state), so it is asked again at least this often.
+    constexpr auto kRecheck = std::chrono::milliseconds(10);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         runUntilIdle();
         if (pred && pred()) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
         std::unique_lock lock(impl_->mutex);
-        if (!impl_->posted.wait_until(lock, deadline, [&] { return !impl_->tasks.empty(); })) {
-            lock.unlock();
-            runUntilIdle();
-            return pred && pred();
-        }
+        impl_->posted.wait_until(lock, std::min(deadline, now + kRecheck), [&] { return !impl_->tasks.empty(); });
     }
 }
 

@@ -155,6 +155,20 @@ TEST(ManualRunLoop, PostFromOtherThreadsIsDeliveredByRunUntil) {
     }
 }
 
+TEST(ManualRunLoop, RunUntilSeesAConditionThatAnotherThreadMakesTrueWithoutPosting) {
+    ManualRunLoop loop;
+    std::atomic<bool> ready{false};
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ready = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(loop.runUntil([&] { return ready.load(); }, std::chrono::seconds(60)));
+    worker.join();
+    // Not a speed check: it must not sit out the whole limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
 TEST(ManualRunLoop, RunUntilGivesUpAtTheLimitWithoutMovingTheVirtualClock) {
     ManualRunLoop loop;
     bool fired = false;
