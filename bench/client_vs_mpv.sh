@@ -28,7 +28,7 @@ stream="${host}live/skora-radio.aac?GqiWvlu&iOS"
 measure() { # name, command...
     local name=$1
     shift
-    /usr/bin/time -f "%U %S %M" -o "$work/$name.time" "$@" >/dev/null 2>&1 || true
+    /usr/bin/time -q -f "%U %S %M" -o "$work/$name.time" "$@" >/dev/null 2>&1 || true
     read -r user sys rss <"$work/$name.time"
     cpu=$(echo "$user + $sys" | bc -l)
     echo "$name $cpu $rss"
@@ -36,7 +36,7 @@ measure() { # name, command...
 
 skora=$(measure skora-radio build/app/skora-radio --host "$host" --audio-out null --duration "$seconds" \
     --app-dir "$work/app")
-mpv=$(measure mpv timeout --signal=INT "$seconds" mpv --no-config --no-video --ao=null --really-quiet "$stream")
+mpv=$(measure mpv timeout --signal=INT "$((seconds + 30))" mpv --no-config --no-video --ao=null --really-quiet --length="$seconds" "$stream")
 
 read -r _ s_cpu s_rss <<<"$skora"
 read -r _ m_cpu m_rss <<<"$mpv"
