@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -94,52 +93,71 @@ std::string base64(const Bytes& bytes) {
     return out;
 }
 
-std::optional<Value> fromJsonValue(const Json& j, int depth) {
-    if (depth > MaxJsonDepth) return std::nullopt;
-    switch (j.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-        return Value();
-    case Json::value_t::boolean:
-        return Value(j.get<bool>());
-    case Json::value_t::number_integer:
-        return Value(static_cast<long long>(j.get<std::int64_t>()));
-    case Json::value_t::number_unsigned: {
-        const auto u = j.get<std::uint64_t>();
-        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return Value(static_cast<long long>(u));
-        return Value(static_cast<double>(u));
+// Builds the tree straight from the parser's events, so that no intermediate nlohmann document is
+// made and then copied. nlohmann drives this from its own stack, not by recursion, so refusing to open
+// a container beyond MaxJsonDepth is all the protection a hostile document needs.
+class ValueBuilder {
+public:
+    bool null() { return put(Value()); }
+    bool boolean(bool b) { return put(Value(b)); }
+    bool number_integer(Json::number_integer_t i) { return put(Value(static_cast<long long>(i))); }
+    // Beyond the integer range an unsigned becomes a double (Value's own rule for sizes).
+    bool number_unsigned(Json::number_unsigned_t u) { return put(Value(static_cast<unsigned long long>(u))); }
+    bool number_float(Json::number_float_t d, const Json::string_t&) { return put(Value(d)); }
+    bool string(Json::string_t& s) { return put(Value(std::move(s))); }
+    bool binary(Json::binary_t& b) { return put(Value(Bytes(b.begin(), b.end()))); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool key(Json::string_t& k) {
+        frames_.back().key = std::move(k);
+        return true;
     }
-    case Json::value_t::number_float:
-        return Value(j.get<double>());
-    case Json::value_t::string:
-        return Value(j.get_ref<const std::string&>());
-    case Json::value_t::binary: {
-        const auto& b = j.get_binary();
-        return Value(Bytes(b.begin(), b.end()));
-    }
-    case Json::value_t::array: {
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    std::optional<Value> result() { return std::move(result_); }
+
+private:
+    struct Frame {
+        bool isObject = false;
         Array array;
-        array.reserve(j.size());
-        for (const auto& element : j) {
-            auto v = fromJsonValue(element, depth + 1);
-            if (!v) return std::nullopt;
-            array.push_back(std::move(*v));
-        }
-        return Value(std::move(array));
-    }
-    case Json::value_t::object: {
         Dictionary dictionary;
-        for (const auto& [key, element] : j.items()) {
-            auto v = fromJsonValue(element, depth + 1);
-            if (!v) return std::nullopt;
-            dictionary.insert_or_assign(key, std::move(*v));
+        std::string key;
+    };
+
+    bool open(bool isObject) {
+        if (frames_.size() >= std::size_t{MaxJsonDepth}) return false;
+        frames_.emplace_back().isObject = isObject;
+        return true;
+    }
+
+    bool close() {
+        Frame& frame = frames_.back();
+        Value v = frame.isObject ? Value(std::move(frame.dictionary)) : Value(std::move(frame.array));
+        frames_.pop_back();
+        return put(std::move(v));
+    }
+
+    bool put(Value v) {
+        if (frames_.empty()) {
+            result_ = std::move(v);
+            return true;
         }
-        return Value(std::move(dictionary));
+        Frame& frame = frames_.back();
+        if (frame.isObject)
+            // A repeated key keeps its last value.
+            frame.dictionary.insert_or_assign(std::move(frame.key), std::move(v));
+        else
+            frame.array.push_back(std::move(v));
+        return true;
     }
-    }
-    return Value();
-}
+
+    std::vector<Frame> frames_;
+    std::optional<Value> result_;
+};
 
 Json toJsonValue(const Value& v, int depth) {
     if (depth > MaxJsonDepth) return nullptr;
@@ -176,30 +194,6 @@ Json toJsonValue(const Value& v, int depth) {
     }
     }
     return nullptr;
-}
-
-// Depth of nesting, counted without recursion, so that a hostile document is refused before
-// nlohmann builds it.
-bool nestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
 }
 
 } // namespace
@@ -370,10 +364,13 @@ bool Value::operator==(const Value& other) const {
 }
 
 std::optional<Value> Value::fromJson(std::string_view text) {
-    if (!nestingWithin(text, MaxJsonDepth)) return std::nullopt;
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return fromJsonValue(j, 0);
+    ValueBuilder builder;
+    try {
+        if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    return builder.result();
 }
 
 std::string Value::toJson() const {

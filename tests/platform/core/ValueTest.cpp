@@ -157,6 +157,38 @@ TEST(Value, MalformedJsonGivesNothing) {
     EXPECT_TRUE(Value::fromJson(std::string(100, '[') + std::string(100, ']')));
 }
 
+TEST(Value, JsonDepthLimitAndRepeatedKeys) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_TRUE(Value::fromJson(nested(256, "[", "]")));
+    EXPECT_FALSE(Value::fromJson(nested(257, "[", "]")));
+    EXPECT_TRUE(Value::fromJson(nested(256, "{\"k\":", "}")));
+    EXPECT_FALSE(Value::fromJson(nested(257, "{\"k\":", "}")));
+
+    // The last of a repeated key wins, whatever the kinds involved.
+    auto v = Value::fromJson(R"({"a":{"x":1},"b":2,"a":[3],"b":null})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, Value(Dictionary{{"a", Array{3}}, {"b", nullptr}}));
+    EXPECT_EQ((*v)["b"].kind(), Value::Kind::Null);
+}
+
+TEST(Value, JsonCutOffOrSpoiledAnywhereGivesNothing) {
+    const std::string text = R"({"a":[1,-2,{"b":null,"c":"d\u00e6"}],"e":{"f":[true,2.5e3]}})";
+    ASSERT_TRUE(Value::fromJson(text));
+    for (size_t length = 0; length < text.size(); ++length)
+        EXPECT_FALSE(Value::fromJson(text.substr(0, length))) << text.substr(0, length);
+    for (const std::string bad : {R"({"a":[1,-2,{"b":nul}]})", R"({"a":[1,{"b":1e400}]})",
+                                  "{\"a\":[\"ok\",\"\xc3\x28\"]}", R"({"a":[1 2]})", R"([1,2]])"})
+        EXPECT_FALSE(Value::fromJson(bad)) << bad;
+}
+
 TEST(Value, JsonWritesAndReadsBack) {
     const Value original(
         Dictionary{{"name", "P3 \"Pop\""}, {"n", 7}, {"x", 0.25}, {"list", Array{true, nullptr}}});
