@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 
+// Fontconfig keeps its configuration for the life of the process (text measurement, rendering and
+// the demo's artwork all load it); under the leak checker that reads as a leak of whoever came first.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 int main(int argc, char** argv) {
     // A comma decimal separator and a zone an hour (or two) off GMT catch locale and zone leaks.
     setenv("TZ", "Europe/Oslo", 1);
