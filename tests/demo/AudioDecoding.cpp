@@ -56,9 +56,11 @@ DecodedAudio decodeAudio(const std::string& bytes, EncodedFormat format) {
     if (parser && context && packet && frame && avcodec_open2(context, codec, nullptr) >= 0) {
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         size_t left = bytes.size();
-        // A null-sized final call flushes the parser's last frame.
+        // A null-sized final call flushes the parser's last frame. Reads stop at any byte, so that frame
+        // may be cut short: it is decoded if it can be, but not counted as an error.
         for (bool more = true; more;) {
             more = left > 0;
+            const bool flushing = !more;
             uint8_t* chunk = nullptr;
             int chunkSize = 0;
             int used = av_parser_parse2(parser.get(), context, &chunk, &chunkSize, data,
@@ -70,7 +72,7 @@ DecodedAudio decodeAudio(const std::string& bytes, EncodedFormat format) {
             packet->data = chunk;
             packet->size = chunkSize;
             if (avcodec_send_packet(context, packet) < 0) {
-                ++out.errors;
+                if (!flushing) ++out.errors;
                 continue;
             }
             while (avcodec_receive_frame(context, frame) == 0)
