@@ -1,25 +1,17 @@
 #include "playback/KRNowPlayingManager.hpp"
 
+#include "platform/SharedInstance.hpp"
 #include "playback/NowPlayingCenter.hpp"
 
 #include <memory>
 #include <string>
 
-namespace {
-std::unique_ptr<KRNowPlayingManager>& sharedInstance() {
-    static std::unique_ptr<KRNowPlayingManager> instance;
-    return instance;
-}
-} // namespace
-
 KRNowPlayingManager& KRNowPlayingManager::sharedManager() {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_unique<KRNowPlayingManager>();
-    return *instance;
+    return platform::SharedInstance<KRNowPlayingManager>::get();
 }
 
 void KRNowPlayingManager::resetSharedManager() {
-    sharedInstance().reset();
+    platform::SharedInstance<KRNowPlayingManager>::reset();
 }
 
 void KRNowPlayingManager::setValue(const platform::Value& value, std::string_view key) {

@@ -1,26 +1,21 @@
 #include "playback/KRPlaybackManager.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/SharedInstance.hpp"
 
 #include <algorithm>
 
 namespace {
 constexpr size_t InitialCapacity = 8;
 
-std::unique_ptr<KRPlaybackManager>& sharedInstance() {
-    static std::unique_ptr<KRPlaybackManager> instance;
-    return instance;
-}
 } // namespace
 
 KRPlaybackManager& KRPlaybackManager::sharedManager() {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_unique<KRPlaybackManager>();
-    return *instance;
+    return platform::SharedInstance<KRPlaybackManager>::get();
 }
 
 void KRPlaybackManager::resetSharedManager() {
-    sharedInstance().reset();
+    platform::SharedInstance<KRPlaybackManager>::reset();
 }
 
 void KRPlaybackManager::makeStreamCurrent(const Controller& controller) {

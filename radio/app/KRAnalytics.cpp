@@ -3,6 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
+#include "platform/SharedInstance.hpp"
 #include "radio/app/AnalyticsClient.hpp"
 
 #include <charconv>
@@ -13,10 +14,6 @@ namespace {
 constexpr const char* Category = "event";
 constexpr platform::Seconds DispatchInterval = 10;
 
-std::unique_ptr<KRAnalytics>& sharedInstance() {
-    static std::unique_ptr<KRAnalytics> instance;
-    return instance;
-}
 
 void send(analytics::Hit hit) {
     if (auto tracker = analytics::Client::shared().defaultTracker()) tracker->send(std::move(hit));
@@ -36,13 +33,11 @@ std::string fixed6(double value) {
 } // namespace
 
 KRAnalytics& KRAnalytics::sharedManager() {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_unique<KRAnalytics>();
-    return *instance;
+    return platform::SharedInstance<KRAnalytics>::get();
 }
 
 void KRAnalytics::resetSharedManager() {
-    sharedInstance().reset();
+    platform::SharedInstance<KRAnalytics>::reset();
 }
 
 double KRAnalytics::now() {
