@@ -122,11 +122,9 @@ void HeadlessClient::channelsArrived(const KRChannelList& channels) {
 void HeadlessClient::channelsChanged(const KRChannelList& changed) {
     for (const auto& channel : changed) {
         if (channel != selected_ || !channel->currentProgram) continue;
-        std::string line = describe(*channel->currentProgram);
-        if (line != shownNowPlaying_) {
-            shownNowPlaying_ = line;
-            say("now playing  " + line);
-        }
+        // The provider reports a channel only when its programme changed, so every report is a new
+        // track, even when two in a row read alike (two editorial items of one programme in a minute).
+        say("now playing  " + describe(*channel->currentProgram));
         showTimeline();
     }
 }

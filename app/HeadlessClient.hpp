@@ -32,6 +32,5 @@ private:
     std::FILE* out_;
     std::shared_ptr<KRChannelInfo> selected_;
     std::vector<std::string> shownTimeline_;
-    std::string shownNowPlaying_;
     platform::NotificationCenter::Token stateObserver_ = 0;
 };
