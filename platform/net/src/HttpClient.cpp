@@ -22,11 +22,12 @@ constexpr double FetchGrace = 5;
 
 enum class Route { Network, ResourceFile, Refused };
 
-Route routeFor(const std::string& address) {
+Route routeFor(const std::string& address, const HttpRequest& request) {
     auto url = platform::Url::parse(address);
     if (!url) return Route::Refused;
     if (url->scheme == "http" || url->scheme == "https") return Route::Network;
-    if (url->scheme == "file") return Route::ResourceFile;
+    // Resource files are read, never written to.
+    if (url->scheme == "file" && !request.body) return Route::ResourceFile;
     return Route::Refused;
 }
 
@@ -120,17 +121,19 @@ namespace {
 
 // Starts the transfer on the worker; done runs on the worker thread with the final response.
 // A blocking caller also hears of a transfer abandoned at exit; a main-loop caller does not.
-void startTransfer(const std::string& address, const HttpOptions& options,
+void startTransfer(const std::string& address, const HttpRequest& request, const HttpOptions& options,
                    const std::shared_ptr<ResponseCache>& cache,
                    const std::shared_ptr<RequestHandle::State>& state, HttpTransfer::Done done,
                    bool reportAbandoned = false) {
     auto transfer = std::make_shared<HttpTransfer>(
-        displayAddress(address), [address, cache, done = std::move(done)](HttpResponse response) {
+        displayAddress(address), [address, cache, done](HttpResponse response) {
             if (cache && response.hasData()) cache->store(address, response);
             done(std::move(response));
         });
     transfer->setReportAbandoned(reportAbandoned);
-    if (auto error = applyHttpOptions(transfer->easy(), address, options); error.failed()) {
+    auto error = applyHttpOptions(transfer->easy(), address, options);
+    if (!error.failed()) error = transfer->applyRequest(request);
+    if (error.failed()) {
         HttpResponse response;
         response.error = error.message + " (" + displayAddress(address) + ")";
         done(std::move(response));
@@ -147,7 +150,7 @@ RequestHandle HttpClient::get(HttpRequest request, Completion completion) {
     auto state = std::make_shared<RequestHandle::State>(std::move(completion));
     track(state);
     const std::string address = addressFor(request);
-    switch (routeFor(address)) {
+    switch (routeFor(address, request)) {
     case Route::Refused:
         postResponse(state, refused(address));
         return RequestHandle(state);
@@ -159,15 +162,15 @@ RequestHandle HttpClient::get(HttpRequest request, Completion completion) {
     }
     auto deliver = [state](HttpResponse response) { postResponse(state, std::move(response)); };
     const HttpOptions options = optionsFor(request);
-    if (request.cachePolicy == CachePolicy::ReloadIgnoringCache) {
-        startTransfer(address, options, nullptr, state, std::move(deliver));
+    if (request.cachePolicy == CachePolicy::ReloadIgnoringCache || request.body) {
+        startTransfer(address, request, options, nullptr, state, std::move(deliver));
         return RequestHandle(state);
     }
     // The stored response is read off the main thread; a miss goes on to the network from there.
-    platform::dispatchBackground([state, address, options, cache = responseCache(), deliver]() mutable {
+    platform::dispatchBackground([state, address, request, options, cache = responseCache(), deliver]() mutable {
         if (!state->active()) return;
         if (auto stored = cache->lookup(address)) return deliver(std::move(*stored));
-        startTransfer(address, options, cache, state, std::move(deliver));
+        startTransfer(address, request, options, cache, state, std::move(deliver));
     });
     return RequestHandle(state);
 }
@@ -181,7 +184,7 @@ HttpResponse HttpClient::fetch(const HttpRequest& request) {
         response.error = "Blocking fetch on the network thread (" + displayAddress(address) + ")";
         return response;
     }
-    switch (routeFor(address)) {
+    switch (routeFor(address, request)) {
     case Route::Refused:
         return refused(address);
     case Route::ResourceFile:
@@ -190,7 +193,7 @@ HttpResponse HttpClient::fetch(const HttpRequest& request) {
         break;
     }
     std::shared_ptr<ResponseCache> cache;
-    if (request.cachePolicy == CachePolicy::ReturnCacheDataElseLoad) {
+    if (request.cachePolicy == CachePolicy::ReturnCacheDataElseLoad && !request.body) {
         cache = responseCache();
         if (auto stored = cache->lookup(address)) return std::move(*stored);
     }
@@ -201,7 +204,7 @@ HttpResponse HttpClient::fetch(const HttpRequest& request) {
     auto future = promise->get_future();
     auto state = std::make_shared<RequestHandle::State>(nullptr);
     startTransfer(
-        address, options, cache, state,
+        address, request, options, cache, state,
         [promise](HttpResponse response) { promise->set_value(std::move(response)); }, true);
     const auto limit =
         std::chrono::duration<double>(options.connectTimeout + options.totalTimeout + FetchGrace);

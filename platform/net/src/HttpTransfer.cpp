@@ -8,6 +8,29 @@ HttpTransfer::HttpTransfer(std::string displayAddress, Done done)
     : displayAddress_(std::move(displayAddress))
     , done_(std::move(done)) {}
 
+curl::Error HttpTransfer::applyRequest(const HttpRequest& request) {
+    CURLcode code = CURLE_OK;
+    for (const auto& [name, value] : request.headers) {
+        // A line break would let a value add header fields of its own.
+        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            return curl::Error{CURLE_BAD_FUNCTION_ARGUMENT, "Invalid request header field"};
+        if (name == "User-Agent" || name == "user-agent")
+            code = easy().set(CURLOPT_USERAGENT, value);
+        else
+            requestHeaders_.append(name + ": " + value);
+        if (code != CURLE_OK) return curl::Error::fromCode(code);
+    }
+    if (requestHeaders_.get()) code = easy().set(CURLOPT_HTTPHEADER, requestHeaders_.get());
+    if (code == CURLE_OK && request.body) {
+        requestBody_ = *request.body;
+        code = easy().set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(requestBody_.size()));
+        if (code == CURLE_OK) code = easy().set(CURLOPT_POSTFIELDS, requestBody_.data());
+        // A redirect answered to a POST must not replay the body elsewhere.
+        if (code == CURLE_OK) code = easy().set(CURLOPT_FOLLOWLOCATION, 0L);
+    }
+    return curl::Error::fromCode(code);
+}
+
 bool HttpTransfer::onHeader(std::string_view line) {
     // Each response of a redirect chain starts with its status line; keep the last one's fields.
     if (line.starts_with("HTTP/"))

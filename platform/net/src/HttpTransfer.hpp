@@ -1,7 +1,10 @@
 #pragma once
 // A GET whose whole body is kept in memory, turned into an HttpResponse under the client's rules.
 
+#include "net/HttpRequest.hpp"
 #include "net/HttpResponse.hpp"
+#include "net/curl/Error.hpp"
+#include "net/curl/Slist.hpp"
 #include "net/curl/Transfer.hpp"
 
 #include <functional>
@@ -21,6 +24,9 @@ public:
     // When the worker stops at exit, done hears of it with an error only if set; main-loop
     // requests must not post into a loop that may be gone.
     void setReportAbandoned(bool report) { reportAbandoned_ = report; }
+    // The request's header fields and body; the transfer keeps both alive while curl reads them.
+    // Call after the shared options are applied.
+    curl::Error applyRequest(const HttpRequest& request);
 
 protected:
     bool onHeader(std::string_view line) override;
@@ -35,6 +41,8 @@ private:
     Done done_;
     HttpHeaders headers_;
     std::string body_;
+    curl::Slist requestHeaders_;
+    std::string requestBody_;
     bool tooLarge_ = false;
     bool reportAbandoned_ = false;
 };

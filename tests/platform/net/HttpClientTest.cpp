@@ -287,3 +287,38 @@ TEST_F(HttpClientTest, BlockingFetchReturnsTheBodyAndNeverHangs) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetTest, PostSendsItsBodyAndHeadersAndIsNeverCached) {
+    TestServer server;
+    server.route("/batch", {.body = "ok"});
+    net::HttpClient client(server.url());
+    auto response = getAndWait(client, {.url = "/batch",
+                                        .cachePolicy = net::CachePolicy::ReturnCacheDataElseLoad,
+                                        .headers = {{"Content-Type", "application/json"}, {"User-Agent", "Probe/1"}},
+                                        .body = std::string("{\"a\":1}\0z", 9)});
+    EXPECT_EQ(response.status, 200);
+    auto second = getAndWait(client, {.url = "/batch", .body = std::string("again")});
+    EXPECT_EQ(second.status, 200);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, std::string("{\"a\":1}\0z", 9)); // binary-safe, whole length
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].header("User-Agent"), "Probe/1");
+    EXPECT_EQ(requests[1].body, "again");
+}
+
+TEST_F(NetTest, HeaderValuesCannotSmuggleFieldsAndPostsNeverReadFiles) {
+    TestServer server;
+    server.route("/x", {.body = "ok"});
+    net::HttpClient client(server.url());
+    auto smuggled = getAndWait(client, {.url = "/x", .headers = {{"X-A", "1\r\nX-B: 2"}}});
+    EXPECT_FALSE(smuggled.error.empty());
+    EXPECT_EQ(server.hits("/x"), 0u);
+    auto file = getAndWait(client, {.url = "file:///etc/hostname", .body = std::string("x")});
+    EXPECT_FALSE(file.error.empty());
+}
+
+} // namespace

@@ -2,7 +2,10 @@
 
 #include "platform/Value.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace net {
 
@@ -22,6 +25,10 @@ struct HttpRequest {
     CachePolicy cachePolicy = CachePolicy::ReloadIgnoringCache;
     // Seconds for the whole request; 0: the client's total time-out.
     double timeout = 0;
+    // Extra request header fields, name and value; a "User-Agent" here replaces the client's.
+    std::vector<std::pair<std::string, std::string>> headers{};
+    // Present: the request is a POST of these bytes (never cached), else a GET.
+    std::optional<std::string> body{};
 };
 
 } // namespace net
