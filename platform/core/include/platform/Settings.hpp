@@ -19,6 +19,10 @@ inline constexpr std::string_view CatalogueApiKey = "catalogue api key";   // SK
 inline constexpr std::string_view CrashReporterKey = "crash reporter key"; // SKORA_CRASH_REPORTER_KEY
 inline constexpr std::string_view TrackingId = "tracking id";              // SKORA_TRACKING_ID
 inline constexpr std::string_view ClientTag = "client tag";                // SKORA_CLIENT_TAG
+inline constexpr std::string_view AdHost = "ad host";                      // SKORA_AD_HOST
+inline constexpr std::string_view AnalyticsHost = "analytics host";        // SKORA_ANALYTICS_HOST
+inline constexpr std::string_view CrashHost = "crash host";                // SKORA_CRASH_HOST
+inline constexpr std::string_view LimitAdTracking = "limit ad tracking";   // SKORA_LIMIT_AD_TRACKING
 inline constexpr std::string_view AudioOut = "audio out";                  // SKORA_AUDIO_OUT
 inline constexpr std::string_view AppDir = "app dir";                      // SKORA_APP_DIR
 } // namespace setting

@@ -1,0 +1,130 @@
+#include "radio/app/Leadmill.hpp"
+
+#include "platform/DeviceInfo.hpp"
+#include "platform/Log.hpp"
+#include "platform/Settings.hpp"
+#include "platform/Url.hpp"
+#include "platform/UserDefaults.hpp"
+#include "radio/app/AppInfo.hpp"
+
+#include <glib.h>
+
+namespace {
+
+std::string orMissing(const std::optional<std::string>& value) {
+    return value ? *value : Leadmill::MissingValue;
+}
+
+std::string newUuid() {
+    gchar* text = g_uuid_string_random();
+    std::string uuid(text);
+    g_free(text);
+    for (char& c : uuid)
+        if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
+    return uuid;
+}
+
+bool settingIsOn(std::string_view key) {
+    const std::string value = platform::Settings::shared().get(key);
+    return !(value == "no" || value == "0" || value == "false" || value == "off");
+}
+
+} // namespace
+
+std::shared_ptr<Leadmill> Leadmill::create(std::shared_ptr<net::HttpClient> client) {
+    return std::shared_ptr<Leadmill>(new Leadmill(std::move(client)));
+}
+
+Leadmill::Leadmill(std::shared_ptr<net::HttpClient> client)
+    : client_(client ? std::move(client) : std::make_shared<net::HttpClient>()) {}
+
+Leadmill::Facts Leadmill::Facts::gather() {
+    auto& defaults = platform::UserDefaults::standard();
+    Facts facts;
+    facts.model = platform::deviceModel();
+    facts.osName = platform::operatingSystem().name;
+    facts.osVersion = platform::operatingSystem().version;
+    auto vendor = defaults.string(VendorIdKey);
+    if (!vendor || vendor->empty()) {
+        vendor = newUuid();
+        defaults.setString(VendorIdKey, *vendor);
+        defaults.synchronize();
+    }
+    facts.vendorId = *vendor;
+    // No advertising identifier leaves the device unless the listener allowed ad tracking; then
+    // the installation's own identifier stands in for it.
+    facts.advertisingId = settingIsOn(platform::setting::LimitAdTracking) ? ZeroIdentifier : *vendor;
+    facts.bundleId = appinfo::BundleIdentifier;
+    facts.ip = getIPAddress();
+    facts.userAgent = appinfo::webUserAgent();
+    return facts;
+}
+
+std::string Leadmill::addressFor(const std::vector<std::pair<std::string, std::string>>& ipv4ByInterface) {
+    std::string wireless, wired;
+    for (const auto& [name, address] : ipv4ByInterface) {
+        if (name.starts_with("wl")) wireless = address;
+        else if (name.starts_with("en") || name.starts_with("eth")) wired = address;
+    }
+    if (!wireless.empty()) return wireless;
+    if (!wired.empty()) return wired;
+    return "0.0.0.0";
+}
+
+std::string Leadmill::getIPAddress() {
+    return addressFor(platform::ipv4Addresses());
+}
+
+std::string Leadmill::pingAddress(const std::string& host, const Facts& facts) {
+    const std::pair<const char*, std::string> query[] = {
+        {"device_brand", "Apple"},
+        {"device_model", facts.model},
+        {"device_os", facts.osName},
+        {"device_os_version", facts.osVersion},
+        {"odin", orMissing(facts.carrierName)},
+        {"ios_ifv", facts.vendorId},
+        {"ios_ifa", facts.advertisingId},
+        {"adv_sub", orMissing(facts.carrierCountry) + "-" + orMissing(facts.carrierNetwork) + "-" + facts.bundleId},
+        {"device_ip", facts.ip},
+    };
+    std::string address = platform::resolveUrl(host, "/ping");
+    char separator = '?';
+    for (const auto& [key, value] : query) {
+        address += separator;
+        address += key;
+        address += '=';
+        address += platform::escapeUnreserved(value);
+        separator = '&';
+    }
+    return address;
+}
+
+void Leadmill::registerApp() {
+    if (platform::UserDefaults::standard().boolean(InstalledKey)) return;
+    registerApp(Facts::gather());
+}
+
+void Leadmill::registerApp(const Facts& facts) {
+    if (platform::UserDefaults::standard().boolean(InstalledKey)) return;
+    const std::string host = platform::Settings::shared().get(platform::setting::AttributionHost);
+    if (host.empty() || self_) return;
+    self_ = shared_from_this();
+    client_->get({.url = pingAddress(host, facts),
+                  .timeout = RequestTimeout,
+                  .headers = {{"User-Agent", facts.userAgent}}},
+                 [this](const net::HttpResponse& response) {
+                     auto keep = std::move(self_);
+                     // Only an answer the service accepted counts: an error page must not end the
+                     // pings for good.
+                     if (response.ok() && response.status >= 200 && response.status < 300) {
+                         platform::log("Leadmill: Request has finished");
+                         auto& defaults = platform::UserDefaults::standard();
+                         defaults.setBool(InstalledKey, true);
+                         defaults.synchronize();
+                         platform::log("Leadmill: Response: " + response.body.substr(0, MaxLoggedBody));
+                     } else {
+                         platform::log("Leadmill: connection fail");
+                         platform::log("Leadmill: " + response.error);
+                     }
+                 });
+}

@@ -1,0 +1,129 @@
+#include "TempFolder.hpp"
+#include "TestServer.hpp"
+#include "platform/DeviceInfo.hpp"
+#include "platform/Folders.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "platform/Settings.hpp"
+#include "platform/UserDefaults.hpp"
+#include "radio/app/Leadmill.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TestServer;
+
+struct LeadmillTest : ::testing::Test {
+    testsupport::TempFolder folder;
+    platform::ScopedManualRunLoop loop;
+    TestServer server;
+
+    LeadmillTest() {
+        platform::Folders::setRoot(folder.file("app"));
+        platform::UserDefaults::resetStandard();
+        platform::Settings::shared().set(platform::setting::AttributionHost, server.url("/"));
+    }
+    ~LeadmillTest() override {
+        platform::Settings::shared().reload();
+        platform::UserDefaults::resetStandard();
+        platform::Folders::setRoot("");
+    }
+
+    static Leadmill::Facts facts() {
+        Leadmill::Facts f;
+        f.model = "Board & Co=1";
+        f.osName = "Debian GNU/Linux";
+        f.osVersion = "12";
+        f.carrierName = "Tele&Net=x";
+        f.vendorId = "0F6C0D2E-1111-4222-8333-944455556666";
+        f.advertisingId = Leadmill::ZeroIdentifier;
+        f.bundleId = "no.skora.radio";
+        f.ip = "10.1.2.3";
+        f.userAgent = "Agent/1.0 (X11)";
+        return f;
+    }
+
+    // Pings once and waits until the answer was handled.
+    void ping(const Leadmill::Facts& f) {
+        platform::LogCapture handled;
+        Leadmill::create()->registerApp(f);
+        loop->runUntil([&] { return handled.contains("Leadmill: connection fail") || handled.contains("Leadmill: Response"); },
+                       std::chrono::seconds(15));
+    }
+};
+
+TEST_F(LeadmillTest, ThePingCarriesEscapedFactsAndOnlyASuccessEndsThePings) {
+    struct Step {
+        int status;
+        bool installedAfter;
+    } steps[] = {{404, false}, {500, false}, {200, true}};
+    platform::LogCapture log;
+    for (const Step& step : steps) {
+        server.route("/ping", {.status = step.status, .body = "{}"});
+        ping(facts());
+        EXPECT_EQ(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey), step.installedAfter)
+            << step.status;
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].query,
+              "device_brand=Apple&device_model=Board%20%26%20Co%3D1&device_os=Debian%20GNU%2FLinux"
+              "&device_os_version=12&odin=Tele%26Net%3Dx&ios_ifv=0F6C0D2E-1111-4222-8333-944455556666"
+              "&ios_ifa=00000000-0000-0000-0000-000000000000&adv_sub=%28null%29-%28null%29-no.skora.radio"
+              "&device_ip=10.1.2.3");
+    EXPECT_EQ(requests[0].header("User-Agent"), "Agent/1.0 (X11)");
+    EXPECT_EQ(log.count("Leadmill: connection fail"), 2u);
+    EXPECT_TRUE(log.contains("Leadmill: Request has finished"));
+
+    // Installed: no more pings.
+    Leadmill::create()->registerApp(facts());
+    loop->runUntilIdle();
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(LeadmillTest, ARefusedConnectionLeavesTheFlagForTheNextLaunch) {
+    platform::Settings::shared().set(platform::setting::AttributionHost, "http://127.0.0.1:1/");
+    platform::LogCapture log;
+    Leadmill::create()->registerApp(facts());
+    loop->runUntil([&] { return log.contains("Leadmill: connection fail"); }, std::chrono::seconds(15));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey));
+}
+
+TEST_F(LeadmillTest, TheGatheredFactsKeepOneVendorIdAndHideTheAdvertisingId) {
+    const auto first = Leadmill::Facts::gather();
+    const auto second = Leadmill::Facts::gather();
+    EXPECT_EQ(first.vendorId.size(), 36u);
+    EXPECT_EQ(first.vendorId, second.vendorId);
+    EXPECT_EQ(first.advertisingId, Leadmill::ZeroIdentifier) << "ad tracking is limited by default";
+    EXPECT_FALSE(first.carrierName);
+    EXPECT_FALSE(first.osName.empty());
+    platform::Settings::shared().set(platform::setting::LimitAdTracking, "no");
+    EXPECT_NE(Leadmill::Facts::gather().advertisingId, Leadmill::ZeroIdentifier);
+}
+
+TEST(LeadmillAddress, WirelessThenWiredThenNone) {
+    using List = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        List interfaces;
+        const char* expected;
+    } cases[] = {
+        {{{"lo", "127.0.0.1"}, {"enp3s0", "192.168.1.5"}, {"wlp2s0", "10.0.0.7"}}, "10.0.0.7"},
+        {{{"lo", "127.0.0.1"}, {"eth0", "192.168.1.5"}, {"eth0", "192.168.1.6"}}, "192.168.1.6"},
+        {{{"lo", "127.0.0.1"}, {"docker0", "172.17.0.1"}}, "0.0.0.0"},
+        {{}, "0.0.0.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Leadmill::addressFor(c.interfaces), c.expected);
+}
+
+TEST(DeviceInfo, OsReleaseValuesWithAndWithoutQuotes) {
+    auto os = platform::parseOsRelease("# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID='12'\nID=debian\n");
+    EXPECT_EQ(os.name, "Debian GNU/Linux");
+    EXPECT_EQ(os.version, "12");
+    os = platform::parseOsRelease("NAME=postmarketOS\nVERSION_ID=v23.12\n");
+    EXPECT_EQ(os.name, "postmarketOS");
+    EXPECT_EQ(os.version, "v23.12");
+    EXPECT_FALSE(platform::deviceModel().empty());
+}
+
+} // namespace
