@@ -117,6 +117,16 @@ void FtpClient::State::cancelAll() {
     ++serial;
 }
 
+void FtpClient::State::cancel(const std::string& identifier) {
+    std::erase_if(queue, [&](const FtpUploadRequest& r) { return r.identifier == identifier; });
+    if (!current || current->identifier != identifier) return;
+    current.reset();
+    if (transfer) curl::Worker::shared().cancel(transfer);
+    transfer.reset();
+    ++serial;
+    next();
+}
+
 FtpClient::FtpClient(FtpLogin login, FtpOptions options)
     : state_(std::make_shared<State>()) {
     state_->login = std::move(login);
@@ -150,6 +160,10 @@ void FtpClient::startProcessingRequests() {
 
 void FtpClient::cancelAllRequests() {
     state_->cancelAll();
+}
+
+void FtpClient::cancelRequest(const std::string& identifier) {
+    state_->cancel(identifier);
 }
 
 size_t FtpClient::requestCount() const {

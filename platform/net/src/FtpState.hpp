@@ -31,6 +31,7 @@ struct FtpClient::State : std::enable_shared_from_this<FtpClient::State> {
     void finish(std::uint64_t from, const std::optional<FtpError>& error);
     void fail(const FtpError& error);
     void cancelAll();
+    void cancel(const std::string& identifier);
 };
 
 } // namespace net

@@ -68,6 +68,8 @@ public:
     void startProcessingRequests();
     // Drops every queued request and stops the running one; none of them reports again.
     void cancelAllRequests();
+    // Drops the request with that identifier, queued or running; it reports nothing more.
+    void cancelRequest(const std::string& identifier);
     size_t requestCount() const; // queued and running
 
     struct State;
