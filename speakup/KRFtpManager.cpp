@@ -1,0 +1,334 @@
+#include "speakup/KRFtpManager.hpp"
+
+#include "platform/Dates.hpp"
+#include "platform/Folders.hpp"
+#include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
+#include "platform/SharedInstance.hpp"
+#include "platform/Url.hpp"
+#include "platform/VendorIdentifier.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct KRFtpManager::Contribution {
+    Metadata metadata;
+    std::string fileName;
+    std::optional<std::string> bytes; // sendData's bytes until they are written
+    std::string mediaPath;            // the recording, or the written bytes
+    std::string folder;               // this contribution's own: its data.json and written media
+    std::string mediaRemote;
+    std::string jsonRemote;
+    std::string mediaId;
+    std::string jsonId;
+    net::FtpClient* client = nullptr;
+};
+
+namespace {
+
+// Text of a metadata value as it goes into the remote name: a missing one reads (null).
+std::string field(const platform::Dictionary& metadata, std::string_view key) {
+    const auto found = metadata.find(key);
+    if (found == metadata.end() || found->second.isNull()) return "(null)";
+    return found->second.stringOr("(null)");
+}
+
+// Percent-escaped as one path segment ('/' included), ':' too (a stream name on some servers'
+// file systems), then without commas, which separate the fields.
+std::string escapedField(const platform::Dictionary& metadata, std::string_view key) {
+    const std::string value = field(metadata, key);
+    if (value == "(null)") return value;
+    std::string out;
+    for (char c : platform::escapePathSegment(value)) {
+        if (c == ',') continue;
+        if (c == ':')
+            out += "%3A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string extensionOf(std::string_view fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot + 1));
+}
+
+// The caller's file name reduced to one local name: it must not choose another folder.
+std::string localName(std::string_view fileName) {
+    const auto slash = fileName.rfind('/');
+    std::string name(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..") name = "upload";
+    return name;
+}
+
+std::optional<std::string> makeContributionFolder() {
+    gchar* uuid = g_uuid_string_random();
+    std::string path = platform::joinPath(platform::Folders::temporary(), std::string("speakup-") + uuid);
+    g_free(uuid);
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        platform::logf("Error: cannot make the upload folder %s: %s", path.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool isJson(const net::FtpUploadRequest& request) {
+    return request.identifier.starts_with(KRFtpManager::JsonIdentifier);
+}
+
+} // namespace
+
+KRFtpManager& KRFtpManager::sharedManager() {
+    return platform::SharedInstance<KRFtpManager>::get();
+}
+
+void KRFtpManager::resetSharedManager() {
+    platform::SharedInstance<KRFtpManager>::reset();
+}
+
+KRFtpManager::KRFtpManager() = default;
+
+KRFtpManager::~KRFtpManager() {
+    *alive_ = false;
+}
+
+std::string KRFtpManager::remoteFileWithFilename(std::string_view fileName, const Metadata& metadata,
+                                                 platform::Moment moment) {
+    return escapedField(metadata, "station") + "," + platform::formatDate(moment, "yyyyMMddHHmmss") + "," +
+           escapedField(metadata, "media") + "," + escapedField(metadata, "name") + "," +
+           escapedField(metadata, "phone") + ",email," + platform::vendorIdentifier() + "." +
+           extensionOf(fileName);
+}
+
+std::string KRFtpManager::remoteFileWithFilename(std::string_view fileName, const Metadata& metadata) {
+    return remoteFileWithFilename(fileName, metadata, platform::Moment{platform::RunLoop::main().now()});
+}
+
+void KRFtpManager::sendFile(const std::string& path, const std::string& fileName, const Metadata& metadata,
+                            const std::function<void()>&) {
+    auto contribution = std::make_shared<Contribution>();
+    contribution->metadata = metadata;
+    contribution->fileName = fileName;
+    contribution->mediaPath = path;
+    send(std::move(contribution));
+}
+
+void KRFtpManager::sendData(std::string bytes, const std::string& fileName, const Metadata& metadata,
+                            const std::function<void()>&) {
+    auto contribution = std::make_shared<Contribution>();
+    contribution->metadata = metadata;
+    contribution->fileName = fileName;
+    contribution->bytes = std::move(bytes);
+    send(std::move(contribution));
+}
+
+void KRFtpManager::send(std::shared_ptr<Contribution> contribution) {
+    // One moment names both files, so that the side file is found beside its media file.
+    const platform::Moment now{platform::RunLoop::main().now()};
+    contribution->mediaRemote = remoteFileWithFilename(contribution->fileName, contribution->metadata, now);
+    contribution->jsonRemote = remoteFileWithFilename("data.json", contribution->metadata, now);
+    std::weak_ptr<bool> alive = alive_;
+    requestLoginDetails([this, alive, contribution](std::optional<Login> login) {
+        if (alive.expired()) return;
+        loginArrived(contribution, login);
+    });
+}
+
+void KRFtpManager::loginArrived(const std::shared_ptr<Contribution>& contribution,
+                                const std::optional<Login>& login) {
+    if (!login || !login->count("server") || login->at("server").stringOr().empty()) {
+        // Without a word the listener would wait for ever on a contribution that went nowhere.
+        platform::log("-> FTP No upload login in the settings document; nothing sent");
+        reportError(net::FtpError::withCode(net::FtpError::HostnameMissing, "no upload login"));
+        return;
+    }
+    if (contribution->bytes)
+        platform::logf("-> FTP Sending %zu bytes", contribution->bytes->size());
+    else
+        platform::log("-> FTP Sending File");
+
+    const auto folder = makeContributionFolder();
+    if (!folder) {
+        reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot make the upload folder"));
+        return;
+    }
+    contribution->folder = *folder;
+    if (contribution->bytes) {
+        contribution->mediaPath = platform::joinPath(*folder, localName(contribution->fileName));
+        const bool written = platform::writeFileAtomically(contribution->mediaPath, *contribution->bytes);
+        contribution->bytes.reset();
+        if (!written) {
+            end(contribution);
+            reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot write the media file"));
+            return;
+        }
+    }
+    net::FtpClient& client = clientFor(*login);
+    contribution->client = &client;
+    contribution->mediaId =
+        client.addRequestForUploadingFile(contribution->mediaPath, contribution->mediaRemote);
+    byRequest_[contribution->mediaId] = contribution;
+    if (!addJsonRequestForMetadata(contribution->metadata, *contribution)) {
+        client.cancelRequest(contribution->mediaId);
+        end(contribution);
+        reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot write data.json"));
+        return;
+    }
+    byRequest_[contribution->jsonId] = contribution;
+    client.startProcessingRequests();
+}
+
+net::FtpClient& KRFtpManager::clientFor(const Login& login) {
+    net::FtpLogin wanted{login.at("server").stringOr(),
+                         login.count("user") ? login.at("user").stringOr() : "",
+                         login.count("pass") ? login.at("pass").stringOr() : ""};
+    const bool same = manager_ && manager_->login().server == wanted.server &&
+                      manager_->login().user == wanted.user && manager_->login().password == wanted.password;
+    if (!same) {
+        // A changed login takes effect at once; uploads of the old one finish on their own client.
+        if (manager_ && manager_->requestCount() > 0) retired_.push_back(std::move(manager_));
+        manager_ = std::make_unique<net::FtpClient>(std::move(wanted), options_);
+        manager_->setDelegate(this);
+    }
+    return *manager_;
+}
+
+bool KRFtpManager::addJsonRequestForMetadata(const Metadata& metadata, Contribution& contribution) {
+    const auto description = metadata.find("description");
+    platform::Dictionary side;
+    // A contribution without a description still gets its side file, with an empty one.
+    side["Description"] = description == metadata.end() ? std::string() : description->second.stringOr();
+    const std::string path = platform::joinPath(contribution.folder, "data.json");
+    if (!platform::writeFileAtomically(path, platform::Value(side).toJson())) return false;
+    contribution.jsonId = std::string(JsonIdentifier) + ":" + contribution.mediaId;
+    contribution.client->addRequestForUploadingFile(path, contribution.jsonRemote, contribution.jsonId);
+    return true;
+}
+
+std::shared_ptr<KRFtpManager::Contribution>
+KRFtpManager::contributionOf(const net::FtpUploadRequest& request) const {
+    const auto found = byRequest_.find(request.identifier);
+    return found == byRequest_.end() ? nullptr : found->second;
+}
+
+void KRFtpManager::didStartRequest(const net::FtpUploadRequest& request) {
+    platform::logf("--> FTP Start request: UUID = %s", request.identifier.c_str());
+    if (isJson(request)) return;
+    if (auto block = onFtpStarted()) block();
+}
+
+void KRFtpManager::didCompletePercent(float fraction, const net::FtpUploadRequest& request) {
+    platform::logf("FTP ---> Percent complete = %f", static_cast<double>(fraction));
+    if (isJson(request)) return;
+    if (auto block = onFtpProgress()) block(fraction);
+}
+
+void KRFtpManager::didCompleteUploadRequest(const net::FtpUploadRequest& request) {
+    platform::logf("--> FTP Upload complete from %s", request.localPath.c_str());
+    platform::removeFile(request.localPath);
+    const auto contribution = contributionOf(request);
+    byRequest_.erase(request.identifier);
+    // The listener is thanked once the description is on the server beside the media file.
+    if (!isJson(request) || !contribution) return;
+    end(contribution);
+    if (auto block = onFtpCompleted()) block();
+}
+
+void KRFtpManager::didFailRequest(const net::FtpUploadRequest& request, const net::FtpError& error) {
+    platform::logf("--> FTP Request Failed: %s", error.description().c_str());
+    const auto contribution = contributionOf(request);
+    byRequest_.erase(request.identifier);
+    if (contribution) {
+        // A media file that did not arrive takes its side file with it; other contributions go on.
+        if (!isJson(request) && contribution->client)
+            contribution->client->cancelRequest(contribution->jsonId);
+        end(contribution);
+    }
+    if (auto block = onFtpError()) block(error);
+}
+
+void KRFtpManager::end(const std::shared_ptr<Contribution>& contribution) {
+    byRequest_.erase(contribution->mediaId);
+    byRequest_.erase(contribution->jsonId);
+    // The folder holds only copies made for this upload (a recording stays where the caller keeps
+    // it), so nothing is lost when a failed contribution's copies go too.
+    if (contribution->folder.empty()) return;
+    if (contribution->mediaPath.starts_with(contribution->folder + "/"))
+        platform::removeFile(contribution->mediaPath);
+    platform::removeFile(platform::joinPath(contribution->folder, "data.json"));
+    if (::rmdir(contribution->folder.c_str()) != 0)
+        platform::logf("Upload folder %s not removed: %s", contribution->folder.c_str(),
+                       std::strerror(errno));
+    dropIdleRetiredClients();
+}
+
+void KRFtpManager::dropIdleRetiredClients() {
+    // Not from inside a client's report: the client may still be on the stack.
+    std::weak_ptr<bool> alive = alive_;
+    platform::post([this, alive] {
+        if (alive.expired()) return;
+        std::erase_if(retired_,
+                      [](const std::unique_ptr<net::FtpClient>& c) { return c->requestCount() == 0; });
+    });
+}
+
+void KRFtpManager::reportError(const net::FtpError& error) {
+    platform::logf("--> FTP Request Failed: %s", error.description().c_str());
+    if (auto block = onFtpError()) block(error);
+}
+
+void KRFtpManager::requestLoginDetails(LoginCompletion completion) {
+    settings_.fetch(&KRFtpManager::parseLoginXml,
+                    [completion = std::move(completion)](KRSettingsDocument::Result result) {
+                        if (completion) completion(std::move(result));
+                    });
+}
+
+std::optional<KRFtpManager::Login> KRFtpManager::parseLoginXml(std::string_view bytes) {
+    return KRSettingsDocument::parse(bytes, "upload", [](const pugi::xml_node& upload) {
+        Login login;
+        const auto server = KRSettingsDocument::childText(upload, "server");
+        if (!server) return login;
+        login["server"] = *server;
+        login["user"] = KRSettingsDocument::childText(upload, "user").value_or("");
+        login["pass"] = KRSettingsDocument::childText(upload, "password").value_or("");
+        return login;
+    });
+}
+
+void KRFtpManager::setOnFtpStarted(StartedBlock block) {
+    std::lock_guard lock(blocksMutex_);
+    onFtpStarted_ = std::move(block);
+}
+void KRFtpManager::setOnFtpCompleted(CompletedBlock block) {
+    std::lock_guard lock(blocksMutex_);
+    onFtpCompleted_ = std::move(block);
+}
+void KRFtpManager::setOnFtpError(ErrorBlock block) {
+    std::lock_guard lock(blocksMutex_);
+    onFtpError_ = std::move(block);
+}
+void KRFtpManager::setOnFtpProgress(ProgressBlock block) {
+    std::lock_guard lock(blocksMutex_);
+    onFtpProgress_ = std::move(block);
+}
+KRFtpManager::StartedBlock KRFtpManager::onFtpStarted() const {
+    std::lock_guard lock(blocksMutex_);
+    return onFtpStarted_;
+}
+KRFtpManager::CompletedBlock KRFtpManager::onFtpCompleted() const {
+    std::lock_guard lock(blocksMutex_);
+    return onFtpCompleted_;
+}
+KRFtpManager::ErrorBlock KRFtpManager::onFtpError() const {
+    std::lock_guard lock(blocksMutex_);
+    return onFtpError_;
+}
+KRFtpManager::ProgressBlock KRFtpManager::onFtpProgress() const {
+    std::lock_guard lock(blocksMutex_);
+    return onFtpProgress_;
+}
