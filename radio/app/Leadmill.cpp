@@ -5,23 +5,14 @@
 #include "platform/Settings.hpp"
 #include "platform/Url.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/VendorIdentifier.hpp"
 #include "radio/app/AppInfo.hpp"
 
-#include <glib.h>
 
 namespace {
 
 std::string orMissing(const std::optional<std::string>& value) {
     return value ? *value : Leadmill::MissingValue;
-}
-
-std::string newUuid() {
-    gchar* text = g_uuid_string_random();
-    std::string uuid(text);
-    g_free(text);
-    for (char& c : uuid)
-        if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
-    return uuid;
 }
 
 bool settingIsOn(std::string_view key) {
@@ -39,21 +30,14 @@ Leadmill::Leadmill(std::shared_ptr<net::HttpClient> client)
     : client_(client ? std::move(client) : std::make_shared<net::HttpClient>()) {}
 
 Leadmill::Facts Leadmill::Facts::gather() {
-    auto& defaults = platform::UserDefaults::standard();
     Facts facts;
     facts.model = platform::deviceModel();
     facts.osName = platform::operatingSystem().name;
     facts.osVersion = platform::operatingSystem().version;
-    auto vendor = defaults.string(VendorIdKey);
-    if (!vendor || vendor->empty()) {
-        vendor = newUuid();
-        defaults.setString(VendorIdKey, *vendor);
-        defaults.synchronize();
-    }
-    facts.vendorId = *vendor;
+    facts.vendorId = platform::vendorIdentifier();
     // No advertising identifier leaves the device unless the listener allowed ad tracking; then
     // the installation's own identifier stands in for it.
-    facts.advertisingId = settingIsOn(platform::setting::LimitAdTracking) ? ZeroIdentifier : *vendor;
+    facts.advertisingId = settingIsOn(platform::setting::LimitAdTracking) ? ZeroIdentifier : facts.vendorId;
     facts.bundleId = appinfo::BundleIdentifier;
     facts.ip = getIPAddress();
     facts.userAgent = appinfo::webUserAgent();

@@ -16,7 +16,6 @@ public:
     // What a value the system does not know is written as.
     static constexpr const char* MissingValue = "(null)";
     static constexpr const char* InstalledKey = "leadmill_installed";
-    static constexpr const char* VendorIdKey = "vendor_identifier";
     static constexpr double RequestTimeout = 20;
     // The answer is only logged; a few kilobytes show what the service said.
     static constexpr std::size_t MaxLoggedBody = 4096;
@@ -35,7 +34,7 @@ public:
         std::string bundleId;
         std::string ip;
         std::string userAgent;
-        // The device's own facts, the vendor identifier made once and kept in the user defaults.
+        // The device's own facts and this installation's vendor identifier.
         static Facts gather();
     };
 
