@@ -56,9 +56,10 @@ std::optional<ArtworkSpec> describe(const ArtworkRequest& r) {
         spec.style = ArtworkStyle::Weather;
         spec.title = "Været";
     } else if (r.kind == "programme" || r.kind == "podcast" || r.kind == "editorial" || r.kind == "news" ||
-               r.kind == "artist" || r.kind == "video" || r.kind == "commercial") {
+               r.kind == "artist" || r.kind == "video" || r.kind == "commercial" || r.kind == "ad") {
         spec.style = ArtworkStyle::Card;
         spec.title = readableName(r.name);
+        if (r.kind == "ad") spec.subtitle = "Annonse";
         if (channel) {
             spec.subtitle = channel->name;
             spec.title = readableName(

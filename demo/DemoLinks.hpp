@@ -1,5 +1,6 @@
 #pragma once
 // Addresses of the demo broadcaster's own resources, as its documents announce them.
+// Every address is whole: the base address and the path.
 
 #include <string>
 #include <string_view>

@@ -96,6 +96,10 @@ std::string DemoServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + "/";
 }
 
+std::string DemoServer::countersSummary() const {
+    return impl_->service ? impl_->service->counters().summary() : std::string();
+}
+
 std::vector<RecordedRequest> DemoServer::requests() const {
     return impl_->log.all();
 }

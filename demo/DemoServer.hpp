@@ -26,6 +26,8 @@ public:
     int port() const;
     std::string baseUrl() const; // "http://127.0.0.1:PORT/"
     std::vector<RecordedRequest> requests() const;
+    // What the ad, attribution and analytics peers received (empty before start).
+    std::string countersSummary() const;
 
 private:
     struct Impl;

@@ -35,6 +35,7 @@ void DemoService::stopStreams() {
 void DemoService::install(httplib::Server& server) {
     installDocumentRoutes(server, *this);
     installMediaRoutes(server, *this);
+    installPeerRoutes(server, *this);
 }
 
 } // namespace demo

@@ -3,6 +3,7 @@
 // files and live streams.
 
 #include "demo/Artwork.hpp"
+#include "demo/Counters.hpp"
 #include "demo/AudioClips.hpp"
 #include "demo/DemoConfig.hpp"
 #include "demo/DemoLinks.hpp"
@@ -29,6 +30,7 @@ public:
     const OnAirSchedule* schedule(int stationId) const;
     Artwork& artwork() { return artwork_; }
     AudioClips& clips() { return clips_; }
+    Counters& counters() { return counters_; }
     // Null when the channel has no stream in that format.
     std::shared_ptr<LiveStream> stream(std::string_view channelSlug, std::string_view ext) const;
     void stopStreams();
@@ -42,10 +44,13 @@ private:
     bool mp3Streams_;
     std::map<int, OnAirSchedule> schedules_;
     Artwork artwork_;
+    Counters counters_;
     std::map<std::string, std::shared_ptr<LiveStream>, std::less<>> streams_; // "<slug>.<ext>"
 };
 
 void installDocumentRoutes(httplib::Server& server, DemoService& service);
 void installMediaRoutes(httplib::Server& server, DemoService& service);
+// The ad service, the attribution "/ping" and the analytics collector.
+void installPeerRoutes(httplib::Server& server, DemoService& service);
 
 } // namespace demo

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&signals, &received);
-    std::fprintf(stderr, "skora-demo-broadcaster: stopping\n");
+    std::fprintf(stderr, "skora-demo-broadcaster: stopping (%s)\n", server.countersSummary().c_str());
     server.stop();
     return 0;
 }

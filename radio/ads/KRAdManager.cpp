@@ -1,0 +1,254 @@
+#include "radio/ads/KRAdManager.hpp"
+
+#include "platform/Log.hpp"
+#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/ui/UIButtonWithBlock.hpp"
+#include "radio/ui/UIFontKovra.hpp"
+#include "ui/Label.hpp"
+#include "ui/Screen.hpp"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<KRAdManager> sharedScheduler;
+
+// Settings are added to dates in whole seconds.
+double whole(double seconds) {
+    return std::trunc(seconds);
+}
+
+} // namespace
+
+std::shared_ptr<KRAdManager> KRAdManager::shared() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedScheduler) sharedScheduler = std::make_shared<KRAdManager>();
+    return sharedScheduler;
+}
+
+KRAdManager& KRAdManager::sharedManager() {
+    return *shared();
+}
+
+void KRAdManager::resetSharedManager() {
+    std::shared_ptr<KRAdManager> old;
+    std::lock_guard lock(sharedMutex);
+    old = std::move(sharedScheduler);
+}
+
+KRAdManager::KRAdManager() = default;
+
+KRAdManager::~KRAdManager() {
+    continualTimer_.cancel();
+}
+
+double KRAdManager::now() const {
+    return platform::RunLoop::main().now();
+}
+
+void KRAdManager::launchAdManagerWithViewController(std::shared_ptr<ui::ViewController> controller,
+                                                    std::weak_ptr<KRMainControllerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    std::weak_ptr<ui::ViewController> weakController = controller;
+    requestLoginDetails([weak, weakController](std::optional<platform::Dictionary>) {
+        auto self = weak.lock();
+        auto presenter = weakController.lock();
+        if (self && presenter) self->activateAds(presenter);
+    });
+}
+
+void KRAdManager::requestLoginDetails(std::function<void(std::optional<platform::Dictionary>)> completion) {
+    settings_ = std::make_unique<KRSettingsDocument>();
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    settings_->fetch(
+        [weak](std::string_view bytes) -> KRSettingsDocument::Result {
+            auto self = weak.lock();
+            return self ? self->parseLoginXml(bytes) : std::nullopt;
+        },
+        std::move(completion));
+}
+
+std::optional<platform::Dictionary> KRAdManager::parseLoginXml(std::string_view bytes) {
+    return KRSettingsDocument::parse(bytes, "ads", [this](const pugi::xml_node& ads) {
+        // A missing child keeps the current value.
+        auto seconds = [&](const char* name, double& target, double lower) {
+            if (auto text = KRSettingsDocument::childText(ads, name))
+                target = KRSettingsDocument::bounded(name, KRSettingsDocument::number(*text), lower, SettingUpperBound);
+        };
+        seconds("AdIntervalBetween", minimumTimeBetweenAds_, MinimumTimeBetweenAdsLowerBound);
+        seconds("AdIntervalAfterAction", timeAfterActonCompleted_, 0);
+        if (auto type = KRSettingsDocument::childText(ads, "DFPAdType")) dfpAdInterstitial_ = *type == "Interstitial";
+        if (auto unit = KRSettingsDocument::childText(ads, "DFPAdUnitId")) dfpAdUnit_ = *unit;
+        seconds("TimeBeforeFirstAd", timeBeforeFirstAd_, 0);
+        seconds("TimeAfterAction", timeAfterAction_, 0);
+        return platform::Dictionary{};
+    });
+}
+
+ui::ViewPtr KRAdManager::makeHeader() {
+    const double height = ui::isTablet() ? HeaderHeightTablet : HeaderHeight;
+    auto header = ui::make<ui::View>(ui::Rect(0, 0, 320, height));
+    auto label = ui::make<ui::Label>(ui::Rect(0, 0, 320, height));
+    label->setText("Annonse");
+    label->setTextColor(ui::Color::black());
+    label->setBackgroundColor(ui::Color::whiteColor());
+    label->setFont(UIFontKovra::fontForElement(0));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    header->addSubview(label);
+    auto close = ui::make<UIButtonWithBlock>(ui::Rect(240, 0, 80, height));
+    close->setTitle("Close");
+    close->setTitleColor(ui::Color::rgba(1, 0, 0));
+    close->titleLabel().setFont(UIFontKovra::fontForElement(0));
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    close->setActionBlock([weak] {
+        if (auto self = weak.lock()) self->closeGoogleAd();
+    });
+    header->addSubview(close);
+    return header;
+}
+
+void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
+    platform::log("Ads activated");
+    adBanner_ = makeHeader();
+    fullScreenController_ = controller;
+    if (!dfpAdInterstitial_) {
+        googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size(AdWidth, AdHeight));
+        googleBannerView_->setAdUnitID(dfpAdUnit_);
+        googleBannerView_->setDelegate(std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
+    }
+    dftpRequestTime_ = now() + whole(timeBeforeFirstAd_);
+    dftpNeedsAd_ = true;
+    showAdAtTime_ = now() + whole(timeBeforeFirstAd_);
+    suspendAds(false);
+}
+
+void KRAdManager::actionCompleted() {
+    sharedManager().markActionCompleted();
+}
+
+void KRAdManager::markActionCompleted() {
+    const double candidate = now() + whole(timeAfterAction_);
+    if (!showAdAtTime_ || candidate > *showAdAtTime_) showAdAtTime_ = candidate;
+}
+
+void KRAdManager::suspendAds(bool suspend) {
+    if (suspend) {
+        continualTimer_.cancel();
+        continualTimer_ = {};
+        return;
+    }
+    markActionCompleted();
+    if (continualTimer_.active()) return;
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    continualTimer_ = platform::RunLoop::main().every(CheckInterval, [weak] {
+        if (auto self = weak.lock()) self->tryToShowAd();
+    });
+    getAppLocation();
+}
+
+void KRAdManager::tryToShowAd() {
+    if (dftpNeedsAd_) {
+        if (dftpRequestTime_ && now() >= *dftpRequestTime_) {
+            platform::log("Requesting DFP ad");
+            requestGoogleAd();
+            dftpRequestTime_ = now() + whole(minimumTimeBetweenAds_);
+        }
+        return;
+    }
+    potentiallyShowAd();
+}
+
+void KRAdManager::potentiallyShowAd() {
+    if (!googleAvailable_) {
+        platform::log("No ad available..");
+        return;
+    }
+    if (googleShowing_) return;
+    if (showAdAtTime_ && now() >= *showAdAtTime_) showGoogleAd();
+}
+
+void KRAdManager::requestGoogleAd() {
+    ads::AdRequest request;
+    request.size = ui::Size(AdWidth, AdHeight);
+    if (auto delegate = delegate_.lock()) {
+        if (auto station = delegate->currentStationName()) request.extras["keys"] = "Zoduzivu," + *station;
+    }
+    // No location: nothing on this system reports one, so none is sent.
+    if (dfpAdInterstitial_) {
+        fullScreenAd_ = std::make_shared<ads::AdInterstitial>(dfpAdUnit_);
+        fullScreenAd_->setDelegate(std::static_pointer_cast<ads::AdInterstitialDelegate>(shared_from_this()));
+        fullScreenAd_->loadRequest(std::move(request));
+    } else if (googleBannerView_) {
+        googleBannerView_->loadRequest(std::move(request));
+    }
+}
+
+void KRAdManager::loaded() {
+    googleAvailable_ = true;
+    dftpNeedsAd_ = false;
+}
+
+void KRAdManager::adViewDidReceiveAd(ads::AdBannerView& view) {
+    if (&view == googleBannerView_.get()) loaded();
+}
+
+void KRAdManager::adViewDidFailToReceiveAd(ads::AdBannerView&, const std::string&) {}
+
+void KRAdManager::interstitialDidReceiveAd(ads::AdInterstitial& ad) {
+    // Only the interstitial of the latest request counts; an earlier one's answer is stale.
+    if (&ad == fullScreenAd_.get()) loaded();
+}
+
+void KRAdManager::interstitialDidFailToReceiveAd(ads::AdInterstitial& ad, const std::string& error) {
+    if (&ad == fullScreenAd_.get()) platform::log("Failed to receive interstitial ad: " + error);
+}
+
+void KRAdManager::showGoogleAd() {
+    platform::log("---> Showing Google Ad");
+    if (googleShowing_) return;
+    googleShowing_ = true;
+    if (dfpAdInterstitial_) {
+        auto presenter = fullScreenController_.lock();
+        if (!presenter || !fullScreenAd_ || !fullScreenAd_->presentFromRootViewController(*presenter)) {
+            googleShowing_ = false;
+            showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
+        }
+        return;
+    }
+    auto delegate = delegate_.lock();
+    if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size(AdWidth, AdHeight));
+    // A screen that placed the banner nowhere would leave it "showing" for ever, its Close never
+    // seen: keep the loaded ad and offer it again after the pause between ads.
+    if (!googleBannerView_ || !googleBannerView_->superview()) {
+        platform::log("Ads: the screen did not show the banner; offering it again later");
+        googleShowing_ = false;
+        showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
+        return;
+    }
+    googleBannerView_->recordImpressionIfShown();
+}
+
+void KRAdManager::closed() {
+    googleShowing_ = false;
+    googleAvailable_ = false;
+    dftpNeedsAd_ = true;
+    showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
+    dftpRequestTime_ = showAdAtTime_;
+}
+
+void KRAdManager::closeGoogleAd() {
+    if (auto delegate = delegate_.lock()) delegate->hideAdView();
+    closed();
+}
+
+void KRAdManager::interstitialDidDismissScreen(ads::AdInterstitial& ad) {
+    if (&ad == fullScreenAd_.get()) closed();
+}
+
+void KRAdManager::getAppLocation() {
+    // Linux gives the app no location service: the fix stays unknown.
+    locationAvailable_ = false;
+}
