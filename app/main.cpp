@@ -5,10 +5,14 @@
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "media/AudioSink.hpp"
+#include "radio/shell/KRAppDelegate.hpp"
+#include "radio/shell/KRApplication.hpp"
 #include "render/TestScreen.hpp"
+#include "ui/AppEvents.hpp"
 
 #include <glib-unix.h>
 
@@ -27,8 +31,10 @@ void applyOptions(const ClientOptions& options) {
     if (!options.host.empty()) {
         std::string host = options.host;
         if (host.back() != '/') host += '/';
-        settings.set(platform::setting::WebHost, host);
-        settings.set(platform::setting::ArtistHost, host);
+        // One broadcaster serves every host the client talks to (the demo's does).
+        for (auto key : {platform::setting::WebHost, platform::setting::ArtistHost, platform::setting::AdHost,
+                         platform::setting::AnalyticsHost, platform::setting::AttributionHost})
+            settings.set(key, host);
     }
     if (!options.audioOut.empty()) settings.set(platform::setting::AudioOut, options.audioOut);
     if (!options.appDir.empty()) settings.set(platform::setting::AppDir, options.appDir);
@@ -71,10 +77,19 @@ int main(int argc, char** argv) {
     guint termSource = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
     if (options.duration) loop.after(*options.duration, [&loop] { loop.quit(); });
 
+    KRApplication application;
+    KRAppDelegate appDelegate;
+    appDelegate.didFinishLaunchingWithOptions();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    // Headless, the app is active from start to exit.
+    centre.post(std::string(ui::kDidBecomeActive), nullptr);
+
     auto client = std::make_shared<HeadlessClient>(options.channel, stdout);
     client->start();
     loop.run();
 
+    centre.post(std::string(ui::kDidEnterBackground), nullptr);
+    centre.post(std::string(ui::kWillTerminate), nullptr);
     client->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
