@@ -6,10 +6,18 @@
 #include "radio/store/KRUserData.hpp"
 #include "speakup/KRFtpManager.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Bytes per copy call: large enough that a video takes few calls.
+constexpr size_t CopyChunk = 4u * 1024 * 1024;
 
 std::string lowerExtension(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -30,6 +38,49 @@ std::pair<std::string, std::string> mediaAndName(const std::string& path) {
     return {"audio", "audio." + (extension.empty() ? std::string("m4a") : extension)};
 }
 
+// Copies from into a new file to, in the kernel where it can.
+bool copyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    for (;;) {
+        ssize_t n = 0;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, CopyChunk, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(CopyChunk);
+            n = ::read(in, buffer.data(), buffer.size());
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+    }
+    ::close(in);
+    return ::close(out) == 0 && ok;
+}
+
 } // namespace
 
 SpeakUpSender::SpeakUpSender(const ClientOptions& options, std::FILE* out)
@@ -46,6 +97,8 @@ SpeakUpSender::~SpeakUpSender() {
     manager.setOnFtpProgress(nullptr);
     manager.setOnFtpCompleted(nullptr);
     manager.setOnFtpError(nullptr);
+    if (!copyPath_.empty()) platform::removeFile(copyPath_);
+    if (!copyFolder_.empty()) ::rmdir(copyFolder_.c_str());
 }
 
 void SpeakUpSender::say(const std::string& line) {
@@ -61,8 +114,15 @@ bool SpeakUpSender::start() {
             std::to_string(MaxBytes / (1024 * 1024)) + " MB");
         return false;
     }
-    auto bytes = platform::readFile(path_);
-    if (!bytes) {
+    std::string folder = platform::joinPath(platform::Folders::temporary(), "speak-up-XXXXXX");
+    if (!::mkdtemp(folder.data())) {
+        say("error: cannot make a folder for the copy of " + path_);
+        return false;
+    }
+    copyFolder_ = folder;
+    const auto [media, fileName] = mediaAndName(path_);
+    copyPath_ = platform::joinPath(copyFolder_, fileName);
+    if (!copyFile(path_, copyPath_)) {
         say("error: cannot read " + path_);
         return false;
     }
@@ -73,7 +133,6 @@ bool SpeakUpSender::start() {
     if (name_ || phone_) contact.save();
 
     KRFtpManager::Metadata metadata;
-    const auto [media, fileName] = mediaAndName(path_);
     metadata["media"] = media;
     if (!station_.empty()) metadata["station"] = station_;
     if (contact.contactName()) metadata["name"] = *contact.contactName();
@@ -99,8 +158,7 @@ bool SpeakUpSender::start() {
         exitCode_ = 1;
         platform::RunLoop::main().quit();
     });
-    say("sending " + path_ + " (" + std::to_string(bytes->size()) + " bytes, " + media + ")");
-    // A copy goes up, so the listener's own file stays where it is.
-    manager.sendData(std::move(*bytes), fileName, metadata);
+    say("sending " + path_ + " (" + std::to_string(info.st_size) + " bytes, " + media + ")");
+    manager.sendFile(copyPath_, fileName, metadata);
     return true;
 }

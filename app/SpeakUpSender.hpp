@@ -1,6 +1,8 @@
 #pragma once
 // Sends one file as a Speak Up contribution through the upload manager, as the Speak Up screen
-// does, and tells its start, progress, completion or error as lines on out. Main thread only.
+// does with its recording, and tells its start, progress, completion or error as lines on out.
+// The manager deletes what it has sent, so it sends a copy in a private folder (made in the kernel,
+// without the file passing through memory), which goes when the sender does. Main thread only.
 
 #include <cstdio>
 #include <optional>
@@ -14,6 +16,7 @@ public:
     static constexpr size_t MaxBytes = 512u * 1024 * 1024;
 
     SpeakUpSender(const ClientOptions& options, std::FILE* out);
+    // Removes the copy, which is left behind when the upload failed.
     ~SpeakUpSender();
 
     // Starts the send; the main loop quits when it has ended. false (said on out) when the file
@@ -26,6 +29,8 @@ private:
     void say(const std::string& line);
 
     std::string path_;
+    std::string copyFolder_;
+    std::string copyPath_;
     std::string station_;
     std::optional<std::string> name_, phone_, description_;
     std::FILE* out_;
