@@ -6,7 +6,9 @@
 
 const char* ClientOptions::usage() {
     return "usage: skora-radio [--host URL] [--audio-out device|null|FILE.wav] [--duration SECONDS]\n"
-           "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n";
+           "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
+           "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
+           "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
 
 ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
@@ -32,6 +34,12 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             value(options.channel);
         } else if (arg == "--render-test") {
             value(options.renderTest);
+        } else if (arg == "--speak-up") {
+            value(options.speakUp);
+        } else if (arg == "--name" || arg == "--phone" || arg == "--description") {
+            std::string text;
+            value(text);
+            (arg == "--name" ? options.name : arg == "--phone" ? options.phone : options.description) = text;
         } else if (arg == "--duration") {
             std::string text;
             value(text);
@@ -49,5 +57,8 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
         }
         if (!options.error.empty()) break;
     }
+    if (options.error.empty() && options.speakUp.empty() &&
+        (options.name || options.phone || options.description))
+        options.error = "--name, --phone and --description go with --speak-up";
     return options;
 }

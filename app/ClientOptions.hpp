@@ -12,6 +12,10 @@ struct ClientOptions {
     std::string appDir;      // empty: the settings / XDG folders
     std::string channel;     // empty: the first channel
     std::string renderTest;  // PNG path: draw the sample screen and exit
+    std::string speakUp;     // a file to send as a Speak Up contribution, then exit
+    std::optional<std::string> name;        // the listener's, for --speak-up; else the one saved
+    std::optional<std::string> phone;       // likewise
+    std::optional<std::string> description; // for --speak-up
     bool help = false;
     std::string error;       // set when the command line does not parse
 

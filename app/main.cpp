@@ -2,6 +2,7 @@
 
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
+#include "SpeakUpSender.hpp"
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -50,6 +51,24 @@ bool soundDeviceOpens() {
     return opened;
 }
 
+// Sends one contribution and ends with it; the upload's own time-outs bound the wait.
+int sendSpeakUp(const ClientOptions& options) {
+    platform::RunLoop& loop = platform::RunLoop::main();
+    guint intSource = g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
+    guint termSource = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+    int code = 1;
+    {
+        SpeakUpSender sender(options, stdout);
+        if (sender.start()) {
+            loop.run();
+            code = sender.exitCode();
+        }
+    }
+    g_source_remove(intSource);
+    g_source_remove(termSource);
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +85,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
+    if (!options.speakUp.empty()) return sendSpeakUp(options);
     std::string audioOut = platform::Settings::shared().get(platform::setting::AudioOut);
     if (audioOut == "device" && !soundDeviceOpens()) audioOut = "null (no sound device could be opened)";
     std::printf("skora-radio: broadcaster %s, audio to %s\n",

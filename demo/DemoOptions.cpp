@@ -1,6 +1,7 @@
 #include "demo/DemoOptions.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace demo {
 
@@ -22,13 +23,17 @@ const char* DemoOptions::usage() {
            "  --ftp-port N              port of the Speak Up FTP server named in the settings (default "
            "2121)\n"
            "  --ftp-user NAME           FTP user named in the settings\n"
-           "  --ftp-password TEXT       FTP password named in the settings\n"
+           "  --ftp-password TEXT       FTP password named in the settings (else SKORA_DEMO_FTP_PASSWORD)\n"
            "  --verbose                 log every request (secrets hidden)\n"
            "The first line on stdout is the base address, e.g. http://127.0.0.1:8080/\n";
 }
 
 DemoOptions DemoOptions::parse(const std::vector<std::string>& args) {
     DemoOptions o;
+    // The password is a setting: the environment keeps it off the command line, where anyone on
+    // the machine could read it.
+    if (const char* password = std::getenv("SKORA_DEMO_FTP_PASSWORD"); password && *password)
+        o.config.upload.password = password;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) {

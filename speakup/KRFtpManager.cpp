@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,28 @@ std::optional<std::string> makeContributionFolder() {
         return std::nullopt;
     }
     return path;
+}
+
+// A file of the contribution's own folder: fresh, private and read by nobody before it is complete,
+// so it needs neither a rename nor an fsync (a large video would wait on the disk for nothing).
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        platform::logf("Error: cannot make %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            platform::logf("Error: cannot write %s: %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
 }
 
 bool isJson(const net::FtpUploadRequest& request) {
@@ -159,7 +182,7 @@ void KRFtpManager::loginArrived(const std::shared_ptr<Contribution>& contributio
     contribution->folder = *folder;
     if (contribution->bytes) {
         contribution->mediaPath = platform::joinPath(*folder, localName(contribution->fileName));
-        const bool written = platform::writeFileAtomically(contribution->mediaPath, *contribution->bytes);
+        const bool written = writeNewFile(contribution->mediaPath, *contribution->bytes);
         contribution->bytes.reset();
         if (!written) {
             end(contribution);
@@ -203,7 +226,7 @@ bool KRFtpManager::addJsonRequestForMetadata(const Metadata& metadata, Contribut
     // A contribution without a description still gets its side file, with an empty one.
     side["Description"] = description == metadata.end() ? std::string() : description->second.stringOr();
     const std::string path = platform::joinPath(contribution.folder, "data.json");
-    if (!platform::writeFileAtomically(path, platform::Value(side).toJson())) return false;
+    if (!writeNewFile(path, platform::Value(side).toJson())) return false;
     contribution.jsonId = std::string(JsonIdentifier) + ":" + contribution.mediaId;
     contribution.client->addRequestForUploadingFile(path, contribution.jsonRemote, contribution.jsonId);
     return true;

@@ -2,6 +2,8 @@
 // arrives, the first channel plays, track changes follow the on-air documents, and the broadcaster
 // sees the client's requests as the services expect them.
 
+#include "FtpTestServer.hpp"
+#include "TempFolder.hpp"
 #include "demo/DemoServer.hpp"
 #include "platform/Folders.hpp"
 
@@ -147,4 +149,52 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
                r.userAgent.compare(r.userAgent.size() - suffix.size(), suffix.size(), suffix) == 0;
     }));
     std::system(("rm -rf '" + appDir + "'").c_str());
+}
+
+// A contribution sent from a file reaches the FTP server that the broadcaster's settings document
+// names, with its side file; a login that the server refuses ends in the error's text.
+TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
+    testsupport::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    testsupport::TempFolder folder;
+    const std::string photo = folder.file("photo.jpg");
+    std::string bytes(200 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 256);
+    ASSERT_TRUE(platform::writeFileAtomically(photo, bytes));
+
+    const struct {
+        std::string password;
+        int exitCode;
+        std::string lastLine;
+    } cases[] = {{"test-password", 0, "speak-up: completed"},
+                 {"wrong", 1, "speak-up: error: Not logged in."}};
+    for (const auto& c : cases) {
+        ftp.clearUploads();
+        demo::DemoConfig config;
+        config.upload = {"127.0.0.1", ftp.port(), "listener", c.password};
+        demo::DemoServer server(config);
+        ASSERT_TRUE(server.start(0));
+        ClientRun run = runClient({"--host", server.baseUrl(), "--app-dir", folder.file("app"), "--speak-up", photo,
+                                   "--channel", "Skora Pop", "--name", "Kari", "--phone", "555", "--description",
+                                   "Hilsen"});
+        server.stop();
+        std::string transcript;
+        for (const auto& line : run.lines) transcript += line + "\n";
+        SCOPED_TRACE(transcript);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.count("speak-up: started"), 1u);
+        EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), c.lastLine);
+        EXPECT_TRUE(platform::fileExists(photo)) << "the listener's own file stays";
+        const auto files = ftp.files("listener");
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(files.empty());
+            continue;
+        }
+        EXPECT_EQ(run.count("speak-up: progress 100%"), 1u);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0].rfind("Skora%20Pop,", 0), 0u) << files[0];
+        EXPECT_NE(files[0].find(",image,Kari,555,email,"), std::string::npos) << files[0];
+        EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[0]), bytes);
+        EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[1]), "{\"Description\":\"Hilsen\"}");
+    }
 }

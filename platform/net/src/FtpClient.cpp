@@ -6,7 +6,6 @@
 #include "net/curl/Worker.hpp"
 #include "platform/RunLoop.hpp"
 
-#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
