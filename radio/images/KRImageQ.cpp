@@ -62,10 +62,12 @@ void KRImageQ::load(const std::shared_ptr<KRImageQItem>& item, KRLoadSlots::Slot
     // request drops this block and with it the slot.
     item->setRequest(net::HttpClient::shared().get(
         std::move(request), [item, slot = std::move(slot)](const net::HttpResponse& response) mutable {
-            // Decoding takes milliseconds a picture: not on the main thread.
-            platform::dispatchBackground([item, slot = std::move(slot), response]() mutable {
+            // The connection is done with: the next download starts while this one decodes (milliseconds
+            // a picture, never on the main thread).
+            slot.reset();
+            platform::dispatchBackground([item, response] {
                 if (item->isCancelled()) return;
-                finish(item, std::move(slot), UIImageCached::imageFromDownload(item->url(), response));
+                finish(item, nullptr, UIImageCached::imageFromDownload(item->url(), response));
             });
         }));
 }
