@@ -152,18 +152,22 @@ void KRImageCache::download(const std::shared_ptr<Run>& run, const std::string& 
             request.cachePolicy = net::CachePolicy::ReturnCacheDataElseLoad;
             // A cancelled request drops this block and with it the slot.
             run->requests.push_back(net::HttpClient::shared().get(
-                request, [run, completion, slot](const net::HttpResponse& response) {
+                request, [run, url, completion, slot](const net::HttpResponse& response) {
                     if (!response.hasData()) return completion(std::nullopt);
                     // Only a whole image is an answer: an error page or a cut-off body that came
                     // with status 200 would otherwise be shown as artwork. Decoded off the main thread.
-                    platform::dispatchBackground([run, completion, slot, body = response.body]() mutable {
-                        const bool whole = ui::Image::decode(body) != nullptr;
-                        slot.reset();
-                        platform::post([run, completion, body = std::move(body), whole] {
-                            if (run->cancelled) return;
-                            completion(whole ? std::optional<std::string>(body) : std::nullopt);
+                    platform::dispatchBackground(
+                        [run, url, completion, slot, body = response.body]() mutable {
+                            const bool whole = ui::Image::decode(body) != nullptr;
+                            // Stored answers are used whatever their age: one that is no image must go, or
+                            // the artwork would never be asked for again.
+                            if (!whole) net::ResponseCache::shared()->remove(url);
+                            slot.reset();
+                            platform::post([run, completion, body = std::move(body), whole] {
+                                if (run->cancelled) return;
+                                completion(whole ? std::optional<std::string>(body) : std::nullopt);
+                            });
                         });
-                    });
                 }));
         });
     });

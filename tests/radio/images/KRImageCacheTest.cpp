@@ -133,6 +133,20 @@ TEST_F(KRImageCacheTest, StoredArtworkIsUsedWhenTheServerIsGone) {
     EXPECT_EQ(*second, *first);
 }
 
+TEST_F(KRImageCacheTest, AnErrorPageIsNotKeptAsTheAddressesAnswer) {
+    server.route("/later.png", {.body = "<html>Maintenance</html>", .contentType = "text/html"});
+    const std::string url = server.url("/later.png");
+    std::optional<std::optional<std::string>> first, second;
+    cache().cacheImageDataForUrl(url, [&](const std::optional<std::string>& d) { first = d; });
+    ASSERT_TRUE(waitFor([&] { return first.has_value(); }));
+    EXPECT_FALSE(*first);
+    serve("/later.png", 7);
+    cache().cacheImageDataForUrl(url, [&](const std::optional<std::string>& d) { second = d; });
+    ASSERT_TRUE(waitFor([&] { return second.has_value(); }));
+    EXPECT_EQ(*second, pngBytes(7, 4));
+    EXPECT_EQ(server.hits("/later.png"), 2u);
+}
+
 TEST_F(KRImageCacheTest, CancelledChainCallsNothingAndDownloadsAreBounded) {
     std::vector<KRImageCacheItem> chain(2);
     for (int i = 0; i < 10; ++i) {
