@@ -165,6 +165,46 @@ TEST_F(MetadataParse, PastElementsParserHasNoProgrammeElementAndReadsBrokenBodie
     }
 }
 
+// A hostile answer may hold millions of programmes or elements: only the first ones are taken.
+TEST_F(MetadataParse, ProgrammesAndElementsBeyondTheBoundsAreLeftOut) {
+    const auto news = [](const std::string& title) { return R"({"Type":"News","Title":")" + title + "\"}"; };
+    std::string manyProgrammes = "[";
+    for (size_t i = 0; i < KRProgramElements::MaxProgrammes + 5; ++i)
+        manyProgrammes += std::string(i ? "," : "") + R"({"Name":"P)" + std::to_string(i) +
+                          R"(","Elements":[)" + news("E" + std::to_string(i)) + "]}";
+    manyProgrammes += "]";
+    std::string manyElements = R"([{"Name":"P","Elements":[)";
+    for (size_t i = 0; i < KRProgramElements::MaxElements + 5; ++i)
+        manyElements += std::string(i ? "," : "") + news("E" + std::to_string(i));
+    manyElements += "]}]";
+
+    struct Row {
+        std::string document;
+        size_t size;
+        std::string front, back;
+    };
+    const std::string lastProgramme = std::to_string(KRProgramElements::MaxProgrammes - 1);
+    const std::string lastElement = std::to_string(KRProgramElements::MaxElements - 1);
+    // News elements have no play state: the list shows them as markers.
+    for (const Row& row : {
+             // Every programme but the first has a marker.
+             Row{manyProgrammes, 2 * KRProgramElements::MaxProgrammes - 1,
+                 "News:E" + lastProgramme + " (marker)", "News:E0 (marker)"},
+             Row{manyElements, KRProgramElements::MaxElements, "News:E" + lastElement + " (marker)",
+                 "News:E0 (marker)"},
+         }) {
+        platform::LogCapture log;
+        KRMetadataParser parser;
+        parser.parseMetaData(row.document);
+        ASSERT_TRUE(parser.elements && parser.elements->elements);
+        const auto names = describe(*parser.elements);
+        ASSERT_EQ(names.size(), row.size);
+        EXPECT_EQ(names.front(), row.front);
+        EXPECT_EQ(names.back(), row.back);
+        EXPECT_EQ(log.count("the rest is left out"), 1u);
+    }
+}
+
 TEST_F(MetadataParse, OddlyTypedDocumentsNeverCrash) {
     for (const char* body : {
              R"([{"StationId":"14","Name":["x"],"Elements":"e","Hosts":{"a":1},"Images":7}])",
