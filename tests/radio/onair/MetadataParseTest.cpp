@@ -133,12 +133,16 @@ TEST_F(MetadataParse, SummaryImageFallsBackToProgrammeThenHosts) {
     EXPECT_TRUE(log.contains("Err: no image for program"));
 }
 
-TEST_F(MetadataParse, UnreadableAnswerKeepsTheLastElementsAndDeliversNothing) {
+TEST_F(MetadataParse, UnreadableAnswerKeepsTheLastElementsAndGivesASummaryOfNoChannel) {
     request.parseMetaData(onairtest::fixtureText());
     const auto before = request.elements();
     for (const char* body : {"<html>busy</html>", "[]", R"({"StationId":14})", R"(["x"])", "", "[1,"}) {
         platform::LogCapture log;
-        EXPECT_TRUE(request.parseMetaData(body).empty()) << body;
+        const auto infos = request.parseMetaData(body);
+        ASSERT_EQ(infos.size(), 1u) << body;
+        EXPECT_EQ(infos[0]->channelId, 0) << body;
+        EXPECT_TRUE(infos[0]->programName.empty()) << body;
+        EXPECT_EQ(infos[0]->element, nullptr) << body;
         EXPECT_EQ(request.elements(), before) << body;
         EXPECT_EQ(request.nextUpdateInterval(), 60) << body;
         EXPECT_TRUE(log.contains("not a list of programmes")) << body;
