@@ -140,11 +140,12 @@ struct Vantor::StreamLoop {
 std::shared_ptr<Vantor> Vantor::initWithURL(std::string_view address) {
     auto url = platform::Url::parse(address);
     if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) return nullptr;
-    return std::make_shared<Vantor>(std::move(*url));
+    return std::make_shared<Vantor>(std::move(*url), std::string(address));
 }
 
-Vantor::Vantor(platform::Url url)
+Vantor::Vantor(platform::Url url, std::string address)
     : url_(std::move(url))
+    , address_(std::move(address))
     , loop_(std::make_unique<StreamLoop>()) {
     platform::NotificationCenter::defaultCenter().addObserverFor(
         this, std::string(InterruptionNotification), nullptr, [this](const platform::Notification& note) {
@@ -552,7 +553,7 @@ void Vantor::cleanup() {
 
 bool Vantor::openReadStream() {
     Lock lock(lock_);
-    auto stream = net::ReadStream::create(url_.toString());
+    auto stream = net::ReadStream::create(address_);
     if (!stream) {
         presentAlertWithTitle("File Error", "Unable to configure network read stream.");
         return false;

@@ -98,7 +98,7 @@ public:
 
     // A player for a valid http or https address; nullptr for anything else.
     static std::shared_ptr<Vantor> initWithURL(std::string_view address);
-    explicit Vantor(platform::Url url);
+    Vantor(platform::Url url, std::string address);
     // Stops (waiting until the stream thread has ended) and joins the thread.
     ~Vantor();
     Vantor(const Vantor&) = delete;
@@ -166,6 +166,7 @@ private:
     void applyVolumeToQueue();
 
     platform::Url url_;
+    std::string address_; // opened as given: a re-serialised address may name another resource
     mutable std::recursive_mutex lock_;
     std::thread internalThread_;
     std::atomic<bool> threadRunning_{false};

@@ -124,7 +124,7 @@ void KRSkoraChannelProvider::downloadFinished(const net::HttpResponse& response,
         platform::log("Channel list does not parse; not cached");
     }
     if (!block) return;
-    platform::logf("XML = %s", body.c_str());
+    KRStationParser::logXml(body);
     channelList_ = document ? KRStationParser::parseStationList(*document) : std::nullopt;
     block(channelList_);
 }

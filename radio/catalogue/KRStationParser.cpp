@@ -81,8 +81,20 @@ std::unique_ptr<pugi::xml_document> KRStationParser::parseDocument(std::string_v
     return document;
 }
 
+void KRStationParser::logXml(std::string_view bytes) {
+    if (bytes.size() <= MaxLoggedXmlBytes) {
+        platform::logf("XML = %.*s", static_cast<int>(bytes.size()), bytes.data());
+        return;
+    }
+    // Cut before a UTF-8 continuation byte, never inside a character.
+    size_t cut = MaxLoggedXmlBytes;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    platform::logf("XML = %.*s... (%zu bytes in all)", static_cast<int>(cut), bytes.data(), bytes.size());
+}
+
 std::optional<KRChannelList> KRStationParser::parseStationList(std::string_view bytes) {
-    platform::logf("XML = %.*s", static_cast<int>(bytes.size()), bytes.data());
+    logXml(bytes);
     auto document = parseDocument(bytes);
     if (!document) return std::nullopt;
     return parseStationList(*document);

@@ -21,6 +21,10 @@ public:
     static std::unique_ptr<pugi::xml_document> parseDocument(std::string_view bytes);
     // Logs the text, then the channels with id 14 first; nullopt when the document does not parse.
     static std::optional<KRChannelList> parseStationList(std::string_view bytes);
+    // "XML = " and the text, cut after MaxLoggedXmlBytes with the total size.
+    static void logXml(std::string_view bytes);
+    // The start of a catalogue is what a bug report needs; a whole one (megabytes) drowns the log.
+    static constexpr size_t MaxLoggedXmlBytes = 4096;
     static std::optional<KRChannelList> parseStationList(const pugi::xml_document& document);
     static std::shared_ptr<KRChannelInfo> parseStation(const pugi::xml_node& station);
     // Whether a wallpaper of W x H pixels suits the main screen.

@@ -1,11 +1,16 @@
 #include "radio/onair/KRDateText.hpp"
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
 // Largest zone offset in use anywhere (+14:00); wider ones go to the full reader.
 constexpr int MaxOffsetHours = 14;
+// Nanoseconds, the finest any clock writes; longer fractions are no date.
+constexpr size_t MaxFractionDigits = 9;
+// The pattern reads fractions to the millisecond, dropping further digits.
+constexpr size_t MillisecondDigits = 3;
 
 bool digits(std::string_view text, size_t at, size_t count, int& value) {
     if (at + count > text.size()) return false;
@@ -16,6 +21,19 @@ bool digits(std::string_view text, size_t at, size_t count, int& value) {
         value = value * 10 + (c - '0');
     }
     return true;
+}
+
+// ".d[d...]Z" as whole milliseconds, or nothing.
+std::optional<int> fractionMillis(std::string_view rest) {
+    const size_t count = rest.size() < 3 ? 0 : rest.size() - 2;
+    int value;
+    if (count == 0 || count > MaxFractionDigits || rest.front() != '.' || rest.back() != 'Z' ||
+        !digits(rest, 1, count, value))
+        return std::nullopt;
+    int millis = 0;
+    for (size_t i = 0; i < MillisecondDigits; ++i)
+        millis = millis * 10 + (i < count ? rest[1 + i] - '0' : 0);
+    return millis;
 }
 
 bool isLeap(int year) {
@@ -64,11 +82,10 @@ std::optional<platform::Moment> KRDateText::readNumeric(std::string_view text) {
             offsetSeconds = (hours * 3600 + minutes * 60) * (rest[1] == '-' ? -1 : 1);
         }
     } else if (text[10] == 'T') {
-        // "Z" or ".SSSZ"
-        int millis;
+        // "Z" or "." and 1 to 9 digits and "Z"
         if (rest == "Z") {
-        } else if (rest.size() == 5 && rest[0] == '.' && digits(rest, 1, 3, millis) && rest[4] == 'Z') {
-            fraction = millis / 1000.0;
+        } else if (const auto millis = fractionMillis(rest)) {
+            fraction = *millis / 1000.0;
         } else {
             return std::nullopt;
         }

@@ -22,11 +22,7 @@ std::shared_ptr<KRProgramInfo> KRMetadataParser::summarize(const Value& programm
         summary->channelId = static_cast<std::int32_t>(stationId);
     summary->programName = N::textIfNotNull(first, "Name");
 
-    for (const Value& programme : programmes.array()) {
-        if (!programme.isDictionary()) continue;
-        list.addProgramElement(programme);
-        list.parseElementArray(N::arrayIfNotNull(programme, "Elements"), programme);
-    }
+    list.parseProgrammes(programmes);
 
     if (auto playing = list.playingElement()) {
         summary->artist = playing->artistName;

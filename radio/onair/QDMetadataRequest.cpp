@@ -65,7 +65,8 @@ void QDMetadataRequest::loadMetadata() {
 void QDMetadataRequest::handleAnswer(const net::HttpResponse& response, unsigned generation) {
     int interval = FailureInterval;
     if (!response.ok()) {
-        platform::log("Metadata operation failed. Rescheduling");
+        platform::logf("Metadata operation failed. Rescheduling (channel %d: %s)",
+                       static_cast<int>(channelId_), response.error.c_str());
     } else if (!response.hasData()) {
         // The client has logged the status; an answer without data waits a minute.
         interval = NoDataInterval;
@@ -89,10 +90,14 @@ KRProgramInfoList QDMetadataRequest::parseMetaData(std::string_view bytes) {
     const auto document = Value::fromJson(bytes);
     if (!document || !KRMetadataParser::isOnAirDocument(*document)) {
         // Keeps the last readable element list: a broken answer must not empty the channel's timeline.
+        // It is still delivered, as a summary of no channel: that delivery is what starts the other
+        // channels after channel 14's first answer.
         platform::logf("On-air answer for channel %d is not a list of programmes; keeping the last one",
                        static_cast<int>(channelId_));
         nextUpdateInterval_ = NoDataInterval;
-        return {};
+        auto summary = std::make_shared<KRProgramInfo>();
+        KRMetadataParser::logIfNoImage(*summary);
+        return {summary};
     }
     return {parseChannelDict(*document)};
 }

@@ -9,10 +9,7 @@
 void UILabelLabelWithStyle::setStyle(ui::Label& label, std::string_view name) {
     std::string styleName(name);
     if (ui::isTablet()) styleName += "_ipad";
-    // There are no "_ipad" colours: a tablet takes the style's one colour rather than keeping
-    // whatever colour the label had before.
-    auto color = UIColorAppColors::colorForSelector("colorFor" + styleName);
-    if (!color && ui::isTablet()) color = UIColorAppColors::colorForSelector("colorFor" + std::string(name));
-    if (color) label.setTextColor(*color);
+    // There are no "_ipad" colours: on a tablet the label keeps the colour it had.
+    if (auto color = UIColorAppColors::colorForSelector("colorFor" + styleName)) label.setTextColor(*color);
     if (auto font = UIFontAppFonts::fontForSelector("fontFor" + styleName)) label.setFont(*font);
 }

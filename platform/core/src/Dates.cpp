@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,34 @@ FormatterCache& formatters() {
     return cache;
 }
 
+// Longest text any date pattern writes ("Wednesday, 30 September 2026 23:59:59 GMT+14:00" is 47).
+constexpr std::size_t MaxDateTextLength = 64;
+// Nanoseconds, the finest any clock writes. ICU scales a fraction by a power of ten in 32 bits: from
+// 10 digits on it reads nonsense, from 35 on it divides by zero.
+constexpr std::size_t MaxFractionDigits = 9;
+// "yyyyMMddHHmmssSSS", the longest run of digits a date pattern writes; it also keeps a fraction that
+// no "." or "," sets off well below those 35 digits.
+constexpr std::size_t MaxDigitRun = 17;
+
+// Texts from outside reach ICU only in the shapes dates are written in: it misreads or crashes on some
+// others.
+bool safeForPatterns(std::string_view text) {
+    if (text.empty() || text.size() > MaxDateTextLength) return false;
+    std::size_t run = 0;
+    bool fraction = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (run == 0) fraction = i > 0 && (text[i - 1] == '.' || text[i - 1] == ',');
+            ++run;
+            if (run > MaxDigitRun || (fraction && run > MaxFractionDigits)) return false;
+        } else {
+            run = 0;
+        }
+    }
+    return true;
+}
+
 std::optional<Moment> parseWith(const icu::UnicodeString& text, std::string_view pattern, Zone zone) {
     icu::SimpleDateFormat* formatter = formatters().get(pattern, zone);
     if (!formatter) return std::nullopt;
@@ -107,7 +136,7 @@ std::optional<Moment> parseDate(std::string_view text, std::initializer_list<std
 
 std::optional<Moment> parseDate(std::string_view text, std::span<const std::string_view> patterns,
                                 Zone zone) {
-    if (text.empty()) return std::nullopt;
+    if (!safeForPatterns(text)) return std::nullopt;
     const auto unicodeText =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     for (const auto pattern : patterns)
@@ -142,9 +171,15 @@ Moment addCalendarDaysLocal(Moment m, int days) {
 
 namespace {
 
+// Moments come from outside (any double a document holds): a span beyond long's range saturates
+// instead of converting out of range, and a span that is not a number is none.
 long wholeUnitsBetween(Moment a, Moment b, double unit) {
     const double units = std::trunc((b.seconds - a.seconds) / unit);
-    return std::isfinite(units) ? long(units) : 0;
+    if (std::isnan(units)) return 0;
+    const double limit = std::ldexp(1.0, std::numeric_limits<long>::digits); // one past long's largest
+    if (units >= limit) return std::numeric_limits<long>::max();
+    if (units < -limit) return std::numeric_limits<long>::min();
+    return long(units);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/Log.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace platform {
@@ -21,6 +20,32 @@ bool isUnreserved(unsigned char c) {
 }
 bool isSubDelim(unsigned char c) {
     return std::string_view("!$&'()*+,;=").find(char(c)) != std::string_view::npos;
+}
+
+// RFC 3986: an IP literal in brackets, or a name of unreserved characters, sub-delims and
+// %-escapes; bytes from 0x80 on are taken as an internationalised name. A ':' outside brackets
+// belongs to no host, so a text that leaves one there is no address.
+bool isHost(std::string_view host) {
+    const bool literal = host.starts_with('[');
+    if (literal && (host.size() < 3 || !host.ends_with(']'))) return false;
+    const std::string_view inner = literal ? host.substr(1, host.size() - 2) : host;
+    for (const char ch : inner) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!isUnreserved(c) && !isSubDelim(c) && c != '%' && c < 0x80 && !(literal && c == ':'))
+            return false;
+    }
+    return unescapePercent(inner).has_value();
+}
+
+// Digits only: no sign, no space, up to 65535.
+std::optional<int> portNumber(std::string_view text) {
+    int value = 0;
+    for (const char c : text) {
+        if (!isDigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    return value;
 }
 
 char lower(char c) {
@@ -182,13 +207,12 @@ std::optional<Url> Url::parse(std::string_view text) {
             const std::string_view port = authority.substr(portColon + 1);
             authority = authority.substr(0, portColon);
             if (!port.empty()) {
-                int value = -1;
-                const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-                if (ec != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535)
-                    return std::nullopt;
-                url.port = value;
+                const auto value = portNumber(port);
+                if (!value) return std::nullopt;
+                url.port = *value;
             }
         }
+        if (!isHost(authority)) return std::nullopt;
         url.host = authority;
     }
     url.path = rest;

@@ -15,6 +15,10 @@ namespace {
 
 // Bytes searched for the first two consecutive frames before the stream counts as no audio.
 constexpr std::size_t kSniffLimit = 64 * 1024;
+// Bytes held while sniffing: the window and a little more, so that a header straddling the window's
+// end can still be read. A hard limit: once this much is held, a frame that would run past it counts
+// as no frame, since waiting for its end could never be answered.
+constexpr std::size_t kSniffBuffer = kSniffLimit + 16;
 // Frames decoded to learn whether an AAC stream carries SBR or PS (HE-AAC, HE-AAC v2).
 constexpr int kProbeFrames = 3;
 
@@ -120,7 +124,8 @@ private:
             }
             if (!kind_) {
                 // Tags and the search for the first frames need the bytes in one piece.
-                std::size_t take = std::min(size, kSniffLimit + 16 - pending_.size());
+                std::size_t take = std::min(size, kSniffBuffer - pending_.size());
+                if (take == 0) return noAudio(); // every call takes bytes or fails
                 pending_.insert(pending_.end(), data, data + take);
                 data += take;
                 size -= take;
@@ -162,17 +167,20 @@ private:
             if (bytes[at] != 0xFF) continue;
             for (FrameKind kind : {preferred, other}) {
                 Sniff found = findChain(kind, bytes, n, at);
-                if (found == Sniff::NeedMore) return status::Ok; // decided once the next header is here
+                // Decided once the next header is here, unless the buffer is full.
+                if (found == Sniff::NeedMore && n < kSniffBuffer) return status::Ok;
                 if (found == Sniff::Found) return begin(kind, at);
             }
         }
-        if (n >= kSniffLimit) {
-            failed_ = true;
-            platform::log("AudioStreamParser: no audio frames in the first " + std::to_string(kSniffLimit) +
-                          " bytes");
-            return status::InvalidFile;
-        }
+        if (n >= kSniffLimit) return noAudio();
         return status::Ok;
+    }
+
+    Status noAudio() {
+        failed_ = true;
+        platform::log("AudioStreamParser: no audio frames in the first " + std::to_string(kSniffLimit) +
+                      " bytes");
+        return status::InvalidFile;
     }
 
     Status begin(FrameKind kind, std::size_t at) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ParseCase {
 
 constexpr std::string_view Iso = "yyyy-MM-dd'T'HH:mm:ss";
 constexpr std::string_view IsoMillis = "yyyy-MM-dd'T'HH:mm:ss.SSS";
+constexpr std::string_view IsoMillisZ = "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'";
 
 } // namespace
 
@@ -60,7 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"localSummerTime", "2024-07-01 12:00", {"yyyy-MM-dd HH:mm"}, Zone::Local, 1719828000},
         ParseCase{"empty", "", {Iso}, Zone::GMT, {}},
         ParseCase{"noPatterns", "2024-03-05T14:07:09", {}, Zone::GMT, {}},
-        ParseCase{"garbage", "yesterday", {Iso, IsoMillis}, Zone::GMT, {}}),
+        ParseCase{"garbage", "yesterday", {Iso, IsoMillis}, Zone::GMT, {}},
+        // Fractions are read to the millisecond; longer ones than any clock writes are no date (ICU
+        // misreads them from 10 digits on and divides by zero from 35 on).
+        ParseCase{
+            "nineFractionDigits", "2026-12-14T07:50:00.123456789Z", {IsoMillisZ}, Zone::GMT, 1797234600.123},
+        ParseCase{"tenFractionDigits", "2026-12-14T07:50:00.1234567890Z", {IsoMillisZ}, Zone::GMT, {}},
+        ParseCase{"fractionThatCrashedIcu",
+                  "2026-12-14T07:50:00.11111111111111111111111111111111111Z",
+                  {IsoMillisZ},
+                  Zone::GMT,
+                  {}},
+        ParseCase{"longDigitRun", "202612140750001234", {"yyyyMMddHHmmssSSSS"}, Zone::GMT, {}},
+        ParseCase{"overlong",
+                  "Mon, 14 Dec 2026 07:50:00 GMT                                      ",
+                  {"EEE, dd MMM yyyy HH:mm:ss zzz'                                      '"},
+                  Zone::GMT,
+                  {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Dates, FormatsInGmtAndInTheLocalZone) {
@@ -96,6 +114,31 @@ TEST(Dates, MinuteAndDayArithmeticTruncatesTowardZero) {
     EXPECT_EQ(minutesBetween(a, addSeconds(a, -119)), -1);
     EXPECT_EQ(daysBetween(a, addSeconds(a, 86399)), 0);
     EXPECT_EQ(daysBetween(addDays(a, 3), a), -3);
+}
+
+TEST(Dates, SpansBeyondLongsRangeSaturateAndNotANumberIsNone) {
+    constexpr long Most = std::numeric_limits<long>::max();
+    constexpr long Least = std::numeric_limits<long>::min();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        double a, b;
+        long minutes, days;
+    };
+    for (const Row& row : {
+             Row{0, NaN, 0, 0},
+             Row{NaN, 0, 0, 0},
+             Row{0, Inf, Most, Most},
+             Row{0, -Inf, Least, Least},
+             Row{Inf, Inf, 0, 0}, // inf - inf is not a number
+             Row{-1e300, 1e300, Most, Most},
+             Row{1e300, -1e300, Least, Least},
+             Row{0, 1e21, Most, 11574074074074074},
+             Row{0, -6e21, Least, -69444444444444448},
+         }) {
+        EXPECT_EQ(minutesBetween(Moment{row.a}, Moment{row.b}), row.minutes) << row.a << " " << row.b;
+        EXPECT_EQ(daysBetween(Moment{row.a}, Moment{row.b}), row.days) << row.a << " " << row.b;
+    }
 }
 
 TEST(Dates, LocalZoneFollowsTzAfterReset) {

@@ -116,9 +116,44 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"http://h/.hidden?", "http", "h", -1, "/.hidden", "", "", ".hidden", ""}));
 
 TEST(Url, ParseRefusesWhatIsNotAnAddress) {
-    for (const char* bad : {"", "no scheme", "/path/only", "1http://h/", "http://h:99999/", "http://h:8x/",
-                            "http://h/a b", "ht tp://h/", "http://h/\n"})
+    for (const char* bad :
+         {"", "no scheme", "/path/only", "1http://h/", "http://h:99999/", "http://h:8x/", "http://h/a b",
+          "ht tp://h/", "http://h/\n",
+          // Malformed authorities: none of these names one host and port.
+          "http://h:x:/a", "http://h:1:/a", "http://h:-0/a", "http://h:+80/a", "http://h::80/a",
+          "http://h:65536/", "http://[::1/a", "http://::1]/a", "http://[]/a", "http://h]:80/", "http://a[b]/",
+          "http://h%zz/", "http://h%4/", "http://h<x>/", "http://h\\x/", "http://h^/", "http://u@h@:80:/"})
         EXPECT_FALSE(Url::parse(bad)) << bad;
+}
+
+// What well-formed authorities may hold, and how each reads.
+TEST(Url, ParseTakesEveryWellFormedAuthority) {
+    struct Row {
+        const char* text;
+        const char* host;
+        int port;
+    };
+    for (const Row& row : {
+             Row{"http://h:/a", "h", -1}, // an empty port is the scheme's own
+             Row{"http://h:0080/a", "h", 80},
+             Row{"http://h:65535/a", "h", 65535},
+             Row{"http://user:pa:ss@h:81/a", "h", 81},
+             Row{"http://[fe80::1%25eth0]:8000/", "[fe80::1%25eth0]", 8000},
+             Row{"http://my_host-1.example~x/", "my_host-1.example~x", -1},
+             Row{"http://a!$&'()*+,;=b/", "a!$&'()*+,;=b", -1},
+             Row{"http://%68ost/", "%68ost", -1},
+             Row{"http://r\xc3\xa5"
+                 "dio.example/",
+                 "r\xc3\xa5"
+                 "dio.example",
+                 -1},
+             Row{"file:///x", "", -1},
+         }) {
+        const auto url = Url::parse(row.text);
+        ASSERT_TRUE(url) << row.text;
+        EXPECT_EQ(url->host, row.host) << row.text;
+        EXPECT_EQ(url->port, row.port) << row.text;
+    }
 }
 
 TEST(Url, CredentialsStayOutOfTheLogForm) {

@@ -226,6 +226,22 @@ TEST(AudioStreamParser, OtherFileTypesAndNonAudioFailCleanly) {
     EXPECT_EQ(log.count("no audio frames"), 1u);
 }
 
+// A frame header near the end of the sniffing window whose frame would end beyond it: waiting for
+// that end must not outlast the window, whatever the pieces the bytes come in.
+TEST(AudioStreamParser, AFrameRunningPastTheSniffingWindowEndsTheSearch) {
+    Bytes bytes(70000, 0);
+    const Bytes longAdtsHeader = {0xFF, 0xF1, 0x50, 0x83, 0xFF, 0xFF, 0xFC}; // 8191 bytes, LC stereo
+    std::copy(longAdtsHeader.begin(), longAdtsHeader.end(), bytes.begin() + 60000);
+    for (std::size_t piece : {std::size_t(0), std::size_t(1000), std::size_t(65552)}) {
+        platform::LogCapture log;
+        Parsed p = parse(bytes, FileType::AACADTS, {piece});
+        EXPECT_TRUE(p.packets.empty()) << piece;
+        EXPECT_EQ(p.lastStatus, media::status::InvalidFile) << piece;
+        EXPECT_EQ(log.count("no audio frames"), 1u) << piece;
+        EXPECT_EQ(p.parser->parseBytes(bytes.data(), 10), media::status::InvalidFile);
+    }
+}
+
 TEST(AudioStreamParser, PropertiesAreUnknownBeforeTheFirstFrames) {
     Bytes bytes = fixture("chords.mp3");
     Parsed p = parse(Bytes(bytes.begin(), bytes.begin() + 300), FileType::MP3);

@@ -208,6 +208,24 @@ TEST_F(StationParserTest, UnparseableDocumentGivesNoList) {
     EXPECT_EQ(log.count("Error: "), 3u);
 }
 
+TEST_F(StationParserTest, LoggedTextIsCutWithTheTotalSize) {
+    const std::string small = stations(station(1, "A"));
+    // Long enough to be cut, with a two-byte character straddling the cut.
+    const size_t head = stations("").find("</Stations>");
+    const std::string large =
+        stations(std::string(KRStationParser::MaxLoggedXmlBytes - 1 - head, ' ') + "\xc3\xa5" +
+                 station(2, "B", "<!--" + std::string(100000, 'x') + "-->"));
+    ASSERT_EQ(large.substr(KRStationParser::MaxLoggedXmlBytes - 1, 2), "\xc3\xa5");
+    platform::LogCapture log;
+    EXPECT_TRUE(KRStationParser::parseStationList(small));
+    EXPECT_TRUE(log.contains("XML = " + small + "\n"));
+    EXPECT_TRUE(KRStationParser::parseStationList(large));
+    const std::string expected = "XML = " + large.substr(0, KRStationParser::MaxLoggedXmlBytes - 1) +
+                                 "... (" + std::to_string(large.size()) + " bytes in all)\n";
+    EXPECT_TRUE(log.contains(expected));
+    EXPECT_LT(log.text().size(), 2 * KRStationParser::MaxLoggedXmlBytes);
+}
+
 TEST_F(StationParserTest, DoctypeIsNotFollowed) {
     // No DTD processing: an entity declared in the document stays unexpanded and nothing is read.
     const std::string doc =

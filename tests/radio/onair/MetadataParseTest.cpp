@@ -133,12 +133,16 @@ TEST_F(MetadataParse, SummaryImageFallsBackToProgrammeThenHosts) {
     EXPECT_TRUE(log.contains("Err: no image for program"));
 }
 
-TEST_F(MetadataParse, UnreadableAnswerKeepsTheLastElementsAndDeliversNothing) {
+TEST_F(MetadataParse, UnreadableAnswerKeepsTheLastElementsAndGivesASummaryOfNoChannel) {
     request.parseMetaData(onairtest::fixtureText());
     const auto before = request.elements();
     for (const char* body : {"<html>busy</html>", "[]", R"({"StationId":14})", R"(["x"])", "", "[1,"}) {
         platform::LogCapture log;
-        EXPECT_TRUE(request.parseMetaData(body).empty()) << body;
+        const auto infos = request.parseMetaData(body);
+        ASSERT_EQ(infos.size(), 1u) << body;
+        EXPECT_EQ(infos[0]->channelId, 0) << body;
+        EXPECT_TRUE(infos[0]->programName.empty()) << body;
+        EXPECT_EQ(infos[0]->element, nullptr) << body;
         EXPECT_EQ(request.elements(), before) << body;
         EXPECT_EQ(request.nextUpdateInterval(), 60) << body;
         EXPECT_TRUE(log.contains("not a list of programmes")) << body;
@@ -162,6 +166,46 @@ TEST_F(MetadataParse, PastElementsParserHasNoProgrammeElementAndReadsBrokenBodie
         EXPECT_EQ(summary[0]->channelId, 0);
         ASSERT_NE(broken.elements, nullptr);
         EXPECT_FALSE(broken.elements->elements && !broken.elements->elements->empty());
+    }
+}
+
+// A hostile answer may hold millions of programmes or elements: only the first ones are taken.
+TEST_F(MetadataParse, ProgrammesAndElementsBeyondTheBoundsAreLeftOut) {
+    const auto news = [](const std::string& title) { return R"({"Type":"News","Title":")" + title + "\"}"; };
+    std::string manyProgrammes = "[";
+    for (size_t i = 0; i < KRProgramElements::MaxProgrammes + 5; ++i)
+        manyProgrammes += std::string(i ? "," : "") + R"({"Name":"P)" + std::to_string(i) +
+                          R"(","Elements":[)" + news("E" + std::to_string(i)) + "]}";
+    manyProgrammes += "]";
+    std::string manyElements = R"([{"Name":"P","Elements":[)";
+    for (size_t i = 0; i < KRProgramElements::MaxElements + 5; ++i)
+        manyElements += std::string(i ? "," : "") + news("E" + std::to_string(i));
+    manyElements += "]}]";
+
+    struct Row {
+        std::string document;
+        size_t size;
+        std::string front, back;
+    };
+    const std::string lastProgramme = std::to_string(KRProgramElements::MaxProgrammes - 1);
+    const std::string lastElement = std::to_string(KRProgramElements::MaxElements - 1);
+    // News elements have no play state: the list shows them as markers.
+    for (const Row& row : {
+             // Every programme but the first has a marker.
+             Row{manyProgrammes, 2 * KRProgramElements::MaxProgrammes - 1,
+                 "News:E" + lastProgramme + " (marker)", "News:E0 (marker)"},
+             Row{manyElements, KRProgramElements::MaxElements, "News:E" + lastElement + " (marker)",
+                 "News:E0 (marker)"},
+         }) {
+        platform::LogCapture log;
+        KRMetadataParser parser;
+        parser.parseMetaData(row.document);
+        ASSERT_TRUE(parser.elements && parser.elements->elements);
+        const auto names = describe(*parser.elements);
+        ASSERT_EQ(names.size(), row.size);
+        EXPECT_EQ(names.front(), row.front);
+        EXPECT_EQ(names.back(), row.back);
+        EXPECT_EQ(log.count("the rest is left out"), 1u);
     }
 }
 

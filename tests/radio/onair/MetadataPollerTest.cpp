@@ -88,11 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
                       RescheduleCase{"SongWithoutStopTime", 200,
                                      R"([{"StationId":14,"Elements":[{"PlayState":2}]}])", 180, true},
                       RescheduleCase{"NothingPlaying", 200, R"([{"StationId":14,"Name":"P"}])", 60, true},
-                      RescheduleCase{"UnreadableBody", 200, "<html>busy</html>", 60, false},
+                      RescheduleCase{"UnreadableBody", 200, "<html>busy</html>", 60, true},
+                      RescheduleCase{"EmptyList", 200, "[]", 60, true},
                       RescheduleCase{"NoContent", 204, "", 60, false},
                       RescheduleCase{"NotFound", 404, "", 30, false},
                       RescheduleCase{"ServerError", 503, "", 30, false}),
     [](const auto& p) { return p.param.name; });
+
+// The failure line says what failed, for a listener's bug report.
+TEST_F(Poller, FailureLineGivesTheChannelAndTheReason) {
+    platform::LogCapture log;
+    answer({.status = 404});
+    manager->addReqestForChannel(14);
+    auto request = manager->requests()[0];
+    request->loadMetadata();
+    ASSERT_TRUE(waitFor([&] { return request->updateTimer().active(); }));
+    EXPECT_TRUE(log.contains(
+        "Metadata operation failed. Rescheduling (channel 14: HTTP status 404 (http://127.0.0.1:"));
+    EXPECT_FALSE(log.contains("stationId")); // the address is logged without its query
+}
 
 TEST_F(Poller, TransportErrorReschedulesIn30s) {
     platform::LogCapture log;
@@ -124,6 +138,29 @@ TEST_F(Poller, OtherChannelsWaitForChannel14sFirstAnswer) {
     EXPECT_EQ(stationsAsked(), (std::vector<std::string>{"14", "14", "14", "3"}));
     ASSERT_TRUE(waitFor([&] { return listener->updates.size() == 2; }));
     EXPECT_FALSE(manager->needRequestOthers());
+}
+
+// Channel 14's answer starts the others even when it is unreadable or empty; its timeline keeps
+// what it had.
+TEST_F(Poller, AnUnreadableFirstAnswerStillStartsTheOtherChannels) {
+    for (const char* body : {"<html>busy</html>", "[]"}) {
+        SCOPED_TRACE(body);
+        const size_t asked = server.requests().size();
+        auto poller = std::make_shared<QDMetadataManager>();
+        auto heard = std::make_shared<onairtest::RecordingListener>();
+        poller->setDelegate(heard);
+        answer({.body = body, .contentType = "application/json"});
+        poller->beginMetadataSubsciptionWithChannelList({14, 3});
+        ASSERT_TRUE(waitFor([&] { return server.requests().size() == asked + 2; }));
+        const auto stations = stationsAsked();
+        EXPECT_EQ(std::vector<std::string>(stations.begin() + std::ptrdiff_t(asked), stations.end()),
+                  (std::vector<std::string>{"14", "3"}));
+        EXPECT_FALSE(poller->needRequestOthers());
+        ASSERT_TRUE(waitFor([&] { return heard->updates.size() == 2; }));
+        EXPECT_EQ(heard->updates[0][0]->channelId, 0);
+        EXPECT_EQ(poller->elementsForChannel(14), nullptr); // nothing readable came yet
+        poller->clearMetadata();
+    }
 }
 
 TEST_F(Poller, WithoutChannel14NothingLoadsUntilUpdateMetadataNow) {
@@ -201,7 +238,9 @@ TEST_F(Poller, UnreadableAnswerKeepsTheChannelsElements) {
     ASSERT_TRUE(waitFor([&] { return server.hits(onairtest::MetadataPath) == 2; }));
     loop->runUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(manager->elementsForChannel(14), elements);
-    EXPECT_EQ(listener->updates.size(), 1u);
+    // Delivered as the summary of no channel, which leaves every channel's information as it was.
+    ASSERT_EQ(listener->updates.size(), 2u);
+    EXPECT_EQ(listener->updates[1][0]->channelId, 0);
 }
 
 } // namespace

@@ -278,6 +278,11 @@ TEST(OnAirModel, DatePatternsAreReadInGmtWhateverTheLocale) {
              Row{"Mon Dec 14 08:50:00 GMT+01:00 2026", t},
              Row{"Mon, 14 Dec 2026 07:50:00 GMT", t},
              Row{"2026-12-14T07:50:00.250Z", t + 0.25},
+             Row{"2026-12-14T07:50:00.5Z", t + 0.5},
+             Row{"2026-12-14T07:50:00.123456789Z", t + 0.123},
+             // A fraction this long once made the pattern reader divide by zero.
+             Row{"2026-12-14T07:50:00.11111111111111111111111111111111111Z", std::nullopt},
+             Row{"2026-12-14T07:50:00.1234567890Z", std::nullopt},
              Row{"14.12.2026 07:50", std::nullopt},
              Row{"", std::nullopt},
          }) {
@@ -299,10 +304,11 @@ TEST(OnAirModel, NumericDatesReadAsThePatternListDoes) {
          {"2026-12-14 07:50:00 +0000", "2026-12-14 07:50:00 -0130", "2026-12-14 07:50:00 +1400",
           "2024-02-29 23:59:59 +0100", "1999-12-31 00:00:00", "2026-12-14T07:50:00Z",
           "2026-12-14T07:50:00.999Z", "2026-12-14T07:50:00.000Z", "1970-01-01 00:00:00 +0000",
+          "2026-12-14T07:50:00.5Z", "2026-12-14T07:50:00.07Z", "2026-12-14T07:50:00.987654321Z",
           // Left to the pattern list, which may read them its own way:
           "2025-02-29 10:00:00 +0000", "2026-12-14 24:00:00", "2026-12-14 07:50:00 +01:00",
           "2026-12-14 07:50:00 +2000", "2026-12-14T07:50:00", "2026-12-14 7:50:00 +0000",
-          "2026-12-14T07:50:00.5Z", "2026-12-14 07:50:00 +0000 ", "2026-12-14x07:50:00"}) {
+          "2026-12-14T07:50:00.Z", "2026-12-14 07:50:00 +0000 ", "2026-12-14x07:50:00"}) {
         const auto ours = KRProgramElement::momentFromText(text);
         const auto icu = platform::parseDate(text, patterns, platform::Zone::GMT);
         ASSERT_EQ(ours.has_value(), icu.has_value()) << text;

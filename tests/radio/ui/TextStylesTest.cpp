@@ -123,9 +123,10 @@ TEST(UILabelLabelWithStyle, SetStyleTable) {
         {"TimelineTimeTextOnAir", 568, {"Avenir-Medium", 14}, red},
         {"SponsorTitle", 568, {"Avenir-Book", 11}, grey}, // no colour: kept
         {"NoSuchStyle", 568, {"Georgia", 13}, grey},      // nothing changes
-        {"NowPlayingElementTitle", 1024, {"Avenir-Medium", 56}, purple},
-        {"MenuTitle", 1024, {"Avenir-Light", 20}, Color::black()},
-        {"PodcastElapsed", 1024, {"Avenir-Light", 16}, Color::black()},
+        // Tablets: the "_ipad" font, and the colour as it was (there are no "_ipad" colours).
+        {"NowPlayingElementTitle", 1024, {"Avenir-Medium", 56}, grey},
+        {"MenuTitle", 1024, {"Avenir-Light", 20}, grey},
+        {"PodcastElapsed", 1024, {"Avenir-Light", 16}, grey},
         {"SponsorTitle", 1024, {"Avenir-Book", 22}, grey},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,9 @@ namespace platform {
 
 enum class Zone { GMT, Local };
 
-// Tries each pattern in order in the given zone; the first that reads the whole text wins.
+// Tries each pattern in order in the given zone; the first that reads the whole text wins. Texts no
+// date is written as (over 64 characters, a fraction over 9 digits, a run of over 17 digits) are
+// refused before any pattern sees them.
 std::optional<Moment> parseDate(std::string_view text, std::initializer_list<std::string_view> patterns,
                                 Zone zone = Zone::GMT);
 std::optional<Moment> parseDate(std::string_view text, std::string_view pattern, Zone zone = Zone::GMT);
@@ -35,7 +37,8 @@ inline Moment addDays(Moment m, double days) {
 }
 // Same wall-clock time on the calendar day `days` away in the local zone (keeps across DST).
 Moment addCalendarDaysLocal(Moment m, int days);
-// Whole minutes and days between two moments (b - a), truncated toward zero.
+// Whole minutes and days between two moments (b - a), truncated toward zero; saturated at the ends of
+// long's range, 0 when either moment is not a number.
 long minutesBetween(Moment a, Moment b);
 long daysBetween(Moment a, Moment b);
 

@@ -36,7 +36,8 @@ struct Url {
     bool hasFragment = false;
     bool hasAuthority = false; // "//" written after the scheme (file:///x has one with an empty host)
 
-    // Needs a scheme; refuses spaces, control characters and a port that is not a number up to 65535.
+    // Needs a scheme; refuses spaces, control characters, a port that is not digits up to 65535, and a
+    // host that is neither a name (unreserved, sub-delims, %-escapes) nor a bracketed IP literal.
     static std::optional<Url> parse(std::string_view text);
     std::string toString() const;
     std::string withoutQuery() const; // scheme://host:port/path, for logs and error texts
