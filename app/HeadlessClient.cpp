@@ -10,22 +10,6 @@
 
 namespace {
 
-const char* stateLabel(int state) {
-    switch (state) {
-    case 0: return "Initialised";
-    case 1: return "Starting File Thread";
-    case 2: return "Waiting For Data";
-    case 3: return "Flushing EOF";
-    case 4: return "Waiting for Queue to Start";
-    case 5: return "Playing";
-    case 6: return "Buffering";
-    case 7: return "Stopping";
-    case 8: return "Stopped";
-    case 9: return "Paused";
-    default: return "Unknown";
-    }
-}
-
 std::string clock(const std::optional<platform::Moment>& moment) {
     return moment ? platform::formatDate(*moment, "HH:mm", platform::Zone::Local) : std::string("--:--");
 }
@@ -59,7 +43,9 @@ HeadlessClient::HeadlessClient(std::string wantedChannel, std::FILE* out)
     : wantedChannel_(std::move(wantedChannel))
     , out_(out) {}
 
-HeadlessClient::~HeadlessClient() { stop(); }
+HeadlessClient::~HeadlessClient() {
+    stop();
+}
 
 void HeadlessClient::say(const std::string& line) {
     std::fprintf(out_, "%s\n", line.c_str());
@@ -94,7 +80,8 @@ void HeadlessClient::stop() {
 void HeadlessClient::channelsArrived(const KRChannelList& channels) {
     say("channels:");
     for (const auto& channel : channels) {
-        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " + channel->streamUrl);
+        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " +
+            channel->streamUrl);
     }
     for (const auto& channel : channels) {
         if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
@@ -136,7 +123,8 @@ void HeadlessClient::showTimeline() {
             auto self = weak.lock();
             if (!self || !timeline) return;
             KRTimelineItemList items = timeline->items;
-            if (auto past = self->selected_->pastElements()) items = timeline->itemsMergedWithPastElements(*past);
+            if (auto past = self->selected_->pastElements())
+                items = timeline->itemsMergedWithPastElements(*past);
             std::vector<std::string> lines;
             for (const auto& item : items) {
                 if (item) lines.push_back(std::string(item->onAir ? "> " : "  ") + describe(*item));
@@ -144,12 +132,14 @@ void HeadlessClient::showTimeline() {
             if (lines == self->shownTimeline_) return;
             self->shownTimeline_ = lines;
             self->say("timeline of " + self->selected_->channelName + ":");
-            for (const auto& line : lines) self->say("  " + line);
+            for (const auto& line : lines)
+                self->say("  " + line);
         });
 }
 
 void HeadlessClient::stateChanged(const platform::Notification& note) {
     auto state = Vantor::stateFromNotification(note);
     if (!state) return;
-    say(std::string("stream: ") + stateLabel(*state) + " (" + std::to_string(*state) + ")");
+    say("stream: " + std::string(vantor::toString(*state)) + " (" + std::to_string(vantor::toInt(*state)) +
+        ")");
 }

@@ -8,6 +8,8 @@
 #include "playback/VantorStreamPlayer.hpp"
 #include "radio/app/KRAnalytics.hpp"
 
+#include <string>
+
 namespace {
 
 constexpr float DefaultPlayVolume = 1000.0f;
@@ -25,29 +27,6 @@ std::shared_ptr<QDRadioManager>& sharedInstance() {
 LiveStreamPlayer::Factory& streamerFactory() {
     static LiveStreamPlayer::Factory factory;
     return factory;
-}
-
-const char* stateLabel(int state) {
-    switch (state) {
-    case Vantor::Initialized:
-        return "Initialised";
-    case Vantor::StartingFileThread:
-        return "Starting File Thread";
-    case Vantor::WaitingForData:
-        return "Waiting For Data";
-    case Vantor::FlushingEOF:
-        return "Flushing EOF";
-    case Vantor::WaitingForQueueToStart:
-        return "Waiting for Queue to Start";
-    case Vantor::Buffering:
-        return "Buffering";
-    case Vantor::Stopped:
-        return "Stopped";
-    case Vantor::Paused:
-        return "Paused";
-    default:
-        return nullptr;
-    }
 }
 
 std::string orNull(const std::string& text) {
@@ -138,7 +117,7 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
             streamer_->start();
             return;
         }
-        if (streamer_->state() != Vantor::Initialized) {
+        if (streamer_->state() != vantor::State::Initialized) {
             applyVolume(volume);
             platform::log("playRadioStreamWithAlarmFallback: stream already playing");
             return;
@@ -222,7 +201,7 @@ void QDRadioManager::createStreamer() {
     streamer_ = player;
     std::weak_ptr<QDRadioManager> weakSelf = weak_from_this();
     std::weak_ptr<LiveStreamPlayer> weakPlayer = player;
-    player->observeStatus([weakSelf, weakPlayer](int state) {
+    player->observeStatus([weakSelf, weakPlayer](vantor::State state) {
         auto self = weakSelf.lock();
         auto sender = weakPlayer.lock();
         if (self && sender) self->playbackStateChanged(sender, state);
@@ -245,29 +224,30 @@ void QDRadioManager::scheduleTeardown(const std::shared_ptr<LiveStreamPlayer>& p
     });
 }
 
-void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender, int state) {
+void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender,
+                                          vantor::State state) {
     if (sender != streamer_) return;
-    platform::logf("AudioStream state change: %d", state);
-    if (const char* label = stateLabel(state)) platform::log(label);
+    platform::logf("AudioStream state change: %d", int(vantor::toInt(state)));
+    // Playing has a line of its own below.
+    if (state != vantor::State::Playing) platform::log(vantor::toString(state));
     const bool alreadyEnded = endedPlayer_.lock() == sender;
-    if (state == Vantor::Playing) {
+    if (state == vantor::State::Playing) {
         platform::logf("Playing with target = %s", fallbackTarget_ ? "(target)" : "(null)");
-    } else if (state == Vantor::Stopping) {
-        const int error = sender->errorCode();
-        platform::log("Stopping");
-        platform::logf("Error = %d", error);
-        if (error == Vantor::AudioDataNotFound) {
+    } else if (state == vantor::State::Stopping) {
+        const vantor::ErrorCode error = sender->errorCode();
+        platform::logf("Error = %d", int(vantor::toInt(error)));
+        if (error == vantor::ErrorCode::AudioDataNotFound) {
             std::weak_ptr<QDRadioManager> weakSelf = weak_from_this();
             platform::post([weakSelf] {
                 if (auto self = weakSelf.lock()) self->attempStreamRecovery();
             });
         }
-        if (error != 0 && !alreadyEnded) {
+        if (error != vantor::ErrorCode::NoError && !alreadyEnded) {
             endedPlayer_ = sender;
             notifyPaused();
             scheduleTeardown(sender, FailedPlayerTeardownDelay);
         }
-    } else if (state == Vantor::Initialized && !alreadyEnded) {
+    } else if (state == vantor::State::Initialized && !alreadyEnded) {
         // The player's thread has ended without a failure being reported: the server closed the
         // stream, or the request could not be opened. Nothing will play, so say so and drop it.
         platform::log("Stream ended; dropping the idle player");
