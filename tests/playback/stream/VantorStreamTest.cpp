@@ -10,8 +10,12 @@
 #include "platform/Settings.hpp"
 #include "platform/media/CaptureSink.hpp"
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
@@ -24,6 +28,34 @@ using namespace std::chrono_literals;
 namespace {
 
 using S = Vantor::State;
+
+// Ends the test program with a message when a scope does not end in time: a deadlock would
+// otherwise hang the suite until its time-out without saying where.
+class Watchdog {
+public:
+    Watchdog(std::string what, std::chrono::seconds limit)
+        : thread_([this, what = std::move(what), limit] {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, limit, [this] { return done_; })) return;
+            std::fprintf(stderr, "deadlock: %s did not return within %lld s\n", what.c_str(),
+                         static_cast<long long>(limit.count()));
+            std::abort();
+        }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // 128 kbit/s: the fixtures' rate in bytes per second.
 constexpr double kRealTime = 16000;
@@ -281,7 +313,12 @@ TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
 }
 
 TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
-    for (Bytes body : {Bytes{}, Bytes(600, 'x')}) {
+    const std::vector<std::pair<Bytes, const char*>> cases = {
+        {Bytes{}, "AudioStream: the stream ended after 0 bytes without audio frames"},
+        {Bytes(600, 'x'), "AudioStream: the stream ended after 600 bytes without audio frames"},
+    };
+    for (const auto& [body, line] : cases) {
+        SCOPED_TRACE(line);
         platform::LogCapture log;
         StreamServer server({.body = body});
         auto player = Vantor::initWithURL(server.url("/p1.mp3"));
@@ -292,6 +329,7 @@ TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
         EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingError);
         EXPECT_TRUE(recorder.sawInOrder({S::WaitingForData, S::Stopping, S::Initialized})) << recorder.text();
         EXPECT_EQ(log.count("No audio data found."), 1u);
+        EXPECT_TRUE(log.contains(line)) << log.text();
     }
 }
 
@@ -317,12 +355,19 @@ TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
         refusedPort = ntohs(a.sin_port);
         ::close(s);
     }
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"404 with a body", http.url("/gone")},
-        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort) + "/p1.mp3"},
-        {"untrusted certificate", https.url("/p1.mp3")},
+    // Each failure's log line says what failed.
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* line;
     };
-    for (const auto& [name, url] : cases) {
+    const std::vector<Case> cases = {
+        {"404 with a body", http.url("/gone"), "AudioStream: the server answered HTTP status 404"},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort) + "/p1.mp3",
+         "AudioStream: could not connect: "},
+        {"untrusted certificate", https.url("/p1.mp3"), "AudioStream: TLS failed: "},
+    };
+    for (const auto& [name, url, line] : cases) {
         SCOPED_TRACE(name);
         platform::LogCapture log;
         auto player = Vantor::initWithURL(url);
@@ -333,6 +378,7 @@ TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
         EXPECT_EQ(log.count("No audio data found."), 1u);
         EXPECT_EQ(log.count("Parse bytes failed."), 0u) << "an error answer's body never reaches the parser";
         EXPECT_FALSE(recorder.saw(Vantor::State::WaitingForQueueToStart));
+        EXPECT_TRUE(log.contains(line)) << log.text();
     }
     EXPECT_EQ(https.requests().size(), 0u) << "the TLS handshake failed before any request";
 }
@@ -491,6 +537,35 @@ TEST_F(VantorStream, DroppingAPlayingPlayerEndsItsThread) {
     auto dropped = std::async(std::launch::async, [&] { player.reset(); });
     EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
     loop->runUntilIdle(); // announcements of a freed player are harmless
+}
+
+// An observer that stops the player from inside an announcement made on the main thread: the
+// announcement runs after the player's lock is released, so the stop can wait for the thread.
+TEST_F(VantorStream, AnObserverMayStopThePlayer) {
+    StreamServer paced({.body = fixture("chords.mp3"), .burst = 20000, .bytesPerSecond = kRealTime});
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+    auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    bool stoppedInside = false;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(Vantor::StatusChangedNotification), player.get(),
+        [&](const platform::Notification& note) {
+            if (Vantor::stateFromNotification(note) != S::Paused) return;
+            player->stop();
+            stoppedInside = true;
+        });
+    player->start();
+    ASSERT_TRUE(waitForState(*player, S::Playing));
+    {
+        Watchdog watchdog("pause() with an observer that stops", 10s);
+        player->pause();
+    }
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(stoppedInside);
+    EXPECT_EQ(player->state(), S::Initialized);
+    ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({S::Playing, S::Paused, S::Stopping, S::Initialized})) << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingUserAction);
 }
 
 } // namespace
