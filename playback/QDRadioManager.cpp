@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/KRStreamHelper.hpp"
@@ -97,6 +98,7 @@ void QDRadioManager::notifyPaused() {
 }
 
 void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float volume) {
+    platform::assertMainThread();
     fallbackTarget_ = target;
     paused_ = false;
     if (streamer_) {
@@ -139,6 +141,7 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
 }
 
 void QDRadioManager::pauseRadioStream() {
+    platform::assertMainThread();
     endListeningSpan();
     platform::log("Pause radio stream");
     // Also while an interruption holds the player paused: keeping it would let the end of the
@@ -149,6 +152,7 @@ void QDRadioManager::pauseRadioStream() {
 }
 
 void QDRadioManager::toggleRadioStream() {
+    platform::assertMainThread();
     if (isPlaying())
         pauseRadioStream();
     else
@@ -156,6 +160,7 @@ void QDRadioManager::toggleRadioStream() {
 }
 
 void QDRadioManager::setStationUrl(const std::string& url, const std::string& name) {
+    platform::assertMainThread();
     if (url.empty()) return;
     platform::logf("setStaionUrl = %s  CurrentStation = %s", url.c_str(), orNull(streamUrl_).c_str());
     if (url == streamUrl_) {
@@ -174,6 +179,7 @@ void QDRadioManager::setStationUrl(const std::string& url, const std::string& na
 }
 
 void QDRadioManager::destroyStreamer() {
+    platform::assertMainThread();
     endListeningSpan();
     if (!streamer_) return;
     std::shared_ptr<LiveStreamPlayer> player = std::move(streamer_);
@@ -187,6 +193,7 @@ void QDRadioManager::destroyStreamer() {
 }
 
 void QDRadioManager::createStreamer() {
+    platform::assertMainThread();
     if (streamer_) return;
     platform::logf("Attempting to play audio in application state = %d", ApplicationStateActive);
     const std::string address =
@@ -226,6 +233,7 @@ void QDRadioManager::scheduleTeardown(const std::shared_ptr<LiveStreamPlayer>& p
 
 void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender,
                                           vantor::State state) {
+    platform::assertMainThread();
     if (sender != streamer_) return;
     platform::logf("AudioStream state change: %d", int(vantor::toInt(state)));
     // Playing has a line of its own below.

@@ -555,7 +555,8 @@ TEST_F(VantorStream, AnObserverMayStopThePlayer) {
             stoppedInside = true;
         });
     player->start();
-    ASSERT_TRUE(waitForState(*player, S::Playing));
+    // Announced, not only set: states set on the main thread are delivered before queued ones.
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(S::Playing); })) << recorder.text();
     {
         Watchdog watchdog("pause() with an observer that stops", 10s);
         player->pause();
