@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/SharedInstance.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "playback/KRPlaybackManager.hpp"
@@ -19,11 +20,6 @@ constexpr const char* TotalPlayStreamEvent = "totalPlayStream";
 constexpr const char* PausedScreen = "Paused";
 // The application is always in the foreground state when it starts audio here.
 constexpr int ApplicationStateActive = 0;
-
-std::shared_ptr<QDRadioManager>& sharedInstance() {
-    static std::shared_ptr<QDRadioManager> instance;
-    return instance;
-}
 
 LiveStreamPlayer::Factory& streamerFactory() {
     static LiveStreamPlayer::Factory factory;
@@ -43,13 +39,11 @@ void endListeningSpan() {
 } // namespace
 
 QDRadioManager& QDRadioManager::sharedManager() {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_shared<QDRadioManager>();
-    return *instance;
+    return platform::SharedInstance<QDRadioManager>::get();
 }
 
 void QDRadioManager::resetSharedManager() {
-    sharedInstance().reset();
+    platform::SharedInstance<QDRadioManager>::reset();
 }
 
 void QDRadioManager::setStreamerFactory(LiveStreamPlayer::Factory factory) {
