@@ -10,33 +10,6 @@
 
 namespace {
 
-const char* stateLabel(int state) {
-    switch (state) {
-    case 0:
-        return "Initialised";
-    case 1:
-        return "Starting File Thread";
-    case 2:
-        return "Waiting For Data";
-    case 3:
-        return "Flushing EOF";
-    case 4:
-        return "Waiting for Queue to Start";
-    case 5:
-        return "Playing";
-    case 6:
-        return "Buffering";
-    case 7:
-        return "Stopping";
-    case 8:
-        return "Stopped";
-    case 9:
-        return "Paused";
-    default:
-        return "Unknown";
-    }
-}
-
 std::string clock(const std::optional<platform::Moment>& moment) {
     return moment ? platform::formatDate(*moment, "HH:mm", platform::Zone::Local) : std::string("--:--");
 }
@@ -195,5 +168,6 @@ void HeadlessClient::showArtist(const std::string& musicId) {
 void HeadlessClient::stateChanged(const platform::Notification& note) {
     auto state = Vantor::stateFromNotification(note);
     if (!state) return;
-    say(std::string("stream: ") + stateLabel(*state) + " (" + std::to_string(*state) + ")");
+    say("stream: " + std::string(vantor::toString(*state)) + " (" + std::to_string(vantor::toInt(*state)) +
+        ")");
 }

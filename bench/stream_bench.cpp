@@ -5,6 +5,8 @@
 // - time from start() to state 5 against a server that sends a 64 KB burst and then real time, beside
 //   the time a plain reader needs to receive the bytes of the first fifteen buffers (the start rule's
 //   floor).
+// - how long stop() holds its caller (the main loop) when the player is playing, over many runs:
+//   median and maximum.
 // The server runs in a child process (this program with --serve), so that its CPU is nobody's.
 #include "StreamServer.hpp"
 #include "media/AudioSink.hpp"
@@ -13,6 +15,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "playback/Vantor.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -122,14 +125,15 @@ double playToEnd(const std::string& url, double* wall, std::atomic<std::uint64_t
     player->start();
     loop->runUntil(
         [&] {
-            return player->state() == Vantor::Stopping || player->state() == Vantor::Stopped ||
-                   player->errorCode() != 0;
+            return player->state() == Vantor::State::Stopping || player->state() == Vantor::State::Stopped ||
+                   player->errorCode() != Vantor::ErrorCode::NoError;
         },
         std::chrono::seconds(300));
-    loop->runUntil([&] { return player->state() == Vantor::Initialized; }, std::chrono::seconds(60));
+    loop->runUntil([&] { return player->state() == Vantor::State::Initialized; }, std::chrono::seconds(60));
     *wall = std::chrono::duration<double>(Clock::now() - start).count();
     double used = cpuSeconds(RUSAGE_SELF) - before;
-    if (player->errorCode() != 0) std::fprintf(stderr, "player error %d\n", int(player->errorCode()));
+    if (player->errorCode() != Vantor::ErrorCode::NoError)
+        std::fprintf(stderr, "player error %d\n", int(player->errorCode()));
     player.reset();
     loop->runUntilIdle();
     media::setAudioSinkFactory({});
@@ -229,8 +233,12 @@ void timeToPlaying(benchmark::State& state, const std::string& file) {
         auto player = Vantor::initWithURL(url);
         auto start = Clock::now();
         player->start();
-        loop->runUntil([&] { return player->state() == Vantor::Playing || player->errorCode() != 0; },
-                       std::chrono::seconds(30));
+        loop->runUntil(
+            [&] {
+                return player->state() == Vantor::State::Playing ||
+                       player->errorCode() != Vantor::ErrorCode::NoError;
+            },
+            std::chrono::seconds(30));
         double toPlaying = std::chrono::duration<double>(Clock::now() - start).count();
         player->stop();
         player.reset();
@@ -268,6 +276,44 @@ void timeToPlaying(benchmark::State& state, const std::string& file) {
     }
 }
 
+// stop() from state 5, as a pause or a channel change calls it on the main loop.
+void stopLatency(benchmark::State& state, const std::string& file) {
+    constexpr int kRuns = 50;
+    Server server(workFolder + "/" + file, kBurst, kRealTime);
+    std::string url = server.url("/live/" + file);
+    for (auto _ : state) {
+        std::vector<double> latencies;
+        for (int run = 0; run < kRuns; ++run) {
+            platform::ScopedManualRunLoop loop;
+            media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+            auto player = Vantor::initWithURL(url);
+            player->start();
+            loop->runUntil(
+                [&] {
+                    return player->state() == Vantor::State::Playing ||
+                           player->errorCode() != Vantor::ErrorCode::NoError;
+                },
+                std::chrono::seconds(30));
+            if (player->state() != Vantor::State::Playing) {
+                state.SkipWithError("the player did not reach state 5");
+                return;
+            }
+            auto start = Clock::now();
+            player->stop();
+            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            player.reset();
+            loop->runUntilIdle();
+            media::setAudioSinkFactory({});
+        }
+        std::sort(latencies.begin(), latencies.end());
+        double median = (latencies[kRuns / 2 - 1] + latencies[kRuns / 2]) / 2;
+        state.SetIterationTime(median / 1000);
+        state.counters["runs"] = kRuns;
+        state.counters["median_ms"] = median;
+        state.counters["max_ms"] = latencies.back();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +337,11 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("StopFromPlaying/chords.mp3",
+                                 [](benchmark::State& s) { stopLatency(s, "chords.mp3"); })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

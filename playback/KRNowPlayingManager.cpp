@@ -1,6 +1,7 @@
 #include "playback/KRNowPlayingManager.hpp"
 
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "playback/NowPlayingCenter.hpp"
 
 #include <memory>
@@ -15,6 +16,7 @@ void KRNowPlayingManager::resetSharedManager() {
 }
 
 void KRNowPlayingManager::setValue(const platform::Value& value, std::string_view key) {
+    platform::assertMainThread();
     if (!values_) values_.emplace();
     if (value.isNull()) {
         if (auto it = values_->find(key); it != values_->end()) values_->erase(it);
@@ -24,5 +26,6 @@ void KRNowPlayingManager::setValue(const platform::Value& value, std::string_vie
 }
 
 void KRNowPlayingManager::apply() {
+    platform::assertMainThread();
     if (values_) media::NowPlayingCenter::defaultCenter().setNowPlayingInfo(*values_);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ void KRPlaybackManager::resetSharedManager() {
 }
 
 void KRPlaybackManager::makeStreamCurrent(const Controller& controller) {
+    platform::assertMainThread();
     if (std::find(registeredControllers_.begin(), registeredControllers_.end(), controller) ==
         registeredControllers_.end())
         registerStreamController(controller);
@@ -26,11 +28,13 @@ void KRPlaybackManager::makeStreamCurrent(const Controller& controller) {
 }
 
 void KRPlaybackManager::registerStreamController(Controller controller) {
+    platform::assertMainThread();
     if (registeredControllers_.empty()) registeredControllers_.reserve(InitialCapacity);
     registeredControllers_.push_back(std::move(controller));
 }
 
 void KRPlaybackManager::registerStreamIndicator(Indicator indicator) {
+    platform::assertMainThread();
     if (registeredIndicators_.empty()) registeredIndicators_.reserve(InitialCapacity);
     registeredIndicators_.push_back(std::move(indicator));
 }
@@ -44,6 +48,7 @@ void KRPlaybackManager::setRegisteredIndicators(std::vector<Indicator> indicator
 }
 
 void KRPlaybackManager::playCurrentStream() {
+    platform::assertMainThread();
     platform::log("---> PLAY");
     // Hold the stream and the list: a controller or indicator may register others while it runs.
     Controller current = currentStream_;
@@ -59,6 +64,7 @@ void KRPlaybackManager::playCurrentStream() {
 }
 
 void KRPlaybackManager::pauseCurrentStream() {
+    platform::assertMainThread();
     platform::log("---> PAUSE");
     Controller current = currentStream_;
     if (current) current->requestPause();

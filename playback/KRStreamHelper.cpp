@@ -1,10 +1,10 @@
 #include "playback/KRStreamHelper.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/SharedInstance.hpp"
 
 KRStreamHelper& KRStreamHelper::sharedHelper() {
-    static KRStreamHelper helper;
-    return helper;
+    return platform::SharedInstance<KRStreamHelper>::get();
 }
 
 void KRStreamHelper::recoverStream() {

@@ -2,11 +2,15 @@
 
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/KRStreamHelper.hpp"
 #include "playback/VantorStreamPlayer.hpp"
 #include "radio/app/KRAnalytics.hpp"
+
+#include <string>
 
 namespace {
 
@@ -17,37 +21,9 @@ constexpr const char* PausedScreen = "Paused";
 // The application is always in the foreground state when it starts audio here.
 constexpr int ApplicationStateActive = 0;
 
-std::shared_ptr<QDRadioManager>& sharedInstance() {
-    static std::shared_ptr<QDRadioManager> instance;
-    return instance;
-}
-
 LiveStreamPlayer::Factory& streamerFactory() {
     static LiveStreamPlayer::Factory factory;
     return factory;
-}
-
-const char* stateLabel(int state) {
-    switch (state) {
-    case Vantor::Initialized:
-        return "Initialised";
-    case Vantor::StartingFileThread:
-        return "Starting File Thread";
-    case Vantor::WaitingForData:
-        return "Waiting For Data";
-    case Vantor::FlushingEOF:
-        return "Flushing EOF";
-    case Vantor::WaitingForQueueToStart:
-        return "Waiting for Queue to Start";
-    case Vantor::Buffering:
-        return "Buffering";
-    case Vantor::Stopped:
-        return "Stopped";
-    case Vantor::Paused:
-        return "Paused";
-    default:
-        return nullptr;
-    }
 }
 
 std::string orNull(const std::string& text) {
@@ -63,13 +39,11 @@ void endListeningSpan() {
 } // namespace
 
 QDRadioManager& QDRadioManager::sharedManager() {
-    auto& instance = sharedInstance();
-    if (!instance) instance = std::make_shared<QDRadioManager>();
-    return *instance;
+    return platform::SharedInstance<QDRadioManager>::get();
 }
 
 void QDRadioManager::resetSharedManager() {
-    sharedInstance().reset();
+    platform::SharedInstance<QDRadioManager>::reset();
 }
 
 void QDRadioManager::setStreamerFactory(LiveStreamPlayer::Factory factory) {
@@ -118,6 +92,7 @@ void QDRadioManager::notifyPaused() {
 }
 
 void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float volume) {
+    platform::assertMainThread();
     fallbackTarget_ = target;
     paused_ = false;
     if (streamer_) {
@@ -138,7 +113,7 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
             streamer_->start();
             return;
         }
-        if (streamer_->state() != Vantor::Initialized) {
+        if (streamer_->state() != vantor::State::Initialized) {
             applyVolume(volume);
             platform::log("playRadioStreamWithAlarmFallback: stream already playing");
             return;
@@ -160,6 +135,7 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
 }
 
 void QDRadioManager::pauseRadioStream() {
+    platform::assertMainThread();
     endListeningSpan();
     platform::log("Pause radio stream");
     // Also while an interruption holds the player paused: keeping it would let the end of the
@@ -170,6 +146,7 @@ void QDRadioManager::pauseRadioStream() {
 }
 
 void QDRadioManager::toggleRadioStream() {
+    platform::assertMainThread();
     if (isPlaying())
         pauseRadioStream();
     else
@@ -177,6 +154,7 @@ void QDRadioManager::toggleRadioStream() {
 }
 
 void QDRadioManager::setStationUrl(const std::string& url, const std::string& name) {
+    platform::assertMainThread();
     if (url.empty()) return;
     platform::logf("setStaionUrl = %s  CurrentStation = %s", url.c_str(), orNull(streamUrl_).c_str());
     if (url == streamUrl_) {
@@ -195,6 +173,7 @@ void QDRadioManager::setStationUrl(const std::string& url, const std::string& na
 }
 
 void QDRadioManager::destroyStreamer() {
+    platform::assertMainThread();
     endListeningSpan();
     if (!streamer_) return;
     std::shared_ptr<LiveStreamPlayer> player = std::move(streamer_);
@@ -208,6 +187,7 @@ void QDRadioManager::destroyStreamer() {
 }
 
 void QDRadioManager::createStreamer() {
+    platform::assertMainThread();
     if (streamer_) return;
     platform::logf("Attempting to play audio in application state = %d", ApplicationStateActive);
     const std::string address =
@@ -222,7 +202,7 @@ void QDRadioManager::createStreamer() {
     streamer_ = player;
     std::weak_ptr<QDRadioManager> weakSelf = weak_from_this();
     std::weak_ptr<LiveStreamPlayer> weakPlayer = player;
-    player->observeStatus([weakSelf, weakPlayer](int state) {
+    player->observeStatus([weakSelf, weakPlayer](vantor::State state) {
         auto self = weakSelf.lock();
         auto sender = weakPlayer.lock();
         if (self && sender) self->playbackStateChanged(sender, state);
@@ -245,29 +225,31 @@ void QDRadioManager::scheduleTeardown(const std::shared_ptr<LiveStreamPlayer>& p
     });
 }
 
-void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender, int state) {
+void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender,
+                                          vantor::State state) {
+    platform::assertMainThread();
     if (sender != streamer_) return;
-    platform::logf("AudioStream state change: %d", state);
-    if (const char* label = stateLabel(state)) platform::log(label);
+    platform::logf("AudioStream state change: %d", int(vantor::toInt(state)));
+    // Playing has a line of its own below.
+    if (state != vantor::State::Playing) platform::log(vantor::toString(state));
     const bool alreadyEnded = endedPlayer_.lock() == sender;
-    if (state == Vantor::Playing) {
+    if (state == vantor::State::Playing) {
         platform::logf("Playing with target = %s", fallbackTarget_ ? "(target)" : "(null)");
-    } else if (state == Vantor::Stopping) {
-        const int error = sender->errorCode();
-        platform::log("Stopping");
-        platform::logf("Error = %d", error);
-        if (error == Vantor::AudioDataNotFound) {
+    } else if (state == vantor::State::Stopping) {
+        const vantor::ErrorCode error = sender->errorCode();
+        platform::logf("Error = %d", int(vantor::toInt(error)));
+        if (error == vantor::ErrorCode::AudioDataNotFound) {
             std::weak_ptr<QDRadioManager> weakSelf = weak_from_this();
             platform::post([weakSelf] {
                 if (auto self = weakSelf.lock()) self->attempStreamRecovery();
             });
         }
-        if (error != 0 && !alreadyEnded) {
+        if (error != vantor::ErrorCode::NoError && !alreadyEnded) {
             endedPlayer_ = sender;
             notifyPaused();
             scheduleTeardown(sender, FailedPlayerTeardownDelay);
         }
-    } else if (state == Vantor::Initialized && !alreadyEnded) {
+    } else if (state == vantor::State::Initialized && !alreadyEnded) {
         // The player's thread has ended without a failure being reported: the server closed the
         // stream, or the request could not be opened. Nothing will play, so say so and drop it.
         platform::log("Stream ended; dropping the idle player");

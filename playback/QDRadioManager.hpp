@@ -59,7 +59,7 @@ private:
     static constexpr float VolumeUnchanged = 100.0f;
     static constexpr platform::Seconds FailedPlayerTeardownDelay = 1.0;
 
-    void playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender, int state);
+    void playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender, vantor::State state);
     void applyVolume(float volume);
     void notifyPaused();
     // Drops player later on the main loop if it is still the current one.

@@ -1,20 +1,24 @@
 #pragma once
 // Plays one live audio stream that a web server sends over HTTP. Each instance serves one playback:
 // a thread of its own reads the response, parses it into packets and hands them to an audio queue in
-// sixteen buffers. The owner (main thread) calls start, stop, pause and the volume and state
-// queries; every state change is announced as "VTStatusChangedNotification" on the main loop,
-// carrying the announced state (see stateFromNotification).
+// sixteen buffers. The owner calls start, stop, pause and the volume and state queries from one
+// thread (the main thread in the client); every state change is announced as
+// "VTStatusChangedNotification" on the main loop, carrying the announced state (see
+// stateFromNotification).
 //
 // Threads: the owner's thread, the stream thread (reading, parsing, filling buffers) and the audio
-// queue's thread (buffer played, running changes). `lock_` (recursive) guards the state, stop reason,
-// error code, read stream, parser and fill position; `buffersMutex_` guards `inuse_` and
-// `buffersUsed_`. The buffer-played callback takes only the buffer mutex, and the stream thread never
-// holds the lock while it waits for a free buffer.
+// queue's thread (buffer played, running changes). `lock_` guards the state, stop reason, error code,
+// read stream, parser and fill position; methods named ...Locked expect it held. `buffersMutex_`
+// guards `inuse_` and `buffersUsed_`: the buffer-played callback takes only that mutex, and the
+// stream thread never holds the lock while it waits for a free buffer. States set on the main thread
+// are announced once the lock is released, so an observer may call back into the player (stop
+// included); states set on other threads are posted to the main loop in the order they were set.
 
 #include "media/AudioTypes.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "platform/Url.hpp"
 #include "platform/Value.hpp"
+#include "playback/VantorTypes.hpp"
 
 #include <array>
 #include <atomic>
@@ -37,53 +41,13 @@ namespace net {
 class ReadStream;
 }
 
+class VantorStreamLoop;
+
 class Vantor {
 public:
-    enum State : std::int32_t {
-        Initialized = 0,
-        StartingFileThread = 1,
-        WaitingForData = 2,
-        FlushingEOF = 3,
-        WaitingForQueueToStart = 4,
-        Playing = 5,
-        Buffering = 6,
-        Stopping = 7,
-        Stopped = 8,
-        Paused = 9,
-    };
-
-    enum StopReason : std::int32_t {
-        NoStop = 0,
-        StoppingEOF = 1,
-        StoppingUserAction = 2,
-        StoppingError = 3,
-        StoppingTemporarily = 4,
-    };
-
-    enum ErrorCode : std::int32_t {
-        NoError = 0,
-        NetworkConnectionFailed = 1,
-        FileStreamGetPropertyFailed = 2,
-        FileStreamSeekFailed = 3,
-        FileStreamParseBytesFailed = 4,
-        FileStreamOpenFailed = 5,
-        FileStreamCloseFailed = 6,
-        AudioDataNotFound = 7,
-        AudioQueueCreationFailed = 8,
-        AudioQueueBufferAllocationFailed = 9,
-        AudioQueueEnqueueFailed = 10,
-        AudioQueueAddListenerFailed = 11,
-        AudioQueueRemoveListenerFailed = 12,
-        AudioQueueStartFailed = 13,
-        AudioQueuePauseFailed = 14,
-        AudioQueueBufferMismatch = 15,
-        AudioQueueDisposeFailed = 16,
-        AudioQueueStopFailed = 17,
-        AudioQueueFlushFailed = 18,
-        AudioStreamerFailed = 19,
-        GetAudioTimeFailed = 20,
-        AudioBufferTooSmall = 21,
-    };
+    using State = vantor::State;
+    using StopReason = vantor::StopReason;
+    using ErrorCode = vantor::ErrorCode;
 
     static constexpr int kNumAQBufs = 16;
     static constexpr int kAQMaxPacketDescs = 512;
@@ -106,6 +70,7 @@ public:
 
     // Owner's thread.
     void start();
+    // Returns once the stream thread has cleaned up (state Initialized); it is woken at once.
     void stop();
     void pause();
     void setCurrentVolume(float volume);
@@ -142,35 +107,50 @@ public:
     void presentAlertWithTitle(std::string_view title, std::string_view message);
 
 private:
-    struct StreamLoop;
+    class Lock;
+    using Guard = std::lock_guard<std::mutex>;
 
     // Stream thread.
     void startInternal();
-    bool openReadStream();
+    bool openReadStreamLocked();
     void handleReadFromStream(net::ReadStream* stream, int eventType);
+    void readHeadersLocked(net::ReadStream& stream);
+    bool openParserLocked();
     void handlePropertyChangeForFileStream(std::uint32_t propertyID);
     void handleAudioPackets(const std::uint8_t* data, std::uint32_t numberBytes, std::uint32_t numberPackets,
                             const media::PacketDescription* packetDescriptions);
+    void copyConstantSizeData(const std::uint8_t* data, std::uint32_t numberBytes);
     void handleEndOfStream();
     void cleanup();
 
     // Audio side.
-    void createQueue();
+    void createQueueLocked();
     void enqueueBuffer();
     void handleBufferCompleteForQueue(media::AudioQueue* queue, media::AudioQueueBuffer* buffer);
     void handlePropertyChangeForQueue(media::AudioQueue* queue, std::uint32_t propertyID);
+    void applyVolumeToQueueLocked();
+
+    // State.
+    void pauseLocked();
+    bool isFinishingLocked() const;
+    bool runLoopShouldExitLocked() const;
     void failWithErrorCode(ErrorCode code);
-    void setState(State state);
+    void failWithErrorCodeLocked(ErrorCode code);
+    // Stores state (announcing a change) and wakes whoever waits on what it changed.
     void setStateLocked(State state);
-    void announce(State state);
-    void applyVolumeToQueue();
+    void announceLocked(State state);
+    void postStatus(State state);
 
     platform::Url url_;
     std::string address_; // opened as given: a re-serialised address may name another resource
-    mutable std::recursive_mutex lock_;
+    mutable std::mutex lock_;
+    // Signalled when the state returns to Initialized (the stream thread's last step).
+    std::condition_variable threadEnded_;
     std::thread internalThread_;
-    std::atomic<bool> threadRunning_{false};
-    std::unique_ptr<StreamLoop> loop_;
+    bool threadRunning_ = false;
+    std::unique_ptr<VantorStreamLoop> loop_;
+    // States set on the main thread, announced when the lock is released (see Lock).
+    std::vector<State> pendingAnnouncements_;
 
     std::shared_ptr<net::ReadStream> stream_;
     std::optional<platform::Dictionary> httpHeaders_;
@@ -185,6 +165,8 @@ private:
     std::int64_t seekByteOffset_ = 0;
     bool haveDataOffset_ = false;
     bool haveAudioDataByteCount_ = false;
+    // Bytes read from the response, for the log line of a stream that held no audio.
+    std::uint64_t bytesReceived_ = 0;
 
     std::unique_ptr<media::AudioQueue> audioQueue_;
     std::array<media::AudioQueueBuffer*, kNumAQBufs> audioQueueBuffer_{};
@@ -198,14 +180,14 @@ private:
     std::mutex buffersMutex_;
     std::condition_variable bufferReadyCondition_;
 
-    State state_ = Initialized;
-    StopReason stopReason_ = NoStop;
-    ErrorCode errorCode_ = NoError;
+    State state_ = State::Initialized;
+    StopReason stopReason_ = StopReason::NoStop;
+    ErrorCode errorCode_ = ErrorCode::NoError;
     media::Status err_ = 0;
     // Mirrors isFinishing() for the buffer wait, which must not take the lock.
     std::atomic<bool> finishing_{false};
     bool pausedByInterruption_ = false;
     float volume_ = 1.0f;
-    // Announcements queued from other threads run only while this is alive (see announce()).
+    // Announcements queued from other threads run only while this is alive (see postStatus()).
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -28,10 +28,10 @@ void VantorStreamPlayer::setCurrentVolume(float volume) {
 void VantorStreamPlayer::setStreamName(std::string name) {
     vantor_->setStreamName(std::move(name));
 }
-int VantorStreamPlayer::state() const {
+vantor::State VantorStreamPlayer::state() const {
     return vantor_->state();
 }
-int VantorStreamPlayer::errorCode() const {
+vantor::ErrorCode VantorStreamPlayer::errorCode() const {
     return vantor_->errorCode();
 }
 bool VantorStreamPlayer::isPlaying() const {

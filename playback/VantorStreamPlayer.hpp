@@ -22,8 +22,8 @@ public:
     void stop() override;
     void setCurrentVolume(float volume) override;
     void setStreamName(std::string name) override;
-    int state() const override;
-    int errorCode() const override;
+    vantor::State state() const override;
+    vantor::ErrorCode errorCode() const override;
     bool isPlaying() const override;
     bool isPaused() const override;
     bool isWaiting() const override;

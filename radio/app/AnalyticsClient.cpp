@@ -1,26 +1,18 @@
 #include "radio/app/AnalyticsClient.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/SharedInstance.hpp"
 
 #include <vector>
 
 namespace analytics {
 
-namespace {
-std::shared_ptr<Client>& sharedClient() {
-    static std::shared_ptr<Client> client;
-    return client;
-}
-} // namespace
-
 Client& Client::shared() {
-    auto& client = sharedClient();
-    if (!client) client = std::make_shared<Client>();
-    return *client;
+    return platform::SharedInstance<Client>::get();
 }
 
 void Client::resetShared() {
-    sharedClient().reset();
+    platform::SharedInstance<Client>::reset();
 }
 
 Client::Client()

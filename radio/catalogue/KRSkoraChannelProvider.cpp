@@ -5,6 +5,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "radio/catalogue/KRStationParser.hpp"
 #include "radio/onair/KROnAirTimelineParser.hpp"
@@ -44,6 +45,7 @@ KRSkoraChannelProvider::KRSkoraChannelProvider() = default;
 KRSkoraChannelProvider::~KRSkoraChannelProvider() = default;
 
 void KRSkoraChannelProvider::provideChannelList(ChannelListBlock block) {
+    platform::assertMainThread();
     platform::log("Providing Skora channel list");
     auto cache = RNPersistentDataCache::sharedCache();
     if (auto bytes = cache->dataForKey(CacheKey)) {
@@ -136,6 +138,7 @@ KROnAirTimelineParser& KRSkoraChannelProvider::timelineParser() {
 
 void KRSkoraChannelProvider::requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel,
                                                        TimelineBlock completion) {
+    platform::assertMainThread();
     if (!channel) return;
     auto& parser = timelineParser();
     platform::logf("Requesting timeline for %s", channel->channelName.c_str());
@@ -145,6 +148,7 @@ void KRSkoraChannelProvider::requestTimelineForChannel(const std::shared_ptr<KRC
 void KRSkoraChannelProvider::requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>& channel,
                                                            std::optional<platform::Moment> fromTime,
                                                            TimelineBlock completion) {
+    platform::assertMainThread();
     if (!channel) return;
     auto& parser = timelineParser();
     platform::logf("Requesting past elements for %s", channel->channelName.c_str());
@@ -152,6 +156,7 @@ void KRSkoraChannelProvider::requestPastElementsForChannel(const std::shared_ptr
 }
 
 void KRSkoraChannelProvider::subscribeToMetadataUpdates(UpdatedChannelsBlock block) {
+    platform::assertMainThread();
     {
         std::lock_guard lock(blockMutex_);
         updatedChannelsBlock_ = std::move(block);
@@ -171,6 +176,7 @@ KRChannelProviderProtocol::UpdatedChannelsBlock KRSkoraChannelProvider::updatedC
 }
 
 void KRSkoraChannelProvider::metadataUpdate(const KRProgramInfoList& infos) {
+    platform::assertMainThread();
     KRChannelList changed;
     if (channelList_) {
         for (const auto& channel : *channelList_) {
@@ -187,6 +193,7 @@ void KRSkoraChannelProvider::metadataUpdate(const KRProgramInfoList& infos) {
 }
 
 void KRSkoraChannelProvider::updateMetadataNow() {
+    platform::assertMainThread();
     if (channelList_)
         for (const auto& channel : *channelList_)
             channel->currentProgram = nullptr;

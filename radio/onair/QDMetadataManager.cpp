@@ -1,5 +1,7 @@
 #include "radio/onair/QDMetadataManager.hpp"
 
+#include "platform/ThreadCheck.hpp"
+
 #include <mutex>
 
 namespace {
@@ -33,6 +35,7 @@ QDMetadataManager::QDMetadataManager() {
 }
 
 void QDMetadataManager::beginMetadataSubsciptionWithChannelList(const std::vector<std::int32_t>& channelIds) {
+    platform::assertMainThread();
     clearMetadata();
     if (requests_.empty()) {
         for (const auto channelId : channelIds)
@@ -42,6 +45,7 @@ void QDMetadataManager::beginMetadataSubsciptionWithChannelList(const std::vecto
 }
 
 void QDMetadataManager::addReqestForChannel(std::int32_t channelId) {
+    platform::assertMainThread();
     auto request = std::make_shared<QDMetadataRequest>(channelId);
     std::weak_ptr<QDMetadataManager> weak = weak_from_this();
     request->setMetadataAvailable([weak](const KRProgramInfoList& infos) {
@@ -71,11 +75,13 @@ void QDMetadataManager::requestOtherChannels() {
 }
 
 void QDMetadataManager::updateMetadataNow() {
+    platform::assertMainThread();
     for (const auto& request : requests_)
         request->beginRequests();
 }
 
 void QDMetadataManager::clearMetadata() {
+    platform::assertMainThread();
     // An answer still in flight must not start the other channels once polling has stopped.
     needRequestOthers_ = false;
     for (const auto& request : requests_)

@@ -1,19 +1,24 @@
-#include <gtest/gtest.h>
+#include "platform/ThreadCheck.hpp"
 
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 
 // Fontconfig keeps its configuration for the life of the process (text measurement, rendering and
 // the demo's artwork all load it); under the leak checker that reads as a leak of whoever came first.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 int main(int argc, char** argv) {
     // A comma decimal separator and a zone an hour (or two) off GMT catch locale and zone leaks.
     setenv("TZ", "Europe/Oslo", 1);
     tzset();
     if (!std::setlocale(LC_ALL, "nb_NO.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
+    // Every "main thread only" entry point checks its caller's thread.
+    platform::setThreadChecks(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,14 +11,21 @@ namespace platform {
 
 namespace {
 
+// A task on its way to the loop. GLib hands it over under locks of its own that the thread
+// sanitizer cannot see; the flag makes the hand-over visible to it (and costs one atomic).
+struct Posted {
+    Task task;
+    std::atomic<bool> published{false};
+};
+
 gboolean runPosted(gpointer data) {
-    auto* task = static_cast<Task*>(data);
-    if (*task) (*task)();
+    auto* posted = static_cast<Posted*>(data);
+    if (posted->published.load(std::memory_order_acquire) && posted->task) posted->task();
     return G_SOURCE_REMOVE;
 }
 
 void deletePosted(gpointer data) {
-    delete static_cast<Task*>(data);
+    delete static_cast<Posted*>(data);
 }
 
 Seconds monotonicSeconds() {
@@ -59,7 +66,9 @@ public:
     void post(Task task) override {
         GSource* source = g_idle_source_new();
         g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        g_source_set_callback(source, runPosted, new Task(std::move(task)), deletePosted);
+        auto* posted = new Posted{std::move(task)};
+        posted->published.store(true, std::memory_order_release);
+        g_source_set_callback(source, runPosted, posted, deletePosted);
         g_source_attach(source, context_); // thread-safe; wakes the context
         g_source_unref(source);
     }

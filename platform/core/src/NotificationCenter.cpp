@@ -1,6 +1,7 @@
 #include "platform/NotificationCenter.hpp"
 
 #include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -42,7 +43,9 @@ struct NotificationCenter::Impl {
         }
     }
 
+    // Observers run on the main loop only.
     void deliver(const Notification& notification) {
+        assertMainThread();
         std::vector<Entry> matching;
         {
             std::lock_guard lock(mutex);

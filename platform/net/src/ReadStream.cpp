@@ -33,6 +33,30 @@ long statusOf(std::string_view line) {
     return code;
 }
 
+ReadStream::Failure failureOf(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return ReadStream::Failure::Connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return ReadStream::Failure::Tls;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ReadStream::Failure::Timeout;
+    default:
+        return ReadStream::Failure::Transfer;
+    }
+}
+
 bool isSuccess(long status) {
     return status >= 200 && status < 300;
 }
@@ -79,6 +103,7 @@ struct ReadStream::Shared {
     bool endReported = false;
     bool errorReported = false;
     std::string errorText;
+    Failure failure = Failure::None;
     long statusCode = 0;
     HttpHeaders headers;
     bool headersComplete = false;
@@ -87,9 +112,10 @@ struct ReadStream::Shared {
     bool eventDue() const {
         return buffered() > 0 || (failed && !errorReported) || (ended && !endReported && !failed);
     }
-    void fail(std::string text) {
+    void fail(Failure kind, std::string text) {
         if (failed) return;
         failed = true;
+        failure = kind;
         errorText = std::move(text);
     }
 };
@@ -127,7 +153,7 @@ protected:
         if (shared->status == Status::Closed) return 0;
         // The body of an error answer is never audio.
         if (!isSuccess(shared->statusCode)) {
-            shared->fail("HTTP status " + std::to_string(shared->statusCode));
+            shared->fail(Failure::HttpStatus, "HTTP status " + std::to_string(shared->statusCode));
             ReadStream::schedule(*shared);
             return 0;
         }
@@ -150,9 +176,9 @@ protected:
         if (!shared) return;
         std::lock_guard lock(shared->mutex);
         if (error.failed())
-            shared->fail(error.message);
+            shared->fail(failureOf(error.code), error.message);
         else if (!isSuccess(shared->statusCode))
-            shared->fail("HTTP status " + std::to_string(shared->statusCode));
+            shared->fail(Failure::HttpStatus, "HTTP status " + std::to_string(shared->statusCode));
         else
             shared->ended = true;
         ReadStream::schedule(*shared);
@@ -162,7 +188,7 @@ protected:
         auto shared = shared_.lock();
         if (!shared) return;
         std::lock_guard lock(shared->mutex);
-        shared->fail("the transfer was abandoned");
+        shared->fail(Failure::Transfer, "the transfer was abandoned");
         ReadStream::schedule(*shared);
     }
 
@@ -238,7 +264,7 @@ bool ReadStream::open() {
         if (shared_->requestHeaders.get()) set(CURLOPT_HTTPHEADER, shared_->requestHeaders.get());
         if (code != CURLE_OK) {
             shared_->status = Status::Error;
-            shared_->fail(curl::Error::fromCode(code).message);
+            shared_->fail(Failure::Transfer, curl::Error::fromCode(code).message);
             return false;
         }
         shared_->transfer = transfer;
@@ -308,6 +334,11 @@ ReadStream::Status ReadStream::status() const {
 std::string ReadStream::errorText() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->errorText;
+}
+
+ReadStream::Failure ReadStream::failure() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->failure;
 }
 
 long ReadStream::statusCode() const {

@@ -19,6 +19,11 @@ struct Capture {
     int passWrites = 0; // ...except for this many first ones
     bool interrupted = false;
 
+    // The counters are written on the audio thread: read them through these.
+    int writeCount() {
+        std::lock_guard lock(mutex);
+        return writes;
+    }
     std::size_t frames() {
         std::lock_guard lock(mutex);
         return format.channels ? samples.size() / std::size_t(format.channels) : 0;

@@ -5,6 +5,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
+#include "playback/Vantor.hpp"
 #include "radio/app/KRAnalytics.hpp"
 
 #include <chrono>
@@ -73,7 +74,7 @@ TEST_F(QDRadioManagerLoopbackTest, PlaysATaggedStreamToItsEndThenFailsOverAMissi
     radio->playRadioStreamWithAlarmFallback(nullptr, 1000.0f);
     ASSERT_TRUE(loop->runUntil([&] { return pauseNotifications == 2; }, 5s));
     ASSERT_TRUE(radio->hasStream());
-    EXPECT_EQ(radio->streamer()->errorCode(), Vantor::AudioDataNotFound);
+    EXPECT_EQ(radio->streamer()->errorCode(), Vantor::ErrorCode::AudioDataNotFound);
     loop->advance(0.9);
     EXPECT_TRUE(radio->hasStream());
     loop->advance(0.1);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ protected:
 
     FakeStreamPlayer& current() { return static_cast<FakeStreamPlayer&>(*radio->streamer()); }
     // P1 selected and a player started and brought to the given state without announcing it.
-    FakeStreamPlayer& playerIn(int state, int error = 0) {
+    FakeStreamPlayer& playerIn(Vantor::State state, Vantor::ErrorCode error = Vantor::ErrorCode::NoError) {
         radio->setStationUrl(P1, "P1");
         radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
         current().currentState = state;
@@ -90,26 +91,28 @@ TEST_F(QDRadioManagerTest, FirstPlayStartsANamedPlayerOnTheTaggedAddressAndRegis
 
 TEST_F(QDRadioManagerTest, PlayCallOnAnExistingPlayer) {
     struct Case {
-        int state;
-        int error;
+        Vantor::State state;
+        Vantor::ErrorCode error;
         const char* logLine;
         bool starts;   // the existing player is sent start
         bool replaced; // a new player takes its place
     } cases[] = {
-        {Vantor::Playing, 0, "isPlaying = 1", false, false},
-        {Vantor::StartingFileThread, 0, "isWaiting = 0", false, false},
-        {Vantor::WaitingForData, 0, "isWaiting = 0", false, false},
-        {Vantor::WaitingForQueueToStart, 0, "isWaiting = 0", false, false},
-        {Vantor::Buffering, 0, "isWaiting = 0", false, false},
-        {Vantor::Stopping, 7, "isWaiting = 0", false, false},
-        {Vantor::Paused, 0, "start from paused", true, false},
-        {Vantor::FlushingEOF, 0, "stream already playing", false, false},
-        {Vantor::Stopped, 0, "isWaiting = 0", false, false},
-        {Vantor::Initialized, 0, "stream has ended, starting a new one", false, true},
+        {Vantor::State::Playing, Vantor::ErrorCode::NoError, "isPlaying = 1", false, false},
+        {Vantor::State::StartingFileThread, Vantor::ErrorCode::NoError, "isWaiting = 0", false, false},
+        {Vantor::State::WaitingForData, Vantor::ErrorCode::NoError, "isWaiting = 0", false, false},
+        {Vantor::State::WaitingForQueueToStart, Vantor::ErrorCode::NoError, "isWaiting = 0", false, false},
+        {Vantor::State::Buffering, Vantor::ErrorCode::NoError, "isWaiting = 0", false, false},
+        {Vantor::State::Stopping, Vantor::ErrorCode::AudioDataNotFound, "isWaiting = 0", false, false},
+        {Vantor::State::Paused, Vantor::ErrorCode::NoError, "start from paused", true, false},
+        {Vantor::State::FlushingEOF, Vantor::ErrorCode::NoError, "stream already playing", false, false},
+        {Vantor::State::Stopped, Vantor::ErrorCode::NoError, "isWaiting = 0", false, false},
+        {Vantor::State::Initialized, Vantor::ErrorCode::NoError, "stream has ended, starting a new one",
+         false, true},
     };
     for (float volume : {1.0f, 1000.0f}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE("state " + std::to_string(c.state) + " volume " + std::to_string(volume));
+            SCOPED_TRACE("state " + std::string(vantor::toString(c.state)) + " volume " +
+                         std::to_string(volume));
             radio = std::make_shared<QDRadioManager>();
             players.clear();
             auto& existing = playerIn(c.state, c.error);
@@ -136,23 +139,23 @@ TEST_F(QDRadioManagerTest, PlayCallOnAnExistingPlayer) {
 
 TEST_F(QDRadioManagerTest, StationChange) {
     struct Case {
-        int state; // -1: no player (paused)
+        std::optional<Vantor::State> state; // none: no player (paused)
         const char* url;
         bool restarts;
     } cases[] = {
-        {-1, P2, false},
-        {Vantor::Playing, P2, true},
-        {Vantor::Buffering, P2, false},
-        {Vantor::Paused, P2, false},
-        {Vantor::Playing, P1, false},
-        {-1, P1, false},
+        {std::nullopt, P2, false},
+        {Vantor::State::Playing, P2, true},
+        {Vantor::State::Buffering, P2, false},
+        {Vantor::State::Paused, P2, false},
+        {Vantor::State::Playing, P1, false},
+        {std::nullopt, P1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("state " + std::to_string(c.state) + " " + c.url);
+        SCOPED_TRACE("state " + std::string(c.state ? vantor::toString(*c.state) : "none") + " " + c.url);
         radio = std::make_shared<QDRadioManager>();
         players.clear();
-        if (c.state >= 0) {
-            playerIn(c.state);
+        if (c.state) {
+            playerIn(*c.state);
         } else {
             radio->setStationUrl(P1, "P1");
         }
@@ -164,10 +167,10 @@ TEST_F(QDRadioManagerTest, StationChange) {
         EXPECT_EQ(radio->stationName(), same ? "P1" : "New");
         if (same) {
             EXPECT_TRUE(log.contains(std::string("Already playing ") + P1));
-            EXPECT_EQ(radio->hasStream(), c.state >= 0);
+            EXPECT_EQ(radio->hasStream(), c.state.has_value());
             continue;
         }
-        if (c.state >= 0) {
+        if (c.state.has_value()) {
             EXPECT_TRUE(players[0]->stopped());
         }
         EXPECT_EQ(radio->hasStream(), c.restarts);
@@ -192,14 +195,14 @@ TEST_F(QDRadioManagerTest, AddressThatIsNoUrlPlaysNothing) {
 }
 
 TEST_F(QDRadioManagerTest, FailureNotifiesOnceAndDropsThePlayerAfterOneSecond) {
-    auto& failed = playerIn(Vantor::WaitingForData);
+    auto& failed = playerIn(Vantor::State::WaitingForData);
     platform::LogCapture log;
     // The thread has already cleaned up to state 0 when the stopping notification is handled.
-    failed.error = 7;
-    failed.currentState = Vantor::Initialized;
-    failed.observer(Vantor::Stopping);
-    failed.observer(Vantor::Stopped);
-    failed.observer(Vantor::Initialized);
+    failed.error = Vantor::ErrorCode::AudioDataNotFound;
+    failed.currentState = Vantor::State::Initialized;
+    failed.observer(Vantor::State::Stopping);
+    failed.observer(Vantor::State::Stopped);
+    failed.observer(Vantor::State::Initialized);
     EXPECT_EQ(pauseNotifications, 1);
     EXPECT_TRUE(log.contains("Stopping"));
     EXPECT_TRUE(log.contains("Error = 7"));
@@ -215,9 +218,9 @@ TEST_F(QDRadioManagerTest, FailureNotifiesOnceAndDropsThePlayerAfterOneSecond) {
 }
 
 TEST_F(QDRadioManagerTest, ChannelPickWithinTheSecondAfterAFailureSurvivesTheTeardown) {
-    auto& failed = playerIn(Vantor::Playing);
-    failed.error = 4;
-    failed.announce(Vantor::Stopping);
+    auto& failed = playerIn(Vantor::State::Playing);
+    failed.error = Vantor::ErrorCode::FileStreamParseBytesFailed;
+    failed.announce(Vantor::State::Stopping);
     loop->advance(0.5);
     radio->setStationUrl(P2, "P2");
     radio->playRadioStreamWithAlarmFallback(nullptr, 1.0f);
@@ -227,19 +230,19 @@ TEST_F(QDRadioManagerTest, ChannelPickWithinTheSecondAfterAFailureSurvivesTheTea
     EXPECT_EQ(radio->streamer(), picked);
     EXPECT_FALSE(picked->stopped());
     // A notification of the dropped player that was already on its way changes nothing.
-    failed.lastObserver(Vantor::Stopping);
-    failed.lastObserver(Vantor::Initialized);
+    failed.lastObserver(Vantor::State::Stopping);
+    failed.lastObserver(Vantor::State::Initialized);
     loop->advance(2);
     EXPECT_EQ(radio->streamer(), picked);
     EXPECT_EQ(pauseNotifications, 1);
 }
 
 TEST_F(QDRadioManagerTest, StreamClosedCleanlyIsDroppedAndPlayStartsANewOne) {
-    auto& ended = playerIn(Vantor::Playing);
-    ended.announce(Vantor::Stopping);
+    auto& ended = playerIn(Vantor::State::Playing);
+    ended.announce(Vantor::State::Stopping);
     EXPECT_EQ(pauseNotifications, 0) << "no error: not yet a failure";
-    ended.announce(Vantor::Stopped);
-    ended.announce(Vantor::Initialized);
+    ended.announce(Vantor::State::Stopped);
+    ended.announce(Vantor::State::Initialized);
     EXPECT_EQ(pauseNotifications, 1);
     loop->runUntilIdle();
     EXPECT_FALSE(radio->hasStream());
@@ -251,9 +254,9 @@ TEST_F(QDRadioManagerTest, StreamClosedCleanlyIsDroppedAndPlayStartsANewOne) {
 
 TEST_F(QDRadioManagerTest, PauseDuringAnInterruptionIsKept) {
     loop->advance(1);
-    auto& player = playerIn(Vantor::Playing);
+    auto& player = playerIn(Vantor::State::Playing);
     loop->advance(3);
-    player.currentState = Vantor::Paused; // an interruption began
+    player.currentState = Vantor::State::Paused; // an interruption began
     radio->pauseRadioStream();
     EXPECT_TRUE(player.stopped());
     EXPECT_FALSE(radio->hasStream());
@@ -263,7 +266,7 @@ TEST_F(QDRadioManagerTest, PauseDuringAnInterruptionIsKept) {
 }
 
 TEST_F(QDRadioManagerTest, PausingTwiceCountsThePlayTimeOnce) {
-    playerIn(Vantor::Playing);
+    playerIn(Vantor::State::Playing);
     loop->advance(2.5);
     platform::LogCapture log;
     radio->pauseRadioStream();
@@ -275,14 +278,14 @@ TEST_F(QDRadioManagerTest, PausingTwiceCountsThePlayTimeOnce) {
 }
 
 TEST_F(QDRadioManagerTest, ToggleAndRegistryRequests) {
-    auto& player = playerIn(Vantor::Playing);
+    auto& player = playerIn(Vantor::State::Playing);
     radio->toggleRadioStream();
     EXPECT_TRUE(player.stopped());
     EXPECT_TRUE(radio->paused());
     radio->toggleRadioStream();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[1]->calls, (std::vector<std::string>{"start"})) << "volume 1000 leaves the volume";
-    players[1]->currentState = Vantor::Playing;
+    players[1]->currentState = Vantor::State::Playing;
     KRPlaybackManager::sharedManager().pauseCurrentStream();
     EXPECT_FALSE(radio->hasStream());
     KRPlaybackManager::sharedManager().playCurrentStream();

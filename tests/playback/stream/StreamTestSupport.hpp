@@ -92,21 +92,23 @@ public:
             });
     }
     ~StateRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
-    bool saw(int state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+    bool saw(Vantor::State state) const {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    }
     // The states seen, in order, include the given ones as a subsequence.
-    bool sawInOrder(std::vector<int> wanted) const {
+    bool sawInOrder(std::vector<Vantor::State> wanted) const {
         std::size_t next = 0;
-        for (int s : states)
+        for (Vantor::State s : states)
             if (next < wanted.size() && s == wanted[next]) ++next;
         return next == wanted.size();
     }
     std::string text() const {
         std::string out;
-        for (int s : states)
-            out += std::to_string(s) + " ";
+        for (Vantor::State s : states)
+            out += std::string(vantor::toString(s)) + ", ";
         return out;
     }
-    std::vector<int> states;
+    std::vector<Vantor::State> states;
 
 private:
     platform::NotificationCenter::Token token_ = 0;

@@ -10,8 +10,12 @@
 #include "platform/Settings.hpp"
 #include "platform/media/CaptureSink.hpp"
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
@@ -22,6 +26,36 @@ using namespace streamtest;
 using namespace std::chrono_literals;
 
 namespace {
+
+using S = Vantor::State;
+
+// Ends the test program with a message when a scope does not end in time: a deadlock would
+// otherwise hang the suite until its time-out without saying where.
+class Watchdog {
+public:
+    Watchdog(std::string what, std::chrono::seconds limit)
+        : thread_([this, what = std::move(what), limit] {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, limit, [this] { return done_; })) return;
+            std::fprintf(stderr, "deadlock: %s did not return within %lld s\n", what.c_str(),
+                         static_cast<long long>(limit.count()));
+            std::abort();
+        }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // 128 kbit/s: the fixtures' rate in bytes per second.
 constexpr double kRealTime = 16000;
@@ -55,8 +89,8 @@ protected:
     bool waitForEnd(Vantor& player, StateRecorder& recorder, double seconds = 10) {
         return waitFor(
             [&] {
-                return player.state() == Vantor::Initialized && !recorder.states.empty() &&
-                       recorder.states.back() == Vantor::Initialized;
+                return player.state() == Vantor::State::Initialized && !recorder.states.empty() &&
+                       recorder.states.back() == Vantor::State::Initialized;
             },
             seconds);
     }
@@ -109,9 +143,11 @@ TEST_P(VantorPlays, ToStateFiveAndTheWavSinkHoldsTheWholeStream) {
     StateRecorder recorder(*player);
     player->start();
     ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({1, 2, 4, 5, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
-    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
+    EXPECT_TRUE(recorder.sawInOrder({S::StartingFileThread, S::WaitingForData, S::WaitingForQueueToStart,
+                                     S::Playing, S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingEOF);
 
     Wav out = readWav(wav);
     EXPECT_EQ(out.sampleRate, 44100);
@@ -141,8 +177,10 @@ TEST_F(VantorStream, SendsTheUserAgentAndTheQueryAsGiven) {
     EXPECT_TRUE(agent.ends_with("-P1X-Injected: yes")) << agent;
     EXPECT_EQ(requests[0].headerCount("X-Injected"), 0u);
     EXPECT_EQ(requests[0].headerCount("User-Agent"), 1u);
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
-    EXPECT_TRUE(recorder.sawInOrder({4, 5, 7, 8, 0})) << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
+    EXPECT_TRUE(
+        recorder.sawInOrder({S::WaitingForQueueToStart, S::Playing, S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
 }
 
 TEST_F(VantorStream, StartsOnlyWithFifteenBuffersQueued) {
@@ -159,15 +197,16 @@ TEST_F(VantorStream, StartsOnlyWithFifteenBuffersQueued) {
     player->start();
     ASSERT_TRUE(waitFor([&] { return server.bytesSent() >= info.bytesOf(30); }));
     waitFor([] { return false; }, 0.4);
-    EXPECT_EQ(player->state(), Vantor::WaitingForData) << recorder.text();
-    EXPECT_EQ(capture->writes, 0);
+    EXPECT_EQ(player->state(), Vantor::State::WaitingForData) << recorder.text();
+    EXPECT_EQ(capture->writeCount(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Playing); })) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({2, 4, 5})) << recorder.text();
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::State::Playing); })) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({S::WaitingForData, S::WaitingForQueueToStart, S::Playing}))
+        << recorder.text();
     // The sink holds the first buffer; the stream thread waits with all sixteen queued.
     capture->openGate();
     ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     EXPECT_EQ(capture->frames(), info.frames());
 }
 
@@ -180,9 +219,12 @@ TEST_F(VantorStream, AStallGoesToBufferingAndBackToPlayingWithoutStateFour) {
     StateRecorder recorder(*player);
     player->start();
     ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({4, 5, 6, 5, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(std::count(recorder.states.begin(), recorder.states.end(), 4), 1) << recorder.text();
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(recorder.sawInOrder({S::WaitingForQueueToStart, S::Playing, S::Buffering, S::Playing,
+                                     S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(std::count(recorder.states.begin(), recorder.states.end(), S::WaitingForQueueToStart), 1)
+        << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     EXPECT_EQ(capture->frames(), inspect(body).frames());
 }
 
@@ -193,9 +235,14 @@ TEST_F(VantorStream, AThrottledServerBuffersAndResumesOnThePacedSink) {
     auto player = Vantor::initWithURL(server.url("/p1aac"));
     StateRecorder recorder(*player);
     player->start();
-    ASSERT_TRUE(waitFor([&] { return recorder.sawInOrder({5, 6, 5}); }, 15)) << recorder.text();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return recorder.sawInOrder({S::Playing, S::Buffering, S::Playing});
+        },
+        15))
+        << recorder.text();
     EXPECT_TRUE(stopReturns(*player));
-    EXPECT_EQ(player->state(), Vantor::Initialized);
+    EXPECT_EQ(player->state(), Vantor::State::Initialized);
 }
 
 TEST_F(VantorStream, EndOfStreamWhileBufferingPlaysOutAndStops) {
@@ -208,9 +255,10 @@ TEST_F(VantorStream, EndOfStreamWhileBufferingPlaysOutAndStops) {
     StateRecorder recorder(*player);
     player->start();
     ASSERT_TRUE(waitForEnd(*player, recorder, 10)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({5, 6, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(recorder.sawInOrder({S::Playing, S::Buffering, S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingEOF);
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     FixtureInfo info = inspect(Bytes(body.begin(), body.begin() + 34000));
     EXPECT_EQ(capture->frames(), info.frames()) << "every complete frame played";
 }
@@ -229,14 +277,15 @@ TEST_F(VantorStream, EndOfStreamWhilePausedStops) {
     auto player = Vantor::initWithURL(server.url("/p1.mp3"));
     StateRecorder recorder(*player);
     player->start();
-    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Playing) && capture->writes > 6; }))
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::State::Playing) && capture->writeCount() > 6; }))
         << recorder.text();
     player->pause();
-    ASSERT_EQ(player->state(), Vantor::Paused);
+    ASSERT_EQ(player->state(), Vantor::State::Paused);
     ASSERT_TRUE(waitForEnd(*player, recorder, 8)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({5, 9, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(player->stopReason(), Vantor::StoppingEOF);
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(recorder.sawInOrder({S::Playing, S::Paused, S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingEOF);
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
 }
 
 TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
@@ -249,30 +298,38 @@ TEST_F(VantorStream, AStreamShorterThanTheBuffersStillPlays) {
     auto player = Vantor::initWithURL(server.url("/short.mp3"));
     StateRecorder recorder(*player);
     player->start();
-    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::Stopping) && capture->writes > 0; }))
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(Vantor::State::Stopping) && capture->writeCount() > 0; }))
         << recorder.text();
     // The queue's start, reported after the end of the stream set state 7, must not stop it.
     waitFor([] { return false; }, 0.6);
-    EXPECT_EQ(player->state(), Vantor::Stopping) << recorder.text();
+    EXPECT_EQ(player->state(), Vantor::State::Stopping) << recorder.text();
     capture->openGate();
     ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({2, 3, 4, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(recorder.sawInOrder({S::WaitingForData, S::FlushingEOF, S::WaitingForQueueToStart,
+                                     S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     EXPECT_EQ(capture->frames(), 8u * 1152) << "the whole stream played before the stop";
 }
 
 TEST_F(VantorStream, AServerThatClosesBeforeAudioIsNoAudioData) {
-    for (Bytes body : {Bytes{}, Bytes(600, 'x')}) {
+    const std::vector<std::pair<Bytes, const char*>> cases = {
+        {Bytes{}, "AudioStream: the stream ended after 0 bytes without audio frames"},
+        {Bytes(600, 'x'), "AudioStream: the stream ended after 600 bytes without audio frames"},
+    };
+    for (const auto& [body, line] : cases) {
+        SCOPED_TRACE(line);
         platform::LogCapture log;
         StreamServer server({.body = body});
         auto player = Vantor::initWithURL(server.url("/p1.mp3"));
         StateRecorder recorder(*player);
         player->start();
         ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
-        EXPECT_EQ(player->errorCode(), Vantor::AudioDataNotFound);
-        EXPECT_EQ(player->stopReason(), Vantor::StoppingError);
-        EXPECT_TRUE(recorder.sawInOrder({2, 7, 0})) << recorder.text();
+        EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::AudioDataNotFound);
+        EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingError);
+        EXPECT_TRUE(recorder.sawInOrder({S::WaitingForData, S::Stopping, S::Initialized})) << recorder.text();
         EXPECT_EQ(log.count("No audio data found."), 1u);
+        EXPECT_TRUE(log.contains(line)) << log.text();
     }
 }
 
@@ -298,22 +355,30 @@ TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
         refusedPort = ntohs(a.sin_port);
         ::close(s);
     }
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"404 with a body", http.url("/gone")},
-        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort) + "/p1.mp3"},
-        {"untrusted certificate", https.url("/p1.mp3")},
+    // Each failure's log line says what failed.
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* line;
     };
-    for (const auto& [name, url] : cases) {
+    const std::vector<Case> cases = {
+        {"404 with a body", http.url("/gone"), "AudioStream: the server answered HTTP status 404"},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort) + "/p1.mp3",
+         "AudioStream: could not connect: "},
+        {"untrusted certificate", https.url("/p1.mp3"), "AudioStream: TLS failed: "},
+    };
+    for (const auto& [name, url, line] : cases) {
         SCOPED_TRACE(name);
         platform::LogCapture log;
         auto player = Vantor::initWithURL(url);
         StateRecorder recorder(*player);
         player->start();
         ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
-        EXPECT_EQ(player->errorCode(), Vantor::AudioDataNotFound);
+        EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::AudioDataNotFound);
         EXPECT_EQ(log.count("No audio data found."), 1u);
         EXPECT_EQ(log.count("Parse bytes failed."), 0u) << "an error answer's body never reaches the parser";
-        EXPECT_FALSE(recorder.saw(Vantor::WaitingForQueueToStart));
+        EXPECT_FALSE(recorder.saw(Vantor::State::WaitingForQueueToStart));
+        EXPECT_TRUE(log.contains(line)) << log.text();
     }
     EXPECT_EQ(https.requests().size(), 0u) << "the TLS handshake failed before any request";
 }
@@ -327,8 +392,10 @@ TEST_F(VantorStream, FollowsARedirect) {
     StateRecorder recorder(*player);
     player->start();
     ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
-    EXPECT_TRUE(recorder.sawInOrder({4, 5, 7, 8, 0})) << recorder.text();
-    EXPECT_EQ(player->errorCode(), Vantor::NoError);
+    EXPECT_TRUE(
+        recorder.sawInOrder({S::WaitingForQueueToStart, S::Playing, S::Stopping, S::Stopped, S::Initialized}))
+        << recorder.text();
+    EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     ASSERT_EQ(stream.requests().size(), 1u);
     EXPECT_EQ(stream.requests()[0].query, "x=1");
 }
@@ -345,31 +412,31 @@ TEST_F(VantorStream, StopReturnsFromEveryState) {
         auto player = Vantor::initWithURL(hanging.url("/hang.mp3"));
         player->start();
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
         EXPECT_EQ(log.count("### Not starting audio thread"), 0u);
     }
     {
         SCOPED_TRACE("2: waiting for data");
         auto player = Vantor::initWithURL(hanging.url("/hang.mp3"));
         player->start();
-        ASSERT_TRUE(waitForState(*player, Vantor::WaitingForData));
+        ASSERT_TRUE(waitForState(*player, Vantor::State::WaitingForData));
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->stopReason(), Vantor::StoppingUserAction);
-        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingUserAction);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
     }
     StreamServer paced({.body = body, .burst = 20000, .bytesPerSecond = kRealTime});
-    for (Vantor::State target : {Vantor::Playing, Vantor::Paused}) {
+    for (Vantor::State target : {Vantor::State::Playing, Vantor::State::Paused}) {
         SCOPED_TRACE(target);
         auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
         player->start();
-        ASSERT_TRUE(waitForState(*player, Vantor::Playing));
-        if (target == Vantor::Paused) {
+        ASSERT_TRUE(waitForState(*player, Vantor::State::Playing));
+        if (target == Vantor::State::Paused) {
             player->pause();
-            EXPECT_EQ(player->state(), Vantor::Paused);
+            EXPECT_EQ(player->state(), Vantor::State::Paused);
         }
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->state(), Vantor::Initialized);
-        EXPECT_EQ(player->errorCode(), Vantor::NoError);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
+        EXPECT_EQ(player->errorCode(), Vantor::ErrorCode::NoError);
     }
     {
         SCOPED_TRACE("6: buffering");
@@ -377,9 +444,9 @@ TEST_F(VantorStream, StopReturnsFromEveryState) {
         media::setAudioSinkFactory([] { return media::makeNullSink(false); });
         auto player = Vantor::initWithURL(stalling.url("/p1.mp3"));
         player->start();
-        ASSERT_TRUE(waitForState(*player, Vantor::Buffering));
+        ASSERT_TRUE(waitForState(*player, Vantor::State::Buffering));
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
     }
     {
         SCOPED_TRACE("5 with the stream thread waiting for a buffer");
@@ -389,10 +456,10 @@ TEST_F(VantorStream, StopReturnsFromEveryState) {
         useCapture(capture);
         auto player = Vantor::initWithURL(whole.url("/p1.mp3"));
         player->start();
-        ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+        ASSERT_TRUE(waitForState(*player, Vantor::State::Playing));
         ASSERT_TRUE(capture->waitForWrites(1));
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
     }
     {
         SCOPED_TRACE("7: playing out the end of the stream");
@@ -400,9 +467,9 @@ TEST_F(VantorStream, StopReturnsFromEveryState) {
         media::setAudioSinkFactory([] { return media::makeNullSink(true); });
         auto player = Vantor::initWithURL(whole.url("/p1.mp3"));
         player->start();
-        ASSERT_TRUE(waitForState(*player, Vantor::Stopping));
+        ASSERT_TRUE(waitForState(*player, Vantor::State::Stopping));
         EXPECT_TRUE(stopReturns(*player));
-        EXPECT_EQ(player->state(), Vantor::Initialized);
+        EXPECT_EQ(player->state(), Vantor::State::Initialized);
     }
 }
 
@@ -412,16 +479,16 @@ TEST_F(VantorStream, InterruptionsPauseAndResumeOnlyAPlayingStream) {
     auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
     StateRecorder recorder(*player);
     player->start();
-    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+    ASSERT_TRUE(waitForState(*player, Vantor::State::Playing));
 
     media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
-    ASSERT_TRUE(waitForState(*player, Vantor::Paused));
+    ASSERT_TRUE(waitForState(*player, Vantor::State::Paused));
     player->start(); // in state 9, start resumes
-    EXPECT_EQ(player->state(), Vantor::Playing);
+    EXPECT_EQ(player->state(), Vantor::State::Playing);
     media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
-    ASSERT_TRUE(waitForState(*player, Vantor::Paused));
+    ASSERT_TRUE(waitForState(*player, Vantor::State::Paused));
     media::AudioSession::shared().raiseInterruption(media::AudioSession::EndInterruption);
-    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+    ASSERT_TRUE(waitForState(*player, Vantor::State::Playing));
     EXPECT_TRUE(media::AudioSession::shared().active());
     EXPECT_TRUE(stopReturns(*player));
 
@@ -429,12 +496,12 @@ TEST_F(VantorStream, InterruptionsPauseAndResumeOnlyAPlayingStream) {
     hanging.route("/hang.mp3", {.hang = true});
     auto waiting = Vantor::initWithURL(hanging.url("/hang.mp3"));
     waiting->start();
-    ASSERT_TRUE(waitForState(*waiting, Vantor::WaitingForData));
+    ASSERT_TRUE(waitForState(*waiting, Vantor::State::WaitingForData));
     waiting->pause();
     media::AudioSession::shared().raiseInterruption(media::AudioSession::BeginInterruption);
     media::AudioSession::shared().raiseInterruption(media::AudioSession::EndInterruption);
     loop->runUntilIdle();
-    EXPECT_EQ(waiting->state(), Vantor::WaitingForData);
+    EXPECT_EQ(waiting->state(), Vantor::State::WaitingForData);
     EXPECT_TRUE(stopReturns(*waiting));
 }
 
@@ -445,11 +512,11 @@ TEST_F(VantorStream, AFreedPlayersQueuedAnnouncementsAreDropped) {
     const void* address = player.get();
     player->start();
     // The thread's states wait on the main loop, which is not served until the player is gone.
-    while (player->state() != Vantor::WaitingForData)
+    while (player->state() != Vantor::State::WaitingForData)
         std::this_thread::sleep_for(5ms);
     player.reset();
     // A new player may well live at the same address; it must not hear these.
-    std::vector<int> heard;
+    std::vector<Vantor::State> heard;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(Vantor::StatusChangedNotification), address, [&](const platform::Notification& note) {
             if (auto state = Vantor::stateFromNotification(note)) heard.push_back(*state);
@@ -465,11 +532,41 @@ TEST_F(VantorStream, DroppingAPlayingPlayerEndsItsThread) {
     auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
     player->setCurrentVolume(0.25f);
     player->start();
-    ASSERT_TRUE(waitForState(*player, Vantor::Playing));
+    ASSERT_TRUE(waitForState(*player, Vantor::State::Playing));
     EXPECT_TRUE(log.contains("AudioStream: Setting volume property to 0.250000"));
     auto dropped = std::async(std::launch::async, [&] { player.reset(); });
     EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
     loop->runUntilIdle(); // announcements of a freed player are harmless
+}
+
+// An observer that stops the player from inside an announcement made on the main thread: the
+// announcement runs after the player's lock is released, so the stop can wait for the thread.
+TEST_F(VantorStream, AnObserverMayStopThePlayer) {
+    StreamServer paced({.body = fixture("chords.mp3"), .burst = 20000, .bytesPerSecond = kRealTime});
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+    auto player = Vantor::initWithURL(paced.url("/p1.mp3"));
+    StateRecorder recorder(*player);
+    bool stoppedInside = false;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(Vantor::StatusChangedNotification), player.get(),
+        [&](const platform::Notification& note) {
+            if (Vantor::stateFromNotification(note) != S::Paused) return;
+            player->stop();
+            stoppedInside = true;
+        });
+    player->start();
+    // Announced, not only set: states set on the main thread are delivered before queued ones.
+    ASSERT_TRUE(waitFor([&] { return recorder.saw(S::Playing); })) << recorder.text();
+    {
+        Watchdog watchdog("pause() with an observer that stops", 10s);
+        player->pause();
+    }
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(stoppedInside);
+    EXPECT_EQ(player->state(), S::Initialized);
+    ASSERT_TRUE(waitForEnd(*player, recorder)) << recorder.text();
+    EXPECT_TRUE(recorder.sawInOrder({S::Playing, S::Paused, S::Stopping, S::Initialized})) << recorder.text();
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::StoppingUserAction);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(Vantor, ANewPlayerIsIdleAndIgnoresPauseAndStop) {
     platform::ScopedManualRunLoop loop;
     auto player = Vantor::initWithURL("http://127.0.0.1:1/live.mp3");
     streamtest::StateRecorder recorder(*player);
-    EXPECT_EQ(player->state(), Vantor::Initialized);
+    EXPECT_EQ(player->state(), Vantor::State::Initialized);
     EXPECT_FALSE(player->isWaiting());
     EXPECT_FALSE(player->isFinishing());
     EXPECT_FALSE(player->runLoopShouldExit());
@@ -54,8 +54,8 @@ TEST(Vantor, ANewPlayerIsIdleAndIgnoresPauseAndStop) {
     player->pause();
     player->stop();
     loop->runUntilIdle();
-    EXPECT_EQ(player->state(), Vantor::Initialized);
-    EXPECT_EQ(player->stopReason(), Vantor::NoStop);
+    EXPECT_EQ(player->state(), Vantor::State::Initialized);
+    EXPECT_EQ(player->stopReason(), Vantor::StopReason::NoStop);
     EXPECT_TRUE(recorder.states.empty());
 }
 
@@ -71,9 +71,11 @@ TEST(Vantor, VolumeIsStoredAndLoggedWithADecimalPoint) {
 }
 
 TEST(Vantor, NotificationsCarryTheirState) {
-    platform::Notification note{std::string(Vantor::StatusChangedNotification), nullptr,
-                                platform::Dictionary{{std::string(Vantor::StateKey), platform::Value(6)}}};
-    EXPECT_EQ(Vantor::stateFromNotification(note), Vantor::Buffering);
+    platform::Notification note{
+        std::string(Vantor::StatusChangedNotification), nullptr,
+        platform::Dictionary{
+            {std::string(Vantor::StateKey), platform::Value(vantor::toInt(Vantor::State::Buffering))}}};
+    EXPECT_EQ(Vantor::stateFromNotification(note), Vantor::State::Buffering);
     note.userInfo = platform::Dictionary{{std::string(Vantor::StateKey), platform::Value(12)}};
     EXPECT_EQ(Vantor::stateFromNotification(note), std::nullopt);
     note.name = "Other";

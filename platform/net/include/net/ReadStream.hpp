@@ -27,6 +27,8 @@ class ReadStream {
 public:
     enum class Event { HasBytesAvailable, ErrorOccurred, EndEncountered };
     enum class Status { NotOpen, Opening, Open, AtEnd, Error, Closed };
+    // What made the stream fail, so that a log line can say it.
+    enum class Failure { None, Connect, Tls, HttpStatus, Timeout, Transfer };
     using Client = std::function<void(ReadStream* stream, Event event)>;
     // Runs a task on the consumer's thread (posts it to that thread's loop); any thread may call it.
     using Deliver = std::function<void(std::function<void()> task)>;
@@ -57,6 +59,7 @@ public:
     long read(std::uint8_t* buffer, std::size_t max);
     Status status() const;
     std::string errorText() const;
+    Failure failure() const;
     // The final response: its status (0 before it arrived) and its header fields in order.
     long statusCode() const;
     HttpHeaders responseHeaders() const;
