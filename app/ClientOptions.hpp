@@ -12,6 +12,9 @@ struct ClientOptions {
     std::string appDir;      // empty: the settings / XDG folders
     std::string channel;     // empty: the first channel
     std::string renderTest;  // PNG path: draw the sample screen and exit
+    std::optional<long> podcasts; // station id: list its podcasts instead of playing live radio
+    int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
+    int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)
     bool help = false;
     std::string error;       // set when the command line does not parse
 

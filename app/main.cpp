@@ -2,6 +2,7 @@
 
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
+#include "PodcastClient.hpp"
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -71,13 +72,27 @@ int main(int argc, char** argv) {
     guint termSource = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
     if (options.duration) loop.after(*options.duration, [&loop] { loop.quit(); });
 
-    auto client = std::make_shared<HeadlessClient>(options.channel, stdout);
-    client->start();
+    int status = 0;
+    std::shared_ptr<HeadlessClient> client;
+    std::shared_ptr<PodcastClient> podcasts;
+    if (options.podcasts) {
+        podcasts =
+            std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
+                                            stdout, [&loop, &status](int code) {
+                                                status = code;
+                                                loop.quit();
+                                            });
+        podcasts->start();
+    } else {
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->start();
+    }
     loop.run();
 
-    client->stop();
+    if (client) client->stop();
+    if (podcasts) podcasts->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
     std::printf("skora-radio: stopped\n");
-    return 0;
+    return status;
 }
