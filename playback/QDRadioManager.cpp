@@ -5,6 +5,7 @@
 #include "platform/SharedInstance.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/KRStreamHelper.hpp"
 #include "playback/VantorStreamPlayer.hpp"
@@ -93,6 +94,8 @@ void QDRadioManager::notifyPaused() {
 
 void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float volume) {
     platform::assertMainThread();
+    // One player sounds at a time: live radio ends on-demand playback.
+    if (KROfflinePlayer::exists()) KROfflinePlayer::sharedPlayer().stop();
     fallbackTarget_ = target;
     paused_ = false;
     if (streamer_) {
