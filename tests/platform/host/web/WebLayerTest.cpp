@@ -1,14 +1,13 @@
 #include "host/WebLayer.hpp"
 
+#include "MainContextWait.hpp"
 #include "TestServer.hpp"
 #include "host/WebKitEngine.hpp"
 #include "platform/Log.hpp"
 #include "ui/Window.hpp"
 
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -17,13 +16,7 @@ namespace {
 constexpr double PageTimeout = 20;
 
 bool spinUntil(const std::function<bool()>& done, double seconds = PageTimeout) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::runMainContextUntil(done, seconds);
 }
 
 struct RecordingDelegate : ui::WebViewDelegate {
