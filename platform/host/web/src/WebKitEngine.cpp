@@ -52,7 +52,7 @@ struct ScriptCall {
 } // namespace
 
 WebKitEngine::WebKitEngine(GtkFixed* layer)
-    : layer_(layer)
+    : layer_(GTK_FIXED(g_object_ref(layer)))
     , page_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new())))
     , cancellable_(g_cancellable_new()) {
     WebKitSettings* settings = webkit_web_view_get_settings(page_);
@@ -75,6 +75,7 @@ WebKitEngine::~WebKitEngine() {
     webkit_web_view_stop_loading(page_);
     if (gtk_widget_get_parent(widget()) == GTK_WIDGET(layer_)) gtk_fixed_remove(layer_, widget());
     g_object_unref(page_);
+    g_object_unref(layer_);
 }
 
 void WebKitEngine::attach(ui::WebView& view) {

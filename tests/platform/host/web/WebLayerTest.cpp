@@ -13,7 +13,7 @@ namespace {
 
 // The page engine works in other processes: waits are real, bounded, and end as soon as the
 // condition holds.
-constexpr double PageTimeout = 20;
+constexpr double PageTimeout = 60; // the first page of a process waits for the engine's processes to start
 
 bool spinUntil(const std::function<bool()>& done, double seconds = PageTimeout) {
     return testsupport::runMainContextUntil(done, seconds);
