@@ -4,6 +4,7 @@
 #include "TestServer.hpp"
 #include "host/WebKitEngine.hpp"
 #include "platform/Log.hpp"
+#include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
 #include <functional>
@@ -141,6 +142,18 @@ TEST_F(WebLayerTest, ReportsAFailedLoad) {
     ASSERT_TRUE(spinUntil([&] { return !delegate_->failures.empty(); }));
     EXPECT_EQ(delegate_->finished, 0);
     EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
+    testsupport::TestServer server;
+    server.route("/news", {.body = "<title>News</title>", .contentType = "text/html"});
+    auto browser = std::make_shared<ui::WebBrowserViewController>(server.url("/news"));
+    root_->addSubview(browser->view());
+    layer_->update();
+    web_ = browser->webView();
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(page()) && !web_->isLoading(); }));
+    EXPECT_EQ(bounds().origin.y, ui::WebBrowserViewController::BarHeight);
+    ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
 TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
