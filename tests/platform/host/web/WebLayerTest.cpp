@@ -131,6 +131,19 @@ TEST_F(WebLayerTest, CustomSchemeNavigationReachesTheBridgeAndIsCancelled) {
     EXPECT_EQ(evaluate("location.href"), "http://127.0.0.1/popup");
 }
 
+TEST_F(WebLayerTest, InnerFramesAskTheDelegateButLeaveThePagesAddress) {
+    testsupport::TestServer server;
+    server.route("/ad", {.body = "<p>ad</p>", .contentType = "text/html"});
+    server.route("/page",
+                 {.body = "<title>t</title><iframe src='/ad'></iframe>", .contentType = "text/html"});
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadUrl(server.url("/page"));
+    ASSERT_TRUE(spinUntil([&] { return delegate_->finished == 1 && delegate_->asked.size() == 2; }));
+    EXPECT_EQ(delegate_->asked.at(1), server.url("/ad"));
+    EXPECT_EQ(web->url(), server.url("/page"));
+    EXPECT_FALSE(web->isLoading());
+}
+
 TEST_F(WebLayerTest, ReportsAFailedLoad) {
     auto web = addWebView({0, 0, 320, 400});
     std::string url;
