@@ -8,11 +8,11 @@ namespace {
 
 host::MprisPlayer::Status statusFor(Vantor::State state) {
     switch (state) {
-    case Vantor::Paused:
+    case Vantor::State::Paused:
         return host::MprisPlayer::Status::Paused;
-    case Vantor::Initialized:
-    case Vantor::Stopping:
-    case Vantor::Stopped:
+    case Vantor::State::Initialized:
+    case Vantor::State::Stopping:
+    case Vantor::State::Stopped:
         return host::MprisPlayer::Status::Stopped;
     default:
         return host::MprisPlayer::Status::Playing; // connecting and buffering count as playing

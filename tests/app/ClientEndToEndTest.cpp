@@ -162,7 +162,6 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
                r.userAgent.rfind("GqiWvlu/iOS-", 0) == 0 && r.userAgent.size() > suffix.size() &&
                r.userAgent.compare(r.userAgent.size() - suffix.size(), suffix.size(), suffix) == 0;
     }));
-    std::system(("rm -rf '" + appDir + "'").c_str());
 }
 
 // A contribution sent from a file reaches the FTP server that the broadcaster's settings document
@@ -211,11 +210,11 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[0]), bytes);
         EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[1]), "{\"Description\":\"Hilsen\"}");
     }
+}
 
 TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {
-    char folder[] = "/tmp/skora-e2e.XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string appDir = folder;
+    testsupport::TempFolder folder;
+    const std::string appDir = folder.path();
     const std::string wav = appDir + "/episode.wav";
     demo::DemoServer server(demo::DemoConfig{});
     ASSERT_TRUE(server.start(0));
@@ -254,5 +253,4 @@ TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {
 
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.count("no episode 99"), 1u);
-    std::system(("rm -rf '" + appDir + "'").c_str());
 }
