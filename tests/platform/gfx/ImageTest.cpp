@@ -1,8 +1,8 @@
-#include "ui/Image.hpp"
+#include "gfx/Image.hpp"
 
+#include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
-#include "ui/Screen.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,14 +10,14 @@
 
 namespace {
 
-using ui::Color;
-using ui::Image;
-using ui::ImagePtr;
+using gfx::Color;
+using gfx::Image;
+using gfx::ImagePtr;
 
 // Left half red, right half blue, top row half transparent green.
 ImagePtr sampleImage(int w = 40, int h = 20) {
     ImagePtr image = Image::create(w, h);
-    cairo_t* cr = cairo_create(image->surface());
+    gfx::CairoContext cr(image->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_rectangle(cr, 0, 0, w / 2.0, h);
     cairo_fill(cr);
@@ -28,7 +28,6 @@ ImagePtr sampleImage(int w = 40, int h = 20) {
     cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
     cairo_rectangle(cr, 0, 0, w, 1);
     cairo_fill(cr);
-    cairo_destroy(cr);
     return image;
 }
 
@@ -40,7 +39,7 @@ TEST(Image, PngRoundTripKeepsPixelsAndAlpha) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixelWidth(), 40);
     EXPECT_EQ(back->pixelHeight(), 20);
-    EXPECT_EQ(back->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(back->size(), (gfx::Size{20, 10}));
     EXPECT_TRUE(back->pixel(5, 10).near(Color(1, 0, 0)));
     EXPECT_TRUE(back->pixel(35, 10).near(Color(0, 0, 1)));
     EXPECT_TRUE(back->pixel(5, 0).near(Color(0, 1, 0, 0.5), 2.0 / 255));
@@ -94,20 +93,20 @@ TEST(Image, RefusesHugeDimensionsBeforeDecoding) {
 TEST(Image, ResizeModes) {
     ImagePtr image = sampleImage(40, 20); // red | blue
     struct Case {
-        ui::ResizeMode mode;
-        ui::Size size;
+        gfx::ResizeMode mode;
+        gfx::Size size;
         int pixelW, pixelH;
         int probeX, probeY;
         Color expected;
     } cases[] = {
-        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
-        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        {gfx::ResizeMode::Stretch, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::Stretch, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
         // Fill a square: the middle 20 x 20 of the source, split down the middle.
-        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 1, 5, Color(1, 0, 0)},
-        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        {gfx::ResizeMode::AspectFill, {10, 10}, 10, 10, 1, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::AspectFill, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
         // Fit into a square: a 10 x 5 band in the middle, transparent above and below.
-        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 1, Color::clear()},
-        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 1, Color::clear()},
+        {gfx::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
     };
     for (const auto& c : cases) {
         ImagePtr out = image->resized(c.size, c.mode, 1.0);
@@ -117,9 +116,9 @@ TEST(Image, ResizeModes) {
         EXPECT_TRUE(out->pixel(c.probeX, c.probeY).near(c.expected, 0.05))
             << static_cast<int>(c.mode) << " " << out->pixel(c.probeX, c.probeY).description();
     }
-    ImagePtr doubled = image->resized({10, 10}, ui::ResizeMode::Stretch, 2.0);
+    ImagePtr doubled = image->resized({10, 10}, gfx::ResizeMode::Stretch, 2.0);
     EXPECT_EQ(doubled->pixelWidth(), 20);
-    EXPECT_EQ(doubled->size(), (ui::Size{10, 10}));
+    EXPECT_EQ(doubled->size(), (gfx::Size{10, 10}));
 }
 
 TEST(Image, CroppedIsThatPart) {
@@ -134,7 +133,7 @@ TEST(Image, CroppedIsThatPart) {
 class NamedImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("skora-ui-named-" + std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() / ("skora-gfx-named-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         platform::Folders::setResources(folder_.string());
         Image::clearNamedCache();
@@ -153,7 +152,7 @@ TEST_F(NamedImage, PrefersDoubleScaleAndRefusesPaths) {
     ImagePtr logo = Image::named("logo");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->scale(), 2.0);
-    EXPECT_EQ(logo->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(logo->size(), (gfx::Size{20, 10}));
     EXPECT_EQ(logo->name(), "logo");
     EXPECT_EQ(Image::named("logo"), logo); // kept
     ImagePtr plain = Image::named("plain");
@@ -164,19 +163,6 @@ TEST_F(NamedImage, PrefersDoubleScaleAndRefusesPaths) {
     EXPECT_FALSE(Image::named("../logo"));
     EXPECT_FALSE(Image::named("/etc/passwd"));
     EXPECT_FALSE(Image::named(""));
-}
-
-TEST(Screen, TabletRuleAndScopedMetrics) {
-    EXPECT_FALSE(ui::isTablet());
-    {
-        ui::ScopedScreen tablet({1024, 768}, 1);
-        EXPECT_TRUE(ui::isTablet());
-        EXPECT_EQ(ui::Screen::main().scale(), 1.0);
-        ui::ScopedScreen almost({1024, 767}, 2);
-        EXPECT_FALSE(ui::isTablet());
-    }
-    EXPECT_FALSE(ui::isTablet());
-    EXPECT_EQ(ui::Screen::main().bounds().size, ui::Screen::DefaultPhoneSize);
 }
 
 TEST(Color, DescriptionAndClamp) {
