@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,70 @@ TEST(Image, RefusesHugeDimensionsBeforeDecoding) {
     EXPECT_FALSE(Image::create(Image::MaxPixelDimension + 1, 10));
     EXPECT_TRUE(Image::create(Image::MaxPixelDimension, 1));
     EXPECT_FALSE(Image::create(0, 10));
+}
+
+// A picture bigger than its place decodes straight to the bound, aspect kept, colours kept.
+TEST(Image, DecodesScaledDownToItsBound) {
+    const ImagePtr picture = sampleImage(400, 200); // red | blue
+    struct Case {
+        const char* what;
+        std::string bytes;
+        gfx::PixelSize bound;
+        int width, height;
+    } cases[] = {
+        {"png to a square", *picture->pngData(), {100, 100}, 100, 50},
+        {"png, height free", *picture->pngData(), {40, 0}, 40, 20},
+        {"png within bound", *picture->pngData(), {1000, 1000}, 400, 200},
+        {"jpeg to a square", *picture->jpegData(0.9), {100, 100}, 100, 50},
+        {"jpeg between scaling steps", *picture->jpegData(0.9), {70, 70}, 70, 35},
+        {"a line stays a pixel high", *sampleImage(400, 1)->pngData(), {10, 10}, 10, 1},
+    };
+    for (const auto& c : cases) {
+        ImagePtr image = Image::decode(c.bytes, 2.0, c.bound);
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_EQ(image->pixelWidth(), c.width) << c.what;
+        EXPECT_EQ(image->pixelHeight(), c.height) << c.what;
+        EXPECT_EQ(image->scale(), 2.0) << c.what;
+        if (c.height < 4) continue;
+        EXPECT_TRUE(image->pixel(c.width / 8, c.height / 2).near(Color(1, 0, 0), 0.08)) << c.what;
+        EXPECT_TRUE(image->pixel(c.width - 1 - c.width / 8, c.height / 2).near(Color(0, 0, 1), 0.08))
+            << c.what;
+    }
+    // The filter averages premultiplied pixels: half-transparent green stays that colour.
+    ImagePtr glass = Image::create(40, 40);
+    {
+        gfx::CairoContext cr(glass->surface());
+        cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
+        cairo_paint(cr);
+    }
+    ImagePtr small = Image::decode(*glass->pngData(), 1.0, {10, 10});
+    EXPECT_TRUE(small->pixel(5, 5).near(Color(0, 1, 0, 0.5), 0.02)) << small->pixel(5, 5).description();
+}
+
+TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
+    const std::string png = *sampleImage(40, 20)->pngData();
+    std::vector<ImagePtr> wallpapers;
+    for (int i = 0; i <= Image::MaxDecodedOnDemand; ++i)
+        wallpapers.push_back(Image::decodeOnDemand(png, 2.0, {20, 20}));
+    for (const auto& w : wallpapers) {
+        ASSERT_TRUE(w);
+        EXPECT_FALSE(w->hasPixels());
+        EXPECT_EQ(w->size(), (gfx::Size{10, 5})); // known from the header, bound applied
+    }
+    for (const auto& w : wallpapers)
+        EXPECT_TRUE(w->pixel(2, 5).near(Color(1, 0, 0), 0.05));
+    EXPECT_FALSE(wallpapers.front()->hasPixels()); // the least recent gave its pixels back
+    EXPECT_TRUE(wallpapers.back()->hasPixels());
+    EXPECT_TRUE(wallpapers.front()->pixel(18, 5).near(Color(0, 0, 1), 0.05)); // and decodes again
+
+    platform::LogCapture log;
+    EXPECT_FALSE(Image::decodeOnDemand("<html>404</html>"));
+    // A good header over broken data: a clear picture of the promised size, and a log line.
+    ImagePtr broken = Image::decodeOnDemand(png.substr(0, png.size() / 2));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->pixel(5, 5), Color::clear());
+    EXPECT_EQ(broken->pixelWidth(), 40);
+    EXPECT_TRUE(log.contains("PNG does not decode"));
 }
 
 TEST(Image, ResizeModes) {
