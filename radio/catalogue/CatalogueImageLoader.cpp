@@ -32,8 +32,8 @@ void CatalogueImageLoader::start(const KRChannelList& channels, Delivered delive
 }
 
 void CatalogueImageLoader::run(std::vector<Job> jobs) {
-    queue_ = std::move(jobs);
-    if (queue_.empty()) {
+    total_ = jobs.size();
+    if (jobs.empty()) {
         deliver();
         return;
     }
@@ -41,31 +41,38 @@ void CatalogueImageLoader::run(std::vector<Job> jobs) {
     deadline_ = platform::RunLoop::main().after(DeliveryDeadline, [self] {
         if (self->delivered_)
             platform::logf("Channel list goes out with %zu of %zu images still loading",
-                           self->queue_.size() - self->finished_, self->queue_.size());
+                           self->total_ - self->finished_, self->total_);
         self->deliver();
     });
-    for (int i = 0; i < MaxConcurrent; ++i)
-        startNext();
+    for (const Job& job : jobs)
+        readLocally(job);
 }
 
-void CatalogueImageLoader::startNext() {
-    if (next_ >= queue_.size()) return;
-    const Job& job = queue_[next_++];
-    ++running_;
+void CatalogueImageLoader::readLocally(const Job& job) {
     auto self = shared_from_this();
     platform::dispatchBackground([self, job] {
         gfx::ImagePtr image = readLocal(job);
         platform::post([self, job, image] {
-            if (image)
+            if (image) {
                 self->finished(job, image, {});
-            else
-                self->fetch(job);
+                return;
+            }
+            self->downloads_.push_back(job);
+            self->startDownloads();
         });
     });
 }
 
+void CatalogueImageLoader::startDownloads() {
+    while (downloading_ < MaxConcurrent && nextDownload_ < downloads_.size()) {
+        ++downloading_;
+        fetch(downloads_[nextDownload_++]);
+    }
+}
+
 void CatalogueImageLoader::fetch(const Job& job) {
     if (!QDCachedImage::isWebAddress(job.url)) {
+        --downloading_;
         finished(job, nullptr, "only http and https addresses are loaded");
         return;
     }
@@ -75,12 +82,16 @@ void CatalogueImageLoader::fetch(const Job& job) {
     auto self = shared_from_this();
     net::HttpClient::shared().get(request, [self, job](const net::HttpResponse& response) {
         if (!response.hasData() || response.body.empty()) {
+            --self->downloading_;
             self->finished(job, nullptr, response.ok() ? "no data" : response.error);
             return;
         }
         platform::dispatchBackground([self, job, body = response.body] {
             gfx::ImagePtr image = adoptDownload(job, body);
-            platform::post([self, job, image] { self->finished(job, image, image ? "" : "not an image"); });
+            platform::post([self, job, image] {
+                --self->downloading_;
+                self->finished(job, image, image ? "" : "not an image");
+            });
         });
     });
 }
@@ -108,7 +119,7 @@ gfx::ImagePtr CatalogueImageLoader::adoptDownload(const Job& job, const std::str
         return image;
     }
     // Decoded once to prove it whole, then kept compressed until the channel is shown.
-    if (!gfx::Image::decode(body, 1.0, job.channel->wallpaperSize)) return nullptr;
+    if (!gfx::Image::decode(body, 1.0, ProofSize)) return nullptr;
     KRDiskCache::cacheData(platform::Bytes(body.begin(), body.end()), job.url);
     return gfx::Image::decodeOnDemand(body, 1.0, job.channel->wallpaperSize);
 }
@@ -124,10 +135,9 @@ void CatalogueImageLoader::finished(const Job& job, gfx::ImagePtr image, const s
         job.channel->backgroundImage = image;
         KRBackgroundSkinManager::sharedManager().setBackground(image, job.channel->channelName);
     }
-    --running_;
     ++finished_;
-    if (finished_ == queue_.size()) deliver();
-    startNext();
+    if (finished_ == total_) deliver();
+    startDownloads();
 }
 
 void CatalogueImageLoader::deliver() {

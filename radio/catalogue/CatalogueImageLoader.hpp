@@ -1,10 +1,11 @@
 #pragma once
 // Loads the catalogue's channel logos and wallpapers before the list goes to the screen, off the
-// main loop: files first (logo files, the image cache), else downloads, a few at a time, each with a
-// time-out. The list is delivered when every image has arrived or failed, and never later than
-// DeliveryDeadline after the start; images that arrive after that still reach their channels.
+// main loop: files first (logo files, the image cache; all at once on the background pool), else
+// downloads, a few at a time, each with a time-out. The list is delivered when every image has arrived or
+// failed, and never later than DeliveryDeadline after the start; images that arrive after that still reach
+// their channels.
 //
-// Logos decode to QDCachedImage::LogoBound. Wallpapers stay compressed and decode on demand, at
+// Logos decode to QDCachedImage::logoBound(). Wallpapers stay compressed and decode on demand, at
 // most at the size the catalogue declared for them (gfx::Image).
 //
 // Thread rules: start() on the main thread; the work runs on the background pool and the HTTP
@@ -22,14 +23,17 @@
 
 class CatalogueImageLoader : public std::enable_shared_from_this<CatalogueImageLoader> {
 public:
-    // Images loading at once: enough to overlap the round trips, few enough not to crowd out the
-    // stream and the on-air requests on a phone connection.
+    // Downloads at once: enough to overlap the round trips, few enough not to crowd out the stream
+    // and the on-air requests on a phone connection.
     static constexpr int MaxConcurrent = 6;
     // Seconds for one image's download (on top of the client's connect time-out).
     static constexpr double FetchTimeout = 10;
     // Seconds after the start at which the list goes to the screen whatever is still loading: the
     // list, not its pictures, is what a listener waits for.
-    static constexpr double DeliveryDeadline = 3;
+    static constexpr double DeliveryDeadline = 1.5;
+    // A downloaded wallpaper is decoded once, this small, to prove it whole before it is kept:
+    // the decoders read every byte whatever the size they produce.
+    static constexpr gfx::PixelSize ProofSize{64, 64};
 
     using Delivered = std::function<void()>;
 
@@ -47,7 +51,8 @@ private:
 
     explicit CatalogueImageLoader(Delivered delivered);
     void run(std::vector<Job> jobs);
-    void startNext();
+    void readLocally(const Job& job);
+    void startDownloads();
     void fetch(const Job& job);
     void finished(const Job& job, gfx::ImagePtr image, const std::string& failure);
     void deliver();
@@ -58,9 +63,10 @@ private:
     static gfx::ImagePtr adoptDownload(const Job& job, const std::string& body);
 
     Delivered delivered_;
-    std::vector<Job> queue_;
-    size_t next_ = 0;
+    size_t total_ = 0;
     size_t finished_ = 0;
-    int running_ = 0;
+    std::vector<Job> downloads_; // found on no disk, waiting for a download slot
+    size_t nextDownload_ = 0;
+    int downloading_ = 0;
     platform::TimerHandle deadline_;
 };

@@ -4,6 +4,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
+#include "ui/Screen.hpp"
 
 namespace {
 
@@ -33,8 +34,12 @@ std::optional<std::string> QDCachedImage::pathFor(std::string_view url) {
     return platform::joinPath(platform::Folders::documents(), name);
 }
 
+gfx::PixelSize QDCachedImage::logoBound() {
+    return ui::isTablet() ? TabletLogoBound : PhoneLogoBound;
+}
+
 gfx::ImagePtr QDCachedImage::decodeLogo(std::string_view bytes) {
-    return gfx::Image::decode(bytes, LogoScale, LogoBound);
+    return gfx::Image::decode(bytes, LogoScale, logoBound());
 }
 
 void QDCachedImage::loadFromUrl(std::string_view url) {

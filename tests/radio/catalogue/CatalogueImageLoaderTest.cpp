@@ -51,9 +51,9 @@ TEST_F(CatalogueImageLoaderTest, LogosAndWallpapersArriveBoundedBeforeTheList) {
     ASSERT_TRUE(loop->runUntil([&] { return deliveries == 1; }, 5000ms));
     for (const auto& channel : list) {
         ASSERT_TRUE(channel->cachedImage->image);
-        // The logo box at scale 2, aspect kept.
-        EXPECT_EQ(channel->cachedImage->image->pixelWidth(), 232);
-        EXPECT_EQ(channel->cachedImage->image->pixelHeight(), 116);
+        // The phone's logo box at scale 2, aspect kept.
+        EXPECT_EQ(channel->cachedImage->image->pixelWidth(), 116);
+        EXPECT_EQ(channel->cachedImage->image->pixelHeight(), 58);
         ASSERT_TRUE(channel->backgroundImage);
         // Kept compressed, at most the size the catalogue declared, until it is shown.
         EXPECT_FALSE(channel->backgroundImage->hasPixels());
