@@ -30,10 +30,10 @@ def prime(host):
     return len(images)
 
 
-def run(host, app_dir):
+def run(host, app_dir, seconds):
     """Seconds to the list (None when it never came), CPU seconds and peak RSS in MiB of one start."""
     start = time.monotonic()
-    child = subprocess.Popen([CLIENT, "--host", host, "--audio-out", "null", "--duration", "4",
+    child = subprocess.Popen([CLIENT, "--host", host, "--audio-out", "null", "--duration", str(seconds),
                               "--app-dir", app_dir], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     listed = None
     for line in child.stdout:
@@ -60,8 +60,10 @@ def main():
                 cold, warm = [], []
                 for i in range(args.runs):
                     folder = os.path.join(work, f"cold{i}")
-                    cold.append(run(host, folder))
-                    warm.append(run(host, folder))
+                    # Long enough for the downloads that outlast the list to end, so that the warm
+                    # start finds every image on disk.
+                    cold.append(run(host, folder, 8))
+                    warm.append(run(host, folder, 4))
         finally:
             demo.terminate()
             demo.wait()

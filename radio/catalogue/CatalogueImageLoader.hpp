@@ -30,7 +30,7 @@ public:
     static constexpr double FetchTimeout = 10;
     // Seconds after the start at which the list goes to the screen whatever is still loading: the
     // list, not its pictures, is what a listener waits for.
-    static constexpr double DeliveryDeadline = 1.5;
+    static constexpr double DeliveryDeadline = 1;
     // A downloaded wallpaper is decoded once, this small, to prove it whole before it is kept:
     // the decoders read every byte whatever the size they produce.
     static constexpr gfx::PixelSize ProofSize{64, 64};
