@@ -7,8 +7,9 @@
 namespace gfx {
 
 OnDemandBudget& OnDemandBudget::shared() {
-    static OnDemandBudget budget;
-    return budget;
+    // Never destroyed: images held in other static objects still leave it while the process ends.
+    static auto* budget = new OnDemandBudget;
+    return *budget;
 }
 
 void OnDemandBudget::used(const Image* image) {
