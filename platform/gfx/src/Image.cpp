@@ -103,13 +103,12 @@ void Image::dropPixels() const {
 }
 
 ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-        if (surface) cairo_surface_destroy(surface);
+    CairoSurface owned(surface);
+    if (!owned || cairo_surface_status(owned) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(owned) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(owned) != CAIRO_FORMAT_ARGB32)
         return nullptr;
-    }
-    return ImagePtr(new Image(surface, scale));
+    return ImagePtr(new Image(owned.release(), scale));
 }
 
 ImagePtr Image::create(int pixelWidth, int pixelHeight, double scale, bool opaque) {
