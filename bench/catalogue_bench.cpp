@@ -64,14 +64,19 @@ struct Setup {
     }
 };
 
-size_t coldStart() {
+size_t coldStart(platform::ManualRunLoop& loop) {
     platform::LogCapture quiet; // the store and the parser log every document
     RNPersistentDataCache::setSharedCache(nullptr);
     KRBackgroundSkinManager::resetSharedManager();
     auto provider = std::make_shared<KRSkoraChannelProvider>();
     size_t channels = 0;
-    provider->provideChannelList(
-        [&](const std::optional<KRChannelList>& list) { channels = list ? list->size() : 0; });
+    bool delivered = false;
+    provider->provideChannelList([&](const std::optional<KRChannelList>& list) {
+        channels = list ? list->size() : 0;
+        delivered = true;
+    });
+    // The logos are read and decoded on the background pool before the list goes out.
+    loop.runUntil([&] { return delivered; }, std::chrono::seconds(10));
     RNPersistentDataCache::setSharedCache(nullptr);
     return channels;
 }
@@ -104,7 +109,7 @@ void BM_CatalogueColdStart(benchmark::State& state) {
     Clock::duration coldTotal{}, floorTotal{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const size_t channels = coldStart();
+        const size_t channels = coldStart(*loop);
         const auto t1 = Clock::now();
         const size_t stations = sqliteAndPugixml(setup.dbPath);
         const auto t2 = Clock::now();

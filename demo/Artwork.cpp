@@ -107,7 +107,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> Artwork::image(const ArtworkReq
     if (!spec) return nullptr;
     auto bytes = paintArtwork(*spec);
     if (bytes.empty()) return nullptr;
-    if (cache_.size() >= kMaxCached) cache_.clear();
+    if (cache_.size() >= kMaxCached + kCachedPerChannel * channels().size()) cache_.clear();
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     cache_.emplace(std::move(key), shared);
     return shared;

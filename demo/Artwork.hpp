@@ -29,8 +29,10 @@ public:
     std::shared_ptr<const std::vector<std::uint8_t>> image(const ArtworkRequest& request);
 
 private:
-    // Pictures are cheap to keep and dear to draw; the bound keeps odd requests from growing it.
+    // Pictures are cheap to keep and dear to draw; the bound keeps odd requests from growing it,
+    // and grows with the catalogue by the pictures a client start fetches for each channel.
     static constexpr size_t kMaxCached = 256;
+    static constexpr size_t kCachedPerChannel = 4;
     std::mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> cache_;
 };

@@ -1,5 +1,8 @@
 #include "demo/ArtworkPainter.hpp"
 
+#include "gfx/Cairo.hpp"
+#include "gfx/CairoSave.hpp"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -43,12 +46,11 @@ double unit(std::uint64_t seed, int shift) {
 void gradient(cairo_t* cr, const ArtworkSpec& s, double value) {
     double hue = unit(s.seed, 0);
     Rgb a = hsv(hue, 0.55, value), b = hsv(hue + 0.12 + 0.2 * unit(s.seed, 16), 0.7, value * 0.55);
-    auto* pattern = cairo_pattern_create_linear(0, 0, s.width, s.height);
+    gfx::CairoPattern pattern(cairo_pattern_create_linear(0, 0, s.width, s.height));
     cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
     cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
     cairo_set_source(cr, pattern);
     cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
 }
 
 void circles(cairo_t* cr, const ArtworkSpec& s, int count, double alpha) {
@@ -103,22 +105,23 @@ void portrait(cairo_t* cr, const ArtworkSpec& s) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
     cairo_arc(cr, cx, s.height * 0.38, size * 0.17, 0, 2 * M_PI);
     cairo_fill(cr);
-    cairo_save(cr);
-    cairo_translate(cr, cx, s.height * 0.38 + size * 0.5);
-    cairo_scale(cr, size * 0.34, size * 0.28);
-    cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
-    cairo_restore(cr);
+    {
+        // The path keeps the ellipse; the fill must not be scaled with it.
+        gfx::CairoSave saved(cr);
+        cairo_translate(cr, cx, s.height * 0.38 + size * 0.5);
+        cairo_scale(cr, size * 0.34, size * 0.28);
+        cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
+    }
     cairo_fill(cr);
 }
 
 void weather(cairo_t* cr, const ArtworkSpec& s) {
     double size = std::min(s.width, s.height);
-    auto* sky = cairo_pattern_create_linear(0, 0, 0, s.height);
+    gfx::CairoPattern sky(cairo_pattern_create_linear(0, 0, 0, s.height));
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.25, 0.55, 0.9);
     cairo_pattern_add_color_stop_rgb(sky, 1, 0.7, 0.85, 1.0);
     cairo_set_source(cr, sky);
     cairo_paint(cr);
-    cairo_pattern_destroy(sky);
     cairo_set_source_rgb(cr, 1.0, 0.85, 0.3);
     cairo_arc(cr, s.width * 0.62, s.height * 0.36, size * 0.16, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -175,11 +178,9 @@ std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
     // Fontconfig and Pango keep process-wide state; one picture at a time, whichever server asks.
     static std::mutex painting;
     std::lock_guard lock(painting);
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.width, s.height), cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
-    cairo_t* cr = context.get();
+    gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.width, s.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return {};
+    gfx::CairoContext cr(surface);
     double h = s.height;
     switch (s.style) {
     case ArtworkStyle::Cover:

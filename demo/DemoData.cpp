@@ -64,11 +64,33 @@ const std::vector<Channel> kChannels = {
 };
 // clang-format on
 
+std::vector<Channel>& currentChannels() {
+    static std::vector<Channel> current = kChannels;
+    return current;
+}
+
 } // namespace
 
 std::span<const Channel> channels() {
-    return kChannels;
+    return currentChannels();
 }
+
+void setChannelCount(size_t count) {
+    count = std::clamp(count, kChannels.size(), MaxChannels);
+    auto& current = currentChannels();
+    current.assign(kChannels.begin(), kChannels.end());
+    for (size_t i = kChannels.size(); i < count; ++i) {
+        Channel extra = kChannels[i % kChannels.size()];
+        const std::string number = std::to_string(i + 1);
+        // Ids above the built-in ones' (14..23), never 14: the client puts channel 14 first.
+        extra.id = static_cast<int>(1000 + i);
+        extra.name = "Skora Kanal " + number;
+        extra.slug = "skora-kanal-" + number;
+        extra.mp3Distribution = false;
+        current.push_back(std::move(extra));
+    }
+}
+
 std::span<const Host> hosts() {
     return kHosts;
 }
@@ -80,14 +102,15 @@ std::span<const Song> songs() {
 }
 
 const Channel* channelById(int id) {
-    auto it = std::find_if(kChannels.begin(), kChannels.end(), [id](const Channel& c) { return c.id == id; });
-    return it == kChannels.end() ? nullptr : &*it;
+    const auto& all = currentChannels();
+    auto it = std::find_if(all.begin(), all.end(), [id](const Channel& c) { return c.id == id; });
+    return it == all.end() ? nullptr : &*it;
 }
 
 const Channel* channelBySlug(std::string_view slug) {
-    auto it =
-        std::find_if(kChannels.begin(), kChannels.end(), [slug](const Channel& c) { return c.slug == slug; });
-    return it == kChannels.end() ? nullptr : &*it;
+    const auto& all = currentChannels();
+    auto it = std::find_if(all.begin(), all.end(), [slug](const Channel& c) { return c.slug == slug; });
+    return it == all.end() ? nullptr : &*it;
 }
 
 const Song* songByMusicId(std::string_view musicId) {

@@ -46,7 +46,15 @@ struct Channel {
     std::vector<Programme> programmes;
 };
 
+// The four built-in channels, then as many generated ones as setChannelCount() asked for.
 std::span<const Channel> channels();
+// A catalogue of `count` channels (at least the four built-in ones, at most MaxChannels): the extra
+// ones borrow the built-in channels' programmes and music under their own ids, names and slugs.
+// Call before a server starts (the server does, from its configuration).
+void setChannelCount(size_t count);
+constexpr size_t BuiltInChannels = 4;
+// Enough for scaling runs of the client; more would only slow the demo's own start.
+constexpr size_t MaxChannels = 5000;
 std::span<const Host> hosts();
 std::span<const Artist> artists();
 std::span<const Song> songs();

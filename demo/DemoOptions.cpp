@@ -24,6 +24,8 @@ const char* DemoOptions::usage() {
            "2121)\n"
            "  --ftp-user NAME           FTP user named in the settings\n"
            "  --ftp-password TEXT       FTP password named in the settings (else SKORA_DEMO_FTP_PASSWORD)\n"
+           "  --channels N              channels in the catalogue, 4..5000 (default 4; the extra ones are\n"
+           "                            generated, for scaling runs of the client)\n"
            "  --verbose                 log every request (secrets hidden)\n"
            "The first line on stdout is the base address, e.g. http://127.0.0.1:8080/\n";
 }
@@ -59,6 +61,11 @@ DemoOptions DemoOptions::parse(const std::vector<std::string>& args) {
                 o.error = "--minutes-per-element needs a number 0.05..600";
             else
                 o.config.minutesPerElement = minutes;
+        } else if (arg == "--channels") {
+            if (value(text) &&
+                (!number(text, o.config.channelCount) || o.config.channelCount < BuiltInChannels ||
+                 o.config.channelCount > MaxChannels))
+                o.error = "--channels needs a number 4..5000";
         } else if (arg == "--api-key") {
             value(o.config.apiKey);
         } else if (arg == "--ftp-port") {

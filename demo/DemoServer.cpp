@@ -53,6 +53,7 @@ bool DemoServer::start(int port) {
     d.port = port == 0 ? d.http.bind_to_any_port("127.0.0.1")
                        : (d.http.bind_to_port("127.0.0.1", port) ? port : -1);
     if (d.port <= 0) return false;
+    setChannelCount(d.config.channelCount);
     d.service = std::make_unique<DemoService>(d.config, baseUrl());
     d.http.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response&) {
         auto request = recorded(req);

@@ -27,6 +27,10 @@ public:
     std::shared_ptr<KRProgramInfo> currentProgram;
     std::shared_ptr<KRTimeline> timeLine;
     ui::ImagePtr backgroundImage;
+    // The fitting wallpaper still to load (CatalogueImageLoader) and the size the catalogue declared
+    // for it, which bounds its decoded size; empty when there is none or a built-in one was taken.
+    std::string wallpaperUrl;
+    gfx::PixelSize wallpaperSize;
     std::string appDrawerUrl;
     KRImageSize appDrawerImageSize;
     std::string appMainLogo;

@@ -7,6 +7,7 @@
 #include "platform/Settings.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
+#include "radio/catalogue/CatalogueImageLoader.hpp"
 #include "radio/catalogue/KRStationParser.hpp"
 #include "radio/onair/KROnAirTimelineParser.hpp"
 #include "radio/store/RNPersistentDataCache.hpp"
@@ -53,13 +54,10 @@ void KRSkoraChannelProvider::provideChannelList(ChannelListBlock block) {
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         if (list) {
             channelList_ = std::move(list);
-            if (cache->dataHasExpired(CacheKey)) {
-                platform::log("Channel data has expired, reloading");
-                if (block) block(channelList_);
-                downloadChannelList(nullptr, true);
-            } else if (block) {
-                block(channelList_);
-            }
+            const bool expired = cache->dataHasExpired(CacheKey);
+            if (expired) platform::log("Channel data has expired, reloading");
+            deliverWithImages(std::move(block));
+            if (expired) downloadChannelList(nullptr, true);
             return;
         }
         // A stored document that does not parse would leave every start without channels.
@@ -128,7 +126,19 @@ void KRSkoraChannelProvider::downloadFinished(const net::HttpResponse& response,
     if (!block) return;
     KRStationParser::logXml(body);
     channelList_ = document ? KRStationParser::parseStationList(*document) : std::nullopt;
-    block(channelList_);
+    deliverWithImages(block);
+}
+
+void KRSkoraChannelProvider::deliverWithImages(ChannelListBlock block) {
+    if (!channelList_) {
+        if (block) block(channelList_);
+        return;
+    }
+    std::weak_ptr<KRSkoraChannelProvider> weak = weak_from_this();
+    CatalogueImageLoader::start(*channelList_, [weak, block = std::move(block)] {
+        auto self = weak.lock();
+        if (self && block) block(self->channelList_);
+    });
 }
 
 KROnAirTimelineParser& KRSkoraChannelProvider::timelineParser() {

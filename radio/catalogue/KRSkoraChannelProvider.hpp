@@ -50,6 +50,8 @@ private:
     // Downloads the catalogue; with a block, the parsed list goes to it. Retries on failure.
     void downloadChannelList(ChannelListBlock block, bool fromBackground = false);
     void downloadFinished(const net::HttpResponse& response, const ChannelListBlock& block);
+    // The list goes to the block once its logos and wallpapers have loaded (CatalogueImageLoader).
+    void deliverWithImages(ChannelListBlock block);
     net::HttpRequest catalogueRequest() const;
     std::shared_ptr<net::HttpClient> client();
     KROnAirTimelineParser& timelineParser();

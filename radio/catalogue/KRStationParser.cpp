@@ -2,7 +2,6 @@
 
 #include "platform/Log.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
-#include "radio/images/UIImageCached.hpp"
 #include "ui/Screen.hpp"
 
 #include <limits>
@@ -56,9 +55,9 @@ void readAppSettings(const pugi::xml_node& station, KRChannelInfo& channel) {
     }
 }
 
-std::shared_ptr<QDCachedImage> loadLogo(const std::optional<std::string>& url) {
+std::shared_ptr<QDCachedImage> logoAt(const std::optional<std::string>& url) {
     auto logo = std::make_shared<QDCachedImage>();
-    if (url) logo->loadFromUrl(*url);
+    logo->address = url.value_or("");
     return logo;
 }
 
@@ -135,7 +134,7 @@ std::shared_ptr<KRChannelInfo> KRStationParser::parseStation(const pugi::xml_nod
             const int height = attributeInt(image, "Height");
             if (type == "AppLogo@2x") {
                 sawAppLogo = true;
-                channel->cachedImage = loadLogo(url);
+                channel->cachedImage = logoAt(url);
             } else if (type == "AppBackgroundSkoraNEW" || type == "AppBackground") {
                 configureWallpaperImage(image, *channel);
             } else if (type == "AppDrawerBackground") {
@@ -157,7 +156,7 @@ std::shared_ptr<KRChannelInfo> KRStationParser::parseStation(const pugi::xml_nod
                 keptHeight = height;
             }
         }
-        if (!sawAppLogo) channel->cachedImage = loadLogo(fallbackLogo);
+        if (!sawAppLogo) channel->cachedImage = logoAt(fallbackLogo);
     }
     KRBackgroundSkinManager::sharedManager().setProperties(std::move(properties), channel->channelId);
     return channel;
@@ -178,11 +177,14 @@ void KRStationParser::configureWallpaperImage(const pugi::xml_node& image, KRCha
     if (!wallpaperFits(width, height)) return;
     const std::string builtIn = "wallpaper_" + channel.channelName + "_" + std::to_string(width) + "_" +
                                 std::to_string(height) + ".png";
+    channel.wallpaperUrl.clear();
     if (auto wallpaper = ui::Image::named(builtIn)) {
         channel.backgroundImage = wallpaper;
-    } else {
-        const auto url = childText(image, "Url");
-        channel.backgroundImage = url ? UIImageCached::imageFromCachedUrl(*url) : nullptr;
+        KRBackgroundSkinManager::sharedManager().setBackground(wallpaper, channel.channelName);
+        return;
     }
-    KRBackgroundSkinManager::sharedManager().setBackground(channel.backgroundImage, channel.channelName);
+    // Loaded with the logos, off the main loop; the last fitting image wins.
+    channel.backgroundImage = nullptr;
+    channel.wallpaperUrl = childText(image, "Url").value_or("");
+    channel.wallpaperSize = {width, height};
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Reads the catalogue document ("Station" elements) into channels. Logos and wallpapers load while
-// a station is read, blocking the caller; titles colours, wallpapers and channel properties go to
-// the shared skin store.
+// Reads the catalogue document ("Station" elements) into channels. Each channel names the logo and
+// the fitting wallpaper it needs (CatalogueImageLoader loads them, off the main loop); title colours,
+// built-in wallpapers and channel properties go to the shared skin store.
 
 #include "platform/Value.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"

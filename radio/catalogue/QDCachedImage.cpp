@@ -4,6 +4,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
+#include "ui/Screen.hpp"
 
 namespace {
 
@@ -12,12 +13,12 @@ void removeAll(std::string& text, std::string_view what) {
         text.erase(at, what.size());
 }
 
-bool isWebAddress(std::string_view url) {
+} // namespace
+
+bool QDCachedImage::isWebAddress(std::string_view url) {
     auto parsed = platform::Url::parse(url);
     return parsed && (parsed->scheme == "http" || parsed->scheme == "https") && !parsed->host.empty();
 }
-
-} // namespace
 
 std::string QDCachedImage::flattenedUrl(std::string_view url) {
     std::string name(url);
@@ -27,16 +28,27 @@ std::string QDCachedImage::flattenedUrl(std::string_view url) {
     return name;
 }
 
-void QDCachedImage::loadFromUrl(std::string_view url) {
+std::optional<std::string> QDCachedImage::pathFor(std::string_view url) {
     const std::string name = flattenedUrl(url);
-    if (name.empty()) return;
-    const std::string path = platform::joinPath(platform::Folders::documents(), name);
-    if (platform::fileExists(path)) {
-        if (auto bytes = platform::readFile(path))
-            image = ui::Image::decode(std::string_view(*bytes), LogoScale);
+    if (name.empty()) return std::nullopt;
+    return platform::joinPath(platform::Folders::documents(), name);
+}
+
+gfx::PixelSize QDCachedImage::logoBound() {
+    return ui::isTablet() ? TabletLogoBound : PhoneLogoBound;
+}
+
+gfx::ImagePtr QDCachedImage::decodeLogo(std::string_view bytes) {
+    return gfx::Image::decode(bytes, LogoScale, logoBound());
+}
+
+void QDCachedImage::loadFromUrl(std::string_view url) {
+    const auto path = pathFor(url);
+    if (!path) return;
+    if (platform::fileExists(*path)) {
+        if (auto bytes = platform::readFile(*path)) image = decodeLogo(*bytes);
         return;
     }
-    // The catalogue comes from outside: its logo addresses must not reach local files.
     if (!isWebAddress(url)) {
         platform::log("Logo address refused: only http and https are loaded");
         return;
@@ -46,11 +58,11 @@ void QDCachedImage::loadFromUrl(std::string_view url) {
     const net::HttpResponse response = net::HttpClient::shared().fetch(request);
     if (!response.hasData() || response.body.empty()) return;
     // An error page or a cut-off body would otherwise become the channel's logo for good.
-    auto loaded = ui::Image::decode(std::string_view(response.body), LogoScale);
+    auto loaded = decodeLogo(response.body);
     if (!loaded) {
         platform::log("Logo download is not an image; not kept");
         return;
     }
     image = std::move(loaded);
-    platform::writeFileAtomically(path, response.body);
+    platform::writeFileAtomically(*path, response.body);
 }

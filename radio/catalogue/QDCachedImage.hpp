@@ -2,15 +2,18 @@
 // A channel logo: fetched once from its address and kept as a file in the documents folder, so that
 // later starts read it from disk. A logo file, once written, is used for ever.
 
-#include "ui/Image.hpp"
+#include "gfx/Image.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 class QDCachedImage {
 public:
     // The logo; nullptr until loaded, and when loading failed.
-    ui::ImagePtr image;
+    gfx::ImagePtr image;
+    // Where the logo comes from, as the catalogue names it; empty when it names none.
+    std::string address;
 
     // Fills image from the documents folder or, on a miss, from the network (blocking the caller).
     // Only http and https addresses are downloaded; only bytes that decode as an image are kept.
@@ -19,4 +22,17 @@ public:
     static std::string flattenedUrl(std::string_view url);
     // Logo files hold double-resolution images.
     static constexpr double LogoScale = 2.0;
+    // The largest place a logo is drawn, the channel strip's logo box (58 x 34 points on phones,
+    // 116 x 68 on tablets), at scale 2: larger logos are scaled down while they decode.
+    static constexpr gfx::PixelSize PhoneLogoBound{116, 68};
+    static constexpr gfx::PixelSize TabletLogoBound{232, 136};
+    // The bound for the main screen.
+    static gfx::PixelSize logoBound();
+
+    // The logo file of an address; nullopt for an address that flattens to nothing.
+    static std::optional<std::string> pathFor(std::string_view url);
+    // A logo file's bytes, or a downloaded logo's, as the logo image (decoded to logoBound()).
+    static gfx::ImagePtr decodeLogo(std::string_view bytes);
+    // Only http and https addresses with a host are loaded: the catalogue comes from outside.
+    static bool isWebAddress(std::string_view url);
 };

@@ -33,7 +33,7 @@ void KRElementHost::parseHostDictionary(const Value& host) {
     hostImageLandscape = chosen ? NSDictionaryNotNull::textIfNotNull(*chosen, "Url") : std::string();
 }
 
-std::shared_ptr<ui::Image> KRElementHost::getHostThumbnailWithSize(float width, float height) const {
+std::shared_ptr<gfx::Image> KRElementHost::getHostThumbnailWithSize(float width, float height) const {
     ThumbnailLoader loader;
     {
         std::lock_guard lock(loaderMutex());

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace ui {
+namespace gfx {
 class Image;
 }
 
@@ -21,10 +21,10 @@ public:
     void parseHostDictionary(const platform::Value& host);
     // The host image at the given size from the image file cache; blocks for a download. Nothing
     // until the image cache has installed its loader.
-    std::shared_ptr<ui::Image> getHostThumbnailWithSize(float width, float height) const;
+    std::shared_ptr<gfx::Image> getHostThumbnailWithSize(float width, float height) const;
     std::optional<platform::Url> getHostUrl() const;
 
     using ThumbnailLoader =
-        std::function<std::shared_ptr<ui::Image>(const std::string& url, float width, float height)>;
+        std::function<std::shared_ptr<gfx::Image>(const std::string& url, float width, float height)>;
     static void setThumbnailLoader(ThumbnailLoader loader);
 };

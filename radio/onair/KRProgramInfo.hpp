@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace gfx {
 class Image;
 }
 
@@ -20,7 +20,7 @@ public:
     std::string artist;
     std::string title;
     std::shared_ptr<KRElementImage> image;
-    std::shared_ptr<ui::Image> artistImage; // loaded by the channel pickers' artwork chain
+    std::shared_ptr<gfx::Image> artistImage; // loaded by the channel pickers' artwork chain
     std::shared_ptr<KRProgramElement> element;
 
     // Decided by the receiver: only the fields the receiver has are compared.

@@ -1,9 +1,9 @@
 #include "radio/onair/KRTimelineItem.hpp"
 
+#include "gfx/Image.hpp"
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
 #include "radio/onair/NSStringNames.hpp"
-#include "ui/Image.hpp"
 
 #include <limits>
 
@@ -130,7 +130,7 @@ void KRTimelineItem::configureFromDictionary(const platform::Dictionary& dict) {
         (id >= std::numeric_limits<std::int32_t>::min() && id <= std::numeric_limits<std::int32_t>::max())
             ? static_cast<std::int32_t>(id)
             : 0;
-    if (const platform::Bytes* bytes = valueOf(dict, "image").bytes()) fullImage = ui::Image::decode(*bytes);
+    if (const platform::Bytes* bytes = valueOf(dict, "image").bytes()) fullImage = gfx::Image::decode(*bytes);
 }
 
 std::shared_ptr<KRTimelineItem> KRTimelineItem::duplicate() const {

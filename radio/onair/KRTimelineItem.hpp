@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace gfx {
 class Image;
+}
+namespace ui {
 class View;
 } // namespace ui
 
@@ -27,8 +29,8 @@ public:
     std::int32_t channelId = 0;
     bool removeableItem = false;
     std::shared_ptr<KRElementImage> image;
-    std::shared_ptr<ui::Image> fullImage;
-    std::shared_ptr<ui::Image> thumbImage;
+    std::shared_ptr<gfx::Image> fullImage;
+    std::shared_ptr<gfx::Image> thumbImage;
     bool onAir = false;
     bool playing = false;
     platform::Dictionary contentDictionary;

@@ -1,5 +1,6 @@
 #include "radio/ui/UIImageGradient.hpp"
 
+#include "gfx/Cairo.hpp"
 #include "ui/Screen.hpp"
 
 namespace {
@@ -8,16 +9,14 @@ ui::ImagePtr gradient(const ui::Color& from, const ui::Color& to, ui::Size size,
     ui::ImagePtr image = ui::Image::create(size, ui::Screen::main().scale());
     if (!image) return nullptr;
     double scale = image->scale();
-    cairo_t* cr = cairo_create(image->surface());
+    gfx::CairoContext cr(image->surface());
     cairo_scale(cr, scale, scale);
-    cairo_pattern_t* pattern = vertical ? cairo_pattern_create_linear(0, 0, 0, size.height)
-                                        : cairo_pattern_create_linear(0, 0, size.width, 0);
+    gfx::CairoPattern pattern(vertical ? cairo_pattern_create_linear(0, 0, 0, size.height)
+                                       : cairo_pattern_create_linear(0, 0, size.width, 0));
     cairo_pattern_add_color_stop_rgba(pattern, 0, from.red, from.green, from.blue, from.alpha);
     cairo_pattern_add_color_stop_rgba(pattern, 1, to.red, to.green, to.blue, to.alpha);
     cairo_set_source(cr, pattern);
     cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
-    cairo_destroy(cr);
     cairo_surface_flush(image->surface());
     return image;
 }

@@ -1,5 +1,7 @@
 #include "radio/ui/UIImageSaturation.hpp"
 
+#include "gfx/Cairo.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,10 +25,9 @@ struct Pixels {
 ui::ImagePtr copyOf(const ui::Image& image) {
     ui::ImagePtr out = ui::Image::create(image.pixelWidth(), image.pixelHeight(), image.scale());
     if (!out) return nullptr;
-    cairo_t* cr = cairo_create(out->surface());
+    gfx::CairoContext cr(out->surface());
     cairo_set_source_surface(cr, image.surface(), 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     cairo_surface_flush(out->surface());
     return out;
 }

@@ -110,6 +110,35 @@ TEST_F(DemoDocumentsTest, CatalogueListsFourChannelsWithStreamsLogosAndPages) {
     EXPECT_EQ(mp3, demo::AudioEncoder::available(demo::AudioFormat::Mp3) ? 1 : 0);
 }
 
+TEST_F(DemoDocumentsTest, CatalogueOfManyChannelsServesEveryOne) {
+    demo::DemoConfig config;
+    config.channelCount = 120;
+    startServer(config);
+    pugi::xml_document document;
+    std::set<int> ids;
+    std::set<std::string> names;
+    std::string lastLogo;
+    for (auto station : getXml(kCatalogue, document).children("Station")) {
+        ids.insert(station.attribute("Id").as_int());
+        names.insert(station.attribute("Name").value());
+        lastLogo = station.child("Images")
+                       .find_child_by_attribute("Image", "Type", "AppLogo@2x")
+                       .child("Url")
+                       .text()
+                       .get();
+    }
+    EXPECT_EQ(ids.size(), 120u);
+    EXPECT_EQ(names.size(), 120u);
+    EXPECT_TRUE(ids.count(14));
+    // The last generated channel has its own logo and on-air information.
+    auto logo = get(localPath(lastLogo, server->baseUrl()));
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->status, 200);
+    auto onAir = get(onAirPath(*ids.rbegin()));
+    ASSERT_TRUE(onAir);
+    EXPECT_EQ(onAir->status, 200);
+}
+
 TEST_F(DemoDocumentsTest, CatalogueAnswersOnlyTheConfiguredApiKey) {
     for (std::string query : {"?apiKey=wrong&detailLevel=Extended", "?detailLevel=Extended", ""}) {
         auto res = get("/services/MetaContent.asmx/Stations" + query);

@@ -1,5 +1,7 @@
 #include "render/Renderer.hpp"
 
+#include "gfx/Cairo.hpp"
+#include "gfx/CairoSave.hpp"
 #include "platform/Log.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
@@ -73,11 +75,12 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_t* c = cairo_create(copy->surface());
-    cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
-    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
-    cairo_paint(c);
-    cairo_destroy(c);
+    {
+        gfx::CairoContext c(copy->surface());
+        cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_paint(c);
+    }
     // Radii past a few dozen pixels look the same and only cost time.
     double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
     return {copy->blurred(radius / copy->scale(), blur.iterations()), device};
@@ -85,13 +88,12 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
 
 void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
     if (backdrop.image) {
-        cairo_save(cr);
+        gfx::CairoSave saved(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
         cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
                         backdrop.device.height());
         cairo_fill(cr);
-        cairo_restore(cr);
     }
     if (!blur.tintColor().isClear()) {
         Rect b = blur.bounds();
@@ -101,10 +103,11 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
     }
 }
 
-void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
+// Background, the view's own drawing and its subviews, inside the view's clip when it clips.
+void paintClippedContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const ui::Layer& layer = view.layer();
     Rect b = view.bounds();
-    cairo_save(cr);
+    gfx::CairoSave clipped(cr);
     if (view.clipsToBounds()) {
         roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
         cairo_clip(cr);
@@ -115,17 +118,22 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
         setColor(cr, view.backgroundColor());
         cairo_fill(cr);
     }
-    cairo_save(cr);
-    view.draw(cr);
-    cairo_restore(cr);
+    {
+        gfx::CairoSave drawing(cr);
+        view.draw(cr);
+    }
     for (const auto& sub : view.subviews()) {
         if (!visible(*sub)) continue;
-        cairo_save(cr);
+        gfx::CairoSave saved(cr);
         enterSubview(cr, *sub);
         paintView(cr, *sub);
-        cairo_restore(cr);
     }
-    cairo_restore(cr);
+}
+
+void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
+    paintClippedContent(cr, view, backdrop);
+    const ui::Layer& layer = view.layer();
+    Rect b = view.bounds();
     // The border lies over the content, inside the bounds.
     if (layer.borderWidth > 0 && !layer.borderColor.isClear()) {
         double w = layer.borderWidth;
@@ -145,11 +153,10 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) 
     int copies = 1 + rings * perRing;
     double alpha = layer.shadowOpacity / copies;
     auto stamp = [&](double dx, double dy) {
-        cairo_save(cr);
+        gfx::CairoSave saved(cr);
         cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
         setColor(cr, layer.shadowColor, alpha);
         cairo_mask(cr, content);
-        cairo_restore(cr);
     };
     stamp(0, 0);
     for (int ring = 1; ring <= rings; ++ring) {
@@ -172,24 +179,22 @@ void paintView(cairo_t* cr, const View& view) {
     }
     cairo_push_group(cr);
     paintContent(cr, view, backdrop);
-    cairo_pattern_t* content = cairo_pop_group(cr);
+    gfx::CairoPattern content(cairo_pop_group(cr));
     if (mask) {
         cairo_push_group(cr);
         enterSubview(cr, *layer.mask);
         paintView(cr, *layer.mask);
-        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
+        gfx::CairoPattern maskPattern(cairo_pop_group(cr));
         cairo_push_group(cr);
         cairo_set_source(cr, content);
         cairo_mask(cr, maskPattern);
-        cairo_pattern_destroy(content);
-        cairo_pattern_destroy(maskPattern);
-        content = cairo_pop_group(cr);
+        content.reset(cairo_pop_group(cr));
     }
     cairo_push_group(cr);
     if (shadow) paintShadow(cr, layer, content);
     cairo_set_source(cr, content);
     cairo_paint(cr);
-    cairo_pattern_destroy(content);
+    content.reset();
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, view.alpha());
 }
@@ -198,9 +203,8 @@ void paintView(cairo_t* cr, const View& view) {
 
 void renderView(cairo_t* cr, const View& view) {
     if (!visible(view)) return;
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     paintView(cr, view);
-    cairo_restore(cr);
 }
 
 ui::ImagePtr renderToImage(const View& view, double scale) {
@@ -214,11 +218,12 @@ ui::ImagePtr renderToImage(const View& view, const Rect& rect, double scale) {
         platform::log("Render: nothing to draw (empty or oversized area)");
         return nullptr;
     }
-    cairo_t* cr = cairo_create(image->surface());
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -rect.x(), -rect.y());
-    renderView(cr, view);
-    cairo_destroy(cr);
+    {
+        gfx::CairoContext cr(image->surface());
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -rect.x(), -rect.y());
+        renderView(cr, view);
+    }
     cairo_surface_flush(image->surface());
     return image;
 }

@@ -1,5 +1,6 @@
 #include "render/TestScreen.hpp"
 
+#include "gfx/Cairo.hpp"
 #include "platform/Log.hpp"
 #include "render/Renderer.hpp"
 #include "ui/ActivityIndicator.hpp"
@@ -19,20 +20,18 @@ using namespace ui;
 // A stand-in for a channel picture: concentric rings drawn here, so nothing is read from disk.
 ImagePtr ringsImage(int size) {
     ImagePtr image = Image::create(size, size, 2.0);
-    cairo_t* cr = cairo_create(image->surface());
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, size);
+    gfx::CairoContext cr(image->surface());
+    gfx::CairoPattern sky(cairo_pattern_create_linear(0, 0, 0, size));
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.56, 0.0, 0.35);
     cairo_pattern_add_color_stop_rgb(sky, 1, 0.83, 0.08, 0.17);
     cairo_set_source(cr, sky);
     cairo_paint(cr);
-    cairo_pattern_destroy(sky);
     cairo_set_line_width(cr, size / 40.0);
     for (int i = 1; i <= 5; ++i) {
         cairo_set_source_rgba(cr, 1, 1, 1, 0.15 * i);
         cairo_arc(cr, size / 2.0, size / 2.0, size * i / 12.0, 0, 2 * M_PI);
         cairo_stroke(cr);
     }
-    cairo_destroy(cr);
     image->setName("sample-rings");
     return image;
 }

@@ -1,5 +1,7 @@
 #include "ui/ActivityIndicator.hpp"
 
+#include "gfx/CairoSave.hpp"
+
 #include <cmath>
 
 namespace ui {
@@ -51,7 +53,7 @@ Size ActivityIndicator::sizeThatFits(Size) const {
 void ActivityIndicator::draw(cairo_t* cr) const {
     Rect b = bounds();
     double r = std::min(b.width(), b.height()) / 2;
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     cairo_set_line_width(cr, r * 0.2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int i = 0; i < 12; ++i) {
@@ -62,7 +64,6 @@ void ActivityIndicator::draw(cairo_t* cr) const {
         cairo_line_to(cr, b.midX() + std::cos(angle) * r * 0.9, b.midY() + std::sin(angle) * r * 0.9);
         cairo_stroke(cr);
     }
-    cairo_restore(cr);
 }
 
 void ActivityIndicator::describe(std::string& out) const {

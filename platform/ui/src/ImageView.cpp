@@ -1,5 +1,6 @@
 #include "ui/ImageView.hpp"
 
+#include "gfx/CairoSave.hpp"
 #include "ui/Format.hpp"
 
 #include <cstdio>
@@ -33,10 +34,9 @@ Rect ImageView::imageRect() const {
 void ImageView::draw(cairo_t* cr) const {
     const ImagePtr& image = shownImage();
     if (!image) return;
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     // Content outside the bounds shows only where the view does not clip; aspect fill relies on it.
     drawImage(cr, *image, imageRect());
-    cairo_restore(cr);
 }
 
 void ImageView::describe(std::string& out) const {
@@ -45,7 +45,7 @@ void ImageView::describe(std::string& out) const {
 
 void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha) {
     if (rect.isEmpty() || image.pixelWidth() <= 0) return;
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(cr);
     cairo_translate(cr, rect.x(), rect.y());
@@ -54,7 +54,6 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha) 
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
 }
 
 std::string describeImage(const Image& image) {

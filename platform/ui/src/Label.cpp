@@ -1,5 +1,7 @@
 #include "ui/Label.hpp"
 
+#include "gfx/CairoSave.hpp"
+
 #include <algorithm>
 
 namespace ui {
@@ -48,7 +50,7 @@ void Label::drawText(cairo_t* cr, const std::function<void(TextLayout&)>& adjust
     TextLayout layout(text_, font_, b.width(), numberOfLines_, lineBreak_, alignment_);
     if (adjust) adjust(layout);
     Point origin = textOrigin(layout);
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     // Text never draws outside the label (a clipped single line, lines beyond the height).
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
@@ -56,7 +58,6 @@ void Label::drawText(cairo_t* cr, const std::function<void(TextLayout&)>& adjust
         layout.draw(cr, {origin.x + shadowOffset_.width, origin.y + shadowOffset_.height}, shadowColor_);
     Color color = highlighted_ && !highlightedTextColor_.isClear() ? highlightedTextColor_ : textColor_;
     layout.draw(cr, origin, color);
-    cairo_restore(cr);
 }
 
 void Label::draw(cairo_t* cr) const {

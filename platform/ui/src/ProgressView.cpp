@@ -1,5 +1,6 @@
 #include "ui/ProgressView.hpp"
 
+#include "gfx/CairoSave.hpp"
 #include "ui/Format.hpp"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ void ProgressView::setProgress(double progress) {
 
 void ProgressView::draw(cairo_t* cr) const {
     Rect b = bounds();
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     cairo_set_source_rgba(cr, trackTint_.red, trackTint_.green, trackTint_.blue, trackTint_.alpha);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_fill(cr);
@@ -24,7 +25,6 @@ void ProgressView::draw(cairo_t* cr) const {
                           progressTint_.alpha);
     cairo_rectangle(cr, b.x(), b.y(), b.width() * progress_, b.height());
     cairo_fill(cr);
-    cairo_restore(cr);
 }
 
 void ProgressView::describe(std::string& out) const {

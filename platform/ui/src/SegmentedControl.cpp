@@ -1,5 +1,6 @@
 #include "ui/SegmentedControl.hpp"
 
+#include "gfx/CairoSave.hpp"
 #include "ui/TextLayout.hpp"
 #include "ui/Touch.hpp"
 
@@ -47,7 +48,7 @@ void SegmentedControl::draw(cairo_t* cr) const {
     Rect b = bounds().insetBy(0.5, 0.5);
     if (titles_.empty()) return;
     double width = b.width() / static_cast<double>(titles_.size());
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     cairo_set_line_width(cr, 1);
     for (size_t i = 0; i < titles_.size(); ++i) {
         Rect segment(b.x() + width * static_cast<double>(i), b.y(), width, b.height());
@@ -65,7 +66,6 @@ void SegmentedControl::draw(cairo_t* cr) const {
         title.draw(cr, {segment.x() + 2, segment.midY() - size.height / 2},
                    chosen ? Color::whiteColor() : tint_);
     }
-    cairo_restore(cr);
 }
 
 void SegmentedControl::describe(std::string& out) const {

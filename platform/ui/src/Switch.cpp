@@ -1,5 +1,6 @@
 #include "ui/Switch.hpp"
 
+#include "gfx/CairoSave.hpp"
 #include "ui/Touch.hpp"
 
 namespace ui {
@@ -19,7 +20,7 @@ void Switch::touchesEnded(const Touch& touch) {
 void Switch::draw(cairo_t* cr) const {
     Rect b = bounds();
     double r = b.height() / 2;
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     cairo_new_sub_path(cr);
     cairo_arc(cr, b.minX() + r, b.midY(), r, M_PI / 2, 3 * M_PI / 2);
     cairo_arc(cr, b.maxX() - r, b.midY(), r, 3 * M_PI / 2, M_PI / 2);
@@ -32,7 +33,6 @@ void Switch::draw(cairo_t* cr) const {
     cairo_arc(cr, on_ ? b.maxX() - r : b.minX() + r, b.midY(), r - 2, 0, 2 * M_PI);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
-    cairo_restore(cr);
 }
 
 void Switch::describe(std::string& out) const {

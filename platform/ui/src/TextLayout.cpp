@@ -1,5 +1,8 @@
 #include "ui/TextLayout.hpp"
 
+#include "gfx/Cairo.hpp"
+#include "gfx/CairoSave.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <pango/pangocairo.h>
@@ -21,12 +24,11 @@ PangoContext* threadContext() {
     if (!holder.context) {
         holder.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         pango_cairo_context_set_resolution(holder.context, 72.0);
-        cairo_font_options_t* options = cairo_font_options_create();
+        gfx::CairoFontOptions options(cairo_font_options_create());
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         pango_cairo_context_set_font_options(holder.context, options);
-        cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(holder.context, FALSE);
     }
     return holder.context;
@@ -157,7 +159,7 @@ Size TextLayout::size() const {
 }
 
 void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
-    cairo_save(cr);
+    gfx::CairoSave saved(cr);
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
     if (numberOfLines_ > 0) {
@@ -168,7 +170,6 @@ void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout_);
-    cairo_restore(cr);
 }
 
 Size measureText(std::string_view text, const Font& font, double width, int numberOfLines,

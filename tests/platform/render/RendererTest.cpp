@@ -1,5 +1,6 @@
 #include "render/Renderer.hpp"
 
+#include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
 #include "render/TestScreen.hpp"
 #include "ui/BlurView.hpp"
@@ -72,10 +73,9 @@ TEST(Renderer, AlphaClippingAndTransforms) {
 
 TEST(Renderer, ImagesByContentModeAndTextIsDrawn) {
     ImagePtr red = Image::create(10, 20);
-    cairo_t* cr = cairo_create(red->surface());
+    gfx::CairoContext cr(red->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     auto imageView = make<ImageView>(Rect(0, 0, 40, 40));
     imageView->setImage(red);
     imageView->setContentMode(ContentMode::AspectFit); // 20 x 40 in the middle

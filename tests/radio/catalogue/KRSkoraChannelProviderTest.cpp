@@ -61,6 +61,7 @@ protected:
 TEST_F(ChannelProviderTest, FreshCacheIsDeliveredAtOnceWithoutARequest) {
     storeCatalogue(catalogue, 3600);
     provider->provideChannelList(recorder());
+    ASSERT_TRUE(waitFor([&] { return !delivered.empty(); })); // once the logos are in
     ASSERT_EQ(delivered.size(), 1u);
     ASSERT_TRUE(delivered[0]);
     ASSERT_EQ(delivered[0]->size(), 20u);
@@ -81,7 +82,7 @@ TEST_F(ChannelProviderTest, ExpiredCacheIsDeliveredAtOnceAndRefreshedForTheNextS
     server.route(StationsRoute, {.body = newer, .contentType = "text/xml"});
     platform::LogCapture log;
     provider->provideChannelList(recorder());
-    ASSERT_EQ(delivered.size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !delivered.empty(); }));
     const auto list = provider->channelList();
     EXPECT_TRUE(log.contains("Channel data has expired, reloading"));
 

@@ -2,12 +2,27 @@
 
 #include "CatalogueTestSupport.hpp"
 #include "platform/Log.hpp"
+#include "radio/catalogue/CatalogueImageLoader.hpp"
 
 #include <algorithm>
 
 namespace {
 
-using StationParserTest = CatalogueTest;
+using namespace std::chrono_literals;
+
+class StationParserTest : public CatalogueTest {
+protected:
+    // Parses, then loads the logos and wallpapers the channels name, as the catalogue does before it
+    // hands the list on.
+    std::optional<KRChannelList> parseAndLoad(const std::string& text) {
+        auto list = KRStationParser::parseStationList(text);
+        if (!list) return list;
+        bool delivered = false;
+        CatalogueImageLoader::start(*list, [&] { delivered = true; });
+        EXPECT_TRUE(loop->runUntil([&] { return delivered; }, 5000ms));
+        return list;
+    }
+};
 
 std::string station(int id, const std::string& name, const std::string& body = "") {
     return "<Station Id=\"" + std::to_string(id) + "\" Name=\"" + name + "\">" + body + "</Station>";
@@ -97,7 +112,7 @@ TEST_F(StationParserTest, LogoRule) {
          true},
         {"a later app logo replaces",
          image("AppLogo@2x", 50, 50, b + "/first.png") + image("AppLogo@2x", 50, 50, b + "/logo3.png"),
-         {"/first.png", "/logo3.png"},
+         {"/logo3.png"}, // the replaced one is never fetched
          true},
         {"app logo without address",
          "<Image Type=\"AppLogo@2x\"/>" + image("", 150, 90, b + "/mid.png"),
@@ -107,8 +122,7 @@ TEST_F(StationParserTest, LogoRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearLog();
-        auto list =
-            KRStationParser::parseStationList(stations(station(5, "L", "<Images>" + c.images + "</Images>")));
+        auto list = parseAndLoad(stations(station(5, "L", "<Images>" + c.images + "</Images>")));
         ASSERT_TRUE(list);
         const auto& channel = (*list)[0];
         ASSERT_TRUE(channel->cachedImage);
@@ -184,8 +198,7 @@ TEST_F(StationParserTest, FittingWallpaperPrefersTheBuiltInImage) {
     for (const auto& c : cases) {
         KRBackgroundSkinManager::resetSharedManager();
         server.clearLog();
-        auto list = KRStationParser::parseStationList(
-            stations(station(4, "Skora Pop", "<Images>" + c.images + "</Images>")));
+        auto list = parseAndLoad(stations(station(4, "Skora Pop", "<Images>" + c.images + "</Images>")));
         const auto& channel = (*list)[0];
         EXPECT_EQ(server.requests().size(), c.requests);
         if (!c.pixelWidth) {

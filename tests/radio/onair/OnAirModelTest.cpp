@@ -426,7 +426,7 @@ TEST(OnAirModel, HostThumbnailComesFromTheInstalledLoader) {
     std::string asked;
     KRElementHost::setThumbnailLoader([&](const std::string& url, float w, float h) {
         asked = url + " " + std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h));
-        return std::shared_ptr<ui::Image>();
+        return std::shared_ptr<gfx::Image>();
     });
     host.getHostThumbnailWithSize(100, 50);
     KRElementHost::setThumbnailLoader(nullptr);

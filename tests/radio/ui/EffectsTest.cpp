@@ -1,3 +1,4 @@
+#include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
 #include "radio/ui/NSFileManagerTemporary.hpp"
 #include "radio/ui/UIImageGradient.hpp"
@@ -86,11 +87,10 @@ TEST(UIViewRender, CroppedRenderOfHalfTransparentPartsMatchesTheWhole) {
 
 TEST(UIImageSaturation, GreyAndBlurred) {
     auto source = ui::Image::create(20, 20, 1);
-    cairo_t* cr = cairo_create(source->surface());
+    gfx::CairoContext cr(source->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_rectangle(cr, 0, 0, 10, 20);
     cairo_fill(cr);
-    cairo_destroy(cr);
     auto grey = UIImageSaturation::imageDesaturated(*source, 0);
     Color g = grey->pixel(2, 2);
     EXPECT_NEAR(g.red, g.green, 0.01);

@@ -1,11 +1,8 @@
 #pragma once
-// Numbers written the same way under every process locale (dumps, descriptions, log lines).
+// The toolkit writes numbers with gfx's locale-independent formatter.
 
-#include <string>
+#include "gfx/Format.hpp"
 
 namespace ui {
-
-// Shortest text that reads back to the value: 14, 0.5, -3.25.
-std::string formatNumber(double value);
-
+using gfx::formatNumber;
 } // namespace ui

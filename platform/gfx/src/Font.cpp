@@ -1,7 +1,7 @@
-#include "ui/Font.hpp"
+#include "gfx/Font.hpp"
 
+#include "gfx/Format.hpp"
 #include "platform/Log.hpp"
-#include "ui/Format.hpp"
 
 #include <array>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include <set>
 #include <string_view>
 
-namespace ui {
+namespace gfx {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string Font::description() const {
     return name_ + " " + formatNumber(size_);
 }
 
-} // namespace ui
+} // namespace gfx

@@ -1,139 +1,30 @@
-#include "ui/Image.hpp"
+#include "gfx/Image.hpp"
 
+#include "ImageDecoding.hpp"
+#include "OnDemandBudget.hpp"
+#include "TurboJpeg.hpp"
+#include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
-#include "ui/Screen.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <turbojpeg.h>
 #include <vector>
 
-namespace ui {
+namespace gfx {
 
 namespace {
-
-constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-bool sizeAllowed(long width, long height) {
-    return width > 0 && height > 0 && width <= Image::MaxPixelDimension && height <= Image::MaxPixelDimension;
-}
-
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-bool isPng(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), PngSignature, 8) == 0;
-}
-
-bool isJpeg(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
-struct ByteReader {
-    std::span<const std::uint8_t> bytes;
-    size_t offset = 0;
-};
-
-cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* reader = static_cast<ByteReader*>(closure);
-    if (reader->bytes.size() - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes.data() + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* decodePng(std::span<const std::uint8_t> bytes) {
-    // The header is read before Cairo so that a small file announcing a huge image allocates nothing.
-    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        platform::log("Image: PNG without a header");
-        return nullptr;
-    }
-    std::uint32_t width = bigEndian32(bytes.data() + 16), height = bigEndian32(bytes.data() + 20);
-    if (!sizeAllowed(width, height)) {
-        platform::logf("Image: PNG of %ux%u pixels refused", width, height);
-        return nullptr;
-    }
-    ByteReader reader{bytes};
-    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readBytes, &reader);
-    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-        platform::logf("Image: PNG does not decode (%s)",
-                       cairo_status_to_string(cairo_surface_status(decoded)));
-        cairo_surface_destroy(decoded);
-        return nullptr;
-    }
-    if (cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) return decoded;
-    // Opaque and grey PNGs come back in other formats; every image here is ARGB32.
-    cairo_surface_t* argb = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(decoded), cairo_image_surface_get_height(decoded));
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, decoded, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(decoded);
-    return argb;
-}
-
-struct TurboHandle {
-    tjhandle handle;
-    explicit TurboHandle(tjhandle h)
-        : handle(h) {}
-    ~TurboHandle() {
-        if (handle) tjDestroy(handle);
-    }
-    TurboHandle(const TurboHandle&) = delete;
-    TurboHandle& operator=(const TurboHandle&) = delete;
-};
-
-// Cairo's ARGB32 is a native-endian 32-bit word; name the byte order TurboJPEG should use for it.
-int nativeArgbFormat() {
-    const std::uint32_t probe = 1;
-    return *reinterpret_cast<const std::uint8_t*>(&probe) == 1 ? TJPF_BGRA : TJPF_ARGB;
-}
-
-cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes) {
-    TurboHandle tj(tjInitDecompress());
-    if (!tj.handle) return nullptr;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    auto* data = const_cast<unsigned char*>(bytes.data());
-    auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(tj.handle, data, size, &width, &height, &subsampling, &colorspace) != 0) {
-        platform::logf("Image: JPEG header does not decode (%s)", tjGetErrorStr2(tj.handle));
-        return nullptr;
-    }
-    if (!sizeAllowed(width, height)) {
-        platform::logf("Image: JPEG of %dx%d pixels refused", width, height);
-        return nullptr;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_flush(surface);
-    int result = tjDecompress2(tj.handle, data, size, cairo_image_surface_get_data(surface), width,
-                               cairo_image_surface_get_stride(surface), height, nativeArgbFormat(),
-                               TJFLAG_ACCURATEDCT);
-    if (result != 0) {
-        // Harmless warnings (stray bytes between markers) still give a whole picture; a file cut
-        // off in its data does not, and would show a grey lower part.
-        std::string message = tjGetErrorStr2(tj.handle);
-        bool fatal =
-            tjGetErrorCode(tj.handle) == TJERR_FATAL || message.find("Premature end") != std::string::npos;
-        if (fatal) {
-            platform::logf("Image: JPEG does not decode (%s)", message.c_str());
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 bool safeResourceName(std::string_view name) {
@@ -151,30 +42,82 @@ std::map<std::string, ImagePtr, std::less<>>& namedCache() {
 
 Image::Image(cairo_surface_t* surface, double scale)
     : surface_(surface)
+    , pixels_{cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}
     , scale_(scale > 0 ? scale : 1.0) {}
 
+Image::Image(std::string compressed, PixelSize pixels, double scale)
+    : pixels_(pixels)
+    , scale_(scale > 0 ? scale : 1.0)
+    , compressed_(std::move(compressed)) {}
+
 Image::~Image() {
-    cairo_surface_destroy(surface_);
+    if (isOnDemand()) OnDemandBudget::shared().forget(this);
+}
+
+cairo_surface_t* Image::surface() const {
+    if (!isOnDemand()) return surface_.get();
+    cairo_surface_t* pixels = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!surface_) {
+            surface_ = decoding::decode(bytesOf(compressed_), pixels_);
+            // Data that broke after a good header: a clear picture of the promised size keeps every
+            // caller's arithmetic sound.
+            if (!surface_ || cairo_image_surface_get_width(surface_) != pixels_.width ||
+                cairo_image_surface_get_height(surface_) != pixels_.height)
+                surface_.reset(
+                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.width, pixels_.height));
+        }
+        pixels = surface_.get();
+    }
+    // Outside the image's lock: the budget takes its own and then the locks of the images it trims.
+    OnDemandBudget::shared().used(this);
+    return pixels;
+}
+
+CairoSurface Image::retainedSurface() const {
+    if (!isOnDemand()) return CairoSurface(cairo_surface_reference(surface_.get()));
+    for (;;) {
+        cairo_surface_t* pixels = surface();
+        std::lock_guard lock(mutex_);
+        // Trimmed by another thread's decode in between: decode again.
+        if (surface_.get() == pixels) return CairoSurface(cairo_surface_reference(pixels));
+    }
+}
+
+bool Image::hasPixels() const {
+    if (!isOnDemand()) return true;
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(surface_);
+}
+
+void Image::releasePixels() const {
+    if (!isOnDemand()) return;
+    OnDemandBudget::shared().forget(this);
+    dropPixels();
+}
+
+void Image::dropPixels() const {
+    std::lock_guard lock(mutex_);
+    surface_.reset();
 }
 
 ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-        if (surface) cairo_surface_destroy(surface);
+    CairoSurface owned(surface);
+    if (!owned || cairo_surface_status(owned) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(owned) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(owned) != CAIRO_FORMAT_ARGB32)
         return nullptr;
-    }
-    return ImagePtr(new Image(surface, scale));
+    return ImagePtr(new Image(owned.release(), scale));
 }
 
 ImagePtr Image::create(int pixelWidth, int pixelHeight, double scale, bool opaque) {
-    if (!sizeAllowed(pixelWidth, pixelHeight)) return nullptr;
+    if (!decoding::sizeAllowed(pixelWidth, pixelHeight)) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     if (opaque) {
-        cairo_t* cr = cairo_create(surface);
+        CairoContext cr(surface);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        cairo_destroy(cr);
     }
     return adopt(surface, scale);
 }
@@ -188,19 +131,22 @@ ImagePtr Image::create(Size points, double scale, bool opaque) {
     return create(pixels(points.width), pixels(points.height), scale, opaque);
 }
 
-ImagePtr Image::decode(std::span<const std::uint8_t> bytes, double scale) {
-    cairo_surface_t* surface = nullptr;
-    if (isPng(bytes))
-        surface = decodePng(bytes);
-    else if (isJpeg(bytes))
-        surface = decodeJpeg(bytes);
-    else
-        platform::logf("Image: %zu bytes are neither PNG nor JPEG", bytes.size());
-    return surface ? adopt(surface, scale) : nullptr;
+ImagePtr Image::decode(std::span<const std::uint8_t> bytes, double scale, PixelSize bound) {
+    auto stored = decoding::readHeader(bytes);
+    if (!stored) return nullptr;
+    CairoSurface surface = decoding::decode(bytes, decoding::fitWithin(*stored, bound));
+    return surface ? adopt(surface.release(), scale) : nullptr;
 }
 
-ImagePtr Image::decode(std::string_view bytes, double scale) {
-    return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scale);
+ImagePtr Image::decode(std::string_view bytes, double scale, PixelSize bound) {
+    return decode(bytesOf(bytes), scale, bound);
+}
+
+ImagePtr Image::decodeOnDemand(std::string bytes, double scale, PixelSize bound) {
+    auto stored = decoding::readHeader(bytesOf(bytes));
+    if (!stored) return nullptr;
+    const PixelSize pixels = decoding::fitWithin(*stored, bound);
+    return ImagePtr(new Image(std::move(bytes), pixels, scale));
 }
 
 ImagePtr Image::fromFile(const std::string& path, double scale) {
@@ -248,18 +194,12 @@ void Image::clearNamedCache() {
     namedCache().clear();
 }
 
-int Image::pixelWidth() const {
-    return cairo_image_surface_get_width(surface_);
-}
-int Image::pixelHeight() const {
-    return cairo_image_surface_get_height(surface_);
-}
-
 Color Image::pixel(int x, int y) const {
+    const CairoSurface pixels = retainedSurface();
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels);
     const unsigned char* row =
-        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        cairo_image_surface_get_data(pixels) + y * cairo_image_surface_get_stride(pixels);
     std::uint32_t word;
     std::memcpy(&word, row + 4 * x, 4);
     double a = (word >> 24 & 0xFF) / 255.0;
@@ -268,8 +208,9 @@ Color Image::pixel(int x, int y) const {
 }
 
 std::optional<std::string> Image::pngData() const {
+    const CairoSurface pixels = retainedSurface();
     std::string out;
-    if (cairo_surface_write_to_png_stream(surface_, appendBytes, &out) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png_stream(pixels, appendBytes, &out) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
     return out;
 }
@@ -280,16 +221,17 @@ bool Image::writePng(const std::string& path) const {
 }
 
 std::optional<std::string> Image::jpegData(double quality) const {
+    const CairoSurface pixels = retainedSurface();
     TurboHandle tj(tjInitCompress());
     if (!tj.handle) return std::nullopt;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels);
     // Premultiplied pixels are the image composited over black, which is what JPEG should show.
     int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    int result = tjCompress2(tj.handle, cairo_image_surface_get_data(surface_), pixelWidth(),
-                             cairo_image_surface_get_stride(surface_), pixelHeight(), nativeArgbFormat(),
-                             &out, &outSize, TJSAMP_420, q, TJFLAG_ACCURATEDCT);
+    int result = tjCompress2(tj.handle, cairo_image_surface_get_data(pixels), pixelWidth(),
+                             cairo_image_surface_get_stride(pixels), pixelHeight(), nativeArgbFormat(), &out,
+                             &outSize, TJSAMP_420, q, TJFLAG_ACCURATEDCT);
     std::optional<std::string> bytes;
     if (result == 0) bytes.emplace(reinterpret_cast<const char*>(out), outSize);
     tjFree(out);
@@ -297,6 +239,7 @@ std::optional<std::string> Image::jpegData(double quality) const {
 }
 
 ImagePtr Image::resized(Size points, ResizeMode mode, double scale, bool opaque) const {
+    const CairoSurface pixels = retainedSurface();
     if (!(scale > 0)) scale = scale_;
     ImagePtr target = create(points, scale, opaque);
     if (!target) return nullptr;
@@ -309,17 +252,16 @@ ImagePtr Image::resized(Size points, ResizeMode mode, double scale, bool opaque)
         ox = (tw - sw * s) / 2;
         oy = (th - sh * s) / 2;
     }
-    cairo_t* cr = cairo_create(target->surface());
+    CairoContext cr(target->surface());
     cairo_translate(cr, ox, oy);
     cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_set_source_surface(cr, pixels, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     // Padding keeps the edges from fading into transparency when the image is scaled up.
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, 0, 0, sw, sh);
     cairo_fill(cr);
-    cairo_destroy(cr);
     cairo_surface_flush(target->surface());
     return target;
 }
@@ -359,14 +301,16 @@ void boxBlurPass(unsigned char* data, int width, int height, int stride, int rad
 } // namespace
 
 ImagePtr Image::blurred(double radius, int passes, bool grow) const {
+    const CairoSurface pixels = retainedSurface();
     int r = std::max(0, static_cast<int>(std::lround(radius * scale_)));
     int margin = grow ? 3 * r : 0;
     ImagePtr out = create(pixelWidth() + 2 * margin, pixelHeight() + 2 * margin, scale_);
     if (!out) return nullptr;
-    cairo_t* cr = cairo_create(out->surface());
-    cairo_set_source_surface(cr, surface_, margin, margin);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoContext cr(out->surface());
+        cairo_set_source_surface(cr, pixels, margin, margin);
+        cairo_paint(cr);
+    }
     cairo_surface_flush(out->surface());
     unsigned char* data = cairo_image_surface_get_data(out->surface());
     int stride = cairo_image_surface_get_stride(out->surface());
@@ -379,16 +323,16 @@ ImagePtr Image::blurred(double radius, int passes, bool grow) const {
 }
 
 ImagePtr Image::cropped(const Rect& points) const {
+    const CairoSurface pixels = retainedSurface();
     Rect bounds({0, 0}, size());
     Rect part = points.intersection(bounds);
     if (part.isEmpty()) return nullptr;
     ImagePtr target = create(part.size, scale_);
     if (!target) return nullptr;
-    cairo_t* cr = cairo_create(target->surface());
-    cairo_set_source_surface(cr, surface_, -part.x() * scale_, -part.y() * scale_);
+    CairoContext cr(target->surface());
+    cairo_set_source_surface(cr, pixels, -part.x() * scale_, -part.y() * scale_);
     cairo_paint(cr);
-    cairo_destroy(cr);
     return target;
 }
 
-} // namespace ui
+} // namespace gfx

@@ -1,9 +1,9 @@
-#include "ui/Format.hpp"
+#include "gfx/Format.hpp"
 
 #include <charconv>
 #include <cmath>
 
-namespace ui {
+namespace gfx {
 
 std::string formatNumber(double value) {
     if (value == 0) value = 0; // no "-0"
@@ -14,4 +14,4 @@ std::string formatNumber(double value) {
     return std::string(text, result.ptr);
 }
 
-} // namespace ui
+} // namespace gfx

@@ -1,23 +1,24 @@
-#include "ui/Image.hpp"
+#include "gfx/Image.hpp"
 
+#include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
-#include "ui/Screen.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
-using ui::Color;
-using ui::Image;
-using ui::ImagePtr;
+using gfx::Color;
+using gfx::Image;
+using gfx::ImagePtr;
 
 // Left half red, right half blue, top row half transparent green.
 ImagePtr sampleImage(int w = 40, int h = 20) {
     ImagePtr image = Image::create(w, h);
-    cairo_t* cr = cairo_create(image->surface());
+    gfx::CairoContext cr(image->surface());
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_rectangle(cr, 0, 0, w / 2.0, h);
     cairo_fill(cr);
@@ -28,7 +29,6 @@ ImagePtr sampleImage(int w = 40, int h = 20) {
     cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
     cairo_rectangle(cr, 0, 0, w, 1);
     cairo_fill(cr);
-    cairo_destroy(cr);
     return image;
 }
 
@@ -40,7 +40,7 @@ TEST(Image, PngRoundTripKeepsPixelsAndAlpha) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixelWidth(), 40);
     EXPECT_EQ(back->pixelHeight(), 20);
-    EXPECT_EQ(back->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(back->size(), (gfx::Size{20, 10}));
     EXPECT_TRUE(back->pixel(5, 10).near(Color(1, 0, 0)));
     EXPECT_TRUE(back->pixel(35, 10).near(Color(0, 0, 1)));
     EXPECT_TRUE(back->pixel(5, 0).near(Color(0, 1, 0, 0.5), 2.0 / 255));
@@ -91,23 +91,87 @@ TEST(Image, RefusesHugeDimensionsBeforeDecoding) {
     EXPECT_FALSE(Image::create(0, 10));
 }
 
+// A picture bigger than its place decodes straight to the bound, aspect kept, colours kept.
+TEST(Image, DecodesScaledDownToItsBound) {
+    const ImagePtr picture = sampleImage(400, 200); // red | blue
+    struct Case {
+        const char* what;
+        std::string bytes;
+        gfx::PixelSize bound;
+        int width, height;
+    } cases[] = {
+        {"png to a square", *picture->pngData(), {100, 100}, 100, 50},
+        {"png, height free", *picture->pngData(), {40, 0}, 40, 20},
+        {"png within bound", *picture->pngData(), {1000, 1000}, 400, 200},
+        {"jpeg to a square", *picture->jpegData(0.9), {100, 100}, 100, 50},
+        {"jpeg between scaling steps", *picture->jpegData(0.9), {70, 70}, 70, 35},
+        {"a line stays a pixel high", *sampleImage(400, 1)->pngData(), {10, 10}, 10, 1},
+    };
+    for (const auto& c : cases) {
+        ImagePtr image = Image::decode(c.bytes, 2.0, c.bound);
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_EQ(image->pixelWidth(), c.width) << c.what;
+        EXPECT_EQ(image->pixelHeight(), c.height) << c.what;
+        EXPECT_EQ(image->scale(), 2.0) << c.what;
+        if (c.height < 4) continue;
+        EXPECT_TRUE(image->pixel(c.width / 8, c.height / 2).near(Color(1, 0, 0), 0.08)) << c.what;
+        EXPECT_TRUE(image->pixel(c.width - 1 - c.width / 8, c.height / 2).near(Color(0, 0, 1), 0.08))
+            << c.what;
+    }
+    // The filter averages premultiplied pixels: half-transparent green stays that colour.
+    ImagePtr glass = Image::create(40, 40);
+    {
+        gfx::CairoContext cr(glass->surface());
+        cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
+        cairo_paint(cr);
+    }
+    ImagePtr small = Image::decode(*glass->pngData(), 1.0, {10, 10});
+    EXPECT_TRUE(small->pixel(5, 5).near(Color(0, 1, 0, 0.5), 0.02)) << small->pixel(5, 5).description();
+}
+
+TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
+    const std::string png = *sampleImage(40, 20)->pngData();
+    std::vector<ImagePtr> wallpapers;
+    for (int i = 0; i <= Image::MaxDecodedOnDemand; ++i)
+        wallpapers.push_back(Image::decodeOnDemand(png, 2.0, {20, 20}));
+    for (const auto& w : wallpapers) {
+        ASSERT_TRUE(w);
+        EXPECT_FALSE(w->hasPixels());
+        EXPECT_EQ(w->size(), (gfx::Size{10, 5})); // known from the header, bound applied
+    }
+    for (const auto& w : wallpapers)
+        EXPECT_TRUE(w->pixel(2, 5).near(Color(1, 0, 0), 0.05));
+    EXPECT_FALSE(wallpapers.front()->hasPixels()); // the least recent gave its pixels back
+    EXPECT_TRUE(wallpapers.back()->hasPixels());
+    EXPECT_TRUE(wallpapers.front()->pixel(18, 5).near(Color(0, 0, 1), 0.05)); // and decodes again
+
+    platform::LogCapture log;
+    EXPECT_FALSE(Image::decodeOnDemand("<html>404</html>"));
+    // A good header over broken data: a clear picture of the promised size, and a log line.
+    ImagePtr broken = Image::decodeOnDemand(png.substr(0, png.size() / 2));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->pixel(5, 5), Color::clear());
+    EXPECT_EQ(broken->pixelWidth(), 40);
+    EXPECT_TRUE(log.contains("PNG does not decode"));
+}
+
 TEST(Image, ResizeModes) {
     ImagePtr image = sampleImage(40, 20); // red | blue
     struct Case {
-        ui::ResizeMode mode;
-        ui::Size size;
+        gfx::ResizeMode mode;
+        gfx::Size size;
         int pixelW, pixelH;
         int probeX, probeY;
         Color expected;
     } cases[] = {
-        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
-        {ui::ResizeMode::Stretch, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        {gfx::ResizeMode::Stretch, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::Stretch, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
         // Fill a square: the middle 20 x 20 of the source, split down the middle.
-        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 1, 5, Color(1, 0, 0)},
-        {ui::ResizeMode::AspectFill, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
+        {gfx::ResizeMode::AspectFill, {10, 10}, 10, 10, 1, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::AspectFill, {10, 10}, 10, 10, 8, 5, Color(0, 0, 1)},
         // Fit into a square: a 10 x 5 band in the middle, transparent above and below.
-        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 1, Color::clear()},
-        {ui::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
+        {gfx::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 1, Color::clear()},
+        {gfx::ResizeMode::AspectFit, {10, 10}, 10, 10, 2, 5, Color(1, 0, 0)},
     };
     for (const auto& c : cases) {
         ImagePtr out = image->resized(c.size, c.mode, 1.0);
@@ -117,9 +181,9 @@ TEST(Image, ResizeModes) {
         EXPECT_TRUE(out->pixel(c.probeX, c.probeY).near(c.expected, 0.05))
             << static_cast<int>(c.mode) << " " << out->pixel(c.probeX, c.probeY).description();
     }
-    ImagePtr doubled = image->resized({10, 10}, ui::ResizeMode::Stretch, 2.0);
+    ImagePtr doubled = image->resized({10, 10}, gfx::ResizeMode::Stretch, 2.0);
     EXPECT_EQ(doubled->pixelWidth(), 20);
-    EXPECT_EQ(doubled->size(), (ui::Size{10, 10}));
+    EXPECT_EQ(doubled->size(), (gfx::Size{10, 10}));
 }
 
 TEST(Image, CroppedIsThatPart) {
@@ -134,7 +198,7 @@ TEST(Image, CroppedIsThatPart) {
 class NamedImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("skora-ui-named-" + std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() / ("skora-gfx-named-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         platform::Folders::setResources(folder_.string());
         Image::clearNamedCache();
@@ -153,7 +217,7 @@ TEST_F(NamedImage, PrefersDoubleScaleAndRefusesPaths) {
     ImagePtr logo = Image::named("logo");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->scale(), 2.0);
-    EXPECT_EQ(logo->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(logo->size(), (gfx::Size{20, 10}));
     EXPECT_EQ(logo->name(), "logo");
     EXPECT_EQ(Image::named("logo"), logo); // kept
     ImagePtr plain = Image::named("plain");
@@ -164,19 +228,6 @@ TEST_F(NamedImage, PrefersDoubleScaleAndRefusesPaths) {
     EXPECT_FALSE(Image::named("../logo"));
     EXPECT_FALSE(Image::named("/etc/passwd"));
     EXPECT_FALSE(Image::named(""));
-}
-
-TEST(Screen, TabletRuleAndScopedMetrics) {
-    EXPECT_FALSE(ui::isTablet());
-    {
-        ui::ScopedScreen tablet({1024, 768}, 1);
-        EXPECT_TRUE(ui::isTablet());
-        EXPECT_EQ(ui::Screen::main().scale(), 1.0);
-        ui::ScopedScreen almost({1024, 767}, 2);
-        EXPECT_FALSE(ui::isTablet());
-    }
-    EXPECT_FALSE(ui::isTablet());
-    EXPECT_EQ(ui::Screen::main().bounds().size, ui::Screen::DefaultPhoneSize);
 }
 
 TEST(Color, DescriptionAndClamp) {

@@ -1,10 +1,10 @@
-#include "ui/Color.hpp"
+#include "gfx/Color.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-namespace ui {
+namespace gfx {
 
 namespace {
 double clamp01(double v) {
@@ -34,4 +34,4 @@ std::string Color::description() const {
     return text;
 }
 
-} // namespace ui
+} // namespace gfx
