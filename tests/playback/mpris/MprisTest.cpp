@@ -98,7 +98,7 @@ TEST_F(MprisTest, DesktopSeesWhatPlaysAndWhetherItPlays) {
     manager.apply();
     platform::NotificationCenter::defaultCenter().post(
         std::string(Vantor::StatusChangedNotification), nullptr,
-        platform::Dictionary{{"state", int32_t(Vantor::Playing)}});
+        platform::Dictionary{{"state", vantor::toInt(Vantor::State::Playing)}});
 
     const std::string introspection = gdbus({"introspect", "--session", "--dest", host::MprisPlayer::BusName,
                                              "--object-path", host::MprisPlayer::ObjectPath});
@@ -120,7 +120,7 @@ TEST_F(MprisTest, DesktopSeesWhatPlaysAndWhetherItPlays) {
     manager.apply();
     platform::NotificationCenter::defaultCenter().post(
         std::string(Vantor::StatusChangedNotification), nullptr,
-        platform::Dictionary{{"state", int32_t(Vantor::Paused)}});
+        platform::Dictionary{{"state", vantor::toInt(Vantor::State::Paused)}});
     all = call("org.freedesktop.DBus.Properties.GetAll", {"org.mpris.MediaPlayer2.Player"});
     EXPECT_EQ(all.find("xesam:artist"), std::string::npos) << all;
     EXPECT_EQ(all.find("mpris:artUrl"), std::string::npos) << all;
