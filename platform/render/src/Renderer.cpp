@@ -42,6 +42,21 @@ bool visible(const View& view) {
 
 void paintView(cairo_t* cr, const View& view);
 
+// Where a subview can leave pixels, in its superview's bounds coordinates: its frame, widened by
+// its shadow. A mask only takes pixels away.
+Rect paintedArea(const View& sub) {
+    double spread = sub.layer().shadowSpread();
+    // One point more for antialiased edges of transformed views.
+    return sub.frame().insetBy(-spread - 1, -spread - 1);
+}
+
+// Whether a subview can paint inside clip. A container that does not clip may hold subviews
+// anywhere (a zero-size group is common), so only leaves and clipping views are judged by area.
+bool mayPaintInside(const View& sub, const Rect& clip) {
+    if (!sub.clipsToBounds() && !sub.subviews().empty()) return true;
+    return clip.intersects(paintedArea(sub));
+}
+
 // Moves cr from a superview's bounds coordinates into the subview's.
 void enterSubview(cairo_t* cr, const View& sub) {
     Rect b = sub.bounds();
@@ -118,8 +133,12 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     cairo_save(cr);
     view.draw(cr);
     cairo_restore(cr);
+    // A partial redraw clips to the dirty area; subviews wholly outside it are not walked at all.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
     for (const auto& sub : view.subviews()) {
-        if (!visible(*sub)) continue;
+        if (!visible(*sub) || !mayPaintInside(*sub, clip)) continue;
         cairo_save(cr);
         enterSubview(cr, *sub);
         paintView(cr, *sub);
@@ -170,9 +189,26 @@ void paintView(cairo_t* cr, const View& view) {
         paintContent(cr, view, backdrop);
         return;
     }
-    cairo_push_group(cr);
-    paintContent(cr, view, backdrop);
-    cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_pattern_t* content = nullptr;
+    if (shadow) {
+        // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
+        // content must be drawn that much beyond the clip, or its edges would shift in blank.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        Rect widened = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-layer.shadowSpread(), -layer.shadowSpread());
+        cairo_save(cr);
+        cairo_reset_clip(cr);
+        cairo_rectangle(cr, widened.x(), widened.y(), widened.width(), widened.height());
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        paintContent(cr, view, backdrop);
+        content = cairo_pop_group(cr);
+        cairo_restore(cr);
+    } else {
+        cairo_push_group(cr);
+        paintContent(cr, view, backdrop);
+        content = cairo_pop_group(cr);
+    }
     if (mask) {
         cairo_push_group(cr);
         enterSubview(cr, *layer.mask);
