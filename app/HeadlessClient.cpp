@@ -5,6 +5,7 @@
 #include "playback/QDRadioManager.hpp"
 #include "playback/Vantor.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
+#include "ui/AppEvents.hpp"
 
 #include <cinttypes>
 
@@ -12,17 +13,28 @@ namespace {
 
 const char* stateLabel(int state) {
     switch (state) {
-    case 0: return "Initialised";
-    case 1: return "Starting File Thread";
-    case 2: return "Waiting For Data";
-    case 3: return "Flushing EOF";
-    case 4: return "Waiting for Queue to Start";
-    case 5: return "Playing";
-    case 6: return "Buffering";
-    case 7: return "Stopping";
-    case 8: return "Stopped";
-    case 9: return "Paused";
-    default: return "Unknown";
+    case 0:
+        return "Initialised";
+    case 1:
+        return "Starting File Thread";
+    case 2:
+        return "Waiting For Data";
+    case 3:
+        return "Flushing EOF";
+    case 4:
+        return "Waiting for Queue to Start";
+    case 5:
+        return "Playing";
+    case 6:
+        return "Buffering";
+    case 7:
+        return "Stopping";
+    case 8:
+        return "Stopped";
+    case 9:
+        return "Paused";
+    default:
+        return "Unknown";
     }
 }
 
@@ -59,7 +71,9 @@ HeadlessClient::HeadlessClient(std::string wantedChannel, std::FILE* out)
     : wantedChannel_(std::move(wantedChannel))
     , out_(out) {}
 
-HeadlessClient::~HeadlessClient() { stop(); }
+HeadlessClient::~HeadlessClient() {
+    stop();
+}
 
 void HeadlessClient::say(const std::string& line) {
     std::fprintf(out_, "%s\n", line.c_str());
@@ -71,6 +85,10 @@ void HeadlessClient::start() {
     stateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(Vantor::StatusChangedNotification), nullptr, [weak](const platform::Notification& note) {
             if (auto self = weak.lock()) self->stateChanged(note);
+        });
+    remoteObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(ui::kRemoteControlEvent), nullptr, [weak](const platform::Notification& note) {
+            if (auto self = weak.lock()) self->remoteEvent(note);
         });
     KRChannelProvider::sharedProvider()->provideChannelList([weak](const std::optional<KRChannelList>& list) {
         auto self = weak.lock();
@@ -88,30 +106,69 @@ void HeadlessClient::stop() {
         platform::NotificationCenter::defaultCenter().removeObserver(stateObserver_);
         stateObserver_ = 0;
     }
+    if (remoteObserver_) {
+        platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
+        remoteObserver_ = 0;
+    }
     QDRadioManager::sharedManager().destroyStreamer();
 }
 
-void HeadlessClient::channelsArrived(const KRChannelList& channels) {
-    say("channels:");
-    for (const auto& channel : channels) {
-        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " + channel->streamUrl);
-    }
-    for (const auto& channel : channels) {
-        if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
-            selected_ = channel;
-            break;
-        }
-    }
-    if (!selected_) {
-        say("no channel named \"" + wantedChannel_ + "\"; playing the first one");
-        selected_ = channels.front();
-    }
-    say("selected: " + selected_->channelName);
+void HeadlessClient::notifyChanged() {
+    if (changed_) changed_();
+}
 
+void HeadlessClient::remoteEvent(const platform::Notification& note) {
+    auto event = ui::remoteEventOf(note);
+    if (!event || !selected_) return;
+    QDRadioManager& radio = QDRadioManager::sharedManager();
+    switch (*event) {
+    case ui::RemoteEvent::Play:
+        radio.requestPlay();
+        break;
+    case ui::RemoteEvent::Pause:
+    case ui::RemoteEvent::Stop:
+        radio.requestPause();
+        break;
+    case ui::RemoteEvent::TogglePlayPause:
+        radio.toggleRadioStream();
+        break;
+    }
+    say(std::string("remote: ") + std::string(ui::toString(*event)));
+}
+
+void HeadlessClient::select(const std::shared_ptr<KRChannelInfo>& channel) {
+    if (!channel || channel == selected_) return;
+    selected_ = channel;
+    nowPlaying_.clear();
+    shownTimeline_.clear();
+    say("selected: " + selected_->channelName);
     // As a channel pick does: select the station, then start it unpaused at full volume.
     QDRadioManager& radio = QDRadioManager::sharedManager();
     radio.setStationUrl(selected_->streamUrl, selected_->channelName);
     radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
+    if (selected_->currentProgram) nowPlaying_ = describe(*selected_->currentProgram);
+    notifyChanged();
+}
+
+void HeadlessClient::channelsArrived(const KRChannelList& channels) {
+    channels_ = channels;
+    say("channels:");
+    for (const auto& channel : channels) {
+        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " +
+            channel->streamUrl);
+    }
+    std::shared_ptr<KRChannelInfo> wanted;
+    for (const auto& channel : channels) {
+        if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
+            wanted = channel;
+            break;
+        }
+    }
+    if (!wanted) {
+        say("no channel named \"" + wantedChannel_ + "\"; playing the first one");
+        wanted = channels.front();
+    }
+    select(wanted);
 
     std::weak_ptr<HeadlessClient> weak = weak_from_this();
     KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates([weak](const KRChannelList& changed) {
@@ -124,7 +181,9 @@ void HeadlessClient::channelsChanged(const KRChannelList& changed) {
         if (channel != selected_ || !channel->currentProgram) continue;
         // The provider reports a channel only when its programme changed, so every report is a new
         // track, even when two in a row read alike (two editorial items of one programme in a minute).
-        say("now playing  " + describe(*channel->currentProgram));
+        nowPlaying_ = describe(*channel->currentProgram);
+        say("now playing  " + nowPlaying_);
+        notifyChanged();
         showTimeline();
     }
 }
@@ -136,7 +195,8 @@ void HeadlessClient::showTimeline() {
             auto self = weak.lock();
             if (!self || !timeline) return;
             KRTimelineItemList items = timeline->items;
-            if (auto past = self->selected_->pastElements()) items = timeline->itemsMergedWithPastElements(*past);
+            if (auto past = self->selected_->pastElements())
+                items = timeline->itemsMergedWithPastElements(*past);
             std::vector<std::string> lines;
             for (const auto& item : items) {
                 if (item) lines.push_back(std::string(item->onAir ? "> " : "  ") + describe(*item));
@@ -144,12 +204,15 @@ void HeadlessClient::showTimeline() {
             if (lines == self->shownTimeline_) return;
             self->shownTimeline_ = lines;
             self->say("timeline of " + self->selected_->channelName + ":");
-            for (const auto& line : lines) self->say("  " + line);
+            for (const auto& line : lines)
+                self->say("  " + line);
         });
 }
 
 void HeadlessClient::stateChanged(const platform::Notification& note) {
     auto state = Vantor::stateFromNotification(note);
     if (!state) return;
-    say(std::string("stream: ") + stateLabel(*state) + " (" + std::to_string(*state) + ")");
+    streamState_ = stateLabel(*state);
+    say(std::string("stream: ") + streamState_ + " (" + std::to_string(*state) + ")");
+    notifyChanged();
 }

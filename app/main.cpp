@@ -1,25 +1,37 @@
-// skora-radio: the headless client. Lists the channels, plays one, and follows what is on air.
+// skora-radio: lists the channels, plays one, and follows what is on air; in a window when a display
+// is present, else headless.
 
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
-
+#include "WindowClient.hpp"
+#include "host/GtkWindowHost.hpp"
+#include "host/HeadlessHost.hpp"
+#include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
-#include "media/AudioSink.hpp"
 #include "render/TestScreen.hpp"
-
-#include <glib-unix.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <glib-unix.h>
 
 namespace {
 
-gboolean quitOnSignal(gpointer) {
-    platform::RunLoop::main().quit();
+// An interrupt ends the app as closing its window does.
+gboolean closeOnSignal(gpointer host) {
+    static_cast<host::Host*>(host)->close();
     return G_SOURCE_CONTINUE;
+}
+
+std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
+    ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!options.headless && display && host::GtkWindowHost::initialize())
+        return std::make_unique<host::GtkWindowHost>(size, "Skora radio");
+    return std::make_unique<host::HeadlessHost>(size);
 }
 
 void applyOptions(const ClientOptions& options) {
@@ -67,17 +79,27 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     platform::RunLoop& loop = platform::RunLoop::main();
-    guint intSource = g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-    guint termSource = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
-    if (options.duration) loop.after(*options.duration, [&loop] { loop.quit(); });
+    std::unique_ptr<host::Host> host = makeHost(options);
+    host->setTerminateHandler([&loop] { loop.quit(); });
+    guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
+    guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
+    if (options.duration) loop.after(*options.duration, [&host] { host->close(); });
+    if (!options.screenshot.empty())
+        loop.after(options.after, [&host, &options] { host->saveScreenshot(options.screenshot); });
 
     auto client = std::make_shared<HeadlessClient>(options.channel, stdout);
+    auto screen = std::make_shared<WindowClient>(*host, client);
+    screen->start();
+    host->show();
     client->start();
     loop.run();
 
+    // The stream thread is joined here, before anything it reports to goes away.
     client->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
+    screen.reset();
+    host.reset();
     std::printf("skora-radio: stopped\n");
     return 0;
 }
