@@ -6,11 +6,13 @@
 #include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
+#include "host/MprisPlayer.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
+#include "playback/mpris/NowPlayingMpris.hpp"
 #include "render/TestScreen.hpp"
 
 #include <csignal>
@@ -87,6 +89,14 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty())
         loop.after(options.after, [&host, &options] { host->saveScreenshot(options.screenshot); });
 
+    // With a window the desktop's panels and media keys follow and control the player.
+    std::unique_ptr<host::MprisPlayer> mpris;
+    std::unique_ptr<NowPlayingMpris> nowPlayingOnDesktop;
+    if (dynamic_cast<host::GtkWindowHost*>(host.get())) {
+        mpris = std::make_unique<host::MprisPlayer>();
+        if (mpris->start()) nowPlayingOnDesktop = std::make_unique<NowPlayingMpris>(*mpris);
+    }
+
     auto client = std::make_shared<HeadlessClient>(options.channel, stdout);
     auto screen = std::make_shared<WindowClient>(*host, client);
     screen->start();
@@ -98,6 +108,8 @@ int main(int argc, char** argv) {
     client->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
+    nowPlayingOnDesktop.reset();
+    mpris.reset();
     screen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");

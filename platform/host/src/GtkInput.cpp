@@ -1,5 +1,6 @@
 #include "GtkInput.hpp"
 
+#include "host/GtkWindowHost.hpp"
 #include "platform/RunLoop.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/ScrollView.hpp"
@@ -113,7 +114,7 @@ int GtkInput::scrolled(void* controller, double dx, double dy, void* data) {
     // A wheel counts notches, a touchpad points.
     double step =
         gtk_event_controller_scroll_get_unit(GTK_EVENT_CONTROLLER_SCROLL(controller)) == GDK_SCROLL_UNIT_WHEEL
-            ? WheelStep
+            ? GtkWindowHost::WheelStep
             : 1;
     ui::Point delta{dx * step, dy * step};
     ui::ScrollView* scroll = self->scrollViewUnderPointer(delta);

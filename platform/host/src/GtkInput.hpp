@@ -22,9 +22,6 @@ namespace host {
 
 class GtkInput {
 public:
-    // A wheel notch moves this many points, about three lines of text.
-    static constexpr double WheelStep = 48;
-
     // Pointer events come from canvas, keys from the whole toplevel.
     GtkInput(std::weak_ptr<ui::Window> window, GtkWidget* canvas, GtkWidget* toplevel);
     ~GtkInput();

@@ -2,6 +2,7 @@
 
 #include "GtkInput.hpp"
 #include "NativeLayer.hpp"
+#include "host/WebLayer.hpp"
 #include "platform/Log.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Screen.hpp"
@@ -65,8 +66,13 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
     g_signal_connect(window_gtk_, "unmap", G_CALLBACK(&GtkWindowHost::unmapped), this);
     g_signal_connect(window_gtk_, "close-request", G_CALLBACK(&GtkWindowHost::closeRequested), this);
 
+    webLayer_ = std::make_unique<WebLayer>(GTK_FIXED(nativeLayer_), *window_);
+    webLayer_->install();
+    // A web view that moved, faded, hid or left the tree marked its area, so every change that
+    // concerns a page comes through here.
     window_->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) {
         store_.redraw(*window_, dirty);
+        webLayer_->update();
         gtk_widget_queue_draw(canvas_);
     });
     input_ = std::make_unique<GtkInput>(window_, canvas_, window_gtk_);
@@ -75,6 +81,7 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
 
 GtkWindowHost::~GtkWindowHost() {
     window_->setRedrawHandler(nullptr);
+    webLayer_.reset();
     input_.reset();
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_)); surface && stateHandler_)
         g_signal_handler_disconnect(surface, stateHandler_);

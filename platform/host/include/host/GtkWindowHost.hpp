@@ -5,8 +5,9 @@
 // The window's content is an overlay: its main child draws the tree from retained pixels (the tree's
 // update pass redraws only what changed, then the child shows the pixels at the monitor's scale);
 // its overlay child, the native layer, is a GtkFixed where native widgets (web views) sit at point
-// coordinates over the drawn tree. Pointer, wheel and keys go to the tree (GtkInput); focus, hiding
-// and closing become the lifecycle notifications. Main thread only.
+// coordinates over the drawn tree; web views made while the host lives get their pages there, kept
+// in step with their views after every update pass. Pointer, wheel and keys go to the tree (GtkInput); focus,
+// hiding and closing become the lifecycle notifications. Main thread only.
 
 #include "host/Host.hpp"
 #include "render/BackingStore.hpp"
@@ -18,9 +19,13 @@ typedef struct _GtkWidget GtkWidget;
 namespace host {
 
 class GtkInput;
+class WebLayer;
 
 class GtkWindowHost : public Host {
 public:
+    // A wheel notch scrolls this many points, about three lines of text.
+    static constexpr double WheelStep = 48;
+
     // Opens the display once for the process (gtk_init_check); false when there is none.
     static bool initialize();
 
@@ -59,6 +64,7 @@ private:
     GtkWidget* canvas_ = nullptr;
     GtkWidget* nativeLayer_ = nullptr;
     std::unique_ptr<GtkInput> input_;
+    std::unique_ptr<WebLayer> webLayer_;
     render::BackingStore store_;
     ui::Size size_;
     double scale_ = 1;
