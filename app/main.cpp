@@ -18,9 +18,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <glib-unix.h>
 
 namespace {
+
+// How often a screenshot asked for before the window shows looks again.
+constexpr double ScreenshotRetry = 0.1;
 
 // An interrupt ends the app as closing its window does.
 gboolean closeOnSignal(gpointer host) {
@@ -86,8 +90,15 @@ int main(int argc, char** argv) {
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
     if (options.duration) loop.after(*options.duration, [&host] { host->close(); });
-    if (!options.screenshot.empty())
-        loop.after(options.after, [&host, &options] { host->saveScreenshot(options.screenshot); });
+    // A window shows a moment after it is asked to; the screenshot waits for it.
+    std::function<void()> screenshot = [&] {
+        if (!host->isShowing()) {
+            loop.after(ScreenshotRetry, screenshot);
+            return;
+        }
+        host->saveScreenshot(options.screenshot);
+    };
+    if (!options.screenshot.empty()) loop.after(options.after, screenshot);
 
     // With a window the desktop's panels and media keys follow and control the player.
     std::unique_ptr<host::MprisPlayer> mpris;

@@ -126,6 +126,14 @@ void GtkWindowHost::show() {
     updateScale();
 }
 
+bool GtkWindowHost::isShowing() const {
+    if (closed_ || !gtk_widget_get_mapped(window_gtk_)) return false;
+    // Mapped comes before the display server has given the surface its size.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_));
+    return surface && gdk_surface_get_width(surface) >= int(size_.width) &&
+           gdk_surface_get_height(surface) >= int(size_.height);
+}
+
 void GtkWindowHost::activeChanged(GtkWidget* widget, void*, void* data) {
     auto* self = static_cast<GtkWindowHost*>(data);
     bool active = gtk_window_is_active(GTK_WINDOW(widget));
@@ -173,9 +181,10 @@ bool GtkWindowHost::saveScreenshot(const std::string& path) {
         platform::log("Screenshot: the window is not shown yet");
         return false;
     }
-    bool saved = gdk_texture_save_to_png(texture, path.c_str());
+    bool saved = writeScreenshot(path, [texture](const std::string& file) {
+        return bool(gdk_texture_save_to_png(texture, file.c_str()));
+    });
     g_object_unref(texture);
-    platform::logf(saved ? "Screenshot: wrote %s" : "Screenshot: could not write %s", path.c_str());
     return saved;
 }
 

@@ -1,6 +1,5 @@
 #include "host/HeadlessHost.hpp"
 
-#include "platform/Log.hpp"
 #include "render/Renderer.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Screen.hpp"
@@ -21,12 +20,8 @@ void HeadlessHost::show() {
 
 bool HeadlessHost::saveScreenshot(const std::string& path) {
     window_->updateIfNeeded();
-    if (!render::renderToPng(*window_, path, scale_)) {
-        platform::logf("Screenshot: could not write %s", path.c_str());
-        return false;
-    }
-    platform::logf("Screenshot: wrote %s", path.c_str());
-    return true;
+    return writeScreenshot(
+        path, [this](const std::string& file) { return render::renderToPng(*window_, file, scale_); });
 }
 
 void HeadlessHost::close() {

@@ -1,7 +1,10 @@
 #include "host/Host.hpp"
 
+#include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "ui/AppEvents.hpp"
+
+#include <cstdio>
 
 namespace host {
 
@@ -10,6 +13,17 @@ Host::Host(ui::Size size)
 
 void Host::tell(std::string_view name) {
     platform::NotificationCenter::defaultCenter().post(std::string(name), nullptr);
+}
+
+bool Host::writeScreenshot(const std::string& path, const std::function<bool(const std::string&)>& write) {
+    std::string part = path + ".part";
+    if (!write(part) || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        platform::logf("Screenshot: could not write %s", path.c_str());
+        return false;
+    }
+    platform::logf("Screenshot: wrote %s", path.c_str());
+    return true;
 }
 
 void Host::terminate() {

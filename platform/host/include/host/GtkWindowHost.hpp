@@ -36,6 +36,7 @@ public:
 
     double scale() const override { return scale_; }
     void show() override;
+    bool isShowing() const override;
     // A snapshot of the whole GTK window at its scale, native widgets included.
     bool saveScreenshot(const std::string& path) override;
     // As the window's close button: terminate, then the window goes away.

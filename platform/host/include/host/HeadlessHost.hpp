@@ -13,6 +13,7 @@ public:
 
     double scale() const override { return scale_; }
     void show() override;
+    bool isShowing() const override { return shown_; }
     bool saveScreenshot(const std::string& path) override;
     void close() override;
 

@@ -25,6 +25,8 @@ public:
     virtual double scale() const = 0;
     // Shows the window and tells the app it is active.
     virtual void show() = 0;
+    // Whether the window is on screen with its size (a window shows a moment after show()).
+    virtual bool isShowing() const = 0;
     // What the window shows now, as a PNG; false (with a log line) when it cannot be written.
     virtual bool saveScreenshot(const std::string& path) = 0;
     // Ends the app's life: the window host as when its window is closed, the headless host going to
@@ -39,6 +41,10 @@ protected:
     void terminate();
     // Posts one lifecycle notification on the default centre.
     static void tell(std::string_view name);
+    // Writes a file through write(temporary path), then renames it into place, so that whoever
+    // watches for the file never reads half of it. Logs the outcome.
+    static bool writeScreenshot(const std::string& path,
+                                const std::function<bool(const std::string&)>& write);
 
     std::shared_ptr<ui::Window> window_;
 

@@ -55,8 +55,7 @@ protected:
 
     void showAndWait() {
         host->show();
-        ASSERT_TRUE(
-            testsupport::runMainContextUntil([&] { return gtk_widget_get_mapped(host->gtkWindow()); }, 10));
+        ASSERT_TRUE(testsupport::runMainContextUntil([&] { return host->isShowing(); }, 10));
         windowtest::settle(0.3);
     }
 
