@@ -50,6 +50,26 @@ Rect paintedArea(const View& sub) {
     return sub.frame().insetBy(-spread - 1, -spread - 1);
 }
 
+// Where a view and its subviews can leave pixels, in the view's bounds coordinates, its own shadow
+// left out. A view that clips keeps to its bounds.
+Rect paintedExtent(const View& view) {
+    Rect extent = view.bounds();
+    if (view.clipsToBounds()) return extent;
+    for (const auto& sub : view.subviews()) {
+        if (!visible(*sub)) continue;
+        double spread = sub->layer().shadowSpread() + 1;
+        if (!sub->transform().isIdentity() || sub->subviews().empty()) {
+            extent = extent.united(sub->frame().insetBy(-spread, -spread));
+            continue;
+        }
+        Rect inner = paintedExtent(*sub);
+        Rect frame = sub->frame();
+        inner = inner.offsetBy(frame.x() - sub->bounds().x(), frame.y() - sub->bounds().y());
+        extent = extent.united(inner.insetBy(-spread, -spread));
+    }
+    return extent;
+}
+
 // Whether a subview can paint inside clip. A container that does not clip may hold subviews
 // anywhere (a zero-size group is common), so only leaves and clipping views are judged by area.
 bool mayPaintInside(const View& sub, const Rect& clip) {
@@ -189,26 +209,30 @@ void paintView(cairo_t* cr, const View& view) {
         paintContent(cr, view, backdrop);
         return;
     }
+    // Every group of this view covers only where the view can paint: a group as large as the
+    // window, masked once per shadow copy, would cost far more than the view itself.
+    const Rect extent = paintedExtent(view);
+    const double spread = shadow ? layer.shadowSpread() : 0;
+    cairo_save(cr);
     cairo_pattern_t* content = nullptr;
-    if (shadow) {
+    {
         // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
         // content must be drawn that much beyond the clip, or its edges would shift in blank.
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-        Rect widened = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-layer.shadowSpread(), -layer.shadowSpread());
+        Rect area = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-spread, -spread).intersection(extent);
         cairo_save(cr);
-        cairo_reset_clip(cr);
-        cairo_rectangle(cr, widened.x(), widened.y(), widened.width(), widened.height());
+        if (spread > 0) cairo_reset_clip(cr);
+        cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
         cairo_clip(cr);
         cairo_push_group(cr);
         paintContent(cr, view, backdrop);
         content = cairo_pop_group(cr);
         cairo_restore(cr);
-    } else {
-        cairo_push_group(cr);
-        paintContent(cr, view, backdrop);
-        content = cairo_pop_group(cr);
     }
+    Rect composite = extent.insetBy(-spread, -spread);
+    cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
+    cairo_clip(cr);
     if (mask) {
         cairo_push_group(cr);
         enterSubview(cr, *layer.mask);
@@ -228,6 +252,7 @@ void paintView(cairo_t* cr, const View& view) {
     cairo_pattern_destroy(content);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, view.alpha());
+    cairo_restore(cr);
 }
 
 } // namespace

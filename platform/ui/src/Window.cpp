@@ -15,11 +15,6 @@ Rect outward(const Rect& r) {
     return {x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0};
 }
 
-Rect unite(const Rect& a, const Rect& b) {
-    double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
-    return {x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0};
-}
-
 bool covers(const Rect& outer, const Rect& inner) {
     return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
            outer.maxY() >= inner.maxY();
@@ -75,7 +70,7 @@ void Window::addDirty(const Rect& rect) {
     }
     Rect all = r;
     for (const auto& d : dirty_)
-        all = unite(all, d);
+        all = all.united(d);
     dirty_ = {all};
 }
 
