@@ -34,6 +34,10 @@ GdkTexture* renderWidget(GtkWidget* widget, double scale) {
 } // namespace
 
 bool GtkWindowHost::initialize() {
+    // The tree is drawn with Cairo into retained pixels; GTK's Cairo renderer shows them without a
+    // GL context, which on a machine without a GPU (a software GL) costs more CPU and memory than
+    // the whole client. GSK_RENDERER set by the user wins.
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
     static const bool opened = gtk_init_check();
     return opened;
 }
