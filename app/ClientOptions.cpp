@@ -7,6 +7,7 @@
 const char* ClientOptions::usage() {
     return "usage: skora-radio [--host URL] [--audio-out device|null|FILE.wav] [--duration SECONDS]\n"
            "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
+           "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
@@ -61,16 +62,26 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
                 (arg == "--play-episode" ? options.playEpisode : options.downloadEpisode) =
                     static_cast<int>(number);
             }
-        } else if (arg == "--duration") {
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--tablet") {
+            options.tablet = true;
+        } else if (arg == "--screenshot") {
+            value(options.screenshot);
+        } else if (arg == "--duration" || arg == "--after") {
             std::string text;
             value(text);
             if (!options.error.empty()) break;
             errno = 0;
             char* end = nullptr;
             double seconds = std::strtod(text.c_str(), &end);
-            if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) ||
-                seconds <= 0) {
-                options.error = "--duration takes a positive number of seconds";
+            bool zeroAllowed = arg == "--after";
+            if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+                (seconds == 0 && !zeroAllowed)) {
+                options.error = arg + (zeroAllowed ? " takes a number of seconds, 0 or more"
+                                                   : " takes a positive number of seconds");
+            } else if (zeroAllowed) {
+                options.after = seconds;
             } else {
                 options.duration = seconds;
             }

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ClientOptions {
-    std::string host;        // web host (and artist host); empty: the settings
-    std::string audioOut;    // device | null | FILE.wav; empty: the settings
+    std::string host;     // web host (and artist host); empty: the settings
+    std::string audioOut; // device | null | FILE.wav; empty: the settings
     std::optional<double> duration;
     std::string appDir;      // empty: the settings / XDG folders
     std::string channel;     // empty: the first channel
@@ -19,8 +19,12 @@ struct ClientOptions {
     std::optional<long> podcasts; // station id: list its podcasts instead of playing live radio
     int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
     int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)
+    bool headless = false;  // no window even when a display is present
+    bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
+    std::string screenshot; // PNG path: what the window shows, saved after `after` seconds
+    double after = 5;
     bool help = false;
-    std::string error;       // set when the command line does not parse
+    std::string error; // set when the command line does not parse
 
     static ClientOptions parse(const std::vector<std::string>& args);
     static const char* usage();

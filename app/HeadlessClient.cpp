@@ -4,7 +4,9 @@
 #include "platform/Log.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "playback/Vantor.hpp"
+#include "radio/artist/KRArtistMetadataService.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
+#include "ui/AppEvents.hpp"
 
 #include <cinttypes>
 
@@ -37,7 +39,6 @@ std::string describe(const KRProgramInfo& info) {
     return line;
 }
 
-// "artist  Name: biography, video, posts, images", naming only the sources the document has.
 std::string describe(const KRArtistMetadata& artist) {
     std::vector<std::string> sources;
     if (!artist.bio.empty()) sources.push_back("biography");
@@ -73,6 +74,10 @@ void HeadlessClient::start() {
         std::string(Vantor::StatusChangedNotification), nullptr, [weak](const platform::Notification& note) {
             if (auto self = weak.lock()) self->stateChanged(note);
         });
+    remoteObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(ui::kRemoteControlEvent), nullptr, [weak](const platform::Notification& note) {
+            if (auto self = weak.lock()) self->remoteEvent(note);
+        });
     KRChannelProvider::sharedProvider()->provideChannelList([weak](const std::optional<KRChannelList>& list) {
         auto self = weak.lock();
         if (!self) return;
@@ -89,31 +94,69 @@ void HeadlessClient::stop() {
         platform::NotificationCenter::defaultCenter().removeObserver(stateObserver_);
         stateObserver_ = 0;
     }
+    if (remoteObserver_) {
+        platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
+        remoteObserver_ = 0;
+    }
     QDRadioManager::sharedManager().destroyStreamer();
 }
 
+void HeadlessClient::notifyChanged() {
+    if (changed_) changed_();
+}
+
+void HeadlessClient::remoteEvent(const platform::Notification& note) {
+    auto event = ui::remoteEventOf(note);
+    if (!event || !selected_) return;
+    QDRadioManager& radio = QDRadioManager::sharedManager();
+    switch (*event) {
+    case ui::RemoteEvent::Play:
+        radio.requestPlay();
+        break;
+    case ui::RemoteEvent::Pause:
+    case ui::RemoteEvent::Stop:
+        radio.requestPause();
+        break;
+    case ui::RemoteEvent::TogglePlayPause:
+        radio.toggleRadioStream();
+        break;
+    }
+    say(std::string("remote: ") + std::string(ui::toString(*event)));
+}
+
+void HeadlessClient::select(const std::shared_ptr<KRChannelInfo>& channel) {
+    if (!channel || channel == selected_) return;
+    selected_ = channel;
+    nowPlaying_.clear();
+    shownTimeline_.clear();
+    say("selected: " + selected_->channelName);
+    // As a channel pick does: select the station, then start it unpaused at full volume.
+    QDRadioManager& radio = QDRadioManager::sharedManager();
+    radio.setStationUrl(selected_->streamUrl, selected_->channelName);
+    radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
+    if (selected_->currentProgram) nowPlaying_ = describe(*selected_->currentProgram);
+    notifyChanged();
+}
+
 void HeadlessClient::channelsArrived(const KRChannelList& channels) {
+    channels_ = channels;
     say("channels:");
     for (const auto& channel : channels) {
         say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " +
             channel->streamUrl);
     }
+    std::shared_ptr<KRChannelInfo> wanted;
     for (const auto& channel : channels) {
         if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
-            selected_ = channel;
+            wanted = channel;
             break;
         }
     }
-    if (!selected_) {
+    if (!wanted) {
         say("no channel named \"" + wantedChannel_ + "\"; playing the first one");
-        selected_ = channels.front();
+        wanted = channels.front();
     }
-    say("selected: " + selected_->channelName);
-
-    // As a channel pick does: select the station, then start it unpaused at full volume.
-    QDRadioManager& radio = QDRadioManager::sharedManager();
-    radio.setStationUrl(selected_->streamUrl, selected_->channelName);
-    radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
+    select(wanted);
 
     std::weak_ptr<HeadlessClient> weak = weak_from_this();
     KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates([weak](const KRChannelList& changed) {
@@ -126,7 +169,9 @@ void HeadlessClient::channelsChanged(const KRChannelList& changed) {
         if (channel != selected_ || !channel->currentProgram) continue;
         // The provider reports a channel only when its programme changed, so every report is a new
         // track, even when two in a row read alike (two editorial items of one programme in a minute).
-        say("now playing  " + describe(*channel->currentProgram));
+        nowPlaying_ = describe(*channel->currentProgram);
+        say("now playing  " + nowPlaying_);
+        notifyChanged();
         if (const auto& element = channel->currentProgram->element; element && !element->musicId.empty())
             showArtist(element->musicId);
         showTimeline();
@@ -154,6 +199,14 @@ void HeadlessClient::showTimeline() {
         });
 }
 
+void HeadlessClient::stateChanged(const platform::Notification& note) {
+    auto state = Vantor::stateFromNotification(note);
+    if (!state) return;
+    streamState_ = vantor::toString(*state);
+    say("stream: " + streamState_ + " (" + std::to_string(vantor::toInt(*state)) + ")");
+    notifyChanged();
+}
+
 void HeadlessClient::showArtist(const std::string& musicId) {
     if (!artistService_) artistService_ = std::make_unique<KRArtistMetadataService>();
     std::weak_ptr<HeadlessClient> weak = weak_from_this();
@@ -163,11 +216,4 @@ void HeadlessClient::showArtist(const std::string& musicId) {
             if (!self) return;
             self->say(artist ? describe(*artist) : "artist  (nothing for music id " + musicId + ")");
         });
-}
-
-void HeadlessClient::stateChanged(const platform::Notification& note) {
-    auto state = Vantor::stateFromNotification(note);
-    if (!state) return;
-    say("stream: " + std::string(vantor::toString(*state)) + " (" + std::to_string(vantor::toInt(*state)) +
-        ")");
 }

@@ -1,31 +1,50 @@
-// skora-radio: the headless client. Lists the channels, plays one, and follows what is on air.
+// skora-radio: lists the channels, plays one, and follows what is on air; in a window when a display
+// is present, else headless.
 
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
 #include "SpeakUpSender.hpp"
-
+#include "WindowClient.hpp"
+#include "host/GtkWindowHost.hpp"
+#include "host/HeadlessHost.hpp"
+#include "host/MprisPlayer.hpp"
+#include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
-#include "media/AudioSink.hpp"
+#include "playback/mpris/NowPlayingMpris.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
 #include "render/TestScreen.hpp"
 #include "ui/AppEvents.hpp"
 
-#include <glib-unix.h>
-
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <glib-unix.h>
 
 namespace {
 
-gboolean quitOnSignal(gpointer) {
-    platform::RunLoop::main().quit();
+// How often a screenshot asked for before the window shows looks again.
+constexpr double ScreenshotRetry = 0.1;
+
+// An interrupt ends the app as closing its window does.
+gboolean closeOnSignal(gpointer host) {
+    static_cast<host::Host*>(host)->close();
     return G_SOURCE_CONTINUE;
+}
+
+std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
+    ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    // The podcast listing is told in lines only.
+    if (!options.headless && !options.podcasts && display && host::GtkWindowHost::initialize())
+        return std::make_unique<host::GtkWindowHost>(size, "Skora radio");
+    return std::make_unique<host::HeadlessHost>(size);
 }
 
 void applyOptions(const ClientOptions& options) {
@@ -94,40 +113,66 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     platform::RunLoop& loop = platform::RunLoop::main();
-    guint intSource = g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-    guint termSource = g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
-    if (options.duration) loop.after(*options.duration, [&loop] { loop.quit(); });
+    std::unique_ptr<host::Host> host = makeHost(options);
+    host->setTerminateHandler([&loop] { loop.quit(); });
+    guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
+    guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
+    if (options.duration) loop.after(*options.duration, [&host] { host->close(); });
+    // A window shows a moment after it is asked to; the screenshot waits for it.
+    std::function<void()> screenshot = [&] {
+        if (!host->isShowing()) {
+            loop.after(ScreenshotRetry, screenshot);
+            return;
+        }
+        host->saveScreenshot(options.screenshot);
+    };
+    if (!options.screenshot.empty()) loop.after(options.after, screenshot);
 
+    // With a window the desktop's panels and media keys follow and control the player.
+    std::unique_ptr<host::MprisPlayer> mpris;
+    std::unique_ptr<NowPlayingMpris> nowPlayingOnDesktop;
+    if (dynamic_cast<host::GtkWindowHost*>(host.get())) {
+        mpris = std::make_unique<host::MprisPlayer>();
+        if (mpris->start()) nowPlayingOnDesktop = std::make_unique<NowPlayingMpris>(*mpris);
+    }
+
+    // The launch sequence runs before the host shows anything; the host then tells the app its life
+    // (active, background, terminate) through the lifecycle notifications.
     KRApplication application;
     KRAppDelegate appDelegate;
     appDelegate.didFinishLaunchingWithOptions();
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    // Headless, the app is active from start to exit.
-    centre.post(std::string(ui::kDidBecomeActive), nullptr);
 
     int status = 0;
     std::shared_ptr<HeadlessClient> client;
+    std::shared_ptr<WindowClient> screen;
     std::shared_ptr<PodcastClient> podcasts;
     if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
-                                            stdout, [&loop, &status](int code) {
+                                            stdout, [&host, &status](int code) {
                                                 status = code;
-                                                loop.quit();
+                                                host->close();
                                             });
+        host->show();
         podcasts->start();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        screen = std::make_shared<WindowClient>(*host, client);
+        screen->start();
+        host->show();
         client->start();
     }
     loop.run();
 
-    centre.post(std::string(ui::kDidEnterBackground), nullptr);
-    centre.post(std::string(ui::kWillTerminate), nullptr);
+    // The stream thread is joined here, before anything it reports to goes away.
     if (client) client->stop();
     if (podcasts) podcasts->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
+    nowPlayingOnDesktop.reset();
+    mpris.reset();
+    screen.reset();
+    host.reset();
     std::printf("skora-radio: stopped\n");
     return status;
 }

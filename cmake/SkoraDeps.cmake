@@ -19,3 +19,6 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+# Window tests press keys and buttons through the X server's test extension.
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)

@@ -113,8 +113,8 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
 
     // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
     // more than that.
-    ClientRun run =
-        runClient({"--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
+    ClientRun run = runClient(
+        {"--headless", "--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
     std::vector<demo::RecordedRequest> requests = server.requests();
     server.stop();
 

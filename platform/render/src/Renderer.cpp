@@ -1,7 +1,5 @@
 #include "render/Renderer.hpp"
 
-#include "gfx/Cairo.hpp"
-#include "gfx/CairoSave.hpp"
 #include "platform/Log.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
@@ -44,6 +42,41 @@ bool visible(const View& view) {
 
 void paintView(cairo_t* cr, const View& view);
 
+// Where a subview can leave pixels, in its superview's bounds coordinates: its frame, widened by
+// its shadow. A mask only takes pixels away.
+Rect paintedArea(const View& sub) {
+    double spread = sub.layer().shadowSpread();
+    // One point more for antialiased edges of transformed views.
+    return sub.frame().insetBy(-spread - 1, -spread - 1);
+}
+
+// Where a view and its subviews can leave pixels, in the view's bounds coordinates, its own shadow
+// left out. A view that clips keeps to its bounds.
+Rect paintedExtent(const View& view) {
+    Rect extent = view.bounds();
+    if (view.clipsToBounds()) return extent;
+    for (const auto& sub : view.subviews()) {
+        if (!visible(*sub)) continue;
+        double spread = sub->layer().shadowSpread() + 1;
+        if (!sub->transform().isIdentity() || sub->subviews().empty()) {
+            extent = extent.united(sub->frame().insetBy(-spread, -spread));
+            continue;
+        }
+        Rect inner = paintedExtent(*sub);
+        Rect frame = sub->frame();
+        inner = inner.offsetBy(frame.x() - sub->bounds().x(), frame.y() - sub->bounds().y());
+        extent = extent.united(inner.insetBy(-spread, -spread));
+    }
+    return extent;
+}
+
+// Whether a subview can paint inside clip. A container that does not clip may hold subviews
+// anywhere (a zero-size group is common), so only leaves and clipping views are judged by area.
+bool mayPaintInside(const View& sub, const Rect& clip) {
+    if (!sub.clipsToBounds() && !sub.subviews().empty()) return true;
+    return clip.intersects(paintedArea(sub));
+}
+
 // Moves cr from a superview's bounds coordinates into the subview's.
 void enterSubview(cairo_t* cr, const View& sub) {
     Rect b = sub.bounds();
@@ -75,12 +108,11 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    {
-        gfx::CairoContext c(copy->surface());
-        cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
-        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
-        cairo_paint(c);
-    }
+    cairo_t* c = cairo_create(copy->surface());
+    cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_paint(c);
+    cairo_destroy(c);
     // Radii past a few dozen pixels look the same and only cost time.
     double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
     return {copy->blurred(radius / copy->scale(), blur.iterations()), device};
@@ -88,12 +120,13 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
 
 void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
     if (backdrop.image) {
-        gfx::CairoSave saved(cr);
+        cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
         cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
                         backdrop.device.height());
         cairo_fill(cr);
+        cairo_restore(cr);
     }
     if (!blur.tintColor().isClear()) {
         Rect b = blur.bounds();
@@ -103,11 +136,10 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
     }
 }
 
-// Background, the view's own drawing and its subviews, inside the view's clip when it clips.
-void paintClippedContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
+void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const ui::Layer& layer = view.layer();
     Rect b = view.bounds();
-    gfx::CairoSave clipped(cr);
+    cairo_save(cr);
     if (view.clipsToBounds()) {
         roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
         cairo_clip(cr);
@@ -118,22 +150,21 @@ void paintClippedContent(cairo_t* cr, const View& view, const Backdrop& backdrop
         setColor(cr, view.backgroundColor());
         cairo_fill(cr);
     }
-    {
-        gfx::CairoSave drawing(cr);
-        view.draw(cr);
-    }
+    cairo_save(cr);
+    view.draw(cr);
+    cairo_restore(cr);
+    // A partial redraw clips to the dirty area; subviews wholly outside it are not walked at all.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
     for (const auto& sub : view.subviews()) {
-        if (!visible(*sub)) continue;
-        gfx::CairoSave saved(cr);
+        if (!visible(*sub) || !mayPaintInside(*sub, clip)) continue;
+        cairo_save(cr);
         enterSubview(cr, *sub);
         paintView(cr, *sub);
+        cairo_restore(cr);
     }
-}
-
-void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
-    paintClippedContent(cr, view, backdrop);
-    const ui::Layer& layer = view.layer();
-    Rect b = view.bounds();
+    cairo_restore(cr);
     // The border lies over the content, inside the bounds.
     if (layer.borderWidth > 0 && !layer.borderColor.isClear()) {
         double w = layer.borderWidth;
@@ -153,10 +184,11 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) 
     int copies = 1 + rings * perRing;
     double alpha = layer.shadowOpacity / copies;
     auto stamp = [&](double dx, double dy) {
-        gfx::CairoSave saved(cr);
+        cairo_save(cr);
         cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
         setColor(cr, layer.shadowColor, alpha);
         cairo_mask(cr, content);
+        cairo_restore(cr);
     };
     stamp(0, 0);
     for (int ring = 1; ring <= rings; ++ring) {
@@ -177,34 +209,59 @@ void paintView(cairo_t* cr, const View& view) {
         paintContent(cr, view, backdrop);
         return;
     }
-    cairo_push_group(cr);
-    paintContent(cr, view, backdrop);
-    gfx::CairoPattern content(cairo_pop_group(cr));
+    // Every group of this view covers only where the view can paint: a group as large as the
+    // window, masked once per shadow copy, would cost far more than the view itself.
+    const Rect extent = paintedExtent(view);
+    const double spread = shadow ? layer.shadowSpread() : 0;
+    cairo_save(cr);
+    cairo_pattern_t* content = nullptr;
+    {
+        // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
+        // content must be drawn that much beyond the clip, or its edges would shift in blank.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        Rect area = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-spread, -spread).intersection(extent);
+        cairo_save(cr);
+        if (spread > 0) cairo_reset_clip(cr);
+        cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        paintContent(cr, view, backdrop);
+        content = cairo_pop_group(cr);
+        cairo_restore(cr);
+    }
+    Rect composite = extent.insetBy(-spread, -spread);
+    cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
+    cairo_clip(cr);
     if (mask) {
         cairo_push_group(cr);
         enterSubview(cr, *layer.mask);
         paintView(cr, *layer.mask);
-        gfx::CairoPattern maskPattern(cairo_pop_group(cr));
+        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
         cairo_push_group(cr);
         cairo_set_source(cr, content);
         cairo_mask(cr, maskPattern);
-        content.reset(cairo_pop_group(cr));
+        cairo_pattern_destroy(content);
+        cairo_pattern_destroy(maskPattern);
+        content = cairo_pop_group(cr);
     }
     cairo_push_group(cr);
     if (shadow) paintShadow(cr, layer, content);
     cairo_set_source(cr, content);
     cairo_paint(cr);
-    content.reset();
+    cairo_pattern_destroy(content);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, view.alpha());
+    cairo_restore(cr);
 }
 
 } // namespace
 
 void renderView(cairo_t* cr, const View& view) {
     if (!visible(view)) return;
-    gfx::CairoSave saved(cr);
+    cairo_save(cr);
     paintView(cr, view);
+    cairo_restore(cr);
 }
 
 ui::ImagePtr renderToImage(const View& view, double scale) {
@@ -218,12 +275,11 @@ ui::ImagePtr renderToImage(const View& view, const Rect& rect, double scale) {
         platform::log("Render: nothing to draw (empty or oversized area)");
         return nullptr;
     }
-    {
-        gfx::CairoContext cr(image->surface());
-        cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -rect.x(), -rect.y());
-        renderView(cr, view);
-    }
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -rect.x(), -rect.y());
+    renderView(cr, view);
+    cairo_destroy(cr);
     cairo_surface_flush(image->surface());
     return image;
 }

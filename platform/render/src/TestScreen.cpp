@@ -45,6 +45,8 @@ std::shared_ptr<Label> label(const Rect& frame, const std::string& text, const F
     return l;
 }
 
+} // namespace
+
 ViewPtr buildSampleScreen() {
     auto root = make<View>(Rect(0, 0, 320, 568));
     root->setBackgroundColor(Color::white(0.95));
@@ -111,8 +113,6 @@ ViewPtr buildSampleScreen() {
     root->layoutIfNeeded();
     return root;
 }
-
-} // namespace
 
 int renderTestScreen(const std::string& path) {
     ViewPtr screen = buildSampleScreen();

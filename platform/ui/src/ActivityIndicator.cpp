@@ -29,6 +29,7 @@ void ActivityIndicator::setStyle(ActivityIndicatorStyle style) {
     Rect f = frame();
     Size size = styleSize(style);
     setFrame({f.midX() - size.width / 2, f.midY() - size.height / 2, size.width, size.height});
+    setNeedsDisplay();
 }
 
 void ActivityIndicator::startAnimating() {

@@ -29,21 +29,25 @@ template <class T> T Button::lookup(const std::map<unsigned, T>& values, unsigne
 void Button::setTitle(const std::string& title, unsigned state) {
     titles_[state] = title;
     stateDidChange();
+    setNeedsDisplay();
 }
 
 void Button::setTitleColor(const Color& color, unsigned state) {
     titleColors_[state] = color;
     stateDidChange();
+    setNeedsDisplay();
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
     images_[state] = std::move(image);
     stateDidChange();
+    setNeedsDisplay();
 }
 
 void Button::setBackgroundImage(ImagePtr image, unsigned state) {
     backgroundImages_[state] = std::move(image);
     stateDidChange();
+    setNeedsDisplay();
 }
 
 std::string Button::titleForState(unsigned state) const {
@@ -62,6 +66,7 @@ ImagePtr Button::backgroundImageForState(unsigned state) const {
 void Button::setContentEdgeInsets(const EdgeInsets& insets) {
     contentInsets_ = insets;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void Button::stateDidChange() {

@@ -23,16 +23,19 @@ void Control::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) highlighted_ = false;
     stateDidChange();
+    setNeedsDisplay();
 }
 
 void Control::setSelected(bool selected) {
     selected_ = selected;
     stateDidChange();
+    setNeedsDisplay();
 }
 
 void Control::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     stateDidChange();
+    setNeedsDisplay();
 }
 
 unsigned Control::controlState() const {

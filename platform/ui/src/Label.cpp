@@ -19,6 +19,7 @@ void Label::setText(std::string text) {
 
 void Label::setFont(const Font& font) {
     font_ = font;
+    setNeedsDisplay();
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -13,6 +13,7 @@ ProgressView::ProgressView(const Rect& frame)
 
 void ProgressView::setProgress(double progress) {
     progress_ = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+    setNeedsDisplay();
 }
 
 void ProgressView::draw(cairo_t* cr) const {

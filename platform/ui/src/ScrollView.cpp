@@ -177,9 +177,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         Point finger = pan.state() == GestureState::Ended ? pan.velocityIn(this) : Point{};
         Point velocity{canScrollHorizontally() ? -finger.x / 1000 : 0,
                        canScrollVertically() ? -finger.y / 1000 : 0};
-        Point target = pagingEnabled_ ? pagedTarget(velocity)
-                                      : clampedOffset({contentOffset().x + velocity.x * DecelerationFactor,
-                                                       contentOffset().y + velocity.y * DecelerationFactor});
+        Point target = pagingEnabled_ ? pagedTarget(velocity) : decelerationTarget(velocity);
         if (auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, target);
         target = clampedOffset(target);
         dragging_ = false;
@@ -188,9 +186,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
         if (decelerate) {
             if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
-            double duration = pagingEnabled_ ? AnimationDuration
-                                             : std::clamp(distance / 1000, MinimumDecelerationDuration,
-                                                          MaximumDecelerationDuration);
+            double duration = pagingEnabled_ ? AnimationDuration : decelerationDuration(distance);
             startMotion(target, duration, true);
         }
         break;
@@ -198,6 +194,35 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
     default:
         break;
     }
+}
+
+Point ScrollView::decelerationTarget(Point velocity) const {
+    return clampedOffset({contentOffset().x + velocity.x * DecelerationFactor,
+                          contentOffset().y + velocity.y * DecelerationFactor});
+}
+
+double ScrollView::decelerationDuration(double distance) {
+    return std::clamp(distance / 1000, MinimumDecelerationDuration, MaximumDecelerationDuration);
+}
+
+void ScrollView::scrollBy(Point delta) {
+    if (!scrollEnabled_ || std::isnan(delta.x) || std::isnan(delta.y)) return;
+    stopMotion();
+    Point offset = clampedOffset({contentOffset().x + (canScrollHorizontally() ? delta.x : 0),
+                                  contentOffset().y + (canScrollVertically() ? delta.y : 0)});
+    if (offset != contentOffset()) setOffsetAndNotify(offset);
+}
+
+void ScrollView::fling(Point velocity) {
+    if (!scrollEnabled_ || std::isnan(velocity.x) || std::isnan(velocity.y)) return;
+    dragStartOffset_ = contentOffset();
+    Point perMs{canScrollHorizontally() ? velocity.x / 1000 : 0,
+                canScrollVertically() ? velocity.y / 1000 : 0};
+    Point target = pagingEnabled_ ? pagedTarget(perMs) : decelerationTarget(perMs);
+    double distance = std::hypot(target.x - contentOffset().x, target.y - contentOffset().y);
+    if (distance < 0.5) return;
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    startMotion(target, pagingEnabled_ ? AnimationDuration : decelerationDuration(distance), true);
 }
 
 void ScrollView::describe(std::string& out) const {

@@ -4,10 +4,25 @@
 
 namespace ui {
 
+namespace {
+// The one text being edited: the keyboard types into it. Main thread only.
+std::weak_ptr<View>& focusedText() {
+    static std::weak_ptr<View> focused;
+    return focused;
+}
+} // namespace
+
+std::shared_ptr<EditableText> EditableText::focused() {
+    return std::dynamic_pointer_cast<EditableText>(focusedText().lock());
+}
+
 bool EditableText::becomeFirstResponder() {
     if (editing_) return true;
     if (!isEnabled() || !shouldBeginEditing()) return false;
+    if (auto previous = focused(); previous && previous.get() != this) previous->resignFirstResponder();
+    focusedText() = weak_from_this();
     editing_ = true;
+    setNeedsDisplay();
     editingDidBegin();
     sendActions(ControlEvent::EditingDidBegin);
     return true;
@@ -16,6 +31,8 @@ bool EditableText::becomeFirstResponder() {
 bool EditableText::resignFirstResponder() {
     if (!editing_) return true;
     editing_ = false;
+    if (focusedText().lock().get() == this) focusedText().reset();
+    setNeedsDisplay();
     editingDidEnd();
     sendActions(ControlEvent::EditingDidEnd);
     return true;
@@ -24,6 +41,19 @@ bool EditableText::resignFirstResponder() {
 void EditableText::insertText(const std::string& typed) {
     if (!editing_) return;
     text_ += typed;
+    setNeedsDisplay();
+    textDidChange();
+    sendActions(ControlEvent::ValueChanged);
+}
+
+void EditableText::deleteBackward() {
+    if (!editing_ || text_.empty()) return;
+    // One character: the last UTF-8 lead byte and its continuation bytes.
+    size_t end = text_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80)
+        --end;
+    text_.erase(end);
+    setNeedsDisplay();
     textDidChange();
     sendActions(ControlEvent::ValueChanged);
 }

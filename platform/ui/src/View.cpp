@@ -92,10 +92,20 @@ void View::setFrame(const Rect& frame) {
 
 void View::setBounds(const Rect& bounds) {
     noteAnimatableChange("bounds");
+    if (bounds == bounds_) return;
     const Size old = bounds_.size;
+    const bool resized = bounds.size != old;
+    if (resized) {
+        setNeedsLayout();
+        setNeedsDisplayInSuperview();
+    }
     bounds_ = bounds;
-    if (bounds.size == old) return;
-    setNeedsLayout();
+    // A new origin moves everything inside (a scroll): the view itself is redrawn, nothing around it.
+    if (!resized) {
+        setNeedsDisplay();
+        return;
+    }
+    setNeedsDisplayInSuperview();
     for (const auto& subview : subviews_)
         if (subview->autoresizingMask_) subview->resizeWithOldSuperviewSize(old, bounds.size);
 }
@@ -128,26 +138,35 @@ void View::resizeWithOldSuperviewSize(Size old, Size now) {
 
 void View::setCenter(Point center) {
     noteAnimatableChange("position");
+    if (center == center_) return;
+    setNeedsDisplayInSuperview();
     center_ = center;
+    setNeedsDisplayInSuperview();
 }
 
 void View::setTransform(const Transform& transform) {
     noteAnimatableChange("transform");
+    setNeedsDisplayInSuperview();
     transform_ = transform;
+    setNeedsDisplayInSuperview();
 }
 
 void View::setAlpha(double alpha) {
     noteAnimatableChange("alpha");
     alpha_ = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    setNeedsDisplayInSuperview();
 }
 
 void View::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
     hidden_ = hidden;
+    setNeedsDisplayInSuperview();
 }
 
 void View::setBackgroundColor(const Color& color) {
     noteAnimatableChange("backgroundColor");
     backgroundColor_ = color;
+    setNeedsDisplay();
 }
 
 void View::setBorder(double width, const Color& color) {
@@ -155,20 +174,45 @@ void View::setBorder(double width, const Color& color) {
     noteAnimatableChange("borderColor");
     layer_.borderWidth = std::max(0.0, width);
     layer_.borderColor = color;
+    setNeedsDisplay();
 }
 
 void View::setCornerRadius(double radius, unsigned corners) {
     noteAnimatableChange("cornerRadius");
     layer_.cornerRadius = std::max(0.0, radius);
     layer_.maskedCorners = corners & AllCorners;
+    setNeedsDisplay();
 }
 
 void View::setShadow(const Color& color, Size offset, double opacity, double radius) {
     noteAnimatableChange("shadowOpacity");
+    setNeedsDisplayInSuperview();
     layer_.shadowColor = color;
     layer_.shadowOffset = offset;
     layer_.shadowOpacity = std::clamp(opacity, 0.0, 1.0);
     layer_.shadowRadius = std::max(0.0, radius);
+    setNeedsDisplayInSuperview();
+}
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    rootView()->descendantNeedsUpdate(nullptr);
+}
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+    if (rect.isEmpty()) return;
+    View* root = rootView();
+    Rect inRoot = root == this ? rect : convertRectTo(rect, nullptr);
+    root->descendantNeedsUpdate(&inRoot);
+}
+
+void View::setNeedsDisplayInSuperview() {
+    if (!superview_) {
+        setNeedsDisplay();
+        return;
+    }
+    double spread = layer_.shadowSpread();
+    superview_->setNeedsDisplayInRect(frame().insetBy(-spread, -spread));
 }
 
 void View::setShouldRasterize(bool rasterize, double scale) {
@@ -196,6 +240,7 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
     keep->superview_ = this;
     setNeedsLayout();
+    keep->setNeedsDisplayInSuperview();
     keep->didMoveToSuperview();
 }
 
@@ -216,6 +261,7 @@ void View::removeFromSuperview() {
     View* parent = superview_;
     if (!parent) return;
     ViewPtr keep = shared_from_this();
+    setNeedsDisplayInSuperview();
     std::erase(parent->subviews_, keep);
     superview_ = nullptr;
     parent->setNeedsLayout();
@@ -227,6 +273,7 @@ void View::bringSubviewToFront(const View* view) {
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [view](const ViewPtr& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
+    (*at)->setNeedsDisplayInSuperview();
     ViewPtr keep = *at;
     subviews_.erase(at);
     subviews_.push_back(keep);
@@ -236,6 +283,7 @@ void View::sendSubviewToBack(const View* view) {
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [view](const ViewPtr& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
+    (*at)->setNeedsDisplayInSuperview();
     ViewPtr keep = *at;
     subviews_.erase(at);
     subviews_.insert(subviews_.begin(), keep);

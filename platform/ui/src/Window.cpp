@@ -1,11 +1,33 @@
 #include "ui/Window.hpp"
 
+#include "platform/RunLoop.hpp"
+
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
+
+namespace {
+
+// Whole points, outward: a rect that cuts through a pixel redraws all of it.
+Rect outward(const Rect& r) {
+    double x0 = std::floor(r.minX()), y0 = std::floor(r.minY());
+    return {x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0};
+}
+
+bool covers(const Rect& outer, const Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
+} // namespace
 
 Window::Window(const Rect& frame)
     : View(frame) {
     setBackgroundColor(Color::black());
 }
+
+Window::~Window() = default;
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (root_ && root_->isViewLoaded()) root_->view()->removeFromSuperview();
@@ -21,6 +43,46 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 void Window::sendTouch(const Touch& touch) {
     if (!dispatcher_) dispatcher_ = std::make_unique<TouchDispatcher>(weak_from_this());
     dispatcher_->dispatch(touch);
+}
+
+void Window::descendantNeedsUpdate(const Rect* dirty) {
+    if (dirty) addDirty(*dirty);
+    if (scheduled_ || inPass_) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    if (weak.expired()) return; // still being built: nothing can show it yet
+    scheduled_ = true;
+    platform::RunLoop::main().post([weak] {
+        if (auto self = std::static_pointer_cast<Window>(weak.lock())) self->updateIfNeeded();
+    });
+}
+
+void Window::addDirty(const Rect& rect) {
+    Rect r = outward(rect.intersection(bounds()));
+    if (r.isEmpty()) return;
+    for (auto& d : dirty_) {
+        if (covers(d, r)) return;
+        if (covers(r, d)) d = Rect{};
+    }
+    std::erase_if(dirty_, [](const Rect& d) { return d.isEmpty(); });
+    if (dirty_.size() < MaxDirtyRects) {
+        dirty_.push_back(r);
+        return;
+    }
+    Rect all = r;
+    for (const auto& d : dirty_)
+        all = all.united(d);
+    dirty_ = {all};
+}
+
+void Window::updateIfNeeded() {
+    scheduled_ = false;
+    inPass_ = true;
+    layoutIfNeeded();
+    inPass_ = false;
+    if (dirty_.empty()) return;
+    std::vector<Rect> dirty;
+    dirty.swap(dirty_);
+    if (redraw_) redraw_(dirty);
 }
 
 } // namespace ui

@@ -67,6 +67,14 @@ struct Rect {
         double x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
         return {x0, y0, std::min(maxX(), o.maxX()) - x0, std::min(maxY(), o.maxY()) - y0};
     }
+    // The smallest rect holding both; an empty one adds nothing.
+    Rect united(const Rect& o) const {
+        if (o.isEmpty()) return *this;
+        if (isEmpty()) return o;
+        double x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+        double x1 = std::max(maxX(), o.maxX()), y1 = std::max(maxY(), o.maxY());
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     Rect offsetBy(double dx, double dy) const {
         return {origin.x + dx, origin.y + dy, size.width, size.height};
     }

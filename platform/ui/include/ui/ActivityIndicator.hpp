@@ -17,7 +17,10 @@ public:
     ActivityIndicatorStyle style() const { return style_; }
     void setStyle(ActivityIndicatorStyle style);
     Color color() const { return color_; }
-    void setColor(const Color& color) { color_ = color; }
+    void setColor(const Color& color) {
+        color_ = color;
+        setNeedsDisplay();
+    }
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return animating_; }

@@ -30,7 +30,10 @@ public:
     EdgeInsets contentEdgeInsets() const { return contentInsets_; }
     void setContentEdgeInsets(const EdgeInsets& insets);
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
-    void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImageWhenHighlighted_ = adjusts; }
+    void setAdjustsImageWhenHighlighted(bool adjusts) {
+        adjustsImageWhenHighlighted_ = adjusts;
+        setNeedsDisplay();
+    }
 
     // The title and image are shown by these subviews; their font and the like may be set directly.
     Label& titleLabel() { return *titleLabel_; }

@@ -19,22 +19,46 @@ public:
     const Font& font() const { return font_; }
     void setFont(const Font& font);
     Color textColor() const { return textColor_; }
-    void setTextColor(const Color& color) { textColor_ = color; }
+    void setTextColor(const Color& color) {
+        textColor_ = color;
+        setNeedsDisplay();
+    }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    void setTextAlignment(TextAlignment alignment) {
+        alignment_ = alignment;
+        setNeedsDisplay();
+    }
     // 0: as many lines as the text needs.
     int numberOfLines() const { return numberOfLines_; }
-    void setNumberOfLines(int lines) { numberOfLines_ = lines < 0 ? 0 : lines; }
+    void setNumberOfLines(int lines) {
+        numberOfLines_ = lines < 0 ? 0 : lines;
+        setNeedsDisplay();
+    }
     LineBreakMode lineBreakMode() const { return lineBreak_; }
-    void setLineBreakMode(LineBreakMode mode) { lineBreak_ = mode; }
+    void setLineBreakMode(LineBreakMode mode) {
+        lineBreak_ = mode;
+        setNeedsDisplay();
+    }
     Color shadowColor() const { return shadowColor_; }
-    void setShadowColor(const Color& color) { shadowColor_ = color; }
+    void setShadowColor(const Color& color) {
+        shadowColor_ = color;
+        setNeedsDisplay();
+    }
     Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(Size offset) { shadowOffset_ = offset; }
+    void setShadowOffset(Size offset) {
+        shadowOffset_ = offset;
+        setNeedsDisplay();
+    }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    void setHighlighted(bool highlighted) {
+        highlighted_ = highlighted;
+        setNeedsDisplay();
+    }
     Color highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(const Color& color) { highlightedTextColor_ = color; }
+    void setHighlightedTextColor(const Color& color) {
+        highlightedTextColor_ = color;
+        setNeedsDisplay();
+    }
 
     // The text's size within a width (the label's lines and break mode applied).
     Size sizeThatFits(Size size) const override;

@@ -32,6 +32,14 @@ struct Layer {
     std::shared_ptr<View> mask;
     bool shouldRasterize = false;
     double rasterizationScale = 1;
+
+    // How far the shadow reaches beyond what casts it (0 without a shadow).
+    double shadowSpread() const {
+        if (shadowOpacity <= 0) return 0;
+        double dx = shadowOffset.width < 0 ? -shadowOffset.width : shadowOffset.width;
+        double dy = shadowOffset.height < 0 ? -shadowOffset.height : shadowOffset.height;
+        return shadowRadius + (dx > dy ? dx : dy);
+    }
 };
 
 } // namespace ui

@@ -13,9 +13,15 @@ public:
     double progress() const { return progress_; }
     void setProgress(double progress); // clamped to 0..1; not a number reads as 0
     Color progressTintColor() const { return progressTint_; }
-    void setProgressTintColor(const Color& color) { progressTint_ = color; }
+    void setProgressTintColor(const Color& color) {
+        progressTint_ = color;
+        setNeedsDisplay();
+    }
     Color trackTintColor() const { return trackTint_; }
-    void setTrackTintColor(const Color& color) { trackTint_ = color; }
+    void setTrackTintColor(const Color& color) {
+        trackTint_ = color;
+        setNeedsDisplay();
+    }
 
     void draw(cairo_t* cr) const override;
     void describe(std::string& out) const override;

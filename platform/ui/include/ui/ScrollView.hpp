@@ -77,6 +77,13 @@ public:
     bool isScrollAnimating() const { return animating_; }
     PanGestureRecognizer& panGestureRecognizer() { return *pan_; }
 
+    // A wheel or touchpad: moves the offset by delta within the content at once (stopping any
+    // motion), telling the delegate as a drag would.
+    void scrollBy(Point delta);
+    // A touchpad lifted while moving: carries on with a released drag's deceleration. velocity in
+    // points per second, in the direction the offset moves.
+    void fling(Point velocity);
+
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     void describe(std::string& out) const override;
@@ -92,6 +99,9 @@ protected:
 
 private:
     Point pagedTarget(Point velocity) const;
+    // Where a released motion of velocity (points per millisecond) comes to rest, and how long it takes.
+    Point decelerationTarget(Point velocity) const;
+    static double decelerationDuration(double distance);
     void startMotion(Point target, double duration, bool deceleration);
     void stopMotion();
 

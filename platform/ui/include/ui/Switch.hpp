@@ -10,7 +10,10 @@ public:
     explicit Switch(const Rect& frame = {});
     std::string className() const override { return "Switch"; }
     bool isOn() const { return on_; }
-    void setOn(bool on) { on_ = on; } // no event, as when code sets it
+    void setOn(bool on) {
+        on_ = on;
+        setNeedsDisplay();
+    } // no event, as when code sets it
     void touchesEnded(const Touch& touch) override;
     void draw(cairo_t* cr) const override;
     void describe(std::string& out) const override;

@@ -1,6 +1,6 @@
 #pragma once
-// Editable one-line text (TextField) and several-line text (TextView). Headless, editing is begun
-// and ended by the host or a test, and typed text arrives through insertText.
+// Editable one-line text (TextField) and several-line text (TextView). Editing begins with a tap or
+// becomeFirstResponder; the host's keyboard types into the focused one through insertText.
 
 #include "ui/Control.hpp"
 #include "ui/Font.hpp"
@@ -35,21 +35,41 @@ class EditableText : public Control {
 public:
     using Control::Control;
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) {
+        text_ = std::move(text);
+        setNeedsDisplay();
+    }
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+    void setPlaceholder(std::string placeholder) {
+        placeholder_ = std::move(placeholder);
+        setNeedsDisplay();
+    }
     const Font& font() const { return font_; }
-    void setFont(const Font& font) { font_ = font; }
+    void setFont(const Font& font) {
+        font_ = font;
+        setNeedsDisplay();
+    }
     Color textColor() const { return textColor_; }
-    void setTextColor(const Color& color) { textColor_ = color; }
+    void setTextColor(const Color& color) {
+        textColor_ = color;
+        setNeedsDisplay();
+    }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    void setTextAlignment(TextAlignment alignment) {
+        alignment_ = alignment;
+        setNeedsDisplay();
+    }
     bool isEditing() const { return editing_; }
 
     bool becomeFirstResponder();
     bool resignFirstResponder();
     // Typed text at the end (the host's keyboard).
     void insertText(const std::string& typed);
+    // The backspace key: the last character goes.
+    void deleteBackward();
+    // The text being edited, where the keyboard types (one at a time: beginning to edit one ends
+    // the editing of the other); nullptr when none is.
+    static std::shared_ptr<EditableText> focused();
     void touchesEnded(const Touch& touch) override;
     void describe(std::string& out) const override;
 
@@ -95,7 +115,10 @@ public:
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     bool isEditable() const { return editable_; }
-    void setEditable(bool editable) { editable_ = editable; }
+    void setEditable(bool editable) {
+        editable_ = editable;
+        setNeedsDisplay();
+    }
     void draw(cairo_t* cr) const override { drawText(cr, 0); }
 
 protected:

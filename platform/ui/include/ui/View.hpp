@@ -119,15 +119,18 @@ public:
     virtual void didMoveToSuperview() {}
 
     // Layout: setNeedsLayout marks, layoutIfNeeded runs layoutSubviews on the marked views of this
-    // subtree, parents first.
-    void setNeedsLayout() { needsLayout_ = true; }
+    // subtree, parents first. On a window the marked views are laid out once a loop turn (Window.hpp).
+    void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const { return size.isEmpty() ? bounds_.size : size; }
     void sizeToFit();
-    // Marks the view for redrawing (the headless host repaints whole trees; kept for callers).
-    void setNeedsDisplay() {}
+    // Marks the view (or a rect of its bounds) for redrawing. Only marks: a window redraws what was
+    // marked once a loop turn. The view's own setters mark themselves; subclasses mark when their
+    // content changes.
+    void setNeedsDisplay() { setNeedsDisplayInRect(bounds_); }
+    void setNeedsDisplayInRect(const Rect& rect);
 
     // Hit testing, in this view's coordinates. Hidden, transparent (alpha < 0.01) and
     // non-interactive views are not hit; subviews front-most first.
@@ -160,8 +163,13 @@ public:
 protected:
     // Subclasses report animatable changes of their own properties.
     void noteAnimatableChange(std::string_view key);
+    // The root of a tree hears of every mark below it: a layout mark (dirty null) or a rect to
+    // redraw in root coordinates. Window schedules its update pass from here.
+    virtual void descendantNeedsUpdate(const Rect* /*dirty*/) {}
 
 private:
+    // Marks the area the view covers in its superview (its frame, widened by its shadow).
+    void setNeedsDisplayInSuperview();
     Transform toSuperview() const;
     Transform toRoot() const;
     // Follows the superview's change of size by the autoresizing mask.

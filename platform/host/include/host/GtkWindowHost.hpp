@@ -1,0 +1,78 @@
+#pragma once
+// A GTK 4 window that hosts a view tree. GTK runs on the GLib main context that the production run
+// loop drives, so views, models and the window share one thread and one loop.
+//
+// The window's content is an overlay: its main child draws the tree from retained pixels (the tree's
+// update pass redraws only what changed, then the child shows the pixels at the monitor's scale);
+// its overlay child, the native layer, is a GtkFixed where native widgets (web views) sit at point
+// coordinates over the drawn tree; web views made while the host lives get their pages there, kept
+// in step with their views after every update pass. Pointer, wheel and keys go to the tree (GtkInput); focus,
+// hiding and closing become the lifecycle notifications. Main thread only.
+
+#include "host/Host.hpp"
+#include "render/BackingStore.hpp"
+
+#include <memory>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace host {
+
+class GtkInput;
+class WebLayer;
+
+class GtkWindowHost : public Host {
+public:
+    // A wheel notch scrolls this many points, about three lines of text.
+    static constexpr double WheelStep = 48;
+
+    // Opens the display once for the process (gtk_init_check); false when there is none.
+    static bool initialize();
+
+    explicit GtkWindowHost(ui::Size size = PhoneSize, const std::string& title = "Skora");
+    ~GtkWindowHost() override;
+    GtkWindowHost(const GtkWindowHost&) = delete;
+    GtkWindowHost& operator=(const GtkWindowHost&) = delete;
+
+    double scale() const override { return scale_; }
+    void show() override;
+    bool isShowing() const override;
+    // A snapshot of the whole GTK window at its scale, native widgets included.
+    bool saveScreenshot(const std::string& path) override;
+    // As the window's close button: terminate, then the window goes away.
+    void close() override;
+
+    GtkWidget* gtkWindow() const { return window_gtk_; }
+    // Where native widgets go, placed with gtk_fixed_put at point coordinates of the window.
+    GtkWidget* nativeLayer() const { return nativeLayer_; }
+    // The widget that draws the tree and takes its input.
+    GtkWidget* canvas() const { return canvas_; }
+    // The retained pixels (for tests that compare them with a plain rendering).
+    const render::BackingStore& backingStore() const { return store_; }
+
+private:
+    static void drawCanvas(GtkWidget*, struct _cairo*, int, int, void* self);
+    static void scaleChanged(GtkWidget*, void*, void* self);
+    static void activeChanged(GtkWidget*, void*, void* self);
+    static void surfaceStateChanged(void* surface, void*, void* self);
+    static void mapped(GtkWidget*, void* self);
+    static void unmapped(GtkWidget*, void* self);
+    static int closeRequested(GtkWidget*, void* self);
+    void updateScale();
+    void setBackground(bool background);
+
+    GtkWidget* window_gtk_ = nullptr;
+    GtkWidget* canvas_ = nullptr;
+    GtkWidget* nativeLayer_ = nullptr;
+    std::unique_ptr<GtkInput> input_;
+    std::unique_ptr<WebLayer> webLayer_;
+    render::BackingStore store_;
+    ui::Size size_;
+    double scale_ = 1;
+    bool active_ = false;
+    bool background_ = false;
+    bool closed_ = false;
+    unsigned long stateHandler_ = 0;
+};
+
+} // namespace host

@@ -1,0 +1,195 @@
+#include "host/GtkWindowHost.hpp"
+
+#include "GtkInput.hpp"
+#include "NativeLayer.hpp"
+#include "host/WebLayer.hpp"
+#include "platform/Log.hpp"
+#include "ui/AppEvents.hpp"
+#include "ui/Screen.hpp"
+
+#include <gtk/gtk.h>
+
+namespace host {
+
+namespace {
+
+// Renders a widget's snapshot to a texture at a scale (the widget's own size in points times scale).
+GdkTexture* renderWidget(GtkWidget* widget, double scale) {
+    int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    if (width <= 0 || height <= 0 || !renderer) return nullptr;
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gtk_snapshot_scale(snapshot, float(scale), float(scale));
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    g_object_unref(paintable);
+    if (!node) return nullptr;
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width * scale), float(height * scale));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+    gsk_render_node_unref(node);
+    return texture;
+}
+
+} // namespace
+
+bool GtkWindowHost::initialize() {
+    // The tree is drawn with Cairo into retained pixels; GTK's Cairo renderer shows them without a
+    // GL context, which on a machine without a GPU (a software GL) costs more CPU and memory than
+    // the whole client. GSK_RENDERER set by the user wins.
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+    static const bool opened = gtk_init_check();
+    return opened;
+}
+
+GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
+    : Host(size)
+    , size_(size) {
+    window_gtk_ = gtk_window_new();
+    g_object_ref_sink(window_gtk_);
+    gtk_window_set_title(GTK_WINDOW(window_gtk_), title.c_str());
+    // The screens lay out for a phone or a tablet, not for any size a person drags the window to.
+    gtk_window_set_resizable(GTK_WINDOW(window_gtk_), FALSE);
+
+    canvas_ = gtk_drawing_area_new();
+    gtk_widget_set_size_request(canvas_, int(size.width), int(size.height));
+    gtk_widget_set_focusable(canvas_, TRUE);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(canvas_),
+                                   reinterpret_cast<GtkDrawingAreaDrawFunc>(&GtkWindowHost::drawCanvas), this,
+                                   nullptr);
+    nativeLayer_ = newNativeLayer();
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), canvas_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), nativeLayer_);
+    gtk_overlay_set_measure_overlay(GTK_OVERLAY(overlay), nativeLayer_, FALSE);
+    gtk_window_set_child(GTK_WINDOW(window_gtk_), overlay);
+
+    g_signal_connect(canvas_, "notify::scale-factor", G_CALLBACK(&GtkWindowHost::scaleChanged), this);
+    g_signal_connect(window_gtk_, "notify::is-active", G_CALLBACK(&GtkWindowHost::activeChanged), this);
+    g_signal_connect(window_gtk_, "map", G_CALLBACK(&GtkWindowHost::mapped), this);
+    g_signal_connect(window_gtk_, "unmap", G_CALLBACK(&GtkWindowHost::unmapped), this);
+    g_signal_connect(window_gtk_, "close-request", G_CALLBACK(&GtkWindowHost::closeRequested), this);
+
+    webLayer_ = std::make_unique<WebLayer>(GTK_FIXED(nativeLayer_), *window_);
+    webLayer_->install();
+    // A web view that moved, faded, hid or left the tree marked its area, so every change that
+    // concerns a page comes through here.
+    window_->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) {
+        store_.redraw(*window_, dirty);
+        webLayer_->update();
+        gtk_widget_queue_draw(canvas_);
+    });
+    input_ = std::make_unique<GtkInput>(window_, canvas_, window_gtk_);
+    updateScale();
+}
+
+GtkWindowHost::~GtkWindowHost() {
+    window_->setRedrawHandler(nullptr);
+    webLayer_.reset();
+    input_.reset();
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_)); surface && stateHandler_)
+        g_signal_handler_disconnect(surface, stateHandler_);
+    g_signal_handlers_disconnect_by_data(window_gtk_, this);
+    g_signal_handlers_disconnect_by_data(canvas_, this);
+    gtk_window_destroy(GTK_WINDOW(window_gtk_));
+    g_object_unref(window_gtk_);
+}
+
+void GtkWindowHost::updateScale() {
+    double scale = gtk_widget_get_scale_factor(canvas_);
+    if (scale <= 0) scale = 1;
+    scale_ = scale;
+    ui::Screen::setMain(size_, scale_);
+    if (store_.resize(size_, scale_)) {
+        window_->updateIfNeeded();
+        store_.redrawAll(*window_);
+        gtk_widget_queue_draw(canvas_);
+    }
+}
+
+void GtkWindowHost::drawCanvas(GtkWidget*, cairo_t* cr, int, int, void* data) {
+    auto* self = static_cast<GtkWindowHost*>(data);
+    const ui::ImagePtr& pixels = self->store_.image();
+    if (!pixels) return;
+    cairo_scale(cr, 1 / self->scale_, 1 / self->scale_);
+    cairo_set_source_surface(cr, pixels->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+}
+
+void GtkWindowHost::scaleChanged(GtkWidget*, void*, void* data) {
+    static_cast<GtkWindowHost*>(data)->updateScale();
+}
+
+void GtkWindowHost::show() {
+    gtk_window_present(GTK_WINDOW(window_gtk_));
+    gtk_widget_grab_focus(canvas_);
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_)); surface && !stateHandler_)
+        stateHandler_ =
+            g_signal_connect(surface, "notify::state", G_CALLBACK(&GtkWindowHost::surfaceStateChanged), this);
+    updateScale();
+}
+
+bool GtkWindowHost::isShowing() const {
+    if (closed_ || !gtk_widget_get_mapped(window_gtk_)) return false;
+    // Mapped comes before the display server has given the surface its size.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_));
+    return surface && gdk_surface_get_width(surface) >= int(size_.width) &&
+           gdk_surface_get_height(surface) >= int(size_.height);
+}
+
+void GtkWindowHost::activeChanged(GtkWidget* widget, void*, void* data) {
+    auto* self = static_cast<GtkWindowHost*>(data);
+    bool active = gtk_window_is_active(GTK_WINDOW(widget));
+    if (active == self->active_ || self->closed_) return;
+    self->active_ = active;
+    tell(active ? ui::kDidBecomeActive : ui::kWillResignActive);
+}
+
+void GtkWindowHost::setBackground(bool background) {
+    if (background == background_ || closed_) return;
+    background_ = background;
+    tell(background ? ui::kDidEnterBackground : ui::kWillEnterForeground);
+}
+
+void GtkWindowHost::surfaceStateChanged(void* surface, void*, void* data) {
+    auto state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
+    static_cast<GtkWindowHost*>(data)->setBackground((state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0);
+}
+
+void GtkWindowHost::mapped(GtkWidget*, void* data) {
+    static_cast<GtkWindowHost*>(data)->setBackground(false);
+}
+
+void GtkWindowHost::unmapped(GtkWidget*, void* data) {
+    static_cast<GtkWindowHost*>(data)->setBackground(true);
+}
+
+int GtkWindowHost::closeRequested(GtkWidget*, void* data) {
+    static_cast<GtkWindowHost*>(data)->close();
+    // The host owns the window and destroys it when it goes.
+    return TRUE;
+}
+
+void GtkWindowHost::close() {
+    if (closed_) return;
+    closed_ = true;
+    gtk_widget_set_visible(window_gtk_, FALSE);
+    terminate();
+}
+
+bool GtkWindowHost::saveScreenshot(const std::string& path) {
+    window_->updateIfNeeded();
+    GdkTexture* texture = renderWidget(window_gtk_, scale_);
+    if (!texture) {
+        platform::log("Screenshot: the window is not shown yet");
+        return false;
+    }
+    bool saved = writeScreenshot(path, [texture](const std::string& file) {
+        return bool(gdk_texture_save_to_png(texture, file.c_str()));
+    });
+    g_object_unref(texture);
+    return saved;
+}
+
+} // namespace host

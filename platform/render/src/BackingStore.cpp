@@ -1,0 +1,36 @@
+#include "render/BackingStore.hpp"
+
+#include "platform/Log.hpp"
+#include "render/Renderer.hpp"
+
+namespace render {
+
+bool BackingStore::resize(ui::Size points, double scale) {
+    if (image_ && points == points_ && scale == scale_) return false;
+    points_ = points;
+    scale_ = scale;
+    image_ = ui::Image::create(points, scale);
+    if (!image_) platform::log("Backing store: no pixels for an empty or oversized window");
+    return true;
+}
+
+void BackingStore::redraw(const ui::View& root, const std::vector<ui::Rect>& dirty) {
+    if (!image_ || dirty.empty()) return;
+    cairo_t* cr = cairo_create(image_->surface());
+    cairo_scale(cr, scale_, scale_);
+    for (const auto& r : dirty)
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    renderView(cr, root);
+    cairo_destroy(cr);
+    cairo_surface_flush(image_->surface());
+}
+
+void BackingStore::redrawAll(const ui::View& root) {
+    redraw(root, {ui::Rect({0, 0}, points_)});
+}
+
+} // namespace render

@@ -1,0 +1,191 @@
+// The window host on a real X server: size and scale, the pixels it shows, and real pointer and
+// key events reaching the view tree.
+
+#include "MainContextWait.hpp"
+#include "PrivateDisplay.hpp"
+#include "TempFolder.hpp"
+#include "XInput.hpp"
+#include "host/GtkWindowHost.hpp"
+#include "platform/NotificationCenter.hpp"
+#include "render/Renderer.hpp"
+#include "render/TestScreen.hpp"
+#include "ui/AppEvents.hpp"
+#include "ui/Button.hpp"
+#include "ui/ScrollView.hpp"
+#include "ui/TextField.hpp"
+#include "ui/WebView.hpp"
+
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+namespace {
+
+using namespace ui;
+
+testsupport::PrivateDisplay& display() {
+    static testsupport::PrivateDisplay d;
+    return d;
+}
+
+class WindowHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display().ok()) GTEST_SKIP() << "no X server could start: " << display().error();
+        // Two pixels a point, as on the phones the screens are made for.
+        setenv("GDK_SCALE", "2", 1);
+        if (!host::GtkWindowHost::initialize())
+            GTEST_SKIP() << "GTK could not open display " << display().name();
+        host = std::make_unique<host::GtkWindowHost>(host::PhoneSize, "test");
+        root = make<View>(Rect(0, 0, 320, 568));
+        root->setBackgroundColor(Color::whiteColor());
+        host->window()->addSubview(root);
+        observer = platform::NotificationCenter::defaultCenter().addObserver(
+            std::string(kWillTerminate), nullptr,
+            [this](const platform::Notification& note) { notes.push_back(note.name); });
+    }
+
+    void TearDown() override {
+        if (observer) platform::NotificationCenter::defaultCenter().removeObserver(observer);
+        host.reset();
+        windowtest::settle(0.05);
+    }
+
+    void showAndWait() {
+        host->show();
+        ASSERT_TRUE(testsupport::runMainContextUntil([&] { return host->isShowing(); }, 10));
+        windowtest::settle(0.3);
+    }
+
+    bool waitFor(const std::function<bool()>& condition) {
+        return testsupport::runMainContextUntil(condition, 5);
+    }
+
+    std::unique_ptr<host::GtkWindowHost> host;
+    ViewPtr root;
+    std::vector<std::string> notes;
+    platform::NotificationCenter::Token observer = 0;
+};
+
+int differingPixels(const Image& a, const Image& b, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            Color p = a.pixel(x, y), q = b.pixel(x, y);
+            if (!p.near(q, tolerance / 255.0)) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(WindowHost, OpensAtItsScaleAndShowsWhatTheRendererDraws) {
+    root->addSubview(render::buildSampleScreen());
+    showAndWait();
+    EXPECT_EQ(host->scale(), 2);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(host->gtkWindow()));
+    EXPECT_EQ(gdk_surface_get_width(surface) * gdk_surface_get_scale_factor(surface), 640);
+    EXPECT_EQ(gdk_surface_get_height(surface) * gdk_surface_get_scale_factor(surface), 1136);
+
+    testsupport::TempFolder folder;
+    std::string path = folder.path() + "/window.png";
+    ASSERT_TRUE(host->saveScreenshot(path));
+    ImagePtr shown = Image::fromFile(path);
+    ImagePtr expected = render::renderToImage(*host->window(), 2);
+    ASSERT_TRUE(shown && expected);
+    ASSERT_EQ(shown->pixelWidth(), 640);
+    ASSERT_EQ(shown->pixelHeight(), 1136);
+    // The window shows the renderer's pixels; a few may round differently on the way to the screen.
+    EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
+}
+
+TEST_F(WindowHost, ClicksDragsAndTheWheelReachTheViewsUnderThePointer) {
+    int taps = 0, otherTaps = 0;
+    auto button = make<Button>(Rect(20, 20, 120, 40));
+    button->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++taps; });
+    auto other = make<Button>(Rect(180, 20, 120, 40));
+    other->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++otherTaps; });
+    auto list = make<ScrollView>(Rect(0, 100, 320, 200));
+    list->setContentSize({320, 2000});
+    auto strip = make<ScrollView>(Rect(0, 350, 320, 100));
+    strip->setContentSize({320, 1000});
+    for (const ViewPtr& v : std::initializer_list<ViewPtr>{button, other, list, strip})
+        root->addSubview(v);
+    showAndWait();
+    windowtest::XInput input(*host);
+
+    input.click({80, 40});
+    EXPECT_TRUE(waitFor([&] { return taps == 1; }));
+    EXPECT_EQ(otherTaps, 0);
+
+    input.drag({160, 280}, {160, 160});
+    EXPECT_TRUE(waitFor([&] { return list->contentOffset().y >= 80; })) << list->contentOffset().y;
+    EXPECT_EQ(strip->contentOffset().y, 0);
+
+    list->setContentOffset({0, 0});
+    input.moveTo({160, 400});
+    input.wheel(2);
+    EXPECT_TRUE(waitFor([&] { return strip->contentOffset().y == 2 * host::GtkWindowHost::WheelStep; }))
+        << strip->contentOffset().y;
+    EXPECT_EQ(list->contentOffset().y, 0);
+}
+
+TEST_F(WindowHost, KeysTypeIntoTheFocusedFieldElseSpaceIsPlayPause) {
+    auto field = make<TextField>(Rect(20, 60, 280, 40));
+    root->addSubview(field);
+    std::vector<RemoteEvent> remote;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(kRemoteControlEvent), nullptr, [&](const platform::Notification& note) {
+            if (auto e = remoteEventOf(note)) remote.push_back(*e);
+        });
+    showAndWait();
+    windowtest::XInput input(*host);
+
+    input.key(XK_space);
+    EXPECT_TRUE(waitFor([&] { return remote.size() == 1; }));
+    input.click({100, 80});
+    ASSERT_TRUE(waitFor([&] { return field->isEditing(); }));
+    for (unsigned long key : {XK_a, XK_b, XK_BackSpace, XK_c, XK_space, XK_d})
+        input.key(key);
+    EXPECT_TRUE(waitFor([&] { return field->text() == "ac d"; })) << field->text();
+    EXPECT_EQ(remote.size(), 1u) << "a space typed into the field is text";
+    input.key(XK_Escape);
+    EXPECT_FALSE(field->isEditing());
+    input.key(XF86XK_AudioStop);
+    EXPECT_TRUE(waitFor([&] { return remote.size() == 2; }));
+    ASSERT_EQ(remote.size(), 2u);
+    EXPECT_EQ(remote[0], RemoteEvent::TogglePlayPause);
+    EXPECT_EQ(remote[1], RemoteEvent::Stop);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(WindowHost, ClosingTellsTheAppItWillTerminate) {
+    bool terminated = false;
+    host->setTerminateHandler([&] { terminated = true; });
+    showAndWait();
+    gtk_window_close(GTK_WINDOW(host->gtkWindow()));
+    EXPECT_TRUE(waitFor([&] { return terminated; }));
+    EXPECT_NE(std::find(notes.begin(), notes.end(), kWillTerminate), notes.end());
+    EXPECT_FALSE(gtk_widget_get_visible(host->gtkWindow()));
+}
+
+TEST_F(WindowHost, WebPagesSitOverTheirViews) {
+    auto web = make<WebView>(Rect(10, 300, 200, 100));
+    root->addSubview(web);
+    showAndWait();
+    GtkWidget* page = gtk_widget_get_first_child(host->nativeLayer());
+    ASSERT_NE(page, nullptr);
+    auto position = [&] {
+        double x = 0, y = 0;
+        gtk_fixed_get_child_position(GTK_FIXED(host->nativeLayer()), page, &x, &y);
+        return Point{x, y};
+    };
+    EXPECT_EQ(position(), Point(10, 300));
+    web->setFrame({40, 120, 200, 100});
+    EXPECT_TRUE(waitFor([&] { return position() == Point(40, 120); }));
+    web->setHidden(true);
+    EXPECT_TRUE(waitFor([&] { return !gtk_widget_get_visible(page); }));
+}
+
+} // namespace
