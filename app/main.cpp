@@ -32,6 +32,12 @@ namespace {
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
 
+// An interrupt ends a run without a window (sending a contribution).
+gboolean quitOnSignal(gpointer) {
+    platform::RunLoop::main().quit();
+    return G_SOURCE_CONTINUE;
+}
+
 // An interrupt ends the app as closing its window does.
 gboolean closeOnSignal(gpointer host) {
     static_cast<host::Host*>(host)->close();
