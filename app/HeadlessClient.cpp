@@ -12,17 +12,28 @@ namespace {
 
 const char* stateLabel(int state) {
     switch (state) {
-    case 0: return "Initialised";
-    case 1: return "Starting File Thread";
-    case 2: return "Waiting For Data";
-    case 3: return "Flushing EOF";
-    case 4: return "Waiting for Queue to Start";
-    case 5: return "Playing";
-    case 6: return "Buffering";
-    case 7: return "Stopping";
-    case 8: return "Stopped";
-    case 9: return "Paused";
-    default: return "Unknown";
+    case 0:
+        return "Initialised";
+    case 1:
+        return "Starting File Thread";
+    case 2:
+        return "Waiting For Data";
+    case 3:
+        return "Flushing EOF";
+    case 4:
+        return "Waiting for Queue to Start";
+    case 5:
+        return "Playing";
+    case 6:
+        return "Buffering";
+    case 7:
+        return "Stopping";
+    case 8:
+        return "Stopped";
+    case 9:
+        return "Paused";
+    default:
+        return "Unknown";
     }
 }
 
@@ -53,13 +64,30 @@ std::string describe(const KRProgramInfo& info) {
     return line;
 }
 
+// "artist  Name: biography, video, posts, images", naming only the sources the document has.
+std::string describe(const KRArtistMetadata& artist) {
+    std::vector<std::string> sources;
+    if (!artist.bio.empty()) sources.push_back("biography");
+    if (artist.youTube && !artist.youTube->empty()) sources.push_back("video");
+    if (!artist.twitter.empty() || artist.facebook || artist.instagram) sources.push_back("posts");
+    if (!artist.googleImages.empty()) sources.push_back("images");
+    std::string line =
+        "artist  " + (artist.artistName.empty() ? std::string("(no name)") : artist.artistName) + ":";
+    if (sources.empty()) return line + " no sources";
+    for (size_t i = 0; i < sources.size(); ++i)
+        line += (i ? ", " : " ") + sources[i];
+    return line;
+}
+
 } // namespace
 
 HeadlessClient::HeadlessClient(std::string wantedChannel, std::FILE* out)
     : wantedChannel_(std::move(wantedChannel))
     , out_(out) {}
 
-HeadlessClient::~HeadlessClient() { stop(); }
+HeadlessClient::~HeadlessClient() {
+    stop();
+}
 
 void HeadlessClient::say(const std::string& line) {
     std::fprintf(out_, "%s\n", line.c_str());
@@ -94,7 +122,8 @@ void HeadlessClient::stop() {
 void HeadlessClient::channelsArrived(const KRChannelList& channels) {
     say("channels:");
     for (const auto& channel : channels) {
-        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " + channel->streamUrl);
+        say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " +
+            channel->streamUrl);
     }
     for (const auto& channel : channels) {
         if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
@@ -125,6 +154,8 @@ void HeadlessClient::channelsChanged(const KRChannelList& changed) {
         // The provider reports a channel only when its programme changed, so every report is a new
         // track, even when two in a row read alike (two editorial items of one programme in a minute).
         say("now playing  " + describe(*channel->currentProgram));
+        if (const auto& element = channel->currentProgram->element; element && !element->musicId.empty())
+            showArtist(element->musicId);
         showTimeline();
     }
 }
@@ -136,7 +167,8 @@ void HeadlessClient::showTimeline() {
             auto self = weak.lock();
             if (!self || !timeline) return;
             KRTimelineItemList items = timeline->items;
-            if (auto past = self->selected_->pastElements()) items = timeline->itemsMergedWithPastElements(*past);
+            if (auto past = self->selected_->pastElements())
+                items = timeline->itemsMergedWithPastElements(*past);
             std::vector<std::string> lines;
             for (const auto& item : items) {
                 if (item) lines.push_back(std::string(item->onAir ? "> " : "  ") + describe(*item));
@@ -144,7 +176,19 @@ void HeadlessClient::showTimeline() {
             if (lines == self->shownTimeline_) return;
             self->shownTimeline_ = lines;
             self->say("timeline of " + self->selected_->channelName + ":");
-            for (const auto& line : lines) self->say("  " + line);
+            for (const auto& line : lines)
+                self->say("  " + line);
+        });
+}
+
+void HeadlessClient::showArtist(const std::string& musicId) {
+    if (!artistService_) artistService_ = std::make_unique<KRArtistMetadataService>();
+    std::weak_ptr<HeadlessClient> weak = weak_from_this();
+    artistService_->requestMetadataForMusicId(
+        musicId, [weak, musicId](std::shared_ptr<KRArtistMetadata> artist) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->say(artist ? describe(*artist) : "artist  (nothing for music id " + musicId + ")");
         });
 }
 

@@ -3,6 +3,7 @@
 // the live player, told as plain lines a person can follow on standard output.
 
 #include "platform/NotificationCenter.hpp"
+#include "radio/artist/KRArtistMetadataService.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ private:
     void channelsChanged(const KRChannelList& changed);
     void stateChanged(const platform::Notification& note);
     void showTimeline();
+    void showArtist(const std::string& musicId);
     void say(const std::string& line);
 
     std::string wantedChannel_;
@@ -33,4 +35,5 @@ private:
     std::shared_ptr<KRChannelInfo> selected_;
     std::vector<std::string> shownTimeline_;
     platform::NotificationCenter::Token stateObserver_ = 0;
+    std::unique_ptr<KRArtistMetadataService> artistService_;
 };

@@ -1,6 +1,7 @@
 #include "radio/catalogue/KRChannelProvider.hpp"
 
 #include "radio/images/KRHostThumbnail.hpp"
+#include "radio/images/KRImageCache.hpp"
 
 namespace {
 
@@ -16,6 +17,10 @@ std::shared_ptr<KRSkoraChannelProvider> KRChannelProvider::sharedProvider() {
     if (!provider) {
         // The views that show hosts come with the channels: their thumbnails must be reachable now.
         KRHostThumbnail::install();
+        // Artwork that cannot be loaded falls back to its channel's logo, whichever provider is current.
+        KRImageCache::setChannelLogoLookup([](std::string_view name) {
+            return KRChannelProvider::sharedProvider()->imageForChannelName(name);
+        });
         provider = std::make_shared<KRSkoraChannelProvider>();
     }
     return provider;

@@ -14,6 +14,8 @@ std::optional<platform::Bytes> KRDiskCache::dataForKey(std::string_view key) {
 }
 
 void KRDiskCache::cacheData(const platform::Bytes& data, std::string_view key) {
+    // A file that a crash leaves empty reads as no image, which is a miss: no sync needed.
     platform::writeFileAtomically(pathForKey(key),
-                                  std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+                                  std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                  0600, false);
 }

@@ -18,14 +18,22 @@ std::string displayAddress(std::string_view url) {
 } // namespace
 
 ui::ImagePtr UIImageCached::imageFromCachedUrl(std::string_view url) {
-    if (auto bytes = KRDiskCache::dataForKey(url)) {
-        if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) return image;
-        // A file that does not hold an image (written by an older version) is a miss: fetch anew.
-        platform::logf("Cached image for %s does not decode; loading it again", displayAddress(url).c_str());
-    }
+    if (auto image = imageFromCacheFile(url)) return image;
     net::HttpRequest request;
     request.url = std::string(url);
-    const net::HttpResponse response = net::HttpClient::shared().fetch(request);
+    return imageFromDownload(url, net::HttpClient::shared().fetch(request));
+}
+
+ui::ImagePtr UIImageCached::imageFromCacheFile(std::string_view url) {
+    auto bytes = KRDiskCache::dataForKey(url);
+    if (!bytes) return nullptr;
+    if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) return image;
+    // A file that does not hold an image (written by an older version) is a miss: fetch anew.
+    platform::logf("Cached image for %s does not decode; loading it again", displayAddress(url).c_str());
+    return nullptr;
+}
+
+ui::ImagePtr UIImageCached::imageFromDownload(std::string_view url, const net::HttpResponse& response) {
     if (!response.hasData() || response.body.empty()) {
         if (!response.ok()) platform::logf("Image load failed: %s", response.error.c_str());
         return nullptr;

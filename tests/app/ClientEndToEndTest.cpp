@@ -7,14 +7,13 @@
 #include "demo/DemoServer.hpp"
 #include "platform/Folders.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,7 +30,8 @@ struct ClientRun {
 
     size_t count(const std::string& prefix) const {
         size_t n = 0;
-        for (const auto& line : lines) n += line.rfind(prefix, 0) == 0;
+        for (const auto& line : lines)
+            n += line.rfind(prefix, 0) == 0;
         return n;
     }
 };
@@ -48,7 +48,8 @@ ClientRun runClient(const std::vector<std::string>& options) {
     std::vector<std::string> args = options;
     static char program[] = SKORA_RADIO;
     std::vector<char*> argv = {program};
-    for (auto& arg : args) argv.push_back(arg.data());
+    for (auto& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     int spawned = posix_spawn(&pid, SKORA_RADIO, &actions, nullptr, argv.data(), environ);
@@ -112,19 +113,32 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
 
     // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
     // more than that.
-    ClientRun run = runClient(
-        {"--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
+    ClientRun run =
+        runClient({"--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
     std::vector<demo::RecordedRequest> requests = server.requests();
     server.stop();
 
     std::string transcript;
-    for (const auto& line : run.lines) transcript += line + "\n";
+    for (const auto& line : run.lines)
+        transcript += line + "\n";
     SCOPED_TRACE(transcript);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.count("channels:"), 1u);
     EXPECT_EQ(run.count("selected: Skora Radio"), 1u);
     EXPECT_GE(run.count("stream: Playing (5)"), 1u);
     EXPECT_GE(run.count("now playing "), 2u);
+    // The demo's songs all have music ids, and the demo serves every source for each.
+    bool song = false;
+    for (const auto& line : run.lines)
+        song = song || (line.starts_with("now playing ") && line.find("  Music  ") != std::string::npos);
+    if (song) {
+        EXPECT_GE(run.count("artist  "), 1u);
+    }
+    for (const auto& line : run.lines) {
+        if (line.rfind("artist  ", 0) == 0) {
+            EXPECT_TRUE(line.ends_with(": biography, video, posts, images")) << line;
+        }
+    }
     EXPECT_GE(run.count("timeline of Skora Radio:"), 1u);
     EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), "skora-radio: stopped");
 
@@ -134,8 +148,8 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     EXPECT_GT(level, 300.0) << "the audio is not silence";
 
     EXPECT_TRUE(anyRequest(requests, [](const demo::RecordedRequest& r) {
-        return r.path == "/services/MetaContent.asmx/Stations" && param(r, "apiKey") == "demo-catalogue-key" &&
-               param(r, "detailLevel") == "Extended";
+        return r.path == "/services/MetaContent.asmx/Stations" &&
+               param(r, "apiKey") == "demo-catalogue-key" && param(r, "detailLevel") == "Extended";
     }));
     EXPECT_TRUE(anyRequest(requests, [](const demo::RecordedRequest& r) {
         return r.path == "/services/MetaContent.ashx" && param(r, "method") == "OnairInformation" &&

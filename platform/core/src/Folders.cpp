@@ -188,7 +188,7 @@ bool ensureFolder(const std::string& path, unsigned mode) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode, bool durable) {
     const std::string folder = parentFolder(path);
     const size_t slash = path.rfind('/');
     std::string temp =
@@ -198,7 +198,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
         logf("Could not write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = ::fchmod(fd, mode_t(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode_t(mode)) == 0 && writeAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -214,6 +214,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
         return false;
     }
     // The rename itself is durable only once the folder is synced.
+    if (!durable) return true;
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -136,10 +136,7 @@ std::optional<HttpResponse> ResponseCache::lookup(const std::string& address) {
     auto response = decode(*bytes);
     if (!response) {
         platform::log("Error: dropping a damaged entry of the response cache");
-        scanIfNeeded();
-        std::error_code error;
-        if (fs::remove(path, error) && totalBytes_)
-            *totalBytes_ -= std::min<std::uint64_t>(*totalBytes_, bytes->size());
+        removeFile(path, bytes->size());
         return std::nullopt;
     }
     // Marks the entry as recently used for eviction.
@@ -165,6 +162,20 @@ bool ResponseCache::store(const std::string& address, const HttpResponse& respon
     *totalBytes_ = *totalBytes_ - std::min<std::uint64_t>(*totalBytes_, oldSize) + bytes.size();
     evictOver(maxBytes_);
     return true;
+}
+
+void ResponseCache::remove(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    const std::string path = pathFor(address);
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!error) removeFile(path, size);
+}
+
+void ResponseCache::removeFile(const std::string& path, std::uint64_t size) {
+    scanIfNeeded();
+    std::error_code error;
+    if (fs::remove(path, error) && totalBytes_) *totalBytes_ -= std::min<std::uint64_t>(*totalBytes_, size);
 }
 
 void ResponseCache::removeAll() {

@@ -31,7 +31,10 @@ std::string joinPath(std::string_view folder, std::string_view name);
 bool ensureFolder(const std::string& path, unsigned mode = 0700);
 // Writes through a temporary file in the same folder, fsync, rename: a reader sees the old or the
 // new file, never a part. Returns false (and logs) on failure, leaving any old file intact.
-bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+// Without durable the syncs are left out: for caches whose readers check what they read, where a
+// file that a power cut empties is only a miss, and a sync per file would cost more than the file.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600,
+                         bool durable = true);
 std::optional<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path); // true when a file was removed

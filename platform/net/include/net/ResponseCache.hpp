@@ -27,6 +27,9 @@ public:
     std::optional<HttpResponse> lookup(const std::string& address);
     // Stores only a complete 200 answer small enough for the bound. True when stored.
     bool store(const std::string& address, const HttpResponse& response);
+    // Forgets the stored answer of an address (one its user found unusable, so that the next
+    // request loads it again).
+    void remove(const std::string& address);
     void removeAll();
 
     std::uint64_t totalBytes();
@@ -36,6 +39,7 @@ private:
     std::string pathFor(const std::string& address) const;
     void scanIfNeeded();
     void evictOver(std::uint64_t limit);
+    void removeFile(const std::string& path, std::uint64_t size); // with mutex_ held
 
     std::mutex mutex_;
     std::string folder_;

@@ -1,0 +1,10 @@
+#include "radio/images/KRImageChain.hpp"
+
+void KRImageChain::cancel() {
+    if (!run_ || run_->cancelled) return;
+    run_->cancelled = true;
+    run_->nextLink.cancel();
+    auto requests = std::move(run_->requests);
+    for (auto& request : requests)
+        request.cancel();
+}

@@ -1,0 +1,112 @@
+#include "radio/images/KRImageQ.hpp"
+
+#include "ImageLoadFixture.hpp"
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+namespace {
+
+class KRImageQTest : public ImageLoadFixture {
+protected:
+    ~KRImageQTest() override { KRImageQ::resetSharedQ(); }
+
+    struct Answer {
+        bool called = false;
+        ui::ImagePtr image;
+        bool onMainThread = false;
+    };
+    std::shared_ptr<KRImageQItem> queue(const std::string& url, Answer& answer) {
+        return KRImageQ::queueImageFromUrl(url, [&answer](const ui::ImagePtr& image) {
+            answer = {true, image, platform::isMainThread()};
+        });
+    }
+};
+
+TEST_F(KRImageQTest, LoadsOnTheMainThreadAndKeepsTheImageForWhenTheServerIsGone) {
+    const std::string url = serve("/a.png", 12);
+    Answer first;
+    queue(url, first);
+    ASSERT_TRUE(waitFor([&] { return first.called; }));
+    ASSERT_TRUE(first.image);
+    EXPECT_EQ(first.image->pixelWidth(), 12);
+    EXPECT_TRUE(first.onMainThread);
+
+    server.stop();
+    Answer second;
+    queue(url, second);
+    ASSERT_TRUE(waitFor([&] { return second.called; }));
+    ASSERT_TRUE(second.image);
+    EXPECT_EQ(second.image->pixelWidth(), 12);
+}
+
+TEST_F(KRImageQTest, WhatIsNoWholeImageGivesNothing) {
+    const std::string png = pngBytes(16, 16);
+    const std::map<std::string, testsupport::TestRoute> routes = {
+        {"/404.png", {.status = 404, .body = "<html>Not found</html>", .contentType = "text/html"}},
+        {"/page.png", {.body = "<html>Maintenance</html>", .contentType = "text/html"}},
+        {"/cut.png", {.body = png, .contentType = "image/png", .cutAfter = png.size() / 2}},
+    };
+    std::map<std::string, Answer> answers;
+    for (const auto& [path, route] : routes) {
+        server.route(path, route);
+        queue(server.url(path), answers[path]);
+    }
+    Answer refused;
+    queue("ftp://127.0.0.1/x.png", refused);
+    ASSERT_TRUE(waitFor([&] {
+        return refused.called &&
+               std::all_of(answers.begin(), answers.end(), [](auto& a) { return a.second.called; });
+    }));
+    for (const auto& [path, answer] : answers)
+        EXPECT_FALSE(answer.image) << path;
+    EXPECT_FALSE(refused.image);
+}
+
+TEST_F(KRImageQTest, CancelledLoadsNeverAnswerAndWaitingOnesNeverStart) {
+    std::vector<Answer> answers(20);
+    std::vector<std::shared_ptr<KRImageQItem>> items;
+    for (size_t i = 0; i < answers.size(); ++i)
+        items.push_back(queue(serve("/slow" + std::to_string(i) + ".png", 8, 0.4), answers[i]));
+    // The first loads are on the wire by now; the rest wait for a slot.
+    ASSERT_TRUE(waitFor([] { return KRImageQ::sharedQ().activeLoads() == KRImageQ::MaxConcurrentLoads; }));
+    for (auto& item : items)
+        item->cancel();
+    settle(800);
+    for (const auto& answer : answers)
+        EXPECT_FALSE(answer.called);
+    size_t requested = 0;
+    for (size_t i = 0; i < answers.size(); ++i)
+        requested += server.hits("/slow" + std::to_string(i) + ".png");
+    EXPECT_LE(requested, 2 * KRImageQ::MaxConcurrentLoads);
+    EXPECT_EQ(KRImageQ::sharedQ().activeLoads(), 0u);
+
+    // Slots came back: the queue still loads.
+    Answer after;
+    queue(serve("/after.png"), after);
+    EXPECT_TRUE(waitFor([&] { return after.called && after.image; }));
+}
+
+TEST_F(KRImageQTest, AtMostTheBoundLoadAtOnceAndPlainBlocksKeepTheirOrder) {
+    std::vector<Answer> answers(3 * KRImageQ::MaxConcurrentLoads);
+    for (size_t i = 0; i < answers.size(); ++i)
+        queue(serve("/b" + std::to_string(i) + ".png", 8, 0.2), answers[i]);
+    std::vector<int> order;
+    std::mutex orderMutex;
+    for (int i = 0; i < 3; ++i)
+        KRImageQ::sharedQ().opQ().add([&, i] {
+            std::lock_guard lock(orderMutex);
+            order.push_back(i);
+        });
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.called; });
+    }));
+    for (const auto& answer : answers)
+        EXPECT_TRUE(answer.image);
+    EXPECT_EQ(KRImageQ::sharedQ().peakLoads(), KRImageQ::MaxConcurrentLoads);
+    KRImageQ::sharedQ().opQ().waitUntilAllFinished();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+} // namespace
