@@ -7,9 +7,15 @@
 const char* ClientOptions::usage() {
     return "usage: skora-radio [--host URL] [--audio-out device|null|FILE.wav] [--duration SECONDS]\n"
            "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
+           "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
+
+namespace {
+// Station ids and episode numbers are small; a bound keeps them within an int.
+constexpr long kMaxNumber = 1000000;
+} // namespace
 
 ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
     ClientOptions options;
@@ -40,6 +46,21 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             std::string text;
             value(text);
             (arg == "--name" ? options.name : arg == "--phone" ? options.phone : options.description) = text;
+        } else if (arg == "--podcasts" || arg == "--play-episode" || arg == "--download-episode") {
+            std::string text;
+            value(text);
+            if (!options.error.empty()) break;
+            errno = 0;
+            char* end = nullptr;
+            long number = std::strtol(text.c_str(), &end, 10);
+            if (errno != 0 || end == text.c_str() || *end != '\0' || number <= 0 || number > kMaxNumber) {
+                options.error = arg + " takes a positive whole number";
+            } else if (arg == "--podcasts") {
+                options.podcasts = number;
+            } else {
+                (arg == "--play-episode" ? options.playEpisode : options.downloadEpisode) =
+                    static_cast<int>(number);
+            }
         } else if (arg == "--duration") {
             std::string text;
             value(text);
@@ -47,7 +68,8 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             errno = 0;
             char* end = nullptr;
             double seconds = std::strtod(text.c_str(), &end);
-            if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+            if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) ||
+                seconds <= 0) {
                 options.error = "--duration takes a positive number of seconds";
             } else {
                 options.duration = seconds;
@@ -60,5 +82,7 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
     if (options.error.empty() && options.speakUp.empty() &&
         (options.name || options.phone || options.description))
         options.error = "--name, --phone and --description go with --speak-up";
+    if (options.error.empty() && !options.podcasts && (options.playEpisode || options.downloadEpisode))
+        options.error = "--play-episode and --download-episode need --podcasts STATION";
     return options;
 }

@@ -2,6 +2,7 @@
 
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
+#include "PodcastClient.hpp"
 #include "SpeakUpSender.hpp"
 
 #include "platform/Folders.hpp"
@@ -104,15 +105,29 @@ int main(int argc, char** argv) {
     // Headless, the app is active from start to exit.
     centre.post(std::string(ui::kDidBecomeActive), nullptr);
 
-    auto client = std::make_shared<HeadlessClient>(options.channel, stdout);
-    client->start();
+    int status = 0;
+    std::shared_ptr<HeadlessClient> client;
+    std::shared_ptr<PodcastClient> podcasts;
+    if (options.podcasts) {
+        podcasts =
+            std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
+                                            stdout, [&loop, &status](int code) {
+                                                status = code;
+                                                loop.quit();
+                                            });
+        podcasts->start();
+    } else {
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->start();
+    }
     loop.run();
 
     centre.post(std::string(ui::kDidEnterBackground), nullptr);
     centre.post(std::string(ui::kWillTerminate), nullptr);
-    client->stop();
+    if (client) client->stop();
+    if (podcasts) podcasts->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
     std::printf("skora-radio: stopped\n");
-    return 0;
+    return status;
 }

@@ -9,7 +9,7 @@ namespace demo {
 
 namespace {
 
-std::vector<std::uint8_t> encodeClip(AudioFormat format, const std::string& name) {
+std::vector<std::uint8_t> encodeClip(AudioFormat format, const std::string& name, double seconds) {
     std::uint64_t seed = stableHash(name);
     MusicSynth synth({static_cast<int>(seed % 12), 80.0 + static_cast<double>((seed >> 8) % 40), seed >> 16});
     auto encoder =
@@ -18,13 +18,13 @@ std::vector<std::uint8_t> encodeClip(AudioFormat format, const std::string& name
     int n = encoder->frameSize();
     std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
     std::vector<AudioEncoder::Frame> frames;
-    auto total = static_cast<std::int64_t>(AudioClips::kSeconds * MusicSynth::kSampleRate);
+    auto total = static_cast<std::int64_t>(seconds * MusicSynth::kSampleRate);
     for (std::int64_t position = 0; position < total; position += n) {
         synth.render(position, n, left.data(), right.data());
         // A short fade keeps the clip's ends from clicking.
         for (int i = 0; i < n; ++i) {
             double t = static_cast<double>(position + i) / MusicSynth::kSampleRate;
-            double gain = std::min({1.0, t / 0.05, (AudioClips::kSeconds - t) / 0.5});
+            double gain = std::min({1.0, t / 0.05, (seconds - t) / 0.5});
             left[static_cast<size_t>(i)] *= static_cast<float>(std::max(0.0, gain));
             right[static_cast<size_t>(i)] *= static_cast<float>(std::max(0.0, gain));
         }
@@ -47,15 +47,23 @@ const char* AudioClips::contentType() const {
     return format_ == AudioFormat::Mp3 ? "audio/mpeg" : "audio/aac";
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> AudioClips::clip(const std::string& name) {
+AudioClips::Bytes AudioClips::clip(const std::string& name) {
+    return get(name, kSeconds, cache_, kMaxCached);
+}
+
+AudioClips::Bytes AudioClips::episode(const std::string& name) {
+    return get(name, kEpisodeSeconds, episodes_, kMaxEpisodesCached);
+}
+
+AudioClips::Bytes AudioClips::get(const std::string& name, double seconds, Cache& cache, size_t maxCached) {
     if (!isSlug(name)) return nullptr;
     std::lock_guard lock(mutex_);
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-    auto bytes = encodeClip(format_, name);
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto bytes = encodeClip(format_, name, seconds);
     if (bytes.empty()) return nullptr;
-    if (cache_.size() >= kMaxCached) cache_.clear();
+    if (cache.size() >= maxCached) cache.clear();
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    cache_.emplace(name, shared);
+    cache.emplace(name, shared);
     return shared;
 }
 

@@ -55,10 +55,10 @@ std::unique_ptr<AudioEncoder> AudioEncoder::create(AudioFormat format, int sampl
     if (sampleFormat == AV_SAMPLE_FMT_NONE) return nullptr;
     std::unique_ptr<AudioEncoder> encoder(new AudioEncoder());
     encoder->format_ = format;
-    encoder->context_ = avcodec_alloc_context3(codec);
-    encoder->frame_ = av_frame_alloc();
-    encoder->packet_ = av_packet_alloc();
-    AVCodecContext* c = encoder->context_;
+    encoder->context_ = media::ffmpeg::makeCodecContext(codec);
+    encoder->frame_ = media::ffmpeg::makeFrame();
+    encoder->packet_ = media::ffmpeg::makePacket();
+    AVCodecContext* c = encoder->context_.get();
     if (!c || !encoder->frame_ || !encoder->packet_) return nullptr;
     c->sample_fmt = sampleFormat;
     c->sample_rate = sampleRate;
@@ -67,19 +67,13 @@ std::unique_ptr<AudioEncoder> AudioEncoder::create(AudioFormat format, int sampl
     av_channel_layout_default(&c->ch_layout, 2);
     if (format == AudioFormat::Aac) c->profile = FF_PROFILE_AAC_LOW;
     if (avcodec_open2(c, codec, nullptr) < 0) return nullptr;
-    AVFrame* f = encoder->frame_;
+    AVFrame* f = encoder->frame_.get();
     f->format = c->sample_fmt;
     f->sample_rate = sampleRate;
     f->nb_samples = c->frame_size > 0 ? c->frame_size : 1152;
     if (av_channel_layout_copy(&f->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(f, 0) < 0)
         return nullptr;
     return encoder;
-}
-
-AudioEncoder::~AudioEncoder() {
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&context_);
 }
 
 int AudioEncoder::frameSize() const {
@@ -90,7 +84,7 @@ int AudioEncoder::sampleRate() const {
 }
 
 bool AudioEncoder::encode(const float* left, const float* right, std::vector<Frame>& out) {
-    if (av_frame_make_writable(frame_) < 0) return false;
+    if (av_frame_make_writable(frame_.get()) < 0) return false;
     int n = frame_->nb_samples;
     switch (context_->sample_fmt) {
     case AV_SAMPLE_FMT_FLTP:
@@ -110,7 +104,7 @@ bool AudioEncoder::encode(const float* left, const float* right, std::vector<Fra
         }
         break;
     }
-    return send(frame_, out);
+    return send(frame_.get(), out);
 }
 
 bool AudioEncoder::flush(std::vector<Frame>& out) {
@@ -118,13 +112,13 @@ bool AudioEncoder::flush(std::vector<Frame>& out) {
 }
 
 bool AudioEncoder::send(const AVFrame* frame, std::vector<Frame>& out) {
-    if (avcodec_send_frame(context_, frame) < 0) return false;
+    if (avcodec_send_frame(context_.get(), frame) < 0) return false;
     for (;;) {
-        int result = avcodec_receive_packet(context_, packet_);
+        int result = avcodec_receive_packet(context_.get(), packet_.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
         if (result < 0) return false;
+        media::ffmpeg::PacketRef ref(packet_.get());
         if (packet_->size > 0) out.push_back(wrap(*packet_));
-        av_packet_unref(packet_);
     }
 }
 

@@ -2,13 +2,11 @@
 // Encodes planar float stereo into self-contained frames: AAC with an ADTS header each, or MP3 frames.
 // Each frame can start a stream, so listeners may join between any two.
 
+#include "media/ffmpeg/Handles.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace demo {
 
@@ -21,7 +19,6 @@ public:
     // Null when the codec has no encoder in this build of libavcodec.
     static std::unique_ptr<AudioEncoder> create(AudioFormat format, int sampleRate, int bitRate);
     static bool available(AudioFormat format);
-    ~AudioEncoder();
 
     int frameSize() const; // samples per channel that encode() takes
     int sampleRate() const;
@@ -35,9 +32,9 @@ private:
     Frame wrap(const AVPacket& packet) const;
 
     AudioFormat format_ = AudioFormat::Aac;
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    media::ffmpeg::CodecContext context_;
+    media::ffmpeg::Frame frame_;
+    media::ffmpeg::Packet packet_;
 };
 
 } // namespace demo

@@ -20,6 +20,10 @@ std::string DemoLinks::audio(std::string_view name) const {
     return base_ + "demo/audio/" + std::string(name) + "." + clipExtension_;
 }
 
+std::string DemoLinks::episode(std::string_view name) const {
+    return base_ + "demo/episodes/" + std::string(name) + "." + clipExtension_;
+}
+
 std::string DemoLinks::stream(std::string_view channelSlug, std::string_view ext) const {
     return base_ + "live/" + std::string(channelSlug) + "." + std::string(ext);
 }

@@ -18,8 +18,10 @@ public:
                         std::string_view ext = "jpg") const;
     // "demo/pages/<kind>/<name>.html"
     std::string page(std::string_view kind, std::string_view name) const;
-    // "demo/audio/<name>.<clip extension>": episode files and audio clips
+    // "demo/audio/<name>.<clip extension>": audio clips
     std::string audio(std::string_view name) const;
+    // "demo/episodes/<name>.<clip extension>": podcast episode files
+    std::string episode(std::string_view name) const;
     // "live/<channel slug>.<ext>"
     std::string stream(std::string_view channelSlug, std::string_view ext) const;
 

@@ -58,14 +58,19 @@ void installMediaRoutes(httplib::Server& server, DemoService& service) {
         if (!bytes) return sendText(res, 404, "no such picture");
         sendBytes(res, bytes, request->format == "png" ? "image/png" : "image/jpeg");
     });
-    server.Get(R"(/demo/audio/([a-z0-9-]+)\.([a-z0-9]+))",
-               [&service](const httplib::Request& req, httplib::Response& res) {
-                   auto bytes = req.matches[2].str() == service.clips().extension()
-                                    ? service.clips().clip(req.matches[1].str())
-                                    : nullptr;
-                   if (!bytes) return sendText(res, 404, "no such audio file");
-                   sendBytes(res, bytes, service.clips().contentType());
-               });
+    // Clips and episodes: /demo/audio/<name>.<ext> and /demo/episodes/<name>.<ext>.
+    for (bool episodes : {false, true})
+        server.Get(episodes ? R"(/demo/episodes/([a-z0-9-]+)\.([a-z0-9]+))"
+                            : R"(/demo/audio/([a-z0-9-]+)\.([a-z0-9]+))",
+                   [&service, episodes](const httplib::Request& req, httplib::Response& res) {
+                       auto& clips = service.clips();
+                       auto name = req.matches[1].str();
+                       auto bytes = req.matches[2].str() != clips.extension() ? nullptr
+                                    : episodes                                ? clips.episode(name)
+                                                                              : clips.clip(name);
+                       if (!bytes) return sendText(res, 404, "no such audio file");
+                       sendBytes(res, bytes, clips.contentType());
+                   });
     server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)", page);
     server.Get(R"(/live/([a-z0-9-]+)\.(aac|mp3))",
                [&service](const httplib::Request& req, httplib::Response& res) {

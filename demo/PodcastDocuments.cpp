@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace demo {
 
@@ -31,13 +32,21 @@ double published(size_t programme, size_t k, double now) {
     return morning - static_cast<double>(programme) * 2 * kDay - static_cast<double>(k) * 7 * kDay;
 }
 
+// "HH:MM:SS", as the service writes durations.
+std::string episodeDuration() {
+    auto seconds = static_cast<int>(AudioClips::kEpisodeSeconds);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
 json episode(const Channel& channel, size_t programme, size_t k, const DemoLinks& links, double now) {
     double date = published(programme, k, now);
     auto number = static_cast<long>(date / (7 * kDay)) - 2800;
     std::string name = programmeName(channel, programme) + "-" + std::to_string(number);
     return {{"Title", channel.programmes[programme].name + " #" + std::to_string(number)},
-            {"Duration", "00:00:" + std::to_string(static_cast<int>(AudioClips::kSeconds))},
-            {"Path", links.audio(name)},
+            {"Duration", episodeDuration()},
+            {"Path", links.episode(name)},
             {"PublishedDate", formatGmt(date)},
             {"PodcastId", podcastId(channel, programme)}};
 }

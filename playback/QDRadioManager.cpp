@@ -3,6 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
 #include "platform/Url.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/KRStreamHelper.hpp"
 #include "playback/VantorStreamPlayer.hpp"
@@ -118,6 +119,8 @@ void QDRadioManager::notifyPaused() {
 }
 
 void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float volume) {
+    // One player sounds at a time: live radio ends on-demand playback.
+    if (KROfflinePlayer::exists()) KROfflinePlayer::sharedPlayer().stop();
     fallbackTarget_ = target;
     paused_ = false;
     if (streamer_) {

@@ -212,3 +212,47 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[1]), "{\"Description\":\"Hilsen\"}");
     }
 }
+
+TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {
+    char folder[] = "/tmp/skora-e2e.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string appDir = folder;
+    const std::string wav = appDir + "/episode.wav";
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+
+    ClientRun download = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--app-dir", appDir,
+                                    "--podcasts", "14", "--download-episode", "2"});
+    // Plays until the episode ends (it is paced in real time, so the duration ends the run first).
+    ClientRun play = runClient({"--host", server.baseUrl(), "--audio-out", wav, "--app-dir", appDir,
+                                "--podcasts", "14", "--play-episode", "1", "--duration", "4"});
+    ClientRun missing = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--app-dir", appDir,
+                                   "--podcasts", "14", "--play-episode", "99"});
+    server.stop();
+
+    std::string transcript;
+    for (const auto* run : {&download, &play, &missing})
+        for (const auto& line : run->lines)
+            transcript += line + "\n";
+    SCOPED_TRACE(transcript);
+    EXPECT_EQ(download.exitCode, 0);
+    EXPECT_EQ(download.count("podcast programmes of station 14:"), 1u);
+    EXPECT_EQ(download.count("recent episodes:"), 1u);
+    EXPECT_EQ(download.count("  20  "), 1u);
+    ASSERT_EQ(download.count("downloaded to " + appDir), 1u);
+    std::string path;
+    for (const auto& line : download.lines)
+        if (line.rfind("downloaded to ", 0) == 0) path = line.substr(14);
+    EXPECT_GT(platform::readFile(path).value_or("").size(), 1000000u) << "90 s at 128 kbit/s";
+    EXPECT_TRUE(platform::readFile(appDir + "/Documents/poddownloads.plist").has_value());
+
+    EXPECT_EQ(play.exitCode, 0);
+    EXPECT_EQ(play.count("playing: "), 1u);
+    size_t samples = 0;
+    EXPECT_GT(wavLevel(wav, &samples), 300.0);
+    EXPECT_GT(samples, 44100u * 2 * 1) << "at least a second of the episode";
+
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.count("no episode 99"), 1u);
+    std::system(("rm -rf '" + appDir + "'").c_str());
+}

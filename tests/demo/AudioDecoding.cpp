@@ -1,11 +1,8 @@
 #include "AudioDecoding.hpp"
 
-#include <cmath>
-#include <memory>
+#include "media/ffmpeg/Handles.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include <cmath>
 
 namespace {
 
@@ -46,14 +43,13 @@ DecodedAudio decodeAudio(const std::string& bytes, EncodedFormat format) {
     AVCodecID id = format == EncodedFormat::Adts ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3;
     const AVCodec* codec = avcodec_find_decoder(id);
     if (!codec) return out;
-    std::unique_ptr<AVCodecParserContext, decltype(&av_parser_close)> parser(av_parser_init(id),
-                                                                             av_parser_close);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    auto parser = media::ffmpeg::makeParser(id);
+    auto context = media::ffmpeg::makeCodecContext(codec);
+    auto packet = media::ffmpeg::makePacket();
+    auto frame = media::ffmpeg::makeFrame();
     double sumSquares = 0;
     long samples = 0;
-    if (parser && context && packet && frame && avcodec_open2(context, codec, nullptr) >= 0) {
+    if (parser && context && packet && frame && avcodec_open2(context.get(), codec, nullptr) >= 0) {
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         size_t left = bytes.size();
         // A null-sized final call flushes the parser's last frame. Reads stop at any byte, so that frame
@@ -63,7 +59,7 @@ DecodedAudio decodeAudio(const std::string& bytes, EncodedFormat format) {
             const bool flushing = !more;
             uint8_t* chunk = nullptr;
             int chunkSize = 0;
-            int used = av_parser_parse2(parser.get(), context, &chunk, &chunkSize, data,
+            int used = av_parser_parse2(parser.get(), context.get(), &chunk, &chunkSize, data,
                                         static_cast<int>(left), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0) break;
             data += used;
@@ -71,17 +67,16 @@ DecodedAudio decodeAudio(const std::string& bytes, EncodedFormat format) {
             if (chunkSize == 0) continue;
             packet->data = chunk;
             packet->size = chunkSize;
-            if (avcodec_send_packet(context, packet) < 0) {
+            if (avcodec_send_packet(context.get(), packet.get()) < 0) {
                 if (!flushing) ++out.errors;
                 continue;
             }
-            while (avcodec_receive_frame(context, frame) == 0)
+            while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
+                media::ffmpeg::FrameRef ref(frame.get());
                 accumulate(*frame, out, sumSquares, samples);
+            }
         }
     }
     if (samples > 0) out.rms = std::sqrt(sumSquares / static_cast<double>(samples));
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "AudioDecoding.hpp"
 #include "DemoServerFixture.hpp"
+#include "demo/AudioClips.hpp"
 #include "demo/AudioEncoder.hpp"
 #include "demo/DemoTime.hpp"
 
@@ -293,7 +294,7 @@ TEST_F(DemoDocumentsTest, PodcastServiceListsProgrammesAndDownloadableEpisodes) 
     ASSERT_TRUE(file && file->status == 200);
     bool mp3 = path.ends_with(".mp3");
     auto audio = decodeAudio(file->body, mp3 ? EncodedFormat::Mp3 : EncodedFormat::Adts);
-    EXPECT_NEAR(audio.seconds, 12.0, 0.5);
+    EXPECT_NEAR(audio.seconds, demo::AudioClips::kEpisodeSeconds, 0.5);
     EXPECT_GT(audio.rms, 0.01);
 }
 

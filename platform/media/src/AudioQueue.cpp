@@ -1,13 +1,8 @@
 #include "media/AudioQueue.hpp"
 
+#include "media/ffmpeg/Handles.hpp"
+#include "media/ffmpeg/Resampler.hpp"
 #include "platform/Log.hpp"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 #include <algorithm>
 #include <atomic>
@@ -70,31 +65,16 @@ struct AudioQueue::Impl {
     std::thread thread;
 
     // Queue thread only.
-    AVCodecContext* decoder = nullptr;
-    AVCodecParserContext* framer = nullptr;
-    AVCodecContext* framerContext = nullptr;
-    SwrContext* swr = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    int swrRate = 0;
-    int swrFormat = -1;
-    AVChannelLayout swrLayout{};
+    ffmpeg::CodecContext decoder;
+    ffmpeg::Parser framer;
+    ffmpeg::CodecContext framerContext;
+    ffmpeg::Packet packet;
+    ffmpeg::Frame frame;
+    std::unique_ptr<ffmpeg::Resampler> resampler; // made with the sink's format at the first frame
     bool sinkOpened = false;
     bool sinkUsable = false;
-    SinkFormat sinkFormat;
-    std::vector<std::int16_t> pcm;
     std::vector<std::uint8_t> padded;
     int decodeErrors = 0;
-
-    ~Impl() {
-        avcodec_free_context(&decoder);
-        if (framer) av_parser_close(framer);
-        avcodec_free_context(&framerContext);
-        swr_free(&swr);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        av_channel_layout_uninit(&swrLayout);
-    }
 
     void run() {
         for (;;) {
@@ -178,35 +158,34 @@ struct AudioQueue::Impl {
     bool ensureDecoder() {
         if (decoder) return true;
         const AVCodec* codec = avcodec_find_decoder(codecId);
-        decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-        if (!decoder) return false;
+        ffmpeg::CodecContext context = ffmpeg::makeCodecContext(codec);
+        if (!context) return false;
         std::vector<std::uint8_t> extradata;
         {
             std::lock_guard lock(mutex);
             extradata = cookie;
         }
         if (!extradata.empty()) {
-            decoder->extradata =
+            context->extradata =
                 static_cast<std::uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (decoder->extradata) {
-                std::memcpy(decoder->extradata, extradata.data(), extradata.size());
-                decoder->extradata_size = int(extradata.size());
+            if (context->extradata) {
+                std::memcpy(context->extradata, extradata.data(), extradata.size());
+                context->extradata_size = int(extradata.size());
             }
         }
-        if (avcodec_open2(decoder, codec, nullptr) < 0) {
+        if (avcodec_open2(context.get(), codec, nullptr) < 0) {
             platform::log("AudioQueue: cannot open the decoder");
-            avcodec_free_context(&decoder);
             return false;
         }
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        decoder = std::move(context);
+        packet = ffmpeg::makePacket();
+        frame = ffmpeg::makeFrame();
         return packet && frame;
     }
 
     void resetDecoder() {
-        if (decoder) avcodec_flush_buffers(decoder);
-        swr_free(&swr);
-        swrFormat = -1;
+        if (decoder) avcodec_flush_buffers(decoder.get());
+        if (resampler) resampler->reset();
     }
 
     void decodeBuffer(AudioQueueBuffer& buffer) {
@@ -221,9 +200,8 @@ struct AudioQueue::Impl {
         }
         // Without descriptions the bytes are a plain run of frames: find them first.
         if (!framer) {
-            framer = av_parser_init(codecId);
-            const AVCodec* codec = avcodec_find_decoder(codecId);
-            framerContext = codec ? avcodec_alloc_context3(codec) : nullptr;
+            framer = ffmpeg::makeParser(codecId);
+            framerContext = ffmpeg::makeCodecContext(avcodec_find_decoder(codecId));
             if (!framer || !framerContext) return;
         }
         // The framer may read a little past its input, so it reads from a padded copy.
@@ -233,7 +211,7 @@ struct AudioQueue::Impl {
         while (size > 0 && !abortWork) {
             std::uint8_t* out = nullptr;
             int outSize = 0;
-            int used = av_parser_parse2(framer, framerContext, &out, &outSize, data, int(size),
+            int used = av_parser_parse2(framer.get(), framerContext.get(), &out, &outSize, data, int(size),
                                         AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             if (used < 0) return;
             data += used;
@@ -245,10 +223,10 @@ struct AudioQueue::Impl {
 
     void decodePacket(const std::uint8_t* data, std::uint32_t size) {
         if (size == 0 || !ensureDecoder()) return;
-        if (av_new_packet(packet, int(size)) < 0) return;
+        if (av_new_packet(packet.get(), int(size)) < 0) return;
         std::memcpy(packet->data, data, size);
-        int sent = avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
+        int sent = avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             if (decodeErrors++ < kLoggedDecodeErrors)
                 platform::log("AudioQueue: skipped a packet that does not decode");
@@ -259,71 +237,30 @@ struct AudioQueue::Impl {
 
     void drainDecoder() {
         if (!decoder) return;
-        if (avcodec_send_packet(decoder, nullptr) == 0) receiveFrames();
-        avcodec_flush_buffers(decoder);
+        if (avcodec_send_packet(decoder.get(), nullptr) == 0) receiveFrames();
+        avcodec_flush_buffers(decoder.get());
     }
 
     void receiveFrames() {
-        while (avcodec_receive_frame(decoder, frame) == 0) {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            ffmpeg::FrameRef ref(frame.get());
             output(*frame);
-            av_frame_unref(frame);
             if (abortWork) return;
         }
-    }
-
-    bool configureResampler(const AVFrame& in) {
-        AVChannelLayout inLayout{};
-        if (in.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&inLayout, in.ch_layout.nb_channels);
-        else
-            av_channel_layout_copy(&inLayout, &in.ch_layout);
-        bool same = swr && swrRate == in.sample_rate && swrFormat == in.format &&
-                    av_channel_layout_compare(&swrLayout, &inLayout) == 0;
-        if (same) {
-            av_channel_layout_uninit(&inLayout);
-            return true;
-        }
-        swr_free(&swr);
-        AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, sinkFormat.channels);
-        int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, sinkFormat.sampleRate, &inLayout,
-                                     AVSampleFormat(in.format), in.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (rc < 0 || swr_init(swr) < 0) {
-            swr_free(&swr);
-            av_channel_layout_uninit(&inLayout);
-            return false;
-        }
-        swrRate = in.sample_rate;
-        swrFormat = in.format;
-        av_channel_layout_uninit(&swrLayout);
-        swrLayout = inLayout;
-        return true;
     }
 
     void output(const AVFrame& in) {
         if (!sinkOpened) {
             sinkOpened = true;
-            sinkFormat.sampleRate = in.sample_rate;
-            sinkFormat.channels = std::clamp(in.ch_layout.nb_channels, 1, 2);
+            SinkFormat sinkFormat{in.sample_rate, std::clamp(in.ch_layout.nb_channels, 1, 2)};
             sinkUsable = sink->open(sinkFormat);
             if (!sinkUsable) platform::log("AudioQueue: the audio output " + sink->name() + " did not open");
+            resampler = std::make_unique<ffmpeg::Resampler>(sinkFormat);
         }
-        if (!configureResampler(in)) return;
-        int capacity = swr_get_out_samples(swr, in.nb_samples);
-        if (capacity <= 0) return;
-        pcm.resize(std::size_t(capacity) * std::size_t(sinkFormat.channels));
-        auto* out = reinterpret_cast<std::uint8_t*>(pcm.data());
-        int frames = swr_convert(swr, &out, capacity, const_cast<const std::uint8_t**>(in.extended_data),
-                                 in.nb_samples);
-        if (frames <= 0) return;
-        std::size_t count = std::size_t(frames) * std::size_t(sinkFormat.channels);
-        float volume = gain;
-        if (volume != 1.0f) {
-            for (std::size_t i = 0; i < count; ++i)
-                pcm[i] = std::int16_t(std::clamp(std::lrint(pcm[i] * volume), -32768L, 32767L));
-        }
-        if (sinkUsable) sink->write(pcm.data(), std::size_t(frames));
+        const auto& pcm = resampler->convert(in, gain);
+        if (pcm.empty()) return;
+        std::size_t frames = pcm.size() / std::size_t(resampler->output().channels);
+        if (sinkUsable) sink->write(pcm.data(), frames);
         framesPlayed += std::uint64_t(frames);
     }
 };

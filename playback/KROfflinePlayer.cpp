@@ -1,0 +1,246 @@
+#include "playback/KROfflinePlayer.hpp"
+
+#include "platform/Dates.hpp"
+#include "platform/Log.hpp"
+#include "platform/SharedInstance.hpp"
+#include "platform/Url.hpp"
+#include "playback/QDRadioManager.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kPodcastChannelName = "Podcast";
+
+media::MediaPlayer::Options& playerOptions() {
+    static media::MediaPlayer::Options options;
+    return options;
+}
+
+bool& sharedExists() {
+    static bool exists = false;
+    return exists;
+}
+
+const platform::Value& field(const platform::Dictionary& dictionary, std::string_view key) {
+    static const platform::Value null;
+    auto it = dictionary.find(key);
+    return it == dictionary.end() ? null : it->second;
+}
+
+// Addresses in log lines lose their query: it may carry a listener's token.
+std::string loggable(const std::string& address) {
+    auto url = platform::Url::parse(address);
+    return url ? url->withoutQuery() : address;
+}
+
+} // namespace
+
+KROfflinePlayer& KROfflinePlayer::sharedPlayer() {
+    return platform::SharedInstance<KROfflinePlayer>::get();
+}
+
+void KROfflinePlayer::resetSharedPlayer() {
+    platform::SharedInstance<KROfflinePlayer>::reset();
+}
+
+void KROfflinePlayer::setPlayerOptions(media::MediaPlayer::Options options) {
+    playerOptions() = std::move(options);
+}
+
+bool KROfflinePlayer::exists() {
+    return sharedExists();
+}
+
+KROfflinePlayer::KROfflinePlayer() {
+    sharedExists() = true;
+}
+
+KROfflinePlayer::~KROfflinePlayer() {
+    player_.reset();
+    sharedExists() = false;
+}
+
+void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, platform::Dictionary context) {
+    assert(platform::isMainThread());
+    stop();
+    if (!url || url->empty()) return;
+    if (!media::MediaPlayer::isAcceptedAddress(*url)) {
+        // An address from a page or a document: only web addresses and local files are played.
+        platform::logf("Refused content address: %s", loggable(*url).c_str());
+        lastError_ = "refused address";
+        return;
+    }
+    contentInfo_ = std::move(context);
+    platform::logf("Playing content: %s", loggable(*url).c_str());
+
+    bool sameChannel = false;
+    const auto& channelId = field(contentInfo_, "channelId");
+    if (!channelId.isNull()) {
+        auto id = static_cast<std::int32_t>(channelId.integerOr());
+        if (virtualChannel_ && virtualChannel_->channelId != id) virtualChannel_.reset();
+        if (virtualChannel_) {
+            markTimelineAsPlayingForUrl(*url);
+            sameChannel = true;
+        } else {
+            virtualChannel_ = std::make_shared<KRChannelInfo>();
+            virtualChannel_->channelName = kPodcastChannelName;
+            virtualChannel_->channelId = id;
+            virtualChannel_->timeLine = std::make_shared<KRTimeline>();
+            virtualChannel_->timeLine->noSortOrFilter = true;
+        }
+    } else {
+        virtualChannel_.reset();
+    }
+    if (auto controller = mainController_.lock()) controller->showPodcastPlayerWithSameChannel(sameChannel);
+
+    // One player sounds at a time.
+    auto& radio = QDRadioManager::sharedManager();
+    if (radio.hasStream()) radio.pauseRadioStream();
+
+    lastError_.clear();
+    media::MediaPlayer::Observer observer;
+    observer.statusChanged = [this](media::MediaPlayer::Status status, const std::string& error) {
+        if (status == media::MediaPlayer::Status::ReadyToPlay) {
+            if (player_ && player_->duration()) platform::logf("Duration = %f", *player_->duration());
+            return;
+        }
+        if (status != media::MediaPlayer::Status::Failed) return;
+        platform::logf("Playing content failed: %s", error.c_str());
+        lastError_ = error;
+        itemFinished(true);
+    };
+    observer.ended = [this] {
+        platform::log("Content played to its end");
+        itemFinished(false);
+    };
+    player_ = std::make_unique<media::MediaPlayer>(*url, std::move(observer), playerOptions());
+    player_->play();
+    currentStream_ = *url;
+}
+
+void KROfflinePlayer::itemFinished(bool failed) {
+    tellStatus(true);
+    if (auto finished = finishedBlock_) finished(failed);
+}
+
+void KROfflinePlayer::playContentInContextWithUrl(const std::string& url, bool updateContext) {
+    if (updateContext) contentInfo_ = contextWithPlayingUrl(url);
+    playContentAtUrl(url, contentInfo_);
+}
+
+bool KROfflinePlayer::isPlayingStream(std::string_view text) const {
+    return !currentStream_.empty() && text == currentStream_;
+}
+
+void KROfflinePlayer::tellStatus(bool stopped) {
+    // Copies: a block may replace itself.
+    if (auto block = pauseStatusChanged_) block(stopped);
+    if (auto block = itemStoppedBlock_) block(stopped);
+}
+
+void KROfflinePlayer::resume() {
+    if (player_ && player_->status() != media::MediaPlayer::Status::Failed) {
+        auto& radio = QDRadioManager::sharedManager();
+        if (radio.hasStream()) radio.pauseRadioStream();
+        player_->play();
+    }
+    tellStatus(false);
+}
+
+void KROfflinePlayer::pause() {
+    if (player_) player_->pause();
+    tellStatus(true);
+}
+
+void KROfflinePlayer::togglePlayback() {
+    if (isPlaying())
+        pause();
+    else
+        resume();
+}
+
+bool KROfflinePlayer::isPlaying() const {
+    return player_ && player_->rate() > 0;
+}
+
+void KROfflinePlayer::stop() {
+    if (auto block = std::exchange(itemStoppedBlock_, nullptr)) block(true);
+    player_.reset();
+}
+
+double KROfflinePlayer::contentElapsed() const {
+    return player_ ? player_->currentTime() : kNotANumber;
+}
+
+double KROfflinePlayer::contentDuration() const {
+    if (!player_ || !player_->duration()) return kNotANumber;
+    return static_cast<double>(static_cast<float>(*player_->duration()));
+}
+
+void KROfflinePlayer::setPlaybackPosition(double seconds) {
+    if (!player_ || !std::isfinite(seconds)) return;
+    player_->seek(std::trunc(seconds));
+    // Seeking plays; the blocks hear of it as of any resume.
+    if (player_->rate() == 0) resume();
+}
+
+platform::Dictionary KROfflinePlayer::contextWithPlayingUrl(const std::string& text) const {
+    platform::Dictionary context = contentInfo_;
+    platform::Array entries = field(context, "timeline").array();
+    for (auto& entry : entries) {
+        auto* fields = entry.mutableDictionary();
+        if (!fields) continue;
+        bool playing = entry.has("stream") && entry["stream"].stringOr() == text;
+        (*fields)["playing"] = playing;
+        if (!playing) continue;
+        context["program"] = entry["program"];
+        context["title"] = entry["title"];
+    }
+    if (context.count("timeline")) context["timeline"] = std::move(entries);
+    return context;
+}
+
+void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
+    if (!virtualChannel_ || !virtualChannel_->timeLine) return;
+    for (const auto& item : virtualChannel_->timeLine->items)
+        if (item) item->playing = item->stream == text;
+}
+
+void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&,
+                                                TimelineBlock completion) {
+    platform::log("Requesting podcast timeline");
+    auto timeline = std::make_shared<KRTimeline>();
+    timeline->noSortOrFilter = true;
+    const auto& entries = field(contentInfo_, "timeline").array();
+    timeline->items.reserve(entries.size());
+    // The caller's list is newest first; the timeline holds the oldest first.
+    for (const auto& entry : entries) {
+        auto item = std::make_shared<KRTimelineItem>();
+        item->elementType = "Podcast";
+        item->title = entry["title"].stringOr();
+        item->artist = entry["program"].stringOr();
+        item->image = std::make_shared<KRElementImage>();
+        item->image->fullSizeUrl = entry["imageUrl"].stringOr();
+        item->playing = entry["playing"].boolOr();
+        if (auto date = entry["date"].asMoment()) {
+            item->startTime = *date;
+            item->time = platform::formatDate(*date, "dd.MM.yy");
+        }
+        item->stream = entry["stream"].stringOr();
+        timeline->items.push_back(std::move(item));
+    }
+    std::reverse(timeline->items.begin(), timeline->items.end());
+    if (completion) completion(timeline);
+}
+
+void KROfflinePlayer::requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>&,
+                                                    std::optional<platform::Moment>,
+                                                    TimelineBlock completion) {
+    if (completion) completion(nullptr);
+}

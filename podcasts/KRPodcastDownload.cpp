@@ -1,0 +1,35 @@
+#include "podcasts/KRPodcastDownload.hpp"
+
+#include "platform/Log.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+void KRPodcastDownload::beginDownload() {
+    if (transfer_) return;
+    std::error_code ignored; // a folder that cannot be made shows as a failed transfer
+    std::filesystem::create_directories(std::filesystem::path(targetPath).parent_path(), ignored);
+    transfer_ = std::make_unique<net::FileDownload>(remoteUrl, targetPath);
+    platform::logf("Downloading to %s", targetPath.c_str());
+    // The download object outlives its transfer: the transfer is its member and calls nothing once gone.
+    transfer_->setProgress([this](std::int64_t received, std::int64_t announced) {
+        // Without an announced length there is no fraction to show; it stays where it was.
+        if (announced <= 0) return;
+        progress = static_cast<float>(static_cast<double>(received) / static_cast<double>(announced));
+        if (auto block = progressBlock) block(progress);
+    });
+    transfer_->setSuccess([this] { finished(true, {}); });
+    transfer_->setFailure([this](const std::string& error) { finished(false, error); });
+    transfer_->start();
+}
+
+void KRPodcastDownload::finished(bool succeeded, const std::string& error) {
+    if (succeeded) {
+        platform::log("Download successful");
+        complete = true;
+        progress = 1.0f;
+    } else {
+        platform::logf("Download failed: %s", error.c_str());
+    }
+    if (auto block = successBlock) block(succeeded);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// One episode download into the "podcasts" folder of the documents folder. The bytes go to a file
+// of their own and replace the target only when the transfer has succeeded, so the target never
+// holds a partial file. Progress and the outcome are reported on the main thread.
+//
+// Main thread only.
+
+#include "net/FileDownload.hpp"
+#include "platform/Value.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class KRPodcastDownload {
+public:
+    using ProgressBlock = std::function<void(float progress)>;
+    using SuccessBlock = std::function<void(bool succeeded)>;
+
+    std::string title;
+    std::string remoteUrl;
+    std::string channelName;
+    std::string imageUrl;
+    std::optional<platform::Moment> date; // the episode's publication date
+    std::string targetPath;               // absolute
+    float progress = 0;
+    bool complete = false;
+    ProgressBlock progressBlock;
+    SuccessBlock successBlock;
+
+    // Starts the transfer to targetPath (set by the service before). Once.
+    void beginDownload();
+    bool isRunning() const { return transfer_ && transfer_->isRunning(); }
+
+private:
+    void finished(bool succeeded, const std::string& error);
+
+    std::unique_ptr<net::FileDownload> transfer_;
+};

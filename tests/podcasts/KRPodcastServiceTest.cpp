@@ -1,0 +1,189 @@
+// The podcast service against documents served on loopback: requests, the day-long index cache,
+// parsing, thumbnails loaded off the main thread, and answers for a station no longer shown.
+
+#include "podcasts/KRPodcastService.hpp"
+
+#include "../radio/images/ImageTestSupport.hpp"
+#include "../radio/store/TempAppRoot.hpp"
+#include "TestServer.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "platform/Settings.hpp"
+#include "radio/store/RNPersistentDataCache.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string fixture(const std::string& name, const std::string& thumbHost = "") {
+    std::ifstream in(std::string(SKORA_PODCAST_FIXTURES) + "/" + name);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    for (auto at = text.find("THUMBHOST"); at != std::string::npos; at = text.find("THUMBHOST"))
+        text.replace(at, 9, thumbHost);
+    return text;
+}
+
+class KRPodcastServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cache = std::make_shared<RNPersistentDataCache>();
+        cache->openWithFileName(RNPersistentDataCache::FileName);
+        RNPersistentDataCache::setSharedCache(cache);
+        platform::Settings::shared().set(platform::setting::WebHost, server.url("/"));
+        server.route("/alpha130.png", {.body = pngBytes(130, 130), .contentType = "image/png"});
+        index = fixture("index.json", server.url(""));
+    }
+    void TearDown() override {
+        RNPersistentDataCache::setSharedCache(nullptr);
+        platform::Settings::shared().set(platform::setting::WebHost, "");
+    }
+    // Requests the index and waits for its delivery (or a bounded while for none).
+    std::optional<KRPodcastChannelList> requestIndex(std::int64_t station, bool expectDelivery = true) {
+        std::optional<KRPodcastChannelList> delivered;
+        service->requestPodcastIndex([&](const KRPodcastChannelList& list) { delivered = list; }, station);
+        loop->runUntil([&] { return delivered.has_value(); }, expectDelivery ? 10s : 300ms);
+        return delivered;
+    }
+
+    TempAppRoot root;
+    platform::ScopedManualRunLoop loop;
+    testsupport::TestServer server;
+    std::shared_ptr<RNPersistentDataCache> cache;
+    std::shared_ptr<KRPodcastService> service = KRPodcastService::create();
+    std::string index;
+};
+
+TEST_F(KRPodcastServiceTest, IndexIsParsedWithThumbnailsAndCachedForADay) {
+    server.route("/services/MetaContent.ashx", {.body = index, .contentType = "application/json"});
+    auto programmes = requestIndex(14);
+    ASSERT_TRUE(programmes);
+    ASSERT_EQ(programmes->size(), 3u);
+    const auto& alpha = *programmes->at(0);
+    EXPECT_EQ(alpha.channelId, 42);
+    EXPECT_EQ(alpha.title, "Alpha");
+    EXPECT_EQ(alpha.imageUrl, server.url("/alpha640.png"));
+    EXPECT_EQ(alpha.thumbUrl, server.url("/alpha130.png"));
+    ASSERT_TRUE(alpha.thumb);
+    EXPECT_TRUE(programmes->at(1)->imageUrl.empty() && programmes->at(1)->thumbUrl.empty());
+    EXPECT_FALSE(programmes->at(1)->thumb);
+    EXPECT_EQ(programmes->at(2)->thumbUrl, server.url("/missing130.png")); // 130.0 counts as 130
+    EXPECT_FALSE(programmes->at(2)->thumb);                                // its load failed
+    ASSERT_EQ(server.hits("/services/MetaContent.ashx"), 1u);
+    EXPECT_EQ(server.requests().at(0).query, "imagewidth=640%2C130&method=Podcasts&stationid=14");
+    EXPECT_TRUE(cache->dataForKey("podcasts://14"));
+
+    // Within the day the cache answers; after it the service is asked again.
+    EXPECT_EQ(requestIndex(14)->size(), 3u);
+    EXPECT_EQ(server.hits("/services/MetaContent.ashx"), 1u);
+    loop->setNow(loop->now() + 86401);
+    EXPECT_EQ(requestIndex(14)->size(), 3u);
+    EXPECT_EQ(server.hits("/services/MetaContent.ashx"), 2u);
+    EXPECT_EQ(service->channelNameForPodcastId(43), "Beta");
+    EXPECT_EQ(service->imageUrlForPodcastId(43), "");
+    EXPECT_EQ(service->channelNameForPodcastId(99), "");
+}
+
+TEST_F(KRPodcastServiceTest, EmptyIndexIsDeliveredAndCachedButAsksAgainNextTime) {
+    server.route("/services/MetaContent.ashx", {.body = "[]", .contentType = "application/json"});
+    EXPECT_EQ(requestIndex(14), KRPodcastChannelList{});
+    EXPECT_EQ(requestIndex(14), KRPodcastChannelList{});
+    EXPECT_EQ(server.hits("/services/MetaContent.ashx"), 2u);
+    auto stored = cache->dataForKeyIfNotExpired("podcasts://14");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), "[]");
+}
+
+TEST_F(KRPodcastServiceTest, NoDataAndFailuresDeliverNothingAndCacheNothing) {
+    for (auto status : {204, 404, 500}) {
+        platform::LogCapture log;
+        server.route("/services/MetaContent.ashx", {.status = status, .body = index});
+        EXPECT_FALSE(requestIndex(14, false)) << status;
+        EXPECT_FALSE(cache->dataForKey("podcasts://14")) << status;
+        if (status == 204)
+            EXPECT_TRUE(log.contains("HTTP Code = 204"));
+        else
+            EXPECT_TRUE(log.contains("Podcast request timed out or failed")) << status;
+    }
+}
+
+TEST_F(KRPodcastServiceTest, EpisodesOfAProgrammeCarryItAndRecentOnesTheirOwnIds) {
+    server.route("/services/MetaContent.ashx",
+                 {.body = fixture("programme.json"), .contentType = "application/json"});
+    auto programme = std::make_shared<KRPodcastChannel>();
+    programme->channelId = 42;
+    programme->title = "Alpha";
+    programme->imageUrl = "http://img/alpha640.png";
+    programme->items.push_back(std::make_shared<KRPodcastItem>()); // replaced
+    bool done = false;
+    service->requestPodcastsForChannel(programme, [&] { done = true; });
+    ASSERT_TRUE(loop->runUntil([&] { return done; }, 10s));
+    EXPECT_EQ(server.requests().back().query, "id=42&imagewidth=640%2C130&items=20&method=Podcast");
+    ASSERT_EQ(programme->items.size(), 3u);
+    for (const auto& item : programme->items) {
+        EXPECT_EQ(item->podcastId, 42);
+        EXPECT_EQ(item->channelName, "Alpha");
+        EXPECT_EQ(item->imageUrl, "http://img/alpha640.png");
+    }
+    const auto& first = *programme->items[0];
+    EXPECT_EQ(first.title, "Alpha #3");
+    EXPECT_EQ(first.duration, "00:31:10");
+    EXPECT_EQ(first.url, "http://files/ep3.mp3");
+    ASSERT_TRUE(first.date);
+    EXPECT_DOUBLE_EQ(first.date->seconds, 1412575800); // 2014-10-06 06:10 GMT
+    EXPECT_FALSE(programme->items[1]->date);
+    EXPECT_EQ(programme->items[1]->pubDate, "06.10.2014");
+    ASSERT_TRUE(programme->items[2]->date);
+    EXPECT_DOUBLE_EQ(programme->items[2]->date->seconds, 1411359000); // 06:10 at +0200
+    EXPECT_EQ(programme->items[2]->title, "");
+
+    // The same episodes as recent ones: ids from the answer, no programme name or image.
+    auto episodes = KRPodcastService::parseEpisodeArray(
+        platform::Value::fromJson(fixture("programme.json"))->operator[]("Items").array(), nullptr);
+    EXPECT_EQ(episodes[0]->podcastId, 7);
+    EXPECT_EQ(episodes[1]->podcastId, 0);
+    EXPECT_TRUE(episodes[0]->channelName.empty() && episodes[0]->imageUrl.empty());
+
+    server.route("/services/MetaContent.ashx",
+                 {.body = fixture("recent.json"), .contentType = "application/json"});
+    std::optional<KRPodcastItemList> recent;
+    service->requestRecentPodcastsForStation(14, [&](const KRPodcastItemList& list) { recent = list; });
+    ASSERT_TRUE(loop->runUntil([&] { return recent.has_value(); }, 10s));
+    EXPECT_EQ(server.requests().back().query,
+              "imagewidth=640%2C130&items=20&method=PodcastItems&stationid=14");
+    ASSERT_EQ(recent->size(), 1u);
+    EXPECT_EQ(recent->at(0)->podcastId, 43);
+    EXPECT_DOUBLE_EQ(recent->at(0)->date->seconds, 1412575800);
+}
+
+TEST_F(KRPodcastServiceTest, AnswersForAnEarlierStationAreDropped) {
+    // Station 14 answers slowly; the listener has moved on to station 15 meanwhile.
+    server.route("/services/MetaContent.ashx",
+                 {.body = index, .contentType = "application/json", .delay = 0.5});
+    platform::LogCapture log;
+    std::vector<std::int64_t> delivered;
+    service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered.push_back(14); }, 14);
+    loop->runUntil([] { return false; }, 100ms);
+    service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered.push_back(15); }, 15);
+    ASSERT_TRUE(loop->runUntil([&] { return !delivered.empty(); }, 10s));
+    loop->runUntil([&] { return log.contains("station 14 dropped"); }, 2s);
+    EXPECT_EQ(delivered, std::vector<std::int64_t>{15});
+    EXPECT_TRUE(log.contains("Podcast answer for station 14 dropped: station 15 is shown now"));
+}
+
+TEST_F(KRPodcastServiceTest, NothingIsDeliveredToAServiceThatIsGone) {
+    server.route("/services/MetaContent.ashx",
+                 {.body = index, .contentType = "application/json", .delay = 0.2});
+    bool delivered = false;
+    service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered = true; }, 14);
+    service.reset();
+    loop->runUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(delivered);
+}
+
+} // namespace
