@@ -1,5 +1,7 @@
 #include "playback/NowPlayingCenter.hpp"
 
+#include "platform/NotificationCenter.hpp"
+
 namespace media {
 
 namespace {
@@ -23,6 +25,7 @@ void RecordingNowPlayingCenter::setNowPlayingInfo(const platform::Dictionary& in
     info_ = info;
     if (history_.size() == MaxHistory) history_.erase(history_.begin());
     history_.push_back(info);
+    platform::NotificationCenter::defaultCenter().post(nowplaying::DidChangeNotification, this, info);
 }
 
 } // namespace media

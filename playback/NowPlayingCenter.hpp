@@ -1,7 +1,7 @@
 #pragma once
 // The system-wide "now playing" information (title, artist, artwork) that a desktop shell or lock
-// screen shows. The window host will publish it over D-Bus; until then the default centre records
-// what it is given.
+// screen shows. The default centre records what it is given and announces each replacement, so a
+// desktop adapter (MPRIS) can publish it without the centre knowing of any bus.
 
 #include "platform/Value.hpp"
 
@@ -13,7 +13,12 @@ namespace media {
 namespace nowplaying {
 inline constexpr const char* Title = "title";     // text
 inline constexpr const char* Artist = "artist";   // text
+inline constexpr const char* Album = "album";     // text
 inline constexpr const char* Artwork = "artwork"; // an image object
+// The artwork as a file:// address of the image in the cache, for desktops that show it.
+inline constexpr const char* ArtworkUrl = "artworkUrl";
+// Posted by the recording centre on the main loop with the new information as userInfo.
+inline constexpr const char* DidChangeNotification = "NowPlayingInfoDidChangeNotification";
 } // namespace nowplaying
 
 // Main thread only.

@@ -92,8 +92,38 @@ void View::setFrame(const Rect& frame) {
 
 void View::setBounds(const Rect& bounds) {
     noteAnimatableChange("bounds");
-    if (bounds.size != bounds_.size) setNeedsLayout();
+    const Size old = bounds_.size;
     bounds_ = bounds;
+    if (bounds.size == old) return;
+    setNeedsLayout();
+    for (const auto& subview : subviews_)
+        if (subview->autoresizingMask_) subview->resizeWithOldSuperviewSize(old, bounds.size);
+}
+
+namespace {
+// One axis of a frame: the flexible parts among margin-before, size and margin-after share the
+// change in proportion to their lengths (equally when those are all zero).
+void resizeAxis(double& origin, double& length, double oldExtent, double newExtent, bool flexBefore,
+                bool flexLength, bool flexAfter) {
+    const int count = int(flexBefore) + int(flexLength) + int(flexAfter);
+    if (count == 0) return;
+    const double delta = newExtent - oldExtent;
+    const double before = origin, after = oldExtent - origin - length;
+    const double total = (flexBefore ? before : 0) + (flexLength ? length : 0) + (flexAfter ? after : 0);
+    auto share = [&](double part) { return total > 0 ? delta * part / total : delta / count; };
+    if (flexBefore) origin += share(before);
+    if (flexLength) length = std::max(0.0, length + share(length));
+}
+} // namespace
+
+void View::resizeWithOldSuperviewSize(Size old, Size now) {
+    Rect f = frame();
+    const unsigned m = autoresizingMask_;
+    resizeAxis(f.origin.x, f.size.width, old.width, now.width, m & FlexibleLeftMargin, m & FlexibleWidth,
+               m & FlexibleRightMargin);
+    resizeAxis(f.origin.y, f.size.height, old.height, now.height, m & FlexibleTopMargin, m & FlexibleHeight,
+               m & FlexibleBottomMargin);
+    setFrame(f);
 }
 
 void View::setCenter(Point center) {

@@ -12,6 +12,7 @@ std::function<std::shared_ptr<WebEngine>()>& engineFactory() {
 WebView::WebView(const Rect& frame)
     : View(frame) {
     if (engineFactory()) engine_ = engineFactory()();
+    if (engine_) engine_->attach(*this);
 }
 
 void WebView::setEngineFactory(std::function<std::shared_ptr<WebEngine>()> factory) {
@@ -48,6 +49,27 @@ void WebView::reload() {
 
 std::string WebView::evaluateScript(const std::string& script) {
     return engine_ ? engine_->evaluateScript(*this, script) : std::string();
+}
+
+void WebView::evaluateScript(const std::string& script, ScriptCompletion done) {
+    if (!done) done = [](std::optional<std::string>) {};
+    if (!engine_) {
+        done(std::nullopt);
+        return;
+    }
+    engine_->evaluateScript(*this, script, std::move(done));
+}
+
+void WebView::setFullScreen(bool fullScreen) {
+    if (fullScreen == fullScreen_) return;
+    fullScreen_ = fullScreen;
+    auto keep = weak_from_this().lock();
+    auto d = delegate();
+    if (!d) return;
+    if (fullScreen)
+        d->didEnterFullScreen(*this);
+    else
+        d->didExitFullScreen(*this);
 }
 
 void WebView::finishLoad() {

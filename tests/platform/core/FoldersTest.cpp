@@ -85,7 +85,7 @@ TEST_F(FoldersXdg, ARootOrTheAppDirSettingPutsEveryFolderUnderIt) {
 }
 
 TEST(Folders, ResourcesDefaultToTheProgramsResourcesFolderAndCanBeSet) {
-    // Installed beside the program, or the source tree's when run from the build folder.
+    // Installed beside the program, or the build tree's when run from the build folder.
     const std::string resources = Folders::resources();
     EXPECT_TRUE(resources.ends_with("/resources")) << resources;
     Folders::setResources("/somewhere/else");

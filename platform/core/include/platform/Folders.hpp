@@ -18,7 +18,7 @@ public:
     static std::string temporary(); // private to the app, never a shared /tmp
     static std::string config();
     // Read-only resources that ship with the program (images the screens name, fonts).
-    // <folder of the executable>/../share/skora/resources when present, else the source tree's.
+    // <folder of the executable>/../share/skora/resources when present, else the build tree's.
     static std::string resources();
 
     // Puts every folder under root (created when missing); empty goes back to the "app dir" setting,

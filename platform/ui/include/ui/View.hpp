@@ -41,6 +41,16 @@ enum class ContentMode {
 // Where content of a size goes inside bounds under a content mode.
 Rect contentRect(ContentMode mode, Size content, const Rect& bounds);
 
+// Which parts of a view's frame stretch when its superview's size changes (none: the frame stays).
+enum AutoresizingMask : unsigned {
+    FlexibleLeftMargin = 1,
+    FlexibleWidth = 2,
+    FlexibleRightMargin = 4,
+    FlexibleTopMargin = 8,
+    FlexibleHeight = 16,
+    FlexibleBottomMargin = 32,
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
     explicit View(const Rect& frame = {});
@@ -76,6 +86,8 @@ public:
     void setTag(int tag) { tag_ = tag; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
 
@@ -152,6 +164,8 @@ protected:
 private:
     Transform toSuperview() const;
     Transform toRoot() const;
+    // Follows the superview's change of size by the autoresizing mask.
+    void resizeWithOldSuperviewSize(Size old, Size now);
 
     View* superview_ = nullptr;
     std::vector<ViewPtr> subviews_;
@@ -168,6 +182,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
+    unsigned autoresizingMask_ = 0;
     Layer layer_;
 };
 

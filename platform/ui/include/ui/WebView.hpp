@@ -1,12 +1,13 @@
 #pragma once
 // A view that shows web pages. The page engine is pluggable (the window host brings one); headless
 // there is none, and the view records what it was asked to load while navigations can be played
-// through it. Every navigation, the first load included, asks the delegate first.
+// through it. Every navigation, the first load included, asks the delegate first. Main thread only.
 
 #include "ui/View.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -29,16 +30,31 @@ public:
     virtual void didStartLoad(WebView&) {}
     virtual void didFinishLoad(WebView&) {}
     virtual void didFailLoad(WebView&, const std::string& /*error*/) {}
+    // A video of the page went full screen, or came back.
+    virtual void didEnterFullScreen(WebView&) {}
+    virtual void didExitFullScreen(WebView&) {}
 };
 
-// What draws pages. Calls come back through the view's navigate/finish/fail.
+// A script's result as text (strings as they are, other values as JSON, empty for undefined and
+// null); nullopt when the script failed. Not run when the view went away first.
+using ScriptCompletion = std::function<void(std::optional<std::string>)>;
+
+// What draws pages, one engine per view. Calls come back through the view's navigate/finish/fail
+// and full-screen reports.
 class WebEngine {
 public:
     virtual ~WebEngine() = default;
+    // The view that owns this engine, once, from its constructor; the view outlives the engine.
+    virtual void attach(WebView&) {}
     virtual void load(WebView& view, const std::string& url) = 0;
     virtual void loadHtml(WebView& view, const std::string& html, const std::string& baseUrl) = 0;
     virtual void stop(WebView&) {}
+    // Synchronous evaluation, where the engine can answer at once (empty otherwise).
     virtual std::string evaluateScript(WebView&, const std::string&) { return {}; }
+    // Evaluation whose result may come later; done runs on the main loop, exactly once.
+    virtual void evaluateScript(WebView& view, const std::string& script, ScriptCompletion done) {
+        done(evaluateScript(view, script));
+    }
 };
 
 class WebView : public View {
@@ -56,6 +72,10 @@ public:
     void stopLoading();
     void reload();
     std::string evaluateScript(const std::string& script);
+    // Runs done with the result (nullopt without an engine, or when the script fails); a done that is
+    // not set is not run.
+    void evaluateScript(const std::string& script, ScriptCompletion done);
+    WebEngine* engine() const { return engine_.get(); }
     const std::string& url() const { return url_; }
     bool isLoading() const { return loading_; }
     bool scalesPageToFit() const { return scalesPageToFit_; }
@@ -65,6 +85,9 @@ public:
     bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
     void finishLoad();
     void failLoad(const std::string& error);
+    // The engine reports a video going full screen and back; repeated reports are ignored.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const { return fullScreen_; }
     void describe(std::string& out) const override;
 
 private:
@@ -73,6 +96,7 @@ private:
     std::string url_;
     bool loading_ = false;
     bool scalesPageToFit_ = false;
+    bool fullScreen_ = false;
 };
 
 } // namespace ui

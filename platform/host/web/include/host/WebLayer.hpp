@@ -1,0 +1,47 @@
+#pragma once
+// Puts web pages on screen: every ui::WebView made while a layer is installed gets a WebKit page,
+// a native widget in the window's native layer (a GtkFixed laid over the drawn surface, in point
+// coordinates with the view tree's root at its origin). The view tree stays the truth: update()
+// moves, sizes, fades and hides each page to match its view. Main thread only; GTK must be
+// initialised first.
+//
+//   host::WebLayer webLayer(nativeLayer, *window); // GtkFixed*, ui::Window
+//   webLayer.install();                             // web views made from now on get pages
+//   ... once per frame, after layout:  webLayer.update();
+//
+// A view outside the root's tree (removed, or never added), hidden, or under a hidden ancestor
+// hides its page; the page goes away with its view.
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <vector>
+
+namespace ui {
+class View;
+}
+
+namespace host {
+
+class WebKitEngine;
+
+class WebLayer {
+public:
+    WebLayer(GtkFixed* layer, const ui::View& root);
+    ~WebLayer(); // uninstalls itself; pages of live views leave the layer with their views
+    WebLayer(const WebLayer&) = delete;
+    WebLayer& operator=(const WebLayer&) = delete;
+
+    // Makes this layer the engine factory of every web view made from now on.
+    void install();
+    // Brings every page in step with its view; cheap when nothing changed.
+    void update();
+
+    GtkFixed* nativeLayer() const { return layer_; }
+
+private:
+    GtkFixed* layer_;
+    const ui::View& root_;
+    std::vector<std::weak_ptr<WebKitEngine>> engines_;
+};
+
+} // namespace host

@@ -1,0 +1,264 @@
+#include "host/WebKitEngine.hpp"
+
+#include "platform/Log.hpp"
+
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+// Views more transparent than this take no touches on the drawn side either; their pages are
+// hidden so that they take no clicks.
+constexpr double MinimumVisibleAlpha = 0.01;
+
+ui::NavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return ui::NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return ui::NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return ui::NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return ui::NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return ui::NavigationType::FormResubmitted;
+    default:
+        return ui::NavigationType::Other;
+    }
+}
+
+// WebKit writes an address it was given in its own canonical form ("http://host" gains a "/").
+bool sameAddress(const std::string& asked, const std::string& seen) {
+    return seen == asked || seen == asked + "/" || (asked.empty() && seen == "about:blank");
+}
+
+std::string scriptResultText(JSCValue* value) {
+    if (jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+    char* text = jsc_value_is_string(value) || jsc_value_is_number(value) || jsc_value_is_boolean(value)
+                     ? jsc_value_to_string(value)
+                     : jsc_value_to_json(value, 0);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+struct ScriptCall {
+    std::weak_ptr<WebKitEngine> engine;
+    ui::ScriptCompletion done;
+};
+
+} // namespace
+
+WebKitEngine::WebKitEngine(GtkFixed* layer)
+    : layer_(GTK_FIXED(g_object_ref(layer)))
+    , page_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new())))
+    , cancellable_(g_cancellable_new()) {
+    WebKitSettings* settings = webkit_web_view_get_settings(page_);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    g_signal_connect(page_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(page_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(page_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(page_, "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
+    g_signal_connect(page_, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
+    g_signal_connect(page_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+    gtk_widget_set_visible(widget(), FALSE);
+    gtk_fixed_put(layer_, widget(), 0, 0);
+}
+
+WebKitEngine::~WebKitEngine() {
+    g_signal_handlers_disconnect_by_data(page_, this);
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+    webkit_web_view_stop_loading(page_);
+    if (gtk_widget_get_parent(widget()) == GTK_WIDGET(layer_)) gtk_fixed_remove(layer_, widget());
+    g_object_unref(page_);
+    g_object_unref(layer_);
+}
+
+void WebKitEngine::attach(ui::WebView& view) {
+    view_ = &view;
+}
+
+void WebKitEngine::load(ui::WebView&, const std::string& url) {
+    ownLoad_ = url;
+    ownLoadPending_ = true;
+    webkit_web_view_load_uri(page_, url.c_str());
+}
+
+void WebKitEngine::loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) {
+    ownLoad_ = baseUrl;
+    ownLoadPending_ = true;
+    webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitEngine::stop(ui::WebView&) {
+    webkit_web_view_stop_loading(page_);
+}
+
+std::string WebKitEngine::evaluateScript(ui::WebView&, const std::string&) {
+    platform::log("WebView: a page answers scripts later; evaluate with a completion");
+    return {};
+}
+
+void WebKitEngine::evaluateScript(ui::WebView&, const std::string& script, ui::ScriptCompletion done) {
+    auto* call = new ScriptCall{weak_from_this(), std::move(done)};
+    webkit_web_view_evaluate_javascript(
+        page_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<ScriptCall> pending(static_cast<ScriptCall*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            std::optional<std::string> text;
+            if (value) {
+                text = scriptResultText(value);
+                g_object_unref(value);
+            } else {
+                bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (!cancelled) platform::logf("WebView: script failed: %s", error ? error->message : "?");
+                g_clear_error(&error);
+                // An engine that is gone (cancelled with its page) answers no one.
+                if (cancelled || pending->engine.expired()) return;
+            }
+            pending->done(std::move(text));
+        },
+        call);
+}
+
+gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return self->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), false);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        return self->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), true);
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return self->decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    }
+    return FALSE;
+}
+
+bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    const bool redirect = webkit_navigation_action_is_redirect(action);
+    if (!newWindow && !redirect && ownLoadPending_) {
+        ownLoadPending_ = false;
+        if (sameAddress(ownLoad_, url)) {
+            webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
+    }
+    auto type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    if (!view_ || !view_->navigate(url, type)) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    if (newWindow) {
+        // Pages open no windows of their own: what a page opens it shows in place.
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        load(*view_, url);
+        return TRUE;
+    }
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+}
+
+bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
+    if (webkit_response_policy_decision_is_mime_type_supported(decision)) {
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    // Nothing is ever downloaded from a page.
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+        WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+        const char* mime = webkit_uri_response_get_mime_type(response);
+        platform::logf("WebView: cannot show content of type %s", mime ? mime : "?");
+        failed_ = true;
+        if (view_) view_->failLoad(std::string("cannot show content of type ") + (mime ? mime : "?"));
+    }
+    return TRUE;
+}
+
+void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
+    if (event != WEBKIT_LOAD_FINISHED || self->failed_ || !self->view_) return;
+    self->view_->finishLoad();
+}
+
+gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
+                                    gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    self->failed_ = true;
+    // A load replaced by another, or stopped, or cancelled by our own policy, is no failure.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return TRUE;
+    std::string message = error ? error->message : "load failed";
+    platform::logf("WebView: load failed: %s", message.c_str());
+    (void)uri; // may carry a query string with a key: not logged
+    if (self->view_) self->view_->failLoad(message);
+    return TRUE; // our delegate reports it; no error page of the engine's own
+}
+
+gboolean WebKitEngine::onEnterFullScreen(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    if (self->view_) self->view_->setFullScreen(true);
+    return FALSE;
+}
+
+gboolean WebKitEngine::onLeaveFullScreen(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    if (self->view_) self->view_->setFullScreen(false);
+    return FALSE;
+}
+
+void WebKitEngine::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    platform::logf("WebView: the page's process ended (%d)", static_cast<int>(reason));
+    self->failed_ = true;
+    if (self->view_) self->view_->failLoad("the page's process ended");
+}
+
+void WebKitEngine::follow(const ui::View& root) {
+    if (!view_) return place({}, 0, false);
+    bool visible = true;
+    double opacity = 1;
+    const ui::View* top = view_;
+    for (const ui::View* v = view_; v; v = v->superview()) {
+        visible = visible && !v->isHidden();
+        opacity *= v->alpha();
+        top = v;
+    }
+    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    const ui::Rect frame = view_->convertRectTo(view_->bounds(), &root);
+    place(frame, opacity, visible && !frame.isEmpty());
+}
+
+void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {
+    if (visible && frame != placed_) {
+        placed_ = frame;
+        gtk_fixed_move(layer_, widget(), std::round(frame.x()), std::round(frame.y()));
+        gtk_widget_set_size_request(widget(), static_cast<int>(std::lround(frame.width())),
+                                    static_cast<int>(std::lround(frame.height())));
+    }
+    if (visible && opacity != opacity_) {
+        opacity_ = opacity;
+        gtk_widget_set_opacity(widget(), opacity);
+    }
+    if (visible != visible_) {
+        visible_ = visible;
+        gtk_widget_set_visible(widget(), visible);
+    }
+}
+
+} // namespace host

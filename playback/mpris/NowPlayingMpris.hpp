@@ -1,0 +1,26 @@
+#pragma once
+// Keeps the desktop's view of the player in step with the app: every replacement of the now-playing
+// information (title, artist, album, artwork address) and every state the stream player announces
+// reach the MPRIS player. It only listens: the now-playing centre and the player know nothing of
+// it. Main thread only.
+//
+//   host::MprisPlayer mpris;
+//   mpris.start();
+//   NowPlayingMpris bridge(mpris); // for as long as the desktop should follow
+
+#include "host/MprisPlayer.hpp"
+#include "platform/Value.hpp"
+
+class NowPlayingMpris {
+public:
+    explicit NowPlayingMpris(host::MprisPlayer& player);
+    ~NowPlayingMpris();
+    NowPlayingMpris(const NowPlayingMpris&) = delete;
+    NowPlayingMpris& operator=(const NowPlayingMpris&) = delete;
+
+    // What the desktop is shown for a now-playing dictionary.
+    static host::MprisPlayer::Metadata metadataFor(const platform::Dictionary& info);
+
+private:
+    host::MprisPlayer& player_;
+};

@@ -1,0 +1,188 @@
+#include "host/WebLayer.hpp"
+
+#include "MainContextWait.hpp"
+#include "TestServer.hpp"
+#include "host/WebKitEngine.hpp"
+#include "platform/Log.hpp"
+#include "ui/Window.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The page engine works in other processes: waits are real, bounded, and end as soon as the
+// condition holds.
+constexpr double PageTimeout = 60; // the first page of a process waits for the engine's processes to start
+
+bool spinUntil(const std::function<bool()>& done, double seconds = PageTimeout) {
+    return testsupport::runMainContextUntil(done, seconds);
+}
+
+struct RecordingDelegate : ui::WebViewDelegate {
+    std::vector<std::string> asked;
+    std::string refusedScheme = "skora-bridge";
+    int started = 0, finished = 0;
+    std::vector<std::string> failures;
+    bool shouldStartLoad(ui::WebView&, const std::string& url, ui::NavigationType) override {
+        asked.push_back(url);
+        return !url.starts_with(refusedScheme + ":");
+    }
+    void didStartLoad(ui::WebView&) override { ++started; }
+    void didFinishLoad(ui::WebView&) override { ++finished; }
+    void didFailLoad(ui::WebView&, const std::string& error) override { failures.push_back(error); }
+};
+
+// A small window like the host's: a drawn surface under a native layer for pages.
+class WebLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gtk_init_check()) GTEST_SKIP() << "no display: the web engine needs an X server (xvfb-run -a)";
+        window_ = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(window_, 320, 568);
+        GtkWidget* overlay = gtk_overlay_new();
+        gtk_overlay_set_child(GTK_OVERLAY(overlay), gtk_drawing_area_new());
+        fixed_ = GTK_FIXED(gtk_fixed_new());
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(fixed_));
+        gtk_window_set_child(window_, overlay);
+        gtk_window_present(window_);
+        root_ = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 568));
+        layer_ = std::make_unique<host::WebLayer>(fixed_, *root_);
+        layer_->install();
+        delegate_ = std::make_shared<RecordingDelegate>();
+    }
+    void TearDown() override {
+        web_.reset();
+        layer_.reset();
+        root_.reset();
+        if (window_) gtk_window_destroy(window_);
+        spinUntil([] { return !g_main_context_pending(nullptr); }, 1);
+    }
+
+    std::shared_ptr<ui::WebView> addWebView(const ui::Rect& frame, ui::View* parent = nullptr) {
+        web_ = std::make_shared<ui::WebView>(frame);
+        web_->setDelegate(delegate_);
+        (parent ? parent : root_.get())->addSubview(web_);
+        layer_->update();
+        return web_;
+    }
+    GtkWidget* page() const { return static_cast<host::WebKitEngine*>(web_->engine())->widget(); }
+    std::optional<std::string> evaluate(const std::string& script) {
+        bool answered = false;
+        std::optional<std::string> result;
+        web_->evaluateScript(script, [&](std::optional<std::string> r) {
+            answered = true;
+            result = std::move(r);
+        });
+        EXPECT_TRUE(spinUntil([&] { return answered; })) << script;
+        return result;
+    }
+    graphene_rect_t bounds() const {
+        graphene_rect_t b{};
+        EXPECT_TRUE(gtk_widget_compute_bounds(page(), GTK_WIDGET(fixed_), &b));
+        return b;
+    }
+
+    GtkWindow* window_ = nullptr;
+    GtkFixed* fixed_ = nullptr;
+    std::shared_ptr<ui::Window> root_;
+    std::unique_ptr<host::WebLayer> layer_;
+    std::shared_ptr<RecordingDelegate> delegate_;
+    std::shared_ptr<ui::WebView> web_;
+};
+
+TEST_F(WebLayerTest, LoadsAPageFromTheServerAndEvaluatesScripts) {
+    testsupport::TestServer server;
+    server.route("/page", {.body = "<html><head><title>On air</title></head><body>"
+                                   "<script>var answer = {n: 42, s: 'x'};</script></body></html>",
+                           .contentType = "text/html"});
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadUrl(server.url("/page"));
+    ASSERT_TRUE(spinUntil([&] { return delegate_->finished == 1; }));
+    EXPECT_EQ(delegate_->asked, std::vector<std::string>{server.url("/page")}); // asked once, not twice
+    EXPECT_EQ(delegate_->started, 1);
+    EXPECT_TRUE(delegate_->failures.empty());
+    EXPECT_FALSE(web->isLoading());
+
+    EXPECT_EQ(evaluate("document.title"), "On air");
+    EXPECT_EQ(evaluate("answer.n + 1"), "43");
+    EXPECT_EQ(evaluate("JSON.parse(JSON.stringify(answer))"), R"({"n":42,"s":"x"})");
+    EXPECT_EQ(evaluate("undefined"), "");
+    platform::LogCapture log;
+    EXPECT_EQ(evaluate("throw new Error('boom')"), std::nullopt);
+    EXPECT_TRUE(log.contains("WebView: script failed"));
+}
+
+TEST_F(WebLayerTest, CustomSchemeNavigationReachesTheBridgeAndIsCancelled) {
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadHtmlString(
+        "<html><head><title>Popup</title></head><body><script>"
+        "window.addEventListener('load', () => setTimeout(() => {"
+        "  window.location.href = 'skora-bridge://play?id=7'; document.title = 'sent'; }, 0));"
+        "</script></body></html>",
+        "http://127.0.0.1/popup");
+    ASSERT_TRUE(spinUntil([&] { return delegate_->asked.size() == 2; }));
+    EXPECT_EQ(delegate_->asked.at(1), "skora-bridge://play?id=7");
+    ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "sent"; }));
+    // The page stays: no load of the custom address, no failure, and the view keeps its address.
+    EXPECT_EQ(web->url(), "http://127.0.0.1/popup");
+    EXPECT_TRUE(delegate_->failures.empty());
+    EXPECT_EQ(evaluate("location.href"), "http://127.0.0.1/popup");
+}
+
+TEST_F(WebLayerTest, ReportsAFailedLoad) {
+    auto web = addWebView({0, 0, 320, 400});
+    std::string url;
+    {
+        testsupport::TestServer server; // stopped at once: its port refuses connections
+        url = server.url("/gone");
+    }
+    web->loadUrl(url);
+    ASSERT_TRUE(spinUntil([&] { return !delegate_->failures.empty(); }));
+    EXPECT_EQ(delegate_->finished, 0);
+    EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
+    auto box = std::make_shared<ui::View>(ui::Rect(10, 20, 300, 300));
+    root_->addSubview(box);
+    auto web = addWebView({5, 6, 200, 100}, box.get());
+    ASSERT_TRUE(
+        spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200; }));
+    auto b = bounds();
+    EXPECT_EQ(b.origin.x, 15);
+    EXPECT_EQ(b.origin.y, 26);
+    EXPECT_EQ(b.size.width, 200);
+    EXPECT_EQ(b.size.height, 100);
+
+    web->setFrame({0, 40, 120, 80});
+    box->setAlpha(0.5);
+    layer_->update();
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(page()) == 120; }));
+    b = bounds();
+    EXPECT_EQ(b.origin.x, 10);
+    EXPECT_EQ(b.origin.y, 60);
+    EXPECT_EQ(b.size.height, 80);
+    EXPECT_NEAR(gtk_widget_get_opacity(page()), 0.5, 1.0 / 255); // kept in 8 bits
+
+    box->setHidden(true); // an ancestor hides it
+    layer_->update();
+    EXPECT_FALSE(gtk_widget_get_visible(page()));
+    box->setHidden(false);
+    layer_->update();
+    EXPECT_TRUE(gtk_widget_get_visible(page()));
+
+    web->removeFromSuperview();
+    layer_->update();
+    EXPECT_FALSE(gtk_widget_get_visible(page()));
+
+    GtkWidget* widget = page();
+    g_object_ref(widget);
+    web_.reset();
+    web.reset(); // the page leaves the layer with its view
+    EXPECT_EQ(gtk_widget_get_parent(widget), nullptr);
+    g_object_unref(widget);
+    layer_->update();
+}
+
+} // namespace
