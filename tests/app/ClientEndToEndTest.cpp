@@ -223,9 +223,10 @@ TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {
 
     ClientRun download = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--app-dir", appDir,
                                     "--podcasts", "14", "--download-episode", "2"});
-    // Plays until the episode ends (it is paced in real time, so the duration ends the run first).
+    // The episode just downloaded, which the broadcaster has encoded already; it is paced in real time,
+    // so the duration ends the run.
     ClientRun play = runClient({"--host", server.baseUrl(), "--audio-out", wav, "--app-dir", appDir,
-                                "--podcasts", "14", "--play-episode", "1", "--duration", "4"});
+                                "--podcasts", "14", "--play-episode", "2", "--duration", "6"});
     ClientRun missing = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--app-dir", appDir,
                                    "--podcasts", "14", "--play-episode", "99"});
     server.stop();
