@@ -23,7 +23,10 @@ bool spinUntil(const std::function<bool()>& done, double seconds = BusTimeout) {
 class MprisTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!g_find_program_in_path("dbus-daemon")) GTEST_SKIP() << "no dbus-daemon for a private bus";
+        char* daemon = g_find_program_in_path("dbus-daemon");
+        const bool found = daemon != nullptr;
+        g_free(daemon);
+        if (!found) GTEST_SKIP() << "no dbus-daemon for a private bus";
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
         media::NowPlayingCenter::setDefaultCenter(nullptr);

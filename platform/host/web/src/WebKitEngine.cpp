@@ -155,10 +155,14 @@ bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bo
         }
     }
     auto type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    const std::string shown = view_ ? view_->url() : std::string();
+    const bool loading = view_ && view_->isLoading();
     if (!view_ || !view_->navigate(url, type)) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
+    // The navigation may be an inner frame's: the page's address changes when a load starts.
+    view_->setPageState(shown, loading);
     if (newWindow) {
         // Pages open no windows of their own: what a page opens it shows in place.
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -189,7 +193,13 @@ bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
 void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
-    if (event != WEBKIT_LOAD_FINISHED || self->failed_ || !self->view_) return;
+    if (!self->view_) return;
+    const char* uri = webkit_web_view_get_uri(self->page_);
+    if (event != WEBKIT_LOAD_FINISHED) {
+        if (uri) self->view_->setPageState(uri, true);
+        return;
+    }
+    if (self->failed_) return;
     self->view_->finishLoad();
 }
 

@@ -85,6 +85,12 @@ public:
     bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
     void finishLoad();
     void failLoad(const std::string& error);
+    // The engine reports the address of the page it shows and whether that page loads; a
+    // navigation that only an inner frame makes asks the delegate but changes neither.
+    void setPageState(const std::string& url, bool loading) {
+        url_ = url;
+        loading_ = loading;
+    }
     // The engine reports a video going full screen and back; repeated reports are ignored.
     void setFullScreen(bool fullScreen);
     bool isFullScreen() const { return fullScreen_; }

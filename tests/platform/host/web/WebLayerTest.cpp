@@ -4,6 +4,7 @@
 #include "TestServer.hpp"
 #include "host/WebKitEngine.hpp"
 #include "platform/Log.hpp"
+#include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
 #include <functional>
@@ -130,6 +131,19 @@ TEST_F(WebLayerTest, CustomSchemeNavigationReachesTheBridgeAndIsCancelled) {
     EXPECT_EQ(evaluate("location.href"), "http://127.0.0.1/popup");
 }
 
+TEST_F(WebLayerTest, InnerFramesAskTheDelegateButLeaveThePagesAddress) {
+    testsupport::TestServer server;
+    server.route("/ad", {.body = "<p>ad</p>", .contentType = "text/html"});
+    server.route("/page",
+                 {.body = "<title>t</title><iframe src='/ad'></iframe>", .contentType = "text/html"});
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadUrl(server.url("/page"));
+    ASSERT_TRUE(spinUntil([&] { return delegate_->finished == 1 && delegate_->asked.size() == 2; }));
+    EXPECT_EQ(delegate_->asked.at(1), server.url("/ad"));
+    EXPECT_EQ(web->url(), server.url("/page"));
+    EXPECT_FALSE(web->isLoading());
+}
+
 TEST_F(WebLayerTest, ReportsAFailedLoad) {
     auto web = addWebView({0, 0, 320, 400});
     std::string url;
@@ -141,6 +155,18 @@ TEST_F(WebLayerTest, ReportsAFailedLoad) {
     ASSERT_TRUE(spinUntil([&] { return !delegate_->failures.empty(); }));
     EXPECT_EQ(delegate_->finished, 0);
     EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
+    testsupport::TestServer server;
+    server.route("/news", {.body = "<title>News</title>", .contentType = "text/html"});
+    auto browser = std::make_shared<ui::WebBrowserViewController>(server.url("/news"));
+    root_->addSubview(browser->view());
+    layer_->update();
+    web_ = browser->webView();
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(page()) && !web_->isLoading(); }));
+    EXPECT_EQ(bounds().origin.y, ui::WebBrowserViewController::BarHeight);
+    ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
 TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
