@@ -81,7 +81,8 @@ void KRMetadataBottomView::showLines(const std::string& title, const std::string
 }
 
 void KRMetadataBottomView::updateWithProgramInfo(const KRProgramInfo& info, bool) {
-    onlineProgramInfo_ = std::make_shared<KRProgramInfo>(info);
+    // Restoring the kept information passes that very object: keep it, never free it under the caller.
+    if (onlineProgramInfo_.get() != &info) onlineProgramInfo_ = std::make_shared<KRProgramInfo>(info);
     if (podcastMode_ || !trackTitle_) return;
     auto& lockScreen = KRNowPlayingManager::sharedManager();
     if (!info.artist.empty()) {
