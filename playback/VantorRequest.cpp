@@ -3,6 +3,7 @@
 #include "media/AudioQueue.hpp"
 #include "media/AudioStreamParser.hpp"
 #include "net/ReadStream.hpp"
+#include "platform/DeviceInfo.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
 #include "playback/Vantor.hpp"
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <sys/utsname.h>
 
 namespace {
 
@@ -22,31 +21,6 @@ using StopReason = vantor::StopReason;
 using ErrorCode = vantor::ErrorCode;
 
 constexpr const char* kDefaultClientTag = "GqiWvlu";
-
-std::string firstLineOf(const char* path) {
-    std::ifstream in(path);
-    std::string line;
-    if (in) std::getline(in, line, '\0');
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
-        line.pop_back();
-    return line;
-}
-
-// The device's model as the system describes it: the device tree's model on phones and boards, the
-// firmware's product name on PCs, else the machine type.
-std::string deviceModel() {
-    static const std::string model = [] {
-        for (const char* path :
-             {"/sys/firmware/devicetree/base/model", "/sys/devices/virtual/dmi/id/product_name"}) {
-            std::string text = firstLineOf(path);
-            if (!text.empty()) return text;
-        }
-        utsname names{};
-        if (uname(&names) == 0) return std::string(names.machine);
-        return std::string("Linux");
-    }();
-    return model;
-}
 
 // Content-Length as announced; 0 when absent, malformed or out of range.
 std::int64_t parseContentLength(std::string_view text) {
@@ -131,7 +105,7 @@ bool Vantor::openReadStreamLocked() {
     }
     std::string tag = platform::Settings::shared().get(platform::setting::ClientTag);
     if (tag.empty()) tag = kDefaultClientTag;
-    std::string agent = userAgentFor(tag, deviceModel(), streamName_);
+    std::string agent = userAgentFor(tag, platform::deviceModel(), streamName_);
     platform::log("Streaming with UA: " + agent);
     stream->setHeader("User-Agent", agent);
     if (!stream->setAutoRedirect(true)) {
