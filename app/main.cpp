@@ -16,6 +16,8 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "playback/mpris/NowPlayingMpris.hpp"
+#include "host/WebKitEngine.hpp"
+#include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
 #include "render/TestScreen.hpp"
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
 
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
+    // With a window the engine's own User-Agent is the one the app's requests name.
+    if (dynamic_cast<host::GtkWindowHost*>(host.get())) appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());

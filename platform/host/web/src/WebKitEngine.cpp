@@ -51,6 +51,14 @@ struct ScriptCall {
 
 } // namespace
 
+std::string WebKitEngine::userAgent() {
+    WebKitSettings* settings = webkit_settings_new();
+    const char* agent = webkit_settings_get_user_agent(settings);
+    std::string text = agent ? agent : "";
+    g_object_unref(settings);
+    return text;
+}
+
 WebKitEngine::WebKitEngine(GtkFixed* layer)
     : layer_(GTK_FIXED(g_object_ref(layer)))
     , page_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new())))

@@ -22,6 +22,9 @@ public:
     WebKitEngine(const WebKitEngine&) = delete;
     WebKitEngine& operator=(const WebKitEngine&) = delete;
 
+    // What the engine's pages send as their User-Agent (and see in navigator.userAgent).
+    static std::string userAgent();
+
     void attach(ui::WebView& view) override;
     void load(ui::WebView& view, const std::string& url) override;
     void loadHtml(ui::WebView& view, const std::string& html, const std::string& baseUrl) override;
