@@ -29,6 +29,13 @@
 #include <functional>
 #include <glib-unix.h>
 
+// Fontconfig and the web engine's script runtime keep process-wide tables until exit; the leak
+// checker of sanitizer builds would report them on every run of the client.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libjavascriptcoregtk\n";
+}
+
 namespace {
 
 // How often a screenshot asked for before the window shows looks again.
