@@ -37,6 +37,8 @@ class ImagePickerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display().ok()) GTEST_SKIP() << "no X server could start: " << display().error();
+        // The scale of the other window tests: GTK keeps the first it was started with.
+        setenv("GDK_SCALE", "2", 1);
         if (!host::GtkWindowHost::initialize())
             GTEST_SKIP() << "GTK could not open display " << display().name();
         // A pictures folder of the test's own, named as the desktop's user-dirs file names it.
