@@ -2,7 +2,16 @@
 
 #include "platform/Log.hpp"
 #include "playback/KROfflinePlayer.hpp"
+#include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
+#include "ui/Label.hpp"
+#include "ui/TextLayout.hpp"
+
+#include <algorithm>
+
+namespace {
+constexpr int DurationStyle = 43;
+}
 
 KRClipPlayback::Outcome KRClipPlayback::tap(bool playingHere, const std::string& url,
                                             platform::Dictionary context, Follow follow, Log log) {
@@ -28,4 +37,17 @@ std::optional<std::string> KRClipPlayback::durationText(const platform::Value& e
     auto text = sections::textOf(entry, "Duration");
     if (!text) return std::nullopt;
     return text->substr(0, text->find('.'));
+}
+
+void KRClipPlayback::addDurationLabel(ui::View& section, const platform::Value& entry, const ui::Rect& button,
+                                      double sectionWidth) {
+    const ui::Font font = UIFontKovra::fontForElement(DurationStyle);
+    const std::string text = durationText(entry).value_or("");
+    const double width = std::max(button.width(), ui::measureText(text, font).width);
+    const double x = std::min(button.midX() - width / 2, sectionWidth - width);
+    auto label = ui::make<ui::Label>(ui::Rect(x, button.maxY(), width, DurationHeight));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(font);
+    label->setText(text);
+    section.addSubview(label);
 }

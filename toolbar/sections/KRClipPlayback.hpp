@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "platform/Value.hpp"
+#include "ui/View.hpp"
 
 #include <functional>
 #include <optional>
@@ -28,4 +29,11 @@ public:
     // The duration as the rows show it: the text before the first "." ("125.4" -> "125"); a number
     // is written out first. nullopt without a duration.
     static std::optional<std::string> durationText(const platform::Value& entry);
+
+    // Height of the duration line under a row's button (also on tablets).
+    static constexpr double DurationHeight = 20;
+    // The duration under a row's button, centred on it; a text wider than the button ("00:01:12") widens
+    // the line rather than being cut, kept inside the section's width.
+    static void addDurationLabel(ui::View& section, const platform::Value& entry, const ui::Rect& button,
+                                 double sectionWidth);
 };

@@ -7,8 +7,6 @@
 
 namespace {
 constexpr int ClipStyle = 42;
-constexpr int DurationStyle = 43;
-constexpr double DurationHeight = 20;
 } // namespace
 
 void KRInfoPanelAudioClipSection::createContent() {
@@ -40,12 +38,7 @@ void KRInfoPanelAudioClipSection::createContent() {
     label->setText("Spill av lydklipp: " + clipTitle);
     addSubview(label);
 
-    auto duration =
-        ui::make<ui::Label>(ui::Rect(w - m - button.width, button.height + 15, button.width, DurationHeight));
-    duration->setTextAlignment(ui::TextAlignment::Center);
-    duration->setFont(UIFontKovra::fontForElement(DurationStyle));
-    duration->setText(KRClipPlayback::durationText(content).value_or(""));
-    addSubview(duration);
+    KRClipPlayback::addDurationLabel(*this, content, playButton_->frame(), w);
 
     setContentHeight(button.height + 15 + bottomMargin());
 }

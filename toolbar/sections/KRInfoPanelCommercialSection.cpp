@@ -9,8 +9,6 @@
 namespace {
 constexpr int CustomerStyle = 20;
 constexpr int RowStyle = 42;
-constexpr int DurationStyle = 43;
-constexpr double DurationHeight = 20;
 constexpr double TextGap = 8;
 } // namespace
 
@@ -48,13 +46,8 @@ void KRInfoPanelCommercialSection::createContent() {
         label->setFont(UIFontKovra::fontForElement(RowStyle));
         label->setText("Spill av lydklipp:");
         addSubview(label);
-        auto duration = ui::make<ui::Label>(
-            ui::Rect(w - m - button.width, y + button.height, button.width, DurationHeight));
-        duration->setTextAlignment(ui::TextAlignment::Center);
-        duration->setFont(UIFontKovra::fontForElement(DurationStyle));
-        duration->setText(KRClipPlayback::durationText(entry).value_or(""));
-        addSubview(duration);
-        y += button.height + DurationHeight;
+        KRClipPlayback::addDurationLabel(*this, entry, rowButton->frame(), w);
+        y += button.height + KRClipPlayback::DurationHeight;
     }
     if (playingUrl)
         for (size_t row = 0; row < rows; ++row)

@@ -9,6 +9,9 @@
 #include "toolbar/sections/SectionHelpers.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
+#include "ui/TextLayout.hpp"
+
+#include <algorithm>
 
 using sections::byDevice;
 
@@ -47,9 +50,12 @@ double KRInfoPanelProgramInfoSection::addSocialMedia(const std::string& type, co
     iconView->setImage(icon);
     addSubview(iconView);
     const double labelX = iconX + iconSize.width + 12;
-    auto label =
-        ui::make<UILabelWithLink>(ui::Rect(labelX, y, contentSize().width - labelX, iconSize.height));
-    label->setFont(UIFontKovra::fontForElement(LinkStyle));
+    // The row's text is taller than its icon: centred on the icon rather than cut to its height.
+    const ui::Font font = UIFontKovra::fontForElement(LinkStyle);
+    const double labelHeight = std::max(iconSize.height, ui::measureText(value, font).height);
+    auto label = ui::make<UILabelWithLink>(
+        ui::Rect(labelX, y + (iconSize.height - labelHeight) / 2, contentSize().width - labelX, labelHeight));
+    label->setFont(font);
     label->setText(value);
     label->setLink(linkForEntry(type, value));
     addSubview(label);

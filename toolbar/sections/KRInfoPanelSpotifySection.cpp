@@ -30,6 +30,9 @@ void KRInfoPanelSpotifySection::createContent() {
     addSubview(button);
     auto label = ui::make<ui::Label>(ui::Rect(m, t, byDevice(160, 320) - 2 * m, logoSize.height));
     label->setFont(UIFontKovra::fontForElement(LabelStyle));
+    // Two lines where the narrow column cannot hold the text on one.
+    label->setNumberOfLines(2);
+    label->setLineBreakMode(ui::LineBreakMode::WordWrap);
     label->setText("Spill av sang i Spotify:");
     addSubview(label);
     setContentHeight(t + logoSize.height + bottomMargin());

@@ -9,6 +9,8 @@
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int HeadingStyle = 18;
@@ -55,8 +57,10 @@ void KRToolbarInfoSection::addTitle(const std::string& title, const std::string&
     auto iconView = ui::make<ui::ImageView>(ui::Rect(x, y, iconSize.width, iconSize.height));
     iconView->setImage(icon);
     addSubview(iconView);
-    auto label = ui::make<ui::Label>(
-        ui::Rect(x + iconSize.width + byDevice(4, 8), y, byDevice(100, 200), iconSize.height));
+    // As wide as the title needs when the heading's usual width is too narrow for it in our faces.
+    const double width = std::max(byDevice(100, 200), NSStringFontSize::textSizeWithFont(title, font).width);
+    auto label =
+        ui::make<ui::Label>(ui::Rect(x + iconSize.width + byDevice(4, 8), y, width, iconSize.height));
     label->setFont(font);
     label->setText(title);
     addSubview(label);

@@ -165,11 +165,10 @@ TEST_F(SectionsRender, EverySectionKind) {
     for (auto& section : first)
         section->createContent();
     // The images section picks the biography's picture before the biography is built.
+    images->createContent();
+    wiki->imageUrl = images->wikiImage;
     for (auto& section : second)
-        if (section != name) {
-            if (section == wiki) wiki->imageUrl = images->wikiImage;
-            section->createContent();
-        }
+        if (section != name && section != images) section->createContent();
     // The editorial picture, the sponsor logo (twice) and the post's photo rebuild their sections.
     ASSERT_TRUE(waitFor([&] { return loaded >= 4; }));
     settle(300); // the grid's and the portrait's pictures land in their views
