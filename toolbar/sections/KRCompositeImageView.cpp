@@ -1,7 +1,6 @@
 #include "toolbar/sections/KRCompositeImageView.hpp"
 
 #include "platform/Log.hpp"
-#include "radio/images/UIImageViewCached.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
 #include "ui/ImageView.hpp"
 
@@ -35,5 +34,5 @@ void KRCompositeImageView::addImageFromUrl(const std::string& url) {
     view->setClipsToBounds(true);
     addViewToComposite(view);
     platform::logf("Loading url: %s", url.c_str());
-    UIImageViewCached::setImageWithUrl(view, url);
+    sections::loadImage(view, url);
 }

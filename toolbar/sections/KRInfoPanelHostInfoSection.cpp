@@ -1,6 +1,5 @@
 #include "toolbar/sections/KRInfoPanelHostInfoSection.hpp"
 
-#include "radio/images/UIImageViewCached.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
 #include "toolbar/sections/SectionText.hpp"
@@ -56,7 +55,7 @@ void KRInfoPanelHostInfoSection::createContent() {
         portrait->setContentMode(ui::ContentMode::AspectFill);
         portrait->setClipsToBounds(true);
         addSubview(portrait);
-        UIImageViewCached::setImageWithUrl(portrait, *url);
+        sections::loadImage(portrait, *url);
         textX = m + e;
         textWidth = w - 2 * m - e;
         p = t + height;

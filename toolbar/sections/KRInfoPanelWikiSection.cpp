@@ -1,6 +1,5 @@
 #include "toolbar/sections/KRInfoPanelWikiSection.hpp"
 
-#include "radio/images/UIImageViewCached.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
@@ -69,7 +68,7 @@ void KRInfoPanelWikiSection::createContent() {
         picture->setContentMode(ui::ContentMode::AspectFill);
         picture->setClipsToBounds(true);
         addSubview(picture);
-        UIImageViewCached::setImageWithUrl(picture, *imageUrl);
+        sections::loadImage(picture, *imageUrl);
     }
     setContentHeight(t + measured.height + bottomMargin());
     addMoreIcon();

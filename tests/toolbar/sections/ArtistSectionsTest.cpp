@@ -292,7 +292,10 @@ TEST_F(ArtistSections, TweetsStackNameAgeAndText) {
     }
 }
 
-class SocialPhoto : public ImageLoadFixture {};
+class SocialPhoto : public ImageLoadFixture {
+protected:
+    void TearDown() override { KRImageQ::resetSharedQ(); }
+};
 
 TEST_F(SocialPhoto, PhotoArrivesAfterTheSectionWasShown) {
     auto context = std::make_shared<KRInfoPanelContext>();

@@ -133,7 +133,10 @@ TEST_F(EditorialSections, PageOneShowsTheBodyWithoutPageZero) {
 class EditorialPictures : public ImageLoadFixture {
 protected:
     void SetUp() override { ui::Application::shared().setOpener(std::make_shared<RecordingOpener>()); }
-    void TearDown() override { ui::Application::shared().setOpener(nullptr); }
+    void TearDown() override {
+        ui::Application::shared().setOpener(nullptr);
+        KRImageQ::resetSharedQ();
+    }
 };
 
 TEST_F(EditorialPictures, PicturesKeepRoomWhileLoadingThenTakeTheirHeight) {

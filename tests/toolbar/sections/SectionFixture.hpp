@@ -6,6 +6,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Value.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
+#include "radio/images/KRImageQ.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "toolbar/sections/KRToolbarInfoSection.hpp"
 #include "ui/Application.hpp"
@@ -44,6 +45,8 @@ protected:
     void TearDown() override {
         ui::Application::shared().setOpener(nullptr);
         KRInAppBrowser::resetSharedBrowser();
+        // Loads a test started end with it, not in the next test's loop.
+        KRImageQ::resetSharedQ();
     }
 
     // The address the in-app browser was asked to show, empty when none.

@@ -49,7 +49,10 @@ std::string paintedPng(int w, int h, double hue) {
 class SectionsRender : public ImageLoadFixture {
 protected:
     void SetUp() override { ui::Application::shared().setOpener(std::make_shared<RecordingOpener>()); }
-    void TearDown() override { ui::Application::shared().setOpener(nullptr); }
+    void TearDown() override {
+        ui::Application::shared().setOpener(nullptr);
+        KRImageQ::resetSharedQ();
+    }
 
     std::string picture(const std::string& name, int w, int h, double hue) {
         server.route("/" + name, {.body = paintedPng(w, h, hue), .contentType = "image/png"});
