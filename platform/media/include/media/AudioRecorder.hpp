@@ -39,8 +39,9 @@ public:
         std::function<void(const std::string& error)> encodeError{};
     };
 
-    // Capture pieces: a stop is heard within one piece.
-    static constexpr double kPieceSeconds = 0.02;
+    // Capture pieces: a stop takes effect within one piece, and each piece costs the capture thread
+    // a wake-up (at 20 ms a recording costs a quarter more processor time than at 50 ms).
+    static constexpr double kPieceSeconds = 0.05;
 
     // Nullptr, with error set and a log line, when no input device can be opened (no server, no
     // source) or the format cannot be encoded. The target's folder must exist.
