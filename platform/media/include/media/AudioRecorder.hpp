@@ -7,8 +7,9 @@
 //
 // Thread rules: make, call and destroy on the main thread. The capture thread never calls back
 // directly: the finish and error reports are posted to the main loop and never run after the
-// recorder has been destroyed. stop() waits for the capture thread (at most one capture piece,
-// kPieceSeconds, plus the encoder's tail), so the file is in place when it returns.
+// recorder has been destroyed. stop() waits for the capture thread (the capture piece under way,
+// kPieceSeconds once the input delivers, plus the encoder's tail), so the file is in place when it
+// returns.
 
 #include <functional>
 #include <memory>
