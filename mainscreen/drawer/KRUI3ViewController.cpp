@@ -148,6 +148,7 @@ void KRUI3ViewController::channelListProvided(const std::optional<KRChannelList>
         const auto& first = list.front();
         channelPicker_->channelSelected(first);
         loadLogoForChannel(*first);
+        timelineModel_->setLineColor(KRChannelTimelineModel::lineColorForChannel(*first));
         if (auto wallpaper = wallpaperView.lock()) wallpaper->setWallpaperForChannel(*first);
         createTopButtonsForChannel(first);
     } else if (loadingIndicator_) {
@@ -247,6 +248,7 @@ std::shared_ptr<KRChannelInfo> KRUI3ViewController::selectedChannel() const {
 
 void KRUI3ViewController::performChangeOfChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     loadLogoForChannel(*channel);
+    timelineModel_->setLineColor(KRChannelTimelineModel::lineColorForChannel(*channel));
     if (auto wallpaper = wallpaperView.lock()) wallpaper->setWallpaperForChannel(*channel);
     createTopButtonsForChannel(channel);
     timelineUpdateCount_ = 0;

@@ -20,11 +20,13 @@
 #include "radio/images/UIImageViewCached.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
 #include "radio/store/RNPersistentDataCache.hpp"
+#include "render/Renderer.hpp"
 #include "ui/Screen.hpp"
 #include "ui/TouchDriver.hpp"
 #include "ui/Window.hpp"
 
 #include <atomic>
+#include <cairo.h>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -277,6 +279,46 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
         waitFor([&] { return shown() > 0 && shownItems().front()->channelId == channel->channelId; }));
     publish();
     EXPECT_NE(artwork().first, first.first);
+}
+
+TEST_F(DrawerScreenTest, EveryChannelShowsItsOwnScreenAndOlderEntriesScrollIn) {
+    ASSERT_TRUE(started());
+    // SKORA_RENDER_OUT names a folder that keeps the pictures for a person to look at.
+    const char* out = std::getenv("SKORA_RENDER_OUT");
+    std::vector<std::string> pictures;
+    auto picture = [&](const std::string& name) {
+        settle();
+        window->layoutIfNeeded();
+        auto image = render::renderToImage(*window);
+        if (!image) return std::string();
+        if (out) render::renderToPng(*window, std::string(out) + "/" + name + ".png");
+        cairo_surface_t* surface = image->surface();
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface));
+        return std::string(data, size_t(cairo_image_surface_get_stride(surface)) *
+                                     size_t(cairo_image_surface_get_height(surface)));
+    };
+    auto picker = screen->channelPicker();
+    tap(screen->channelImageView.lock());
+    picture("drawer");
+    tap(screen->channelImageView.lock());
+    for (size_t i = 0; i < picker->channelItems().size(); ++i) {
+        auto row = picker->channelItems()[i];
+        tap(screen->channelImageView.lock());
+        tap(row);
+        auto id = row->channelInfo()->channelId;
+        ASSERT_TRUE(waitFor([&] { return shown() > 0 && shownItems().front()->channelId == id; })) << id;
+        pictures.push_back(picture("channel-" + std::to_string(i)));
+    }
+    for (size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_NE(pictures[i], pictures[i - 1]) << "channel " << i << " looks like the one before";
+
+    long count = shown();
+    pull();
+    ASSERT_TRUE(waitFor([&] { return shown() > count; }));
+    if (auto strip = screen->timelineContainer.lock()) strip->scrollToIndex(0);
+    advance(1);
+    picture("older");
 }
 
 } // namespace
