@@ -3,6 +3,7 @@
 #include "mainscreen/drawer/KRAppMetrics.hpp"
 #include "mainscreen/drawer/TimelineOrder.hpp"
 #include "platform/Log.hpp"
+#include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
@@ -95,6 +96,31 @@ void KRUI3ViewController::prepareUI() {
         if (auto strip = screen->timelineContainer.lock()) strip->scrollToIndex(index);
     };
 
+    if (auto popup = popupContentView.lock()) {
+        popup->onCloseButttonTapped = [weak] {
+            if (auto screen = weak.lock()) screen->closePopupView();
+        };
+        popup->onPodcastPlayed = [weak](const KRBridgeParameters& properties) {
+            if (auto screen = weak.lock()) screen->playPodcastWithProperties(properties);
+        };
+        popup->onPodcastPaused = [weak](const std::optional<KRBridgeParameters>& properties) {
+            if (auto screen = weak.lock()) screen->pausePodcastWithProperties(properties);
+        };
+        popup->onPauseStream = [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            QDRadioManager::sharedManager().pauseRadioStream();
+            screen->updatePlayPauseButton();
+        };
+        popup->onRelayoutRequired = [weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->updateTimelineModel(
+                screen->timelineModel_->timelineItems().value_or(KRTimelineItemList{}));
+            if (auto blur = screen->blurView.lock()) blur->updateAsynchronously();
+        };
+    }
+
     if (content) content->configure();
     if (thumbs) thumbs->configure();
     if (titles) titles->configure();
@@ -138,6 +164,7 @@ void KRUI3ViewController::prepareUI() {
             }));
     }
     createTopButtonsForChannel(nullptr);
+    if (auto popup = popupContentView.lock()) popup->setRootViewController(weakSelf());
 }
 
 void KRUI3ViewController::channelListProvided(const std::optional<KRChannelList>& channels) {
@@ -176,7 +203,7 @@ void KRUI3ViewController::createChannelPickerWithChannels(const KRChannelList& c
     channelPicker_->setDelegate(std::weak_ptr<KRMainControllerDelegate>(self()));
     channelPicker_->configureWithChannels(channels);
     root->addSubview(channelPicker_);
-    channelPicker_->setNowPlayingDelegate(std::weak_ptr<KRNowPlayingDelegate>(bottomBar.lock()));
+    channelPicker_->setNowPlayingDelegate(std::weak_ptr<KRNowPlayingDelegate>(bottomBar()));
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     channelPicker_->addGestureRecognizer(
         std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {

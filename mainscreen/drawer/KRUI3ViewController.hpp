@@ -6,7 +6,8 @@
 // on the newest page. Main thread only.
 //
 // The class is told in four sources: start-up and channel changes (KRUI3ViewController.cpp), the
-// timeline cycle (KRUI3ViewControllerTimeline.cpp), the view tree (KRUI3ViewControllerViews.cpp)
+// timeline cycle (KRUI3ViewControllerTimeline.cpp), the view tree from the "drawer" layout file
+// (KRUI3ViewControllerViews.cpp)
 // and the controls (KRUI3ViewControllerControls.cpp: top buttons, drawer motion, popup, podcast
 // mode, play/pause and remote events).
 
@@ -14,6 +15,7 @@
 #include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRPopupContentView.hpp"
 #include "mainscreen/timeline/KRContentContainerView.hpp"
 #include "mainscreen/timeline/KRContentTitleView.hpp"
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
@@ -95,8 +97,8 @@ public:
     void createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void openPopupViewWithUrl(const std::string& url);
     void closePopupView();
-    void playPodcastWithProperties(const platform::Dictionary& properties);
-    void pausePodcastWithProperties(const platform::Dictionary& properties);
+    void playPodcastWithProperties(const KRBridgeParameters& properties);
+    void pausePodcastWithProperties(const std::optional<KRBridgeParameters>& properties);
     void updatePlayPauseButton();
     void closePodcastAndPlayRadio(bool playRadio);
     void channelImageTapped(ui::GestureRecognizer& recognizer);
@@ -117,13 +119,15 @@ public:
     std::weak_ptr<KRContentContainerView> contentContainer;
     std::weak_ptr<KRTimelineContainerView> timelineContainer;
     std::weak_ptr<ui::Button> pauseButton;
-    std::weak_ptr<ui::View> popupContentView;
-    std::weak_ptr<KRMetadataBottomView> bottomBar;
+    std::weak_ptr<KRPopupContentView> popupContentView;
+    std::weak_ptr<ui::View> channelControllerView;
     std::weak_ptr<ui::BlurView> blurView;
     std::weak_ptr<ui::ImageView> overlayImage;
     // The constant of the title band's height; the band follows it.
     double channelTitleHeightConstraint = 0;
 
+    // The popup's bottom bar: the drawer's now-playing view.
+    std::shared_ptr<KRMetadataBottomView> bottomBar() const;
     const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }

@@ -23,9 +23,9 @@ void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
 
 void KRUI3ViewController::closePopupView() {}
 
-void KRUI3ViewController::playPodcastWithProperties(const platform::Dictionary&) {}
+void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters&) {}
 
-void KRUI3ViewController::pausePodcastWithProperties(const platform::Dictionary&) {}
+void KRUI3ViewController::pausePodcastWithProperties(const std::optional<KRBridgeParameters>&) {}
 
 void KRUI3ViewController::closePodcastAndPlayRadio(bool) {}
 
@@ -33,7 +33,7 @@ void KRUI3ViewController::updatePlayPauseButton() {
     if (auto button = pauseButton.lock())
         button->setImage(
             ui::Image::named(QDRadioManager::sharedManager().isPlaying() ? "pause_btn_n" : "play_btn_n"));
-    if (auto bar = bottomBar.lock()) bar->updatePlayPauseButton();
+    if (auto bar = bottomBar()) bar->updatePlayPauseButton();
 }
 
 void KRUI3ViewController::pauseButtonPressed() {

@@ -195,7 +195,7 @@ TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
     }
     ASSERT_NE(channel->currentProgram, before);
     ASSERT_TRUE(waitFor([&] { return shownItems().back()->key() != newestBefore; }));
-    auto bar = screen->bottomBar.lock();
+    auto bar = screen->bottomBar();
     ASSERT_NE(bar, nullptr);
     const auto& program = *channel->currentProgram;
     std::string expected = program.artist.empty() ? "" : program.artist;
