@@ -9,6 +9,7 @@ const char* ClientOptions::usage() {
            "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
            "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
+           "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
@@ -62,6 +63,16 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
                 (arg == "--play-episode" ? options.playEpisode : options.downloadEpisode) =
                     static_cast<int>(number);
             }
+        } else if (arg == "--toolbar-tab") {
+            std::string text;
+            value(text);
+            if (!options.error.empty()) break;
+            if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+                options.error = "--toolbar-tab takes a tab number from 0 to 3";
+            else
+                options.toolbarTab = text[0] - '0';
+        } else if (arg == "--toolbar-element") {
+            value(options.toolbarElement);
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--tablet") {
@@ -95,5 +106,7 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
         options.error = "--name, --phone and --description go with --speak-up";
     if (options.error.empty() && !options.podcasts && (options.playEpisode || options.downloadEpisode))
         options.error = "--play-episode and --download-episode need --podcasts STATION";
+    if (options.error.empty() && !options.toolbarElement.empty() && !options.toolbarTab)
+        options.error = "--toolbar-element goes with --toolbar-tab";
     return options;
 }

@@ -19,6 +19,10 @@ struct ClientOptions {
     std::optional<long> podcasts; // station id: list its podcasts instead of playing live radio
     int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
     int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)
+    // The toolbar with this tab open in place of the channel list; on its Radio tab the newest
+    // timeline entry of toolbarElement's type ("News", "Program", ...) when given, else what is on air.
+    std::optional<int> toolbarTab;
+    std::string toolbarElement;
     bool headless = false;  // no window even when a display is present
     bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
     std::string screenshot; // PNG path: what the window shows, saved after `after` seconds

@@ -5,6 +5,7 @@
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
 #include "SpeakUpSender.hpp"
+#include "ToolbarClient.hpp"
 #include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     int status = 0;
     std::shared_ptr<HeadlessClient> client;
     std::shared_ptr<WindowClient> screen;
+    std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
     if (options.podcasts) {
         podcasts =
@@ -174,8 +176,14 @@ int main(int argc, char** argv) {
         podcasts->start();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        screen = std::make_shared<WindowClient>(*host, client);
-        screen->start();
+        if (options.toolbarTab) {
+            toolbar =
+                std::make_shared<ToolbarClient>(*host, client, *options.toolbarTab, options.toolbarElement);
+            toolbar->start();
+        } else {
+            screen = std::make_shared<WindowClient>(*host, client);
+            screen->start();
+        }
         host->show();
         client->start();
     }
@@ -189,6 +197,7 @@ int main(int argc, char** argv) {
     nowPlayingOnDesktop.reset();
     mpris.reset();
     screen.reset();
+    toolbar.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;
