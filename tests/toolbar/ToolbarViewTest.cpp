@@ -140,6 +140,7 @@ TEST_F(ToolbarViewTest, BackOnTheRadioTabANewInfoPanelShowsTheStoredContextAtOnc
     ASSERT_NE(second, first);
     ASSERT_TRUE(second->context());
     EXPECT_EQ(second->context()->program, "Nyheter");
+    EXPECT_FALSE(second->sections().empty());
     EXPECT_EQ(rig.container->followView()->contentView(), second);
 }
 
