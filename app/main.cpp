@@ -4,6 +4,7 @@
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
+#include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
@@ -163,7 +164,12 @@ int main(int argc, char** argv) {
     std::shared_ptr<HeadlessClient> client;
     std::shared_ptr<WindowClient> screen;
     std::shared_ptr<PodcastClient> podcasts;
-    if (options.podcasts) {
+    std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
+    if (!options.speakUpScreen.empty()) {
+        speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
+        speakUpScreen->start();
+        host->show();
+    } else if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
                                             stdout, [&host, &status](int code) {
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
     nowPlayingOnDesktop.reset();
     mpris.reset();
     screen.reset();
+    speakUpScreen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;

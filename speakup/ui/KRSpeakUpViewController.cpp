@@ -154,6 +154,8 @@ void KRSpeakUpViewController::viewDidLoad() {
     for (const auto& button : {sendButton_, contactSendButton_})
         if (auto b = button.lock()) {
             b->titleLabel().setFont(Font("HelveticaNeue-Bold", 16));
+            // The button sizes its title when the title is set: again, in the new font.
+            b->setTitle(b->titleForState(StateNormal));
             b->setCornerRadius(b->bounds().height() / 2);
         }
     for (const auto& field : {textFieldName_, textFieldPhone_})
