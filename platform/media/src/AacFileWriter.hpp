@@ -1,11 +1,8 @@
 #pragma once
-// Encodes float samples as AAC into an MPEG-4 file. The file is written under a hidden temporary
-// name beside the target and renamed to the target only by finish(), after the file's index has
-// been written and synced; a writer dropped without finish() removes its temporary file, and a
-// process that dies leaves at most the temporary file, never a half target.
-//
-// One thread at a time.
+// Encodes float samples as AAC into an MPEG-4 audio file (see EncodedFile for how the file reaches
+// its target whole). One thread at a time.
 
+#include "EncodedFile.hpp"
 #include "media/ffmpeg/Handles.hpp"
 
 #include <cstdint>
@@ -16,14 +13,6 @@ namespace media {
 
 class AacFileWriter {
 public:
-    AacFileWriter() = default;
-    ~AacFileWriter();
-    AacFileWriter(const AacFileWriter&) = delete;
-    AacFileWriter& operator=(const AacFileWriter&) = delete;
-
-    // The temporary name that path is written under.
-    static std::string temporaryPath(const std::string& path);
-
     // False, with error set, when the encoder or the file cannot be opened.
     bool open(const std::string& path, int sampleRate, int channels, int bitRate, std::string& error);
     // Interleaved samples, frames of `channels` each.
@@ -35,19 +24,13 @@ public:
 
 private:
     bool encodeBuffered(bool flush, std::string& error);
-    bool drainPackets(std::string& error);
 
-    std::string path_;
-    std::string temporary_;
     int channels_ = 1;
     ffmpeg::CodecContext codec_;
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
-    ffmpeg::Frame frame_;
-    ffmpeg::Packet packet_;
+    EncodedFile file_;
+    ffmpeg::Frame frame_ = ffmpeg::makeFrame();
     std::vector<float> pending_; // interleaved samples not yet a whole encoder frame
     std::int64_t nextPts_ = 0;
-    bool headerWritten_ = false;
 };
 
 } // namespace media

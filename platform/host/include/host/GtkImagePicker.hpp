@@ -7,6 +7,7 @@
 #include "ui/ImagePicker.hpp"
 
 #include <memory>
+#include <string>
 
 struct _GtkWindow;
 
@@ -25,6 +26,10 @@ public:
     struct Dialogs;
 
 private:
+    void presentCamera(const Request& request);
+    void takePhoto(const std::string& device);
+    void film(const std::string& device, double maxSeconds);
+
     ::_GtkWindow* parent_;
     std::unique_ptr<Dialogs> dialogs_;
 };
