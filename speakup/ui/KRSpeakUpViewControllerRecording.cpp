@@ -101,9 +101,7 @@ void KRSpeakUpViewController::startRecording() {
 }
 
 void KRSpeakUpViewController::recorderFailed(const std::string& message) {
-    auto alert = std::make_shared<ui::AlertView>("Error", message);
-    alert->setCancelButton("Ok");
-    alert->show();
+    showError(message);
 }
 
 void KRSpeakUpViewController::timerTick() {

@@ -49,6 +49,16 @@ std::string copyOfRecording(const std::string& path) {
     return name;
 }
 
+constexpr const char* ThanksTitle = "Rezaz";
+constexpr const char* ThanksMessage = "Takk for ditt bidrag";
+
+// An alert with the one button "Ok", which only closes it.
+void showAlert(const std::string& title, const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>(title, message);
+    alert->setCancelButton("Ok");
+    alert->show();
+}
+
 std::optional<std::string> readMovie(const std::string& path, size_t limit) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
@@ -200,10 +210,14 @@ void KRSpeakUpViewController::configureFtp(const std::string& localCopy) {
     manager.setOnFtpProgress([weak](float fraction) {
         if (auto self = weak.lock()) ui::ProgressOverlay::show(*self->view(), fraction, SendingStatus);
     });
+    // The listener hears how it went also after leaving the screen that sent.
     manager.setOnFtpCompleted([weak] {
         ui::ProgressOverlay::dismiss();
         auto self = weak.lock();
-        if (!self) return;
+        if (!self) {
+            showAlert(ThanksTitle, ThanksMessage);
+            return;
+        }
         self->uploadEnded();
         self->showSendingAlert();
     });
@@ -213,10 +227,8 @@ void KRSpeakUpViewController::configureFtp(const std::string& localCopy) {
         // blocks may hear of an earlier contribution's failure, so a copy still going out stays.
         if (!localCopy.empty() && !KRFtpManager::sharedManager().isUploading(localCopy))
             platform::removeFile(localCopy);
-        auto self = weak.lock();
-        if (!self) return;
-        self->uploadEnded();
-        self->showError(error.message);
+        showAlert("Error", error.message);
+        if (auto self = weak.lock()) self->uploadEnded();
     });
 }
 
@@ -225,16 +237,12 @@ void KRSpeakUpViewController::uploadEnded() {
 }
 
 void KRSpeakUpViewController::showError(const std::string& message) {
-    auto alert = std::make_shared<ui::AlertView>("Error", message);
-    alert->setCancelButton("Ok");
-    alert->show();
+    showAlert("Error", message);
 }
 
 void KRSpeakUpViewController::showSendingAlert() {
     resignResponders();
-    auto alert = std::make_shared<ui::AlertView>("Rezaz", "Takk for ditt bidrag");
-    alert->setCancelButton("Ok");
-    alert->show();
+    showAlert(ThanksTitle, ThanksMessage);
     if (!sendImage_) recordingSent_ = true;
     auto weak = weakSelf();
     performBack([weak] {
