@@ -1,5 +1,7 @@
 #include "ClientOptions.hpp"
 
+#include "SpeakUpScreenReview.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +12,7 @@ const char* ClientOptions::usage() {
            "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
            "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
+           "                   [--speak-up-screen start|recorder|photo|form]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
@@ -44,6 +47,10 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             value(options.renderTest);
         } else if (arg == "--speak-up") {
             value(options.speakUp);
+        } else if (arg == "--speak-up-screen") {
+            value(options.speakUpScreen);
+            if (options.error.empty() && !SpeakUpScreenReview::knowsPanel(options.speakUpScreen))
+                options.error = "--speak-up-screen takes start, recorder, photo or form";
         } else if (arg == "--name" || arg == "--phone" || arg == "--description") {
             std::string text;
             value(text);

@@ -16,6 +16,7 @@ struct ClientOptions {
     std::optional<std::string> name;        // the listener's, for --speak-up; else the one saved
     std::optional<std::string> phone;       // likewise
     std::optional<std::string> description; // for --speak-up
+    std::string speakUpScreen; // start | recorder | photo | form: show the Speak Up screen there
     std::optional<long> podcasts; // station id: list its podcasts instead of playing live radio
     int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
     int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)

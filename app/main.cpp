@@ -4,6 +4,7 @@
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
+#include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "ToolbarClient.hpp"
 #include "WindowClient.hpp"
@@ -165,7 +166,12 @@ int main(int argc, char** argv) {
     std::shared_ptr<WindowClient> screen;
     std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
-    if (options.podcasts) {
+    std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
+    if (!options.speakUpScreen.empty()) {
+        speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
+        speakUpScreen->start();
+        host->show();
+    } else if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
                                             stdout, [&host, &status](int code) {
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
     mpris.reset();
     screen.reset();
     toolbar.reset();
+    speakUpScreen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;
