@@ -4,6 +4,7 @@
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
+#include "PodcastScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<HeadlessClient> client;
     std::shared_ptr<WindowClient> screen;
     std::shared_ptr<PodcastClient> podcasts;
+    std::shared_ptr<ui::View> podcastScreen;
     if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
@@ -172,6 +174,10 @@ int main(int argc, char** argv) {
                                             });
         host->show();
         podcasts->start();
+    } else if (options.podcastScreen) {
+        podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
+                                          options.podcastPage);
+        host->show();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         screen = std::make_shared<WindowClient>(*host, client);
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
     nowPlayingOnDesktop.reset();
     mpris.reset();
     screen.reset();
+    podcastScreen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;

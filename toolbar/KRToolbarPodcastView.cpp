@@ -35,7 +35,11 @@ void KRToolbarPodcastView::prepareForContext(const KRInfoPanelContext& context) 
     if (sizeUpdated_) sizeUpdated_(w, h);
     podcastViewController_->setSizeRequestBlock([weak](int height) {
         auto self = std::static_pointer_cast<KRToolbarPodcastView>(weak.lock());
-        if (self && self->sizeUpdated_)
+        if (!self) return;
+        // The browser's page takes the height it asked for, so a long list is not cut at the square.
+        auto view = self->podcastViewController_->view();
+        view->setFrame({0, 0, view->frame().width(), static_cast<double>(height)});
+        if (self->sizeUpdated_)
             self->sizeUpdated_(static_cast<float>(self->frame().width()), static_cast<float>(height));
     });
     KRAnalytics::eventWithName("podcastSectionOpen");

@@ -6,10 +6,14 @@
 #include "ui/SegmentedControl.hpp"
 #include "ui/TableView.hpp"
 
+#include <cmath>
+
 namespace {
 
-// Three programme cells across a phone, five across a tablet, with room for four lines of name.
-constexpr ui::Size kItemSize{96, 124}, kTabletItemSize{180, 240};
+// Three programme cells across a phone, four across a tablet, each with room for the thumbnail and
+// a few lines of name.
+constexpr int kColumns = 3, kTabletColumns = 4;
+constexpr double kItemHeight = 108, kTabletItemHeight = 200;
 constexpr double kGap = 8, kTabletGap = 16;
 
 } // namespace
@@ -38,7 +42,10 @@ void configureGridLayout(ui::FlowLayout& layout) {
     const bool tablet = ui::isTablet();
     const double gap = tablet ? kTabletGap : kGap;
     layout.scrollDirection = ui::ScrollDirection::Vertical;
-    layout.itemSize = tablet ? kTabletItemSize : kItemSize;
+    const int columns = tablet ? kTabletColumns : kColumns;
+    // Items lie side by side without gaps of their own: together they fill the width between the insets.
+    const double width = std::floor((ui::Screen::main().bounds().width() - 2 * gap) / columns);
+    layout.itemSize = {width, tablet ? kTabletItemHeight : kItemHeight};
     layout.minimumLineSpacing = gap;
     layout.sectionInset = {gap, gap, gap, gap};
 }
