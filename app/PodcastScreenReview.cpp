@@ -1,7 +1,7 @@
 #include "PodcastScreenReview.hpp"
 
 #include "platform/RunLoop.hpp"
-#include "toolbar/KRToolbarPodcastView.hpp"
+#include "podcasts/ui/KRToolbarPodcastView.hpp"
 
 namespace {
 

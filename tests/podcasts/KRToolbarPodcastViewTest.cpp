@@ -1,9 +1,9 @@
 // The podcast panel hosting a browser against the demo broadcaster: sizes passed to the toolbar,
 // channel changes, pages and the close request.
 
-#include "toolbar/KRToolbarPodcastView.hpp"
+#include "podcasts/ui/KRToolbarPodcastView.hpp"
 
-#include "../podcasts/PodcastBrowserFixture.hpp"
+#include "PodcastBrowserFixture.hpp"
 #include "ui/Format.hpp"
 #include "ui/Screen.hpp"
 

@@ -1,4 +1,4 @@
-#include "toolbar/KRToolbarPodcastView.hpp"
+#include "podcasts/ui/KRToolbarPodcastView.hpp"
 
 #include "platform/Log.hpp"
 #include "radio/app/KRAnalytics.hpp"
