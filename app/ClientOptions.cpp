@@ -13,6 +13,7 @@ const char* ClientOptions::usage() {
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
            "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
            "                   [--speak-up-screen start|recorder|photo|form]\n"
+           "                   [--podcast-screen STATION [--podcast-page 0|1|2]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
@@ -55,7 +56,16 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             std::string text;
             value(text);
             (arg == "--name" ? options.name : arg == "--phone" ? options.phone : options.description) = text;
-        } else if (arg == "--podcasts" || arg == "--play-episode" || arg == "--download-episode") {
+        } else if (arg == "--podcast-page") {
+            std::string text;
+            value(text);
+            if (!options.error.empty()) break;
+            if (text != "0" && text != "1" && text != "2")
+                options.error = arg + " takes 0, 1 or 2";
+            else
+                options.podcastPage = text[0] - '0';
+        } else if (arg == "--podcasts" || arg == "--play-episode" || arg == "--download-episode" ||
+                   arg == "--podcast-screen") {
             std::string text;
             value(text);
             if (!options.error.empty()) break;
@@ -66,6 +76,8 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
                 options.error = arg + " takes a positive whole number";
             } else if (arg == "--podcasts") {
                 options.podcasts = number;
+            } else if (arg == "--podcast-screen") {
+                options.podcastScreen = number;
             } else {
                 (arg == "--play-episode" ? options.playEpisode : options.downloadEpisode) =
                     static_cast<int>(number);

@@ -24,6 +24,8 @@ struct ClientOptions {
     // timeline entry of toolbarElement's type ("News", "Program", ...) when given, else what is on air.
     std::optional<int> toolbarTab;
     std::string toolbarElement;
+    std::optional<long> podcastScreen; // station id: show the podcast panel (a review screen)
+    int podcastPage = 0;               // with podcastScreen: 0 programmes, 1 recent, 2 downloads
     bool headless = false;  // no window even when a display is present
     bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
     std::string screenshot; // PNG path: what the window shows, saved after `after` seconds

@@ -4,6 +4,7 @@
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
+#include "PodcastScreenReview.hpp"
 #include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "ToolbarClient.hpp"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<WindowClient> screen;
     std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
+    std::shared_ptr<ui::View> podcastScreen;
     std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
     if (!options.speakUpScreen.empty()) {
         speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
@@ -180,6 +182,10 @@ int main(int argc, char** argv) {
                                             });
         host->show();
         podcasts->start();
+    } else if (options.podcastScreen) {
+        podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
+                                          options.podcastPage);
+        host->show();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         if (options.toolbarTab) {
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
     screen.reset();
     toolbar.reset();
     speakUpScreen.reset();
+    podcastScreen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;

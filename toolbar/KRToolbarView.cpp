@@ -7,7 +7,8 @@
 #include "toolbar/KRToolbarAboutPanel.hpp"
 #include "toolbar/KRToolbarButtonView.hpp"
 #include "toolbar/KRToolbarInfoPanel.hpp"
-#include "toolbar/KRToolbarPlaceholderPanel.hpp"
+#include "toolbar/KRToolbarPodcastHost.hpp"
+#include "toolbar/KRToolbarSpeakUpHost.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/Screen.hpp"
 
@@ -131,8 +132,8 @@ void KRToolbarView::addInfoView() {
 
 void KRToolbarView::addPodcastView() {
     platform::log("-->Adding podcast view");
-    podcastView_ = podcastMaker_ ? podcastMaker_(panelFrame()) : nullptr;
-    if (!podcastView_) podcastView_ = ui::make<KRToolbarPlaceholderPanel>(panelFrame(), "Podcast");
+    podcastView_ =
+        podcastMaker_ ? podcastMaker_(panelFrame()) : std::make_shared<KRToolbarPodcastHost>(panelFrame());
     auto weak = weakSelf();
     std::weak_ptr<KRToolbarPanel> panel = podcastView_;
     podcastView_->setSizeUpdated([weak, panel](double width, double height) {
@@ -154,8 +155,8 @@ void KRToolbarView::addPodcastView() {
 
 void KRToolbarView::addSpeakUpView() {
     if (!speakUpPanel_) {
-        speakUpPanel_ = speakUpMaker_ ? speakUpMaker_(panelFrame()) : nullptr;
-        if (!speakUpPanel_) speakUpPanel_ = ui::make<KRToolbarPlaceholderPanel>(panelFrame(), "Rezaz");
+        speakUpPanel_ = speakUpMaker_ ? speakUpMaker_(panelFrame())
+                                      : std::make_shared<KRToolbarSpeakUpHost>(panelFrame());
         speakUpPanel_->setOwnerViewController(ownerViewController_);
         auto weak = weakSelf();
         std::weak_ptr<KRToolbarPanel> panel = speakUpPanel_;

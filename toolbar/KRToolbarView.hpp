@@ -4,7 +4,8 @@
 // bar, rebuilds the info, podcast and Speak Up panels on every tab change and keeps the one About
 // panel; it hands the element in view to its panels, opens and closes the panel's content with the
 // container, and goes back to the first tab 3 s after the container has closed (unless the Speak
-// Up panel holds a contribution the listener has not sent).
+// Up panel holds a contribution the listener has not sent). The podcast and Speak Up panels host
+// the screens of their own subsystems.
 //
 // Main thread only: gestures, the return timer and the panels' blocks.
 
@@ -55,7 +56,7 @@ public:
     void setOwnerViewController(std::shared_ptr<ui::ViewController> owner) {
         ownerViewController_ = std::move(owner);
     }
-    // Where the podcast and Speak Up screens come from; without a maker a placeholder stands in.
+    // Where the podcast and Speak Up panels come from (tests); without a maker, the real ones.
     void setPodcastPanelMaker(PanelMaker maker) { podcastMaker_ = std::move(maker); }
     void setSpeakUpPanelMaker(PanelMaker maker) { speakUpMaker_ = std::move(maker); }
 

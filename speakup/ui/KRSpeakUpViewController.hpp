@@ -132,6 +132,7 @@ public:
 
     bool recording() const { return recording_; }
     bool recordingFinished() const { return recordingFinished_; }
+    bool recordingSent() const { return recordingSent_; }
     bool playing() const { return playing_; }
     bool sendImage() const { return sendImage_; }
     bool movieSelected() const { return movieSelected_; }

@@ -1,5 +1,4 @@
 #include "TestServer.hpp"
-
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
@@ -35,7 +34,8 @@ std::shared_ptr<KRInfoPanelContext> context(const std::string& type, const std::
 
 std::vector<std::string> kinds(const KRToolbarInfoPanel& panel) {
     std::vector<std::string> names;
-    for (const auto& section : panel.sections()) names.push_back(section->className());
+    for (const auto& section : panel.sections())
+        names.push_back(section->className());
     return names;
 }
 
@@ -81,16 +81,21 @@ TEST_F(InfoPanelTest, EachElementTypeGetsItsSectionsInOrder) {
     };
     const std::vector<Case> cases = {
         {"Music", "{}", {kName, "KRInfoPanelProgressSection"}},
-        {"News", "{" + media + R"(, "News": [{"Title": "a"}, {"Title": "b"}, {"Title": "c"}], "programName": "Nyheter"})",
+        {"News",
+         "{" + media +
+             R"(, "News": [{"Title": "a"}, {"Title": "b"}, {"Title": "c"}], "programName": "Nyheter"})",
          {kName, kClip, kClip, "KRInfoPanelNewsSection", "KRInfoPanelNewsSection", "KRInfoPanelNewsSection"}},
-        {"Program", R"({"programInfo": {"Name": "Morgen"}, "hostInfo": [{"Name": "Kari"}, {"Name": "Ola"}]})",
+        {"Program",
+         R"({"programInfo": {"Name": "Morgen"}, "hostInfo": [{"Name": "Kari"}, {"Name": "Ola"}]})",
          {"KRInfoPanelProgramInfoSection", "KRInfoPanelHostInfoSection", "KRInfoPanelHostInfoSection"}},
         {"Program", "{}", {kName}},
-        {"Editorial", "{" + media + ", " + editorial + "}",
+        {"Editorial",
+         "{" + media + ", " + editorial + "}",
          {kEditorial, kClip, kClip, kEditorial, "KRInfoPanelYouTubeSection"}},
         {"Editorial", "{" + editorial + "}", {kEditorial, "KRInfoPanelYouTubeSection"}},
         {"Editorial", "{}", {kName}},
-        {"Commercial", R"({"commercialElements": [{"Title": "Kjøp"}, {"Title": "Selg"}]})",
+        {"Commercial",
+         R"({"commercialElements": [{"Title": "Kjøp"}, {"Title": "Selg"}]})",
          {"KRInfoPanelCommercialSection", "KRInfoPanelCommercialSection"}},
         {"Weather", R"({"programTitle": "Været"})", {kName, "KRInfoPanelSponsorSection"}},
         {"Traffic", R"({"programTitle": "Trafikken"})", {kName, "KRInfoPanelSponsorSection"}},
@@ -130,7 +135,8 @@ TEST_F(InfoPanelTest, TheSameElementDoesNotRebuildAndALockedPanelKeepsOnlyTheLas
     EXPECT_EQ(panel->sections().front(), first);
 
     panel->lock();
-    for (const char* artist : {"B", "C", "D"}) panel->prepareForContext(context("Music", "{}", artist));
+    for (const char* artist : {"B", "C", "D"})
+        panel->prepareForContext(context("Music", "{}", artist));
     EXPECT_EQ(panel->context(), shown);
     EXPECT_EQ(panel->sections().front(), first);
     panel->unlock();
@@ -148,7 +154,8 @@ TEST_F(InfoPanelTest, AnArtistAnswerShowsItsSectionsInTheirOrder) {
     answer->bio = "Fire venner fra Tromsø.";
     answer->googleImages = {{"http://127.0.0.1:9/1.jpg", 300, 600}};
     answer->instagram = KRArtistMetadataInstagram{"Lydsjekk", "http://127.0.0.1:9/ig.jpg", 3, std::nullopt};
-    answer->facebook = KRArtistMetadataFacebook{"Nordlys", "Takk", "", 1, "https://social.example/p/1", {}, {}};
+    answer->facebook =
+        KRArtistMetadataFacebook{"Nordlys", "Takk", "", 1, "https://social.example/p/1", {}, {}};
     answer->twitter = {{"Ny låt", std::nullopt}};
     answer->twitterName = "nordlys";
     answer->dataAvailable = true;
@@ -183,7 +190,8 @@ TEST_F(InfoPanelTest, AnArtistAnswerShowsItsSectionsInTheirOrder) {
 TEST_F(InfoPanelTest, ALateArtistAnswerNeverReplacesANewerElement) {
     testsupport::TestServer server;
     server.route("/artist/" + KRArtistMetadataService::pathForMusicId("A"),
-                 {.body = R"({"ArtistName": "A", "Biographies": "Om A."})", .contentType = "application/json",
+                 {.body = R"({"ArtistName": "A", "Biographies": "Om A."})",
+                  .contentType = "application/json",
                   .delay = 0.2});
     platform::Settings::shared().set(platform::setting::ArtistHost, server.url("/artist/"));
     panel = ui::make<KRToolbarInfoPanel>(ui::Rect(0, 0, 320, 336)); // its service reads the setting
@@ -192,7 +200,8 @@ TEST_F(InfoPanelTest, ALateArtistAnswerNeverReplacesANewerElement) {
     panel->loadExtendedContent();
     panel->prepareForContext(context("News", R"({"programName": "Nyheter"})", "Nyheter"));
     const auto news = kinds(*panel);
-    ASSERT_TRUE(loop->runUntil([&] { return log.contains("Got artist metadata"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        loop->runUntil([&] { return log.contains("Got artist metadata"); }, std::chrono::seconds(10)));
     EXPECT_EQ(kinds(*panel), news);
     EXPECT_EQ(panel->context()->elementType, "News");
 
@@ -200,7 +209,8 @@ TEST_F(InfoPanelTest, ALateArtistAnswerNeverReplacesANewerElement) {
     panel->prepareForContext(context("Music", R"({"MusicId": "A"})", "A"));
     panel->loadExtendedContent();
     panel->setCancelUpdate(true);
-    ASSERT_TRUE(loop->runUntil([&] { return log.contains("Cancelling update..."); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        loop->runUntil([&] { return log.contains("Cancelling update..."); }, std::chrono::seconds(10)));
     EXPECT_EQ(kinds(*panel), (std::vector<std::string>{kName, "KRInfoPanelProgressSection"}));
     platform::Settings::shared().reload();
 }

@@ -12,7 +12,31 @@
 #include "ui/Screen.hpp"
 #include "ui/TouchDriver.hpp"
 
+#include <functional>
 #include <memory>
+
+// A podcast or Speak Up panel that reports the height it is told and records what the toolbar asks.
+class RecordingPanel : public ui::View, public KRToolbarPanel {
+public:
+    explicit RecordingPanel(const ui::Rect& frame)
+        : View(frame) {}
+    ui::ViewPtr panelView() override { return sharedPtr(); }
+    void prepareForContext(const std::shared_ptr<KRInfoPanelContext>&) override {
+        if (sizeUpdated) sizeUpdated(frame().width(), wantedHeight);
+    }
+    void setSizeUpdated(SizeUpdated block) override { sizeUpdated = std::move(block); }
+    void setScrollToVerticalPosition(std::function<void(double)> block) override {
+        scrollTo = std::move(block);
+    }
+    void resignResponders() override { ++resigned; }
+    bool holdsUnsentContribution() const override { return unsent; }
+
+    SizeUpdated sizeUpdated;
+    std::function<void(double)> scrollTo;
+    double wantedHeight = 0;
+    int resigned = 0;
+    bool unsent = false;
+};
 
 struct ToolbarRig {
     // The content panel's frame in the holder; the toolbar's content area fills the rest of it.
@@ -35,6 +59,19 @@ struct ToolbarRig {
         toolbar->setDragContainer(container);
         container->setToolbarView(toolbar);
         touches = std::make_unique<ui::TouchDriver>(holder, &loop);
+        // The hosted screens talk to services of their own; these tests look at the toolbar only.
+        usePanels(0, false);
+    }
+    // The podcast and Speak Up tabs get recording panels that ask for height and hold unsent.
+    void usePanels(double height, bool unsent) {
+        auto maker = [this, height, unsent](const ui::Rect& frame) {
+            lastPanel = ui::make<RecordingPanel>(frame);
+            lastPanel->wantedHeight = height;
+            lastPanel->unsent = unsent;
+            return lastPanel;
+        };
+        toolbar->setPodcastPanelMaker(maker);
+        toolbar->setSpeakUpPanelMaker(maker);
     }
     ~ToolbarRig() { ui::cancelAllAnimations(); }
 
@@ -49,4 +86,5 @@ struct ToolbarRig {
     std::shared_ptr<KRDragContainer> container;
     std::shared_ptr<KRToolbarView> toolbar;
     std::unique_ptr<ui::TouchDriver> touches;
+    std::shared_ptr<RecordingPanel> lastPanel;
 };

@@ -8,29 +8,6 @@
 
 namespace {
 
-// A Speak Up panel that records what the toolbar asks of it.
-class RecordingSpeakUpPanel : public ui::View, public KRToolbarPanel {
-public:
-    explicit RecordingSpeakUpPanel(const ui::Rect& frame)
-        : View(frame) {}
-    ui::ViewPtr panelView() override { return sharedPtr(); }
-    void prepareForContext(const std::shared_ptr<KRInfoPanelContext>&) override {
-        if (sizeUpdated) sizeUpdated(frame().width(), wantedHeight);
-    }
-    void setSizeUpdated(SizeUpdated block) override { sizeUpdated = std::move(block); }
-    void setScrollToVerticalPosition(std::function<void(double)> block) override {
-        scrollTo = std::move(block);
-    }
-    void resignResponders() override { ++resigned; }
-    bool holdsUnsentContribution() const override { return unsent; }
-
-    SizeUpdated sizeUpdated;
-    std::function<void(double)> scrollTo;
-    double wantedHeight = 0;
-    int resigned = 0;
-    bool unsent = false;
-};
-
 std::shared_ptr<KRInfoPanelContext> newsContext(const std::string& program) {
     auto context = std::make_shared<KRInfoPanelContext>();
     context->elementType = "News";
@@ -41,21 +18,8 @@ std::shared_ptr<KRInfoPanelContext> newsContext(const std::string& program) {
 
 class ToolbarViewTest : public ::testing::Test {
 protected:
-    // Gives the toolbar a Speak Up panel of ours.
-    void useRecordingSpeakUp(ToolbarRig& rig) {
-        rig.toolbar->setSpeakUpPanelMaker([this](const ui::Rect& frame) {
-            speakUp = ui::make<RecordingSpeakUpPanel>(frame);
-            speakUp->wantedHeight = wantedHeight;
-            speakUp->unsent = unsent;
-            return speakUp;
-        });
-    }
-
     platform::ScopedManualRunLoop loop;
     platform::LogCapture log;
-    std::shared_ptr<RecordingSpeakUpPanel> speakUp;
-    double wantedHeight = 0;
-    bool unsent = false;
 };
 
 TEST_F(ToolbarViewTest, TabsStandOnWholePointsWithTheirIconsAndTitles) {
@@ -146,10 +110,10 @@ TEST_F(ToolbarViewTest, BackOnTheRadioTabANewInfoPanelShowsTheStoredContextAtOnc
 
 TEST_F(ToolbarViewTest, ClosingOnTheSpeakUpTabEndsEditingAndReturnsToRadioAfterThreeSeconds) {
     ToolbarRig rig(*loop);
-    useRecordingSpeakUp(rig);
     rig.container->forceToolbarToTop({});
     loop->advance(1);
     rig.toolbar->selectButtonIndex(KRToolbarView::SpeakUpTab);
+    auto speakUp = rig.lastPanel;
     rig.container->closeDragArea();
     loop->advance(KRDragContainer::SnapDuration);
     EXPECT_EQ(speakUp->resigned, 1);
@@ -163,7 +127,6 @@ TEST_F(ToolbarViewTest, ClosingOnTheSpeakUpTabEndsEditingAndReturnsToRadioAfterT
 TEST_F(ToolbarViewTest, ADragOrAnUnsentContributionKeepsTheSpeakUpTab) {
     {
         ToolbarRig rig(*loop);
-        useRecordingSpeakUp(rig);
         rig.toolbar->selectButtonIndex(KRToolbarView::SpeakUpTab);
         rig.toolbar->closeContent();
         loop->advance(1);
@@ -172,9 +135,8 @@ TEST_F(ToolbarViewTest, ADragOrAnUnsentContributionKeepsTheSpeakUpTab) {
         loop->advance(KRToolbarView::AutoSwitchDelay);
         EXPECT_EQ(rig.toolbar->selectedIndex(), KRToolbarView::SpeakUpTab);
     }
-    unsent = true;
     ToolbarRig rig(*loop);
-    useRecordingSpeakUp(rig);
+    rig.usePanels(0, true);
     rig.toolbar->selectButtonIndex(KRToolbarView::SpeakUpTab);
     auto panel = rig.toolbar->speakUpPanel();
     rig.toolbar->closeContent();
@@ -190,8 +152,8 @@ TEST_F(ToolbarViewTest, ASpeakUpPanelAskingForNoHeightGetsTheScreenLessTheBar) {
     };
     for (const Case& c : {Case{false, 568 - 256}, Case{true, 1024 - 492}}) {
         ToolbarRig rig(*loop, c.tablet);
-        useRecordingSpeakUp(rig);
         rig.toolbar->selectButtonIndex(KRToolbarView::SpeakUpTab);
+        auto speakUp = rig.lastPanel;
         EXPECT_DOUBLE_EQ(speakUp->frame().height(), c.height);
         EXPECT_EQ(rig.container->followView()->contentView(), speakUp);
         speakUp->scrollTo(124);
@@ -202,6 +164,7 @@ TEST_F(ToolbarViewTest, ASpeakUpPanelAskingForNoHeightGetsTheScreenLessTheBar) {
 
 TEST_F(ToolbarViewTest, APodcastPanelKeepsRoomBelowItsContent) {
     ToolbarRig rig(*loop);
+    rig.usePanels(300, false);
     rig.container->forceToolbarToTop({});
     loop->advance(1);
     rig.toolbar->selectButtonIndex(KRToolbarView::PodcastTab);
