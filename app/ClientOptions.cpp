@@ -1,5 +1,7 @@
 #include "ClientOptions.hpp"
 
+#include "SpeakUpScreenReview.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +11,9 @@ const char* ClientOptions::usage() {
            "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
            "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
+           "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
+           "                   [--speak-up-screen start|recorder|photo|form]\n"
+           "                   [--podcast-screen STATION [--podcast-page 0|1|2]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
 }
@@ -43,11 +48,24 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             value(options.renderTest);
         } else if (arg == "--speak-up") {
             value(options.speakUp);
+        } else if (arg == "--speak-up-screen") {
+            value(options.speakUpScreen);
+            if (options.error.empty() && !SpeakUpScreenReview::knowsPanel(options.speakUpScreen))
+                options.error = "--speak-up-screen takes start, recorder, photo or form";
         } else if (arg == "--name" || arg == "--phone" || arg == "--description") {
             std::string text;
             value(text);
             (arg == "--name" ? options.name : arg == "--phone" ? options.phone : options.description) = text;
-        } else if (arg == "--podcasts" || arg == "--play-episode" || arg == "--download-episode") {
+        } else if (arg == "--podcast-page") {
+            std::string text;
+            value(text);
+            if (!options.error.empty()) break;
+            if (text != "0" && text != "1" && text != "2")
+                options.error = arg + " takes 0, 1 or 2";
+            else
+                options.podcastPage = text[0] - '0';
+        } else if (arg == "--podcasts" || arg == "--play-episode" || arg == "--download-episode" ||
+                   arg == "--podcast-screen") {
             std::string text;
             value(text);
             if (!options.error.empty()) break;
@@ -58,10 +76,22 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
                 options.error = arg + " takes a positive whole number";
             } else if (arg == "--podcasts") {
                 options.podcasts = number;
+            } else if (arg == "--podcast-screen") {
+                options.podcastScreen = number;
             } else {
                 (arg == "--play-episode" ? options.playEpisode : options.downloadEpisode) =
                     static_cast<int>(number);
             }
+        } else if (arg == "--toolbar-tab") {
+            std::string text;
+            value(text);
+            if (!options.error.empty()) break;
+            if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+                options.error = "--toolbar-tab takes a tab number from 0 to 3";
+            else
+                options.toolbarTab = text[0] - '0';
+        } else if (arg == "--toolbar-element") {
+            value(options.toolbarElement);
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--tablet") {
@@ -95,5 +125,7 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
         options.error = "--name, --phone and --description go with --speak-up";
     if (options.error.empty() && !options.podcasts && (options.playEpisode || options.downloadEpisode))
         options.error = "--play-episode and --download-episode need --podcasts STATION";
+    if (options.error.empty() && !options.toolbarElement.empty() && !options.toolbarTab)
+        options.error = "--toolbar-element goes with --toolbar-tab";
     return options;
 }

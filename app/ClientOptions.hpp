@@ -16,9 +16,16 @@ struct ClientOptions {
     std::optional<std::string> name;        // the listener's, for --speak-up; else the one saved
     std::optional<std::string> phone;       // likewise
     std::optional<std::string> description; // for --speak-up
+    std::string speakUpScreen; // start | recorder | photo | form: show the Speak Up screen there
     std::optional<long> podcasts; // station id: list its podcasts instead of playing live radio
     int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
     int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)
+    // The toolbar with this tab open in place of the channel list; on its Radio tab the newest
+    // timeline entry of toolbarElement's type ("News", "Program", ...) when given, else what is on air.
+    std::optional<int> toolbarTab;
+    std::string toolbarElement;
+    std::optional<long> podcastScreen; // station id: show the podcast panel (a review screen)
+    int podcastPage = 0;               // with podcastScreen: 0 programmes, 1 recent, 2 downloads
     bool headless = false;  // no window even when a display is present
     bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
     std::string screenshot; // PNG path: what the window shows, saved after `after` seconds

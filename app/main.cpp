@@ -4,7 +4,10 @@
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
+#include "PodcastScreenReview.hpp"
+#include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
+#include "ToolbarClient.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
@@ -168,8 +171,15 @@ int main(int argc, char** argv) {
     int status = 0;
     std::shared_ptr<HeadlessClient> client;
     std::shared_ptr<KRUI3ViewController> screen;
+    std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
-    if (options.podcasts) {
+    std::shared_ptr<ui::View> podcastScreen;
+    std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
+    if (!options.speakUpScreen.empty()) {
+        speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
+        speakUpScreen->start();
+        host->show();
+    } else if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
                                             stdout, [&host, &status](int code) {
@@ -178,6 +188,16 @@ int main(int argc, char** argv) {
                                             });
         host->show();
         podcasts->start();
+    } else if (options.podcastScreen) {
+        podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
+                                          options.podcastPage);
+        host->show();
+    } else if (options.toolbarTab) {
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        toolbar = std::make_shared<ToolbarClient>(*host, client, *options.toolbarTab, options.toolbarElement);
+        toolbar->start();
+        host->show();
+        client->start();
     } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
@@ -201,6 +221,9 @@ int main(int argc, char** argv) {
     mpris.reset();
     if (screen) host->window()->setRootViewController(nullptr);
     screen.reset();
+    toolbar.reset();
+    speakUpScreen.reset();
+    podcastScreen.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;

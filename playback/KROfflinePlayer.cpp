@@ -33,6 +33,18 @@ const platform::Value& field(const platform::Dictionary& dictionary, std::string
     return it == dictionary.end() ? null : it->second;
 }
 
+// The streams of a context's timeline, in order: what a list is, whatever id it goes by.
+std::vector<std::string> timelineStreams(const platform::Dictionary& context) {
+    std::vector<std::string> streams;
+    const auto& timeline = field(context, "timeline");
+    if (!timeline.isArray()) return streams;
+    for (const auto& entry : timeline.array()) {
+        const auto* fields = entry.isDictionary() ? &entry.dictionary() : nullptr;
+        streams.push_back(fields ? field(*fields, "stream").asString().value_or("") : "");
+    }
+    return streams;
+}
+
 // Addresses in log lines lose their query: it may carry a listener's token.
 std::string loggable(const std::string& address) {
     auto url = platform::Url::parse(address);
@@ -76,6 +88,9 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
         lastError_ = "refused address";
         return;
     }
+    // A list is the same only with the same id and the same streams: two lists that happen to share
+    // an id (a programme whose id is one of the browser's list ids) are still told apart.
+    const bool sameList = timelineStreams(contentInfo_) == timelineStreams(context);
     contentInfo_ = std::move(context);
     platform::logf("Playing content: %s", loggable(*url).c_str());
 
@@ -83,7 +98,7 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
     const auto& channelId = field(contentInfo_, "channelId");
     if (!channelId.isNull()) {
         auto id = static_cast<std::int32_t>(channelId.integerOr());
-        if (virtualChannel_ && virtualChannel_->channelId != id) virtualChannel_.reset();
+        if (virtualChannel_ && (virtualChannel_->channelId != id || !sameList)) virtualChannel_.reset();
         if (virtualChannel_) {
             markTimelineAsPlayingForUrl(*url);
             sameChannel = true;

@@ -155,8 +155,10 @@ void KRFtpManager::send(std::shared_ptr<Contribution> contribution) {
     contribution->mediaRemote = remoteFileWithFilename(contribution->fileName, contribution->metadata, now);
     contribution->jsonRemote = remoteFileWithFilename("data.json", contribution->metadata, now);
     std::weak_ptr<bool> alive = alive_;
-    requestLoginDetails([this, alive, contribution](std::optional<Login> login) {
+    const auto waiting = pending_.insert(contribution->mediaPath);
+    requestLoginDetails([this, alive, contribution, waiting](std::optional<Login> login) {
         if (alive.expired()) return;
+        pending_.erase(waiting);
         loginArrived(contribution, login);
     });
 }
@@ -236,6 +238,13 @@ std::shared_ptr<KRFtpManager::Contribution>
 KRFtpManager::contributionOf(const net::FtpUploadRequest& request) const {
     const auto found = byRequest_.find(request.identifier);
     return found == byRequest_.end() ? nullptr : found->second;
+}
+
+bool KRFtpManager::isUploading(const std::string& localPath) const {
+    if (pending_.count(localPath)) return true;
+    for (const auto& [id, contribution] : byRequest_)
+        if (contribution->mediaPath == localPath) return true;
+    return false;
 }
 
 void KRFtpManager::didStartRequest(const net::FtpUploadRequest& request) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ public:
     // "password" read as empty.
     static std::optional<Login> parseLoginXml(std::string_view bytes);
 
+    // True while a contribution whose media file is at localPath waits for its login or is queued
+    // or running: its file must stay until then.
+    bool isUploading(const std::string& localPath) const;
     // The client of the latest login; nullptr before the first send.
     net::FtpClient* manager() const { return manager_.get(); }
     // Time-outs and trust of the clients made from here on (tests, the headless client).
@@ -106,6 +110,8 @@ private:
     // Clients of an earlier login that still have uploads to finish.
     std::vector<std::unique_ptr<net::FtpClient>> retired_;
     std::map<std::string, std::shared_ptr<Contribution>, std::less<>> byRequest_;
+    // Media files of contributions that wait for their login.
+    std::multiset<std::string> pending_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     mutable std::mutex blocksMutex_;

@@ -119,6 +119,19 @@ std::string escapePathSegment(std::string_view text) {
                   [](unsigned char c) { return isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@'; });
 }
 
+std::string fileUrlForPath(std::string_view absolutePath) {
+    std::string out = "file://";
+    size_t start = 0;
+    while (start < absolutePath.size()) {
+        size_t slash = absolutePath.find('/', start);
+        if (slash == std::string_view::npos) slash = absolutePath.size();
+        if (slash > start) out += escapePathSegment(absolutePath.substr(start, slash - start));
+        if (slash < absolutePath.size()) out += '/';
+        start = slash + 1;
+    }
+    return out;
+}
+
 std::optional<std::string> unescapePercent(std::string_view text) {
     std::string out;
     out.reserve(text.size());

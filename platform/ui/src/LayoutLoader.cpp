@@ -10,6 +10,7 @@
 #include "ui/ProgressView.hpp"
 #include "ui/ScrollView.hpp"
 #include "ui/Switch.hpp"
+#include "ui/TextField.hpp"
 #include "ui/WebView.hpp"
 
 #include <map>
@@ -34,6 +35,8 @@ std::map<std::string, LayoutLoader::Factory>& registry() {
         {"ProgressView", [] { return make<ProgressView>(); }},
         {"BlurView", [] { return make<BlurView>(); }},
         {"WebView", [] { return make<WebView>(); }},
+        {"TextField", [] { return make<TextField>(); }},
+        {"TextView", [] { return make<TextView>(); }},
     };
     return *classes;
 }

@@ -5,6 +5,7 @@
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 #include "ui/LayoutLoader.hpp"
+#include "ui/TextField.hpp"
 
 #include <array>
 #include <utility>
@@ -83,7 +84,11 @@ std::string applyText(View& view, const std::string& text) {
         button->setTitle(text);
         return {};
     }
-    return "\"text\" needs a Label or a Button";
+    if (auto* editable = dynamic_cast<EditableText*>(&view)) {
+        editable->setText(text);
+        return {};
+    }
+    return "\"text\" needs a Label, a Button or an editable text";
 }
 
 std::string applyTextColor(View& view, const Color& color) {
@@ -95,7 +100,11 @@ std::string applyTextColor(View& view, const Color& color) {
         button->setTitleColor(color);
         return {};
     }
-    return "\"textColor\" needs a Label or a Button";
+    if (auto* editable = dynamic_cast<EditableText*>(&view)) {
+        editable->setTextColor(color);
+        return {};
+    }
+    return "\"textColor\" needs a Label, a Button or an editable text";
 }
 
 } // namespace
@@ -141,6 +150,12 @@ std::string applyProperty(View& view, const std::string& name, const platform::V
     if (!text || value.kind() != platform::Value::Kind::String) return "\"" + name + "\" must be a text";
     if (name == "image") return applyImage(view, *text);
     if (name == "text") return applyText(view, *text);
+    if (name == "placeholder") {
+        auto* editable = dynamic_cast<EditableText*>(&view);
+        if (!editable) return "\"placeholder\" needs a TextField or a TextView";
+        editable->setPlaceholder(*text);
+        return {};
+    }
     if (name == "contentMode") {
         auto mode = named(ContentModes, *text);
         if (!mode) return "unknown content mode \"" + *text + "\"";

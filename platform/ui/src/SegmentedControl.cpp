@@ -24,7 +24,10 @@ void SegmentedControl::setTitle(size_t index, std::string title) {
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
-    selected_ = index >= 0 && index < static_cast<int>(titles_.size()) ? index : NoSegment;
+    const int selected = index >= 0 && index < static_cast<int>(titles_.size()) ? index : NoSegment;
+    if (selected == selected_) return;
+    selected_ = selected;
+    setNeedsDisplay();
 }
 
 int SegmentedControl::segmentAt(Point point) const {

@@ -192,3 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"http://h/api?k=v#f", "x", "http://h/api/x"},
         ResolveCase{"http://h/api", "https://other/y", "https://other/y"},
         ResolveCase{"https://h/api", "//cdn/z.png", "https://cdn/z.png"}));
+
+TEST(Url, FileUrlEscapesEachSegmentAndReadsBackToThePath) {
+    const std::string path = "/home/me/Podkaster/Ep 1 #2?.mp3";
+    const std::string url = platform::fileUrlForPath(path);
+    EXPECT_EQ(url, "file:///home/me/Podkaster/Ep%201%20%232%3F.mp3");
+    auto parsed = platform::Url::parse(url);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(platform::unescapePercent(parsed->path), path);
+}

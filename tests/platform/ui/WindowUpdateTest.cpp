@@ -3,6 +3,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "ui/Label.hpp"
 #include "ui/ScrollView.hpp"
+#include "ui/SegmentedControl.hpp"
 #include "ui/Window.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,20 @@ TEST_F(WindowUpdate, MarksOfOneTurnMakeOnePass) {
     EXPECT_EQ(passes[0][0], Rect(10, 10, 20, 20));
     loop->runUntilIdle();
     EXPECT_EQ(passes.size(), 1u) << "nothing marked, nothing drawn";
+}
+
+TEST_F(WindowUpdate, ASelectionSetByCodeRedrawsTheSegmentControl) {
+    auto segments = make<SegmentedControl>(std::vector<std::string>{"A", "B", "C"}, Rect(10, 8, 300, 29));
+    content->addSubview(segments);
+    loop->runUntilIdle();
+    passes.clear();
+    segments->setSelectedSegmentIndex(1);
+    loop->runUntilIdle();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0], std::vector<Rect>{Rect(10, 8, 300, 29)});
+    segments->setSelectedSegmentIndex(1); // unchanged: nothing to draw
+    loop->runUntilIdle();
+    EXPECT_EQ(passes.size(), 1u);
 }
 
 TEST_F(WindowUpdate, DirtyAreaFollowsWhatChanged) {

@@ -122,6 +122,17 @@ TEST_F(KROfflinePlayerTest, AListKeepsItsVirtualChannelAnotherListOrAClipReplace
     EXPECT_EQ(player().channelNameForId(9500), "Podcast");
 }
 
+TEST_F(KROfflinePlayerTest, AnotherListUnderTheSameIdStillReplacesTheVirtualChannel) {
+    // A programme whose id is 9000, then the recent list that goes by 9000 too.
+    player().playContentAtUrl(server.url("/a.mp3"), listContext(9000));
+    auto programme = player().virtualChannel();
+    auto recent = listContext(9000);
+    recent["timeline"].mutableArray()->push_back(entry("C", server.url("/c.mp3"), 1425340800));
+    player().playContentAtUrl(server.url("/a.mp3"), recent);
+    EXPECT_NE(player().virtualChannel(), programme);
+    EXPECT_EQ(controller->shown, (std::vector<bool>{false, false}));
+}
+
 TEST_F(KROfflinePlayerTest, TimelineHoldsTheEntriesOldestFirstWithTheirDates) {
     auto context = listContext(7);
     context["timeline"].mutableArray()->push_back(entry("C", "http://x/c.mp3", 1425254400));

@@ -23,6 +23,8 @@ std::string escapeUnreserved(std::string_view text);
 std::string escapePathSegment(std::string_view text);
 // Fails on a '%' not followed by two hex digits. '+' stays '+'.
 std::optional<std::string> unescapePercent(std::string_view text);
+// The local file address of an absolute path ("file:///a%20b/c.mp3"), each segment escaped.
+std::string fileUrlForPath(std::string_view absolutePath);
 
 struct Url {
     std::string scheme;   // lower case

@@ -1,0 +1,31 @@
+#pragma once
+// Until the classic main screen exists: the toolbar with one tab open, over a plain content panel,
+// showing what the headless client's selected channel has on air (or, with an element type, the
+// newest timeline entry of that type). For reviews and screenshots of the panels. Main thread only.
+
+#include "HeadlessClient.hpp"
+#include "host/Host.hpp"
+
+#include <memory>
+#include <string>
+
+class KRDragContainer;
+class KRToolbarView;
+
+class ToolbarClient : public std::enable_shared_from_this<ToolbarClient> {
+public:
+    ToolbarClient(host::Host& host, std::shared_ptr<HeadlessClient> client, int tab, std::string elementType);
+    void start();
+
+private:
+    void build();
+    void refresh();
+
+    host::Host& host_;
+    std::shared_ptr<HeadlessClient> client_;
+    int tab_;
+    std::string elementType_;
+    std::shared_ptr<KRDragContainer> container_;
+    std::shared_ptr<KRToolbarView> toolbar_;
+    std::string shown_;
+};

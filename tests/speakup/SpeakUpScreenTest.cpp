@@ -1,0 +1,180 @@
+#include "SpeakUpScreenFixture.hpp"
+
+#include <cmath>
+
+namespace {
+
+TEST_F(SpeakUpScreenTest, ARecordingLeftRunningStopsAtThirtySecondsWithAFullBar) {
+    makeScreen();
+    openRecorder();
+    EXPECT_EQ(must(screen->audioRecView()).frame().x(), 0);
+    EXPECT_EQ(must(screen->audioRecView()).alpha(), 1);
+    EXPECT_FALSE(must(screen->audioButton()).isEnabled());
+    recordFor(29.9);
+    EXPECT_TRUE(screen->recording());
+    EXPECT_EQ(audio.stops, 0);
+    loop->advance(0.15);
+    EXPECT_FALSE(screen->recording());
+    EXPECT_TRUE(screen->recordingFinished());
+    EXPECT_EQ(audio.stops, 1);
+    EXPECT_EQ(must(screen->audioRecLabel()).text(), "30 s");
+    EXPECT_DOUBLE_EQ(must(screen->audioRecSlider()).progress(), 1.0);
+    EXPECT_EQ(must(screen->recCenter()).alpha(), 0);
+    loop->advance(0.5);
+    EXPECT_EQ(must(screen->sendButton()).frame().x(), screen->sendButtonFrame().x() - 100);
+    EXPECT_EQ(must(screen->recPlayCenter()).alpha(), 1);
+    // Nothing keeps ticking once it has stopped.
+    const std::string label = must(screen->audioRecLabel()).text();
+    loop->advance(5);
+    EXPECT_EQ(must(screen->audioRecLabel()).text(), label);
+}
+
+TEST_F(SpeakUpScreenTest, TheMarkerAndTheSecondsFollowTheProgress) {
+    makeScreen();
+    openRecorder();
+    auto& slider = must(screen->audioRecSlider());
+    slider.setFrame(ui::Rect(20, slider.frame().y(), 200, 6));
+    recordFor(15.001); // the 300th tick, at 15 s
+    EXPECT_EQ(must(screen->audioRecLabel()).text(), "15 s");
+    EXPECT_NEAR(slider.progress(), 0.5, 1e-6);
+    EXPECT_NEAR(must(screen->audioRecIndicator()).center().x, 115, 1e-4);
+    EXPECT_NEAR(must(screen->audioRecLabel()).center().x, 115, 1e-4);
+}
+
+TEST_F(SpeakUpScreenTest, LeavingDuringARecordingStopsRecorderAndClockAtOnce) {
+    makeScreen();
+    openRecorder();
+    recordFor(4.0);
+    screen->backButtonPressed();
+    EXPECT_EQ(audio.stops, 1);
+    EXPECT_FALSE(screen->recording());
+    EXPECT_FALSE(screen->recordingFinished());
+    const std::string label = must(screen->audioRecLabel()).text();
+    loop->advance(40);
+    EXPECT_EQ(must(screen->audioRecLabel()).text(), label);
+    EXPECT_EQ(must(screen->audioRecView()).frame().x(), -must(screen->audioRecView()).frame().width());
+    EXPECT_EQ(must(screen->audioButton()).alpha(), 1);
+    EXPECT_TRUE(must(screen->audioButton()).isEnabled());
+    EXPECT_EQ(must(screen->backButton()).alpha(), 0);
+}
+
+TEST_F(SpeakUpScreenTest, OnlyAFinishedRecordingLeftUnsentIsCounted) {
+    const struct {
+        const char* name;
+        double recordSeconds; // 0: no recording
+        int expected;
+    } cases[] = {{"finished recording", 3, 1}, {"no recording", 0, 0}};
+    for (const auto& c : cases) {
+        makeScreen();
+        openRecorder();
+        if (c.recordSeconds > 0) {
+            recordFor(c.recordSeconds);
+            screen->audioRecButtonPressed();
+            loop->advance(1);
+        }
+        platform::LogCapture log;
+        screen->backButtonPressed();
+        loop->advance(1);
+        EXPECT_EQ(log.count("AnalyticsEvent: speakUpRecAudioNotSent"), static_cast<size_t>(c.expected)) << c.name;
+    }
+}
+
+TEST_F(SpeakUpScreenTest, WithoutAnInputDeviceTheRecorderStaysIdleAndOffersNothing) {
+    audio.noDevice = true;
+    makeScreen();
+    openRecorder();
+    platform::LogCapture log;
+    recordFor(31);
+    EXPECT_FALSE(screen->recording());
+    EXPECT_FALSE(screen->recordingFinished());
+    EXPECT_EQ(must(screen->audioRecLabel()).text(), "0 s");
+    EXPECT_EQ(must(screen->sendButton()).frame(), screen->sendButtonFrame());
+    auto alert = ui::AlertView::visibleAlert("Error");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->message().empty());
+}
+
+TEST_F(SpeakUpScreenTest, AFinishedRecordingPlaysAndStopsFromTheRecordButton) {
+    makeScreen();
+    openRecorder();
+    recordFor(2);
+    screen->audioRecButtonPressed();
+    loop->advance(1);
+    screen->audioRecButtonPressed();
+    EXPECT_TRUE(screen->playing());
+    EXPECT_TRUE(audio.playing);
+    EXPECT_EQ(must(must(screen->recPlayCenter()).image()).name(), "pauseBTNspeakup");
+    screen->audioRecButtonPressed();
+    EXPECT_FALSE(screen->playing());
+    EXPECT_FALSE(audio.playing);
+    EXPECT_EQ(must(must(screen->recPlayCenter()).image()).name(), "playBTNspeakup");
+    EXPECT_EQ(audio.recordings, 1) << "a finished recording's button plays; it does not record again";
+}
+
+TEST_F(SpeakUpScreenTest, OnATabletTheRecorderOnlyFadesWhileThePhotoPanelMoves) {
+    ui::ScopedScreen tablet{{768, 1024}};
+    makeScreen();
+    const double titleLeft = screen->constraintTitleLeft();
+    openRecorder();
+    EXPECT_EQ(must(screen->audioRecView()).frame().x(), 0);
+    EXPECT_EQ(must(screen->audioRecView()).alpha(), 1);
+    EXPECT_EQ(screen->constraintTitleLeft(), titleLeft);
+    screen->backButtonPressed();
+    loop->advance(1);
+    EXPECT_EQ(must(screen->audioRecView()).frame().x(), 0);
+    EXPECT_EQ(must(screen->audioRecView()).alpha(), 0);
+    screen->fotoButtonPressed();
+    loop->advance(1);
+    EXPECT_EQ(must(screen->fotoView()).frame().x(), 0);
+    screen->backButtonPressed();
+    loop->advance(1);
+    EXPECT_EQ(must(screen->fotoView()).frame().x(), -must(screen->fotoView()).frame().width());
+}
+
+TEST_F(SpeakUpScreenTest, TheContactFormScrollsOnAPhoneOnly) {
+    for (bool tablet : {false, true}) {
+        std::optional<ui::ScopedScreen> size;
+        if (tablet) size.emplace(ui::Size{768, 1024});
+        makeScreen();
+        int visible = 0;
+        screen->setOnContactFormVisible([&] { ++visible; });
+        openRecorder();
+        recordFor(1);
+        screen->audioRecButtonPressed();
+        loop->advance(1);
+        screen->sendButtonPressed();
+        EXPECT_EQ(visible, 1);
+        loop->advance(0.8);
+        auto& form = must(screen->contactDetailsView());
+        EXPECT_EQ(form.alpha(), 1);
+        EXPECT_EQ(must(screen->audioRecView()).alpha(), 0);
+        EXPECT_EQ(must(screen->sendButton()).alpha(), 0);
+        if (!tablet) {
+            EXPECT_TRUE(form.isScrollEnabled());
+            EXPECT_EQ(form.contentSize(), (ui::Size{320, 226}));
+        } else {
+            EXPECT_NE(form.contentSize(), (ui::Size{320, 226}));
+        }
+        // Back closes the form and brings the medium's panel back.
+        screen->backButtonPressed();
+        loop->advance(0.8);
+        EXPECT_EQ(form.alpha(), 0);
+        EXPECT_EQ(must(screen->audioRecView()).alpha(), 1);
+        EXPECT_TRUE(screen->recordingFinished());
+    }
+}
+
+TEST_F(SpeakUpScreenTest, ATapOutsideActsAsTheBackButtonOnlyOverIt) {
+    makeScreen();
+    screen->tappedOutsideAtPoint(must(screen->backButton()).frame().center() + ui::Point{0, 150});
+    EXPECT_EQ(must(screen->audioButton()).alpha(), 1) << "the start panel has no step back";
+    openRecorder();
+    screen->tappedOutsideAtPoint(must(screen->backButton()).frame().center());
+    loop->advance(1);
+    EXPECT_EQ(must(screen->audioRecView()).alpha(), 1);
+    screen->tappedOutsideAtPoint(must(screen->backButton()).frame().center() + ui::Point{0, 150});
+    loop->advance(1);
+    EXPECT_EQ(must(screen->audioRecView()).alpha(), 0);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "FtpTestServer.hpp"
+#include "SpeakUpScreenFixture.hpp"
+#include "TestServer.hpp"
+#include "host/HeadlessImagePicker.hpp"
+#include "platform/Settings.hpp"
+#include "speakup/KRFtpManager.hpp"
+#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
+#include "ui/ProgressOverlay.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using testsupport::FtpTestServer;
+
+// Real uploads on loopback take well under a second; this only bounds a broken test.
+constexpr std::chrono::seconds WaitLimit{30};
+
+// The screen in its toolbar panel (which fills the form), sending to a real FTP server named by a
+// settings document on a real HTTP server.
+class SpeakUpSendTest : public SpeakUpScreenTest {
+protected:
+    static void SetUpTestSuite() { ftp = new FtpTestServer({.users = {{"listener", "secret"}}}); }
+    static void TearDownTestSuite() {
+        delete ftp;
+        ftp = nullptr;
+    }
+
+    SpeakUpSendTest() {
+        platform::Settings::shared().set(platform::setting::WebHost, http.url("/"));
+        KRFtpManager::resetSharedManager();
+        useLogin("secret");
+    }
+    ~SpeakUpSendTest() override {
+        ui::ProgressOverlay::dismiss();
+        ui::ImagePicker::setShared(nullptr);
+        panel.reset();
+        KRFtpManager::resetSharedManager();
+        platform::Settings::shared().reload();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ftp->running()) << ftp->log();
+        ftp->clearUploads();
+    }
+
+    void useLogin(const std::string& password) {
+        http.route("/kzo/onairXML/SkoraApp_settings.xml",
+                   {.body = "<settings><upload><server>" + ftp->url() +
+                            "</server><user>listener</user><password>" + password +
+                            "</password></upload></settings>"});
+    }
+    std::shared_ptr<KRSpeakUpViewController> openPanel(const char* station = "Alpha 1") {
+        panel = ui::make<KRToolbarSpeakUpPanel>(ui::Rect(0, 0, 320, 400));
+        auto context = std::make_shared<KRInfoPanelContext>();
+        if (station) context->channelName = station;
+        panel->prepareForContext(context);
+        screen = panel->speakUpViewController();
+        return screen;
+    }
+    // A finished recording with the contact form open.
+    void recordAndOpenForm() {
+        openRecorder();
+        recordFor(3);
+        screen->audioRecButtonPressed();
+        loop->advance(1);
+        screen->sendButtonPressed();
+        loop->advance(0.8);
+    }
+    void fill(const std::string& name, const std::string& number) {
+        must(screen->textFieldName()).setText(name);
+        must(screen->textFieldPhone()).setText(number);
+    }
+    bool waitForAlert(const char* title) {
+        return loop->runUntil([&] { return ui::AlertView::visibleAlert(title) != nullptr; }, WaitLimit);
+    }
+    std::string uploaded(const std::string& suffix) const {
+        for (const auto& name : ftp->files("listener"))
+            if (name.ends_with(suffix)) return platform::readFile(ftp->home("listener") + "/" + name).value_or("");
+        return "<missing>";
+    }
+
+    static FtpTestServer* ftp;
+    testsupport::TestServer http;
+    std::shared_ptr<KRToolbarSpeakUpPanel> panel;
+};
+
+FtpTestServer* SpeakUpSendTest::ftp = nullptr;
+
+TEST_F(SpeakUpSendTest, ARecordingGoesOutOnceAndTheScreenThanksAndReturns) {
+    openPanel();
+    recordAndOpenForm();
+    auto& box = must(screen->textViewDescription());
+    EXPECT_EQ(box.text(), must(screen->textFieldEmail()).placeholder()) << "the placeholder shows";
+    fill("Lytter, Radio", "555");
+    platform::LogCapture log;
+    screen->finalSendButton();
+    screen->finalSendButton(); // a double tap
+    std::string status;
+    ASSERT_TRUE(loop->runUntil(
+        [&] {
+            if (auto overlay = ui::ProgressOverlay::current()) status = overlay->status();
+            return ui::AlertView::visibleAlert("Rezaz") != nullptr;
+        },
+        WaitLimit));
+    EXPECT_EQ(status, "Sending");
+    EXPECT_EQ(ui::ProgressOverlay::current(), nullptr);
+    EXPECT_EQ(must(ui::AlertView::visibleAlert("Rezaz")).message(), "Takk for ditt bidrag");
+    const auto files = ftp->files("listener");
+    ASSERT_EQ(files.size(), 2u) << "one contribution: a media file and its side file";
+    EXPECT_TRUE(files[0].starts_with("Alpha%201,")) << files[0];
+    EXPECT_NE(files[0].find(",audio,Lytter%20Radio,555,email,"), std::string::npos) << files[0];
+    EXPECT_EQ(uploaded(".m4a"), audio.bytes);
+    EXPECT_EQ(uploaded(".json"), "{\"Description\":\"\"}") << "the placeholder is no description";
+    EXPECT_EQ(log.count("AnalyticsEvent: speakUpSendAudio"), 1u);
+    EXPECT_EQ(KRUserData::sharedManager().contactName(), "Lytter, Radio");
+    // Two steps back: the form closes, then the recorder gives way to the start panel.
+    loop->advance(0.8 + 1.0 + 1.0);
+    EXPECT_EQ(must(screen->contactDetailsView()).alpha(), 0);
+    EXPECT_EQ(must(screen->audioButton()).alpha(), 1);
+    EXPECT_EQ(must(screen->backButton()).alpha(), 0);
+    EXPECT_EQ(log.count("speakUpRecAudioNotSent"), 0u);
+    EXPECT_FALSE(screen->isSending());
+}
+
+TEST_F(SpeakUpSendTest, ANewScreenDoesNotTakeTheFileOfARunningUpload) {
+    audio.bytes = std::string(200 * 1024, 'r');
+    openPanel();
+    recordAndOpenForm();
+    fill("First", "1");
+    must(screen->textViewDescription()).setText("Hei");
+    must(screen->textViewDescription()).setTextColor(ui::Color::black());
+    screen->finalSendButton();
+    // The listener goes back to the Speak Up tab at once and starts a new recording.
+    audio.bytes = "second";
+    openPanel();
+    openRecorder();
+    EXPECT_FALSE(platform::fileExists(KRSpeakUpViewController::recordingPath()));
+    ASSERT_TRUE(waitForAlert("Rezaz")) << (ui::AlertView::visibleAlert("Error")
+                                               ? must(ui::AlertView::visibleAlert("Error")).message()
+                                               : std::string("no report"));
+    EXPECT_EQ(uploaded(".m4a"), std::string(200 * 1024, 'r'));
+    EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Hei\"}");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::Folders::temporary()))
+        if (entry.is_regular_file()) left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(SpeakUpSendTest, AFailedUploadSaysWhyAndTheFormStaysToSendAgain) {
+    useLogin("wrong");
+    openPanel(nullptr);
+    recordAndOpenForm();
+    fill("Lytter", "555");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Error"));
+    auto alert = ui::AlertView::visibleAlert("Error");
+    EXPECT_EQ(must(alert).message(), "Not logged in.");
+    ASSERT_EQ(must(alert).buttons().size(), 1u);
+    EXPECT_EQ(must(alert).buttons()[0].title, "Ok");
+    EXPECT_EQ(ui::ProgressOverlay::current(), nullptr);
+    EXPECT_EQ(must(screen->contactDetailsView()).alpha(), 1);
+    EXPECT_TRUE(ftp->files("listener").empty());
+    ui::AlertView::dismissAll();
+
+    useLogin("secret");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Rezaz"));
+    const auto files = ftp->files("listener");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].starts_with("(null),")) << "no station without a channel name: " << files[0];
+    EXPECT_EQ(uploaded(".m4a"), audio.bytes);
+}
+
+TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
+    auto picker = std::make_shared<host::HeadlessImagePicker>();
+    ui::ImagePicker::setShared(picker);
+    auto image = ui::Image::create(ui::Size{40, 30}, 1);
+    const std::string photo = root.path() + "/picked.png";
+    ASSERT_TRUE(must(image).writePng(photo));
+    picker->queueFile(photo);
+    openPanel();
+    screen->fotoButtonPressed();
+    loop->advance(1.0);
+    screen->choosePhotoButtonPressed();
+    loop->runUntilIdle();
+    EXPECT_TRUE(screen->sendImage());
+    ASSERT_EQ(picker->requests().size(), 1u);
+    EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::SavedPhotos);
+    loop->advance(0.5);
+    EXPECT_EQ(must(screen->sendButton()).frame().x(), screen->sendButtonFrame().x() - 100);
+    screen->sendButtonPressed();
+    loop->advance(0.8);
+    EXPECT_EQ(must(screen->fotoView()).alpha(), 0) << "the photo panel gives way to the form";
+    fill("Lytter", "555");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Rezaz"));
+    const auto files = ftp->files("listener");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0].find(",image,"), std::string::npos) << files[0];
+    const std::string jpeg = uploaded(".jpg");
+    ASSERT_GE(jpeg.size(), 2u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+}
+
+} // namespace
