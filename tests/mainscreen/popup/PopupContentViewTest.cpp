@@ -1,6 +1,7 @@
 #include "PopupFixture.hpp"
 #include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRMetadataScrollModel.hpp"
 #include "mainscreen/popup/KRPopupContentCollectionView.hpp"
 #include "mainscreen/popup/KRPopupTitleCollectionView.hpp"
 #include "mainscreen/popup/KRShareSheet.hpp"
@@ -15,6 +16,8 @@
 #include "ui/LayoutLoader.hpp"
 #include "ui/TouchDriver.hpp"
 #include "ui/WebBrowserViewController.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -255,6 +258,43 @@ TEST_F(PopupContentViewTest, ANewTitleSlidesTheBarOutAndBack) {
     EXPECT_TRUE(bar->podcastMode());
     loop->advance(KRPopupContentView::TitleSlideDuration + 0.01);
     EXPECT_EQ(bar->frame(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in scrollers move together by item and page at the end of a drag, within their items.
+TEST_F(PopupContentViewTest, TheStandInScrollersMoveTogetherAndPageWithinTheirItems) {
+    auto pages = popup->contentScroller();
+    auto titles = popup->titleScroller();
+    ASSERT_TRUE(pages && titles);
+    pages->setHidden(false);
+    titles->setHidden(false);
+    popup->layoutIfNeeded();
+    const double page = pages->bounds().width(), title = titles->bounds().width() / 2;
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(pages->numberOfItems(*pages, 0), KRMetadataScrollModel::ElementCount);
+    pages->setContentOffset({2 * page, 0});
+    EXPECT_DOUBLE_EQ(titles->contentOffset().x, 2 * title);
+
+    const struct {
+        double offset, velocity, target;
+    } drags[] = {
+        {2.3 * page, 0.5, 2 * page},  // rests on the nearest page
+        {2.3 * page, 1.5, 3 * page},  // a flick goes one on
+        {2.3 * page, -0.1, 1 * page}, // any move back goes one back
+        {0.2 * page, -3, 0},          // never before the first
+        {5 * page, 4, 5 * page},      // nor after the last
+    };
+    for (const auto& d : drags) {
+        pages->setContentOffset({d.offset, 0});
+        ui::Point target = pages->contentOffset();
+        pages->scrollViewWillEndDragging(*pages, {d.velocity, 0}, target);
+        EXPECT_DOUBLE_EQ(target.x, d.target) << d.offset << " " << d.velocity;
+    }
+    auto empty = ui::make<KRPopupContentCollectionView>();
+    EXPECT_TRUE(std::isnan(empty->normalisedScrollPosition(10))); // no width, no position
 }
 
 } // namespace
