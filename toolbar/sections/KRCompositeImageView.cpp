@@ -34,5 +34,5 @@ void KRCompositeImageView::addImageFromUrl(const std::string& url) {
     view->setClipsToBounds(true);
     addViewToComposite(view);
     platform::logf("Loading url: %s", url.c_str());
-    sections::loadImage(view, url);
+    loads_.load(view, url);
 }

@@ -2,6 +2,7 @@
 // The artist's picture grid: one large picture at the left and six smaller ones in two rows beside
 // it. Pictures load off the main loop into their frames.
 
+#include "toolbar/sections/KRImageLoads.hpp"
 #include "ui/View.hpp"
 
 #include <string>
@@ -24,4 +25,5 @@ public:
 
 private:
     int itemIndex_ = 0;
+    KRImageLoads loads_;
 };

@@ -55,7 +55,7 @@ void KRInfoPanelHostInfoSection::createContent() {
         portrait->setContentMode(ui::ContentMode::AspectFill);
         portrait->setClipsToBounds(true);
         addSubview(portrait);
-        sections::loadImage(portrait, *url);
+        imageLoads().load(portrait, *url);
         textX = m + e;
         textWidth = w - 2 * m - e;
         p = t + height;

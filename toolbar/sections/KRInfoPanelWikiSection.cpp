@@ -68,7 +68,7 @@ void KRInfoPanelWikiSection::createContent() {
         picture->setContentMode(ui::ContentMode::AspectFill);
         picture->setClipsToBounds(true);
         addSubview(picture);
-        sections::loadImage(picture, *imageUrl);
+        imageLoads().load(picture, *imageUrl);
     }
     setContentHeight(t + measured.height + bottomMargin());
     addMoreIcon();

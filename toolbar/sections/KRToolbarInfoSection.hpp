@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "radio/context/KRInfoPanelContext.hpp"
+#include "toolbar/sections/KRImageLoads.hpp"
 #include "ui/View.hpp"
 
 #include <memory>
@@ -47,8 +48,11 @@ protected:
     void addMoreIcon();
     // Runs the context's contentLoadedBlock (a kind changed its height after createContent).
     void notifyContentLoaded() const;
+    // Pictures that load into image views of the section; they stop when the section goes.
+    KRImageLoads& imageLoads() { return imageLoads_; }
 
 private:
     std::shared_ptr<KRInfoPanelContext> context_;
     std::optional<std::string> moreLinkUrl_;
+    KRImageLoads imageLoads_;
 };

@@ -1,6 +1,5 @@
 #include "toolbar/sections/SectionHelpers.hpp"
 
-#include "radio/images/KRImageQ.hpp"
 #include "ui/Screen.hpp"
 
 namespace sections {
@@ -21,15 +20,6 @@ std::optional<std::string> textOf(const platform::Value& dict, std::string_view 
 
 ui::Size sizeOf(const ui::ImagePtr& image) {
     return image ? image->size() : ui::Size{0, 0};
-}
-
-void loadImage(const std::shared_ptr<ui::ImageView>& view, const std::string& url) {
-    if (!view || url.empty()) return;
-    std::weak_ptr<ui::ImageView> weakView = view;
-    KRImageQ::queueImageFromUrl(url, [weakView](const ui::ImagePtr& image) {
-        auto target = weakView.lock();
-        if (target && image) target->setImage(image);
-    });
 }
 
 } // namespace sections

@@ -5,9 +5,7 @@
 
 #include "platform/Value.hpp"
 #include "ui/Image.hpp"
-#include "ui/ImageView.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +24,5 @@ std::optional<std::string> textOf(const platform::Value& dict, std::string_view 
 
 // A picture's size in points, 0 by 0 without one.
 ui::Size sizeOf(const ui::ImagePtr& image);
-
-// Loads the address into the view through the image queue (file cache, else download, both off the
-// main loop); the view shows nothing until the picture arrives, and a view that is gone by then is
-// left alone. A failed load leaves the view empty.
-void loadImage(const std::shared_ptr<ui::ImageView>& view, const std::string& url);
 
 } // namespace sections

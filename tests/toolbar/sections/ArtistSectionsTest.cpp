@@ -294,7 +294,7 @@ TEST_F(ArtistSections, TweetsStackNameAgeAndText) {
 
 class SocialPhoto : public ImageLoadFixture {
 protected:
-    void TearDown() override { KRImageQ::resetSharedQ(); }
+    void TearDown() override { endImageLoads(*loop); }
 };
 
 TEST_F(SocialPhoto, PhotoArrivesAfterTheSectionWasShown) {

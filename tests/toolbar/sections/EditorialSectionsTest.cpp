@@ -135,7 +135,7 @@ protected:
     void SetUp() override { ui::Application::shared().setOpener(std::make_shared<RecordingOpener>()); }
     void TearDown() override {
         ui::Application::shared().setOpener(nullptr);
-        KRImageQ::resetSharedQ();
+        endImageLoads(*loop);
     }
 };
 

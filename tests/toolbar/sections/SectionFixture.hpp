@@ -14,12 +14,24 @@
 #include "ui/ViewController.hpp"
 #include "ui/WebBrowserViewController.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace sectiontest {
+
+// Lets the picture loads a test started end (or be cancelled) before the next test, so that no load is
+// still running on a worker when the test's loop and folders go, then starts the queue afresh.
+inline void endImageLoads(platform::ManualRunLoop& loop) {
+    auto idle = [] {
+        auto& q = KRImageQ::sharedQ();
+        return q.activeLoads() == 0 && q.opQ().operationCount() == 0;
+    };
+    loop.runUntil(idle, std::chrono::milliseconds(5000));
+    KRImageQ::resetSharedQ();
+}
 
 struct RecordingOpener : ui::UrlOpener {
     std::vector<std::string> opened;
@@ -45,8 +57,7 @@ protected:
     void TearDown() override {
         ui::Application::shared().setOpener(nullptr);
         KRInAppBrowser::resetSharedBrowser();
-        // Loads a test started end with it, not in the next test's loop.
-        KRImageQ::resetSharedQ();
+        endImageLoads(*loop);
     }
 
     // The address the in-app browser was asked to show, empty when none.

@@ -51,7 +51,7 @@ protected:
     void SetUp() override { ui::Application::shared().setOpener(std::make_shared<RecordingOpener>()); }
     void TearDown() override {
         ui::Application::shared().setOpener(nullptr);
-        KRImageQ::resetSharedQ();
+        endImageLoads(*loop);
     }
 
     std::string picture(const std::string& name, int w, int h, double hue) {
