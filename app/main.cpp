@@ -6,10 +6,11 @@
 #include "PodcastClient.hpp"
 #include "PodcastScreenReview.hpp"
 #include "SpeakUpSender.hpp"
-#include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
+#include "host/WebKitEngine.hpp"
+#include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -17,7 +18,6 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "playback/mpris/NowPlayingMpris.hpp"
-#include "host/WebKitEngine.hpp"
 #include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
@@ -41,6 +41,8 @@ namespace {
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
+// How often a screenshot that could not be saved is tried again (a few seconds in all).
+constexpr int ScreenshotTries = 50;
 
 // An interrupt ends a run without a window (sending a contribution).
 gboolean quitOnSignal(gpointer) {
@@ -131,18 +133,22 @@ int main(int argc, char** argv) {
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
     // With a window the engine's own User-Agent is the one the app's requests name.
-    if (dynamic_cast<host::GtkWindowHost*>(host.get())) appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
+    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
+        appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
     if (options.duration) loop.after(*options.duration, [&host] { host->close(); });
     // A window shows a moment after it is asked to; the screenshot waits for it.
+    int screenshotTries = 0;
     std::function<void()> screenshot = [&] {
         if (!host->isShowing()) {
             loop.after(ScreenshotRetry, screenshot);
             return;
         }
-        host->saveScreenshot(options.screenshot);
+        // A window that has not drawn its first frame yet has nothing to save.
+        if (!host->saveScreenshot(options.screenshot) && ++screenshotTries < ScreenshotTries)
+            loop.after(ScreenshotRetry, screenshot);
     };
     if (!options.screenshot.empty()) loop.after(options.after, screenshot);
 
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::shared_ptr<HeadlessClient> client;
-    std::shared_ptr<WindowClient> screen;
+    std::shared_ptr<KRUI3ViewController> screen;
     std::shared_ptr<PodcastClient> podcasts;
     std::shared_ptr<ui::View> podcastScreen;
     if (options.podcasts) {
@@ -178,10 +184,15 @@ int main(int argc, char** argv) {
         podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
                                           options.podcastPage);
         host->show();
+    } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
+        // The drawer screen picks and plays the channels; the lines only follow the stream.
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->startObserving();
+        screen = std::make_shared<KRUI3ViewController>();
+        host->window()->setRootViewController(screen);
+        host->show();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        screen = std::make_shared<WindowClient>(*host, client);
-        screen->start();
         host->show();
         client->start();
     }
@@ -194,6 +205,7 @@ int main(int argc, char** argv) {
     g_source_remove(termSource);
     nowPlayingOnDesktop.reset();
     mpris.reset();
+    if (screen) host->window()->setRootViewController(nullptr);
     screen.reset();
     podcastScreen.reset();
     host.reset();
