@@ -288,8 +288,8 @@ void KRUI3ViewController::pauseButtonPressed() {
 }
 
 bool KRUI3ViewController::shouldAutorotate() const {
-    auto popup = popupContentView.lock();
-    return popup && popup->alpha() == 1;
+    // Fully shown: both opening steps have ended (a hidden popup keeps its alpha of 1).
+    return popupState_ == PopupState::Shown;
 }
 
 unsigned KRUI3ViewController::supportedInterfaceOrientations() const {
