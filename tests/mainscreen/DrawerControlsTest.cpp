@@ -19,6 +19,7 @@
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
+#include "render/Renderer.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Label.hpp"
 #include "ui/Screen.hpp"
@@ -185,6 +186,10 @@ TEST_F(DrawerControlsTest, TheDrawerOpensFromTheScreenAndDimsThePage) {
     EXPECT_TRUE(screen->isChannelPickerOpen());
     EXPECT_DOUBLE_EQ(must(screen->timelineContainer.lock()).alpha(), 0.3);
     EXPECT_DOUBLE_EQ(must(screen->channelImageView.lock()).alpha(), 0.3);
+    if (const char* out = std::getenv("SKORA_RENDER_OUT")) {
+        window->layoutIfNeeded();
+        EXPECT_TRUE(render::renderToPng(*window, std::string(out) + "/drawer-open.png"));
+    }
     screen->closeChannelPicker();
     loop->advance(KRDrawerMotion::AnimationDuration);
     EXPECT_FALSE(screen->isChannelPickerOpen());
@@ -216,6 +221,13 @@ TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
         EXPECT_TRUE(must(screen->contentContainer.lock()).isHidden());
         EXPECT_EQ(must(screen->podcastNowPlaying()).programTitle()->text(), "Episode 1");
         EXPECT_EQ(KROfflinePlayer::sharedPlayer().currentStream(), "http://127.0.0.1:9/ep1.mp3");
+
+        // A person looks at it with SKORA_RENDER_OUT=folder.
+        if (const char* out = std::getenv("SKORA_RENDER_OUT")) {
+            window->layoutIfNeeded();
+            EXPECT_TRUE(render::renderToPng(*window, std::string(out) + "/podcast-mode-" +
+                                                         std::to_string(int(c.size.height)) + ".png"));
+        }
 
         // The same episode again only resumes; leaving rebuilds nothing until a new episode.
         auto bar = screen->podcastPlayer();
