@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
         host->show();
         podcasts->start();
     } else if (options.podcastScreen) {
-        podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
-                                          options.podcastPage);
+        podcastScreen =
+            showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen), options.podcastPage);
         host->show();
     } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
