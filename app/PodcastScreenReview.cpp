@@ -15,8 +15,8 @@ std::shared_ptr<ui::View> showPodcastScreen(host::Host& host, std::int32_t stati
     auto panel = ui::make<KRToolbarPodcastView>(window.bounds());
     panel->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     window.addSubview(panel);
-    KRInfoPanelContext context;
-    context.channelId = station;
+    auto context = std::make_shared<KRInfoPanelContext>();
+    context->channelId = station;
     panel->prepareForContext(context);
     if (page != 0) {
         std::weak_ptr<KRToolbarPodcastView> weak = panel;

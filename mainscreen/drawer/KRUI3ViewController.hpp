@@ -12,7 +12,9 @@
 // mode, play/pause and remote events).
 
 #include "mainscreen/drawer/KRChannelTimelineModel.hpp"
+#include "mainscreen/drawer/KRDrawerMotion.hpp"
 #include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/drawer/KRPodcastBundle.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
 #include "mainscreen/popup/KRPopupContentView.hpp"
@@ -24,6 +26,7 @@
 #include "platform/Value.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
+#include "ui/AppEvents.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Button.hpp"
 #include "ui/GestureRecognizer.hpp"
@@ -34,6 +37,10 @@
 #include <optional>
 
 class KRContentImageView;
+class KRNowPlayingView;
+class KRPodcastBarView;
+class KRPodcastTimelineView;
+class UIButtonWithBlock;
 
 class KRUI3ViewController : public ui::ViewController, public KRMainControllerDelegate {
 public:
@@ -109,6 +116,40 @@ public:
     void enableRemoteControl();
     void openChannelPicker();
     bool isChannelPickerOpen() const;
+    void menuCaptureViewTapped(ui::GestureRecognizer& recognizer);
+    void drawerOpenPressed() { openChannelPicker(); }
+    void setMainPageAlpha(double alpha);
+    std::shared_ptr<UIButtonWithBlock> addButtonToContainer(ui::View& container, double x, ui::Size size,
+                                                            const std::string& title,
+                                                            const std::string& icon);
+    void openRezazPopup();
+    void openPopupViewWithContentView(ui::ViewPtr view);
+    void openPopupViewWithContentViewOrUrl(ui::ViewPtr view, std::optional<std::string> url);
+    void playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle);
+    void remoteControlReceivedWithEvent(ui::RemoteEvent event);
+    bool shouldAutorotate() const override;
+    unsigned supportedInterfaceOrientations() const override;
+    bool canBecomeFirstResponder() const { return true; }
+
+    // The popup: hidden, opening (two 0.4 s steps), shown, closing (two steps). An opening asked for
+    // while the popup opens or shows only changes what it shows; one asked for while it closes
+    // follows when the closing has ended.
+    enum class PopupState { Hidden, Opening, Shown, Closing };
+    static constexpr double PopupStepDuration = 0.4;
+    PopupState popupState() const { return popupState_; }
+    // What the popup shows: a page address or a native view (the Speak Up panel's host).
+    const std::optional<std::string>& popupUrl() const { return popupUrl_; }
+    const ui::ViewPtr& popupAttachedView() const { return popupView_; }
+    const std::shared_ptr<KRDrawerMotion>& drawerMotion();
+
+    // Podcast mode: on exactly while podcastPlayer() exists.
+    bool isPodcastMode() const { return podcastPlayer_ != nullptr; }
+    const std::shared_ptr<KRPodcastBundle>& podcastBundle() const { return podcastBundle_; }
+    const std::shared_ptr<KRNowPlayingView>& podcastNowPlaying() const { return podcastNowPlaying_; }
+    const std::shared_ptr<KRContentImageView>& podcastContentView() const { return podcastContentView_; }
+    const std::shared_ptr<KRPodcastTimelineView>& podcastTimelineView() const { return podcastTimelineView_; }
+    const std::shared_ptr<KRPodcastBarView>& podcastPlayer() const { return podcastPlayer_; }
+    const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return timelineBlurView_; }
 
     // Outlets: the view tree holds them.
     std::weak_ptr<KRWallpaperView> wallpaperView;
@@ -167,4 +208,19 @@ private:
     // The newest page, kept until its artwork is taken for the lock screen.
     std::shared_ptr<KRContentImageView> artworkView_;
     platform::TimerHandle artworkTimer_;
+
+    // The controls.
+    void showPopupContent();
+    void finishPopupClosing();
+    std::shared_ptr<KRDrawerMotion> drawerMotion_;
+    PopupState popupState_ = PopupState::Hidden;
+    std::optional<std::string> popupUrl_;
+    ui::ViewPtr popupView_;
+    std::optional<std::pair<ui::ViewPtr, std::optional<std::string>>> pendingPopup_;
+    std::shared_ptr<KRPodcastBundle> podcastBundle_;
+    std::shared_ptr<KRNowPlayingView> podcastNowPlaying_;
+    std::shared_ptr<KRContentImageView> podcastContentView_;
+    std::shared_ptr<KRPodcastTimelineView> podcastTimelineView_;
+    std::shared_ptr<KRPodcastBarView> podcastPlayer_;
+    std::shared_ptr<ui::BlurView> timelineBlurView_;
 };

@@ -1,43 +1,324 @@
-// Open here: the top buttons, the drawer's drag and animation, the popup pages and the Speak Up
-// popup, podcast mode and rotation. What stands is what the screen needs meanwhile: the drawer
-// opens and closes at once, and the play/pause button, the keyboard and the desktop's media
-// controls play and pause the live radio.
+// The drawer screen's controls: the top buttons, the drawer's drag and animation, the popup and the
+// Speak Up popup, play/pause, rotation and remote events. Podcast mode is in
+// KRUI3ViewControllerPodcast.cpp.
 
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "playback/RemoteRadioControl.hpp"
 #include "playback/Vantor.hpp"
-#include "ui/AppEvents.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/app/KRAnalytics.hpp"
+#include "radio/shell/KRAppDelegate.hpp"
+#include "radio/ui/UIButtonWithBlock.hpp"
+#include "radio/ui/UILabelLabelWithStyle.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Screen.hpp"
+
+#include <cmath>
+
+namespace {
+
+// Four slots share the button row; "Send inn" takes the rightmost.
+constexpr double kSlotShare = 0.25;
+constexpr int kRezazSlot = 3;
+// The title under each button (tablets: lower and taller).
+constexpr double kTitleY = 30, kTitleHeight = 20, kTabletTitleY = 64, kTabletTitleHeight = 40;
+// The Speak Up panel inside the popup (tablets in brackets): (0, 140, 320, 300) [(0, 280, 768, 600)].
+const ui::Rect kRezazFrame{0, 140, 320, 300}, kTabletRezazFrame{0, 280, 768, 600};
+const ui::Rect kRezazHostFrame{0, 0, 100, 100};
+
+} // namespace
 
 KRUI3ViewController::~KRUI3ViewController() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
-void KRUI3ViewController::createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>&) {}
+// --- Top buttons ---
 
-void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
-    platform::logf("Popup page asked for: %s", url.c_str());
+void KRUI3ViewController::createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+    auto container = channelButtonContainer.lock();
+    if (!container) return;
+    for (auto subviews = container->subviews(); const auto& subview : subviews)
+        subview->removeFromSuperview();
+    const double c = std::floor(container->bounds().width() * kSlotShare);
+    const ui::Size size{c, container->bounds().height()};
+    auto strong = self(); // the screen lives as long as the process
+    addButtonToContainer(*container, kRezazSlot * c, size, "Send inn", "Send inn(rezaz)")
+        ->setActionBlock([strong] { strong->openRezazPopup(); });
+    if (!channel) return;
+    double x = (kRezazSlot - 1) * c;
+    struct Page {
+        const std::string& address;
+        const char* title;
+        const char* icon;
+    };
+    const Page pages[] = {{channel->navigationPodcast, "Podkast", "Podcast"},
+                          {channel->navigationVideo, "Video", "Video"},
+                          {channel->navigationRecent, "Aktuelt", "Aktuelt"}};
+    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    for (const auto& page : pages) {
+        if (page.address.empty()) continue;
+        addButtonToContainer(*container, x, size, page.title, page.icon)
+            ->setActionBlock([weak, url = page.address] {
+                if (auto screen = weak.lock()) screen->openPopupViewWithUrl(url);
+            });
+        x -= c;
+    }
 }
 
-void KRUI3ViewController::closePopupView() {}
+std::shared_ptr<UIButtonWithBlock> KRUI3ViewController::addButtonToContainer(ui::View& container, double x,
+                                                                             ui::Size size,
+                                                                             const std::string& title,
+                                                                             const std::string& icon) {
+    const double c = size.width;
+    auto button = ui::make<UIButtonWithBlock>(ui::Rect{x, 0, c, c});
+    button->setImage(ui::Image::named(icon));
+    container.addSubview(button);
+    const bool tablet = ui::isTablet();
+    auto label = ui::make<ui::Label>(
+        ui::Rect{x, tablet ? kTabletTitleY : kTitleY, c, tablet ? kTabletTitleHeight : kTitleHeight});
+    label->setText(title);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    UILabelLabelWithStyle::setStyle(*label, "MenuTitle");
+    label->setUserInteractionEnabled(false);
+    container.addSubview(label);
+    return button;
+}
 
-void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters&) {}
+void KRUI3ViewController::topButtonsTapped(ui::GestureRecognizer& recognizer) {
+    if (recognizer.state() != ui::GestureState::Ended) return;
+    platform::log("Top tapped");
+    openRezazPopup();
+}
 
-void KRUI3ViewController::pausePodcastWithProperties(const std::optional<KRBridgeParameters>&) {}
+void KRUI3ViewController::openRezazPopup() {
+    KRAnalytics::eventWithName("speakUpOpen");
+    auto host = ui::make<ui::View>(kRezazHostFrame);
+    host->setBackgroundColor(ui::Color::clear());
+    // The Speak Up panel (KRToolbarSpeakUpPanel) goes into this frame of the host, prepared with a
+    // context whose channel name is the current station; the host keeps the frame for it.
+    auto slot = ui::make<ui::View>(ui::isTablet() ? kTabletRezazFrame : kRezazFrame);
+    slot->setTag(kRezazSlot);
+    host->addSubview(slot);
+    openPopupViewWithContentView(host);
+}
 
-void KRUI3ViewController::closePodcastAndPlayRadio(bool) {}
+// --- The drawer ---
+
+const std::shared_ptr<KRDrawerMotion>& KRUI3ViewController::drawerMotion() {
+    if (!drawerMotion_) {
+        std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+        drawerMotion_ =
+            std::make_shared<KRDrawerMotion>(view(), channelPicker_, channelImageView, [weak](double alpha) {
+                if (auto screen = weak.lock()) screen->setMainPageAlpha(alpha);
+            });
+    }
+    return drawerMotion_;
+}
+
+void KRUI3ViewController::openChannelPicker() {
+    if (channelPicker_) drawerMotion()->openChannelPicker();
+}
+
+bool KRUI3ViewController::isChannelPickerOpen() const {
+    return channelPicker_ && channelPicker_->frame().x() >= 0;
+}
+
+void KRUI3ViewController::closeChannelPicker() {
+    if (channelPicker_) drawerMotion()->closeChannelPicker();
+}
+
+void KRUI3ViewController::setMainPageAlpha(double alpha) {
+    if (auto view = contentContainer.lock()) view->setAlpha(alpha);
+    if (auto view = timelineContainer.lock()) view->setAlpha(alpha);
+    if (auto view = channelTitleView.lock()) view->setAlpha(alpha);
+    if (auto view = channelButtonContainer.lock()) view->setAlpha(alpha);
+    if (auto view = channelImageView.lock()) view->setAlpha(alpha);
+    if (auto view = pauseButton.lock()) view->setAlpha(alpha);
+}
+
+void KRUI3ViewController::channelImageTapped(ui::GestureRecognizer& recognizer) {
+    if (channelPicker_) drawerMotion()->channelImageTapped(recognizer.state());
+}
+
+void KRUI3ViewController::channelIconPanned(ui::GestureRecognizer& recognizer) {
+    if (channelPicker_) drawerMotion()->channelIconPanned(recognizer);
+}
+
+void KRUI3ViewController::menuCaptureViewTapped(ui::GestureRecognizer& recognizer) {
+    if (channelPicker_) drawerMotion()->menuCaptureViewTapped(recognizer.state());
+}
+
+void KRUI3ViewController::menuCaptureViewDragged(ui::GestureRecognizer& recognizer) {
+    if (channelPicker_) drawerMotion()->menuCaptureViewDragged(recognizer);
+}
+
+// --- The popup ---
+
+void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
+    platform::logf("Opening popup with %s", url.c_str());
+    openPopupViewWithContentViewOrUrl(nullptr, url);
+}
+
+void KRUI3ViewController::openPopupViewWithContentView(ui::ViewPtr view) {
+    openPopupViewWithContentViewOrUrl(std::move(view), std::nullopt);
+}
+
+void KRUI3ViewController::showPopupContent() {
+    auto popup = popupContentView.lock();
+    if (!popup) return;
+    // The popup panel loads a blank page, then the view or the address; until the panel with its
+    // web view joins this screen, an attached view is shown in the popup as it is.
+    for (auto subviews = popup->subviews(); const auto& subview : subviews)
+        if (subview != bottomBar()) subview->removeFromSuperview();
+    if (popupView_) popup->insertSubview(popupView_, 0);
+}
+
+void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentView,
+                                                            std::optional<std::string> url) {
+    if (popupState_ == PopupState::Closing) {
+        pendingPopup_.emplace(std::move(contentView), std::move(url));
+        return;
+    }
+    popupView_ = std::move(contentView);
+    popupUrl_ = std::move(url);
+    if (popupState_ != PopupState::Hidden) {
+        // Already opening or shown: only the content changes.
+        showPopupContent();
+        return;
+    }
+    auto popup = popupContentView.lock();
+    auto blur = blurView.lock();
+    if (!popup || !blur) return;
+    popupState_ = PopupState::Opening;
+    KRAdManager::sharedManager().suspendAds(true);
+    popup->setAlpha(0);
+    popup->setHidden(false);
+    blur->setDynamic(true);
+    showPopupContent();
+    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    ui::animate(
+        PopupStepDuration,
+        [this, &blur] {
+            for (const auto& faded : std::initializer_list<ui::ViewPtr>{
+                     channelImageView.lock(), channelButtonContainer.lock(), timelineContainer.lock(),
+                     channelTitleView.lock(), pauseButton.lock()})
+                if (faded) faded->setAlpha(0);
+            blur->setAlpha(1);
+        },
+        [weak](bool) {
+            auto screen = weak.lock();
+            if (!screen || screen->popupState_ != PopupState::Opening) return;
+            if (auto shownBlur = screen->blurView.lock()) shownBlur->setDynamic(false);
+            auto shown = screen->popupContentView.lock();
+            ui::animate(
+                PopupStepDuration,
+                [&shown] {
+                    if (shown) shown->setAlpha(1);
+                },
+                [weak](bool) {
+                    auto opened = weak.lock();
+                    if (opened && opened->popupState_ == PopupState::Opening)
+                        opened->popupState_ = PopupState::Shown;
+                });
+        });
+}
+
+void KRUI3ViewController::closePopupView() {
+    if (popupState_ == PopupState::Hidden || popupState_ == PopupState::Closing) return;
+    popupState_ = PopupState::Closing;
+    updatePlayPauseButton();
+    auto popup = popupContentView.lock();
+    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    ui::animate(
+        PopupStepDuration,
+        [&popup] {
+            if (popup) popup->setAlpha(0);
+        },
+        [weak](bool) {
+            auto screen = weak.lock();
+            if (!screen || screen->popupState_ != PopupState::Closing) return;
+            ui::animate(
+                PopupStepDuration,
+                [&screen] {
+                    for (const auto& shown : std::initializer_list<ui::ViewPtr>{
+                             screen->channelButtonContainer.lock(), screen->channelImageView.lock(),
+                             screen->timelineContainer.lock(), screen->channelTitleView.lock(),
+                             screen->pauseButton.lock()})
+                        if (shown) shown->setAlpha(1);
+                    if (auto blur = screen->blurView.lock()) blur->setAlpha(0);
+                },
+                [weak](bool) {
+                    if (auto closed = weak.lock()) closed->finishPopupClosing();
+                });
+        });
+    KRAdManager::sharedManager().suspendAds(false);
+}
+
+void KRUI3ViewController::finishPopupClosing() {
+    if (popupState_ != PopupState::Closing) return;
+    if (auto popup = popupContentView.lock()) popup->setHidden(true);
+    popupState_ = PopupState::Hidden;
+    popupView_.reset();
+    popupUrl_.reset();
+    showPopupContent();
+    if (auto next = std::exchange(pendingPopup_, std::nullopt))
+        openPopupViewWithContentViewOrUrl(std::move(next->first), std::move(next->second));
+}
+
+// --- Play/pause, rotation and remote events ---
 
 void KRUI3ViewController::updatePlayPauseButton() {
+    const bool paused = isPodcastMode() ? !KROfflinePlayer::sharedPlayer().isPlaying()
+                                        : !QDRadioManager::sharedManager().isPlaying();
     if (auto button = pauseButton.lock())
-        button->setImage(
-            ui::Image::named(QDRadioManager::sharedManager().isPlaying() ? "pause_btn_n" : "play_btn_n"));
+        button->setImage(ui::Image::named(paused ? "play_btn_n" : "pause_btn_n"));
     if (auto bar = bottomBar()) bar->updatePlayPauseButton();
 }
 
 void KRUI3ViewController::pauseButtonPressed() {
-    QDRadioManager::sharedManager().toggleRadioStream();
+    if (isPodcastMode())
+        KROfflinePlayer::sharedPlayer().togglePlayback();
+    else
+        QDRadioManager::sharedManager().toggleRadioStream();
+    updatePlayPauseButton();
+}
+
+bool KRUI3ViewController::shouldAutorotate() const {
+    // Fully shown: both opening steps have ended (a hidden popup keeps its alpha of 1).
+    return popupState_ == PopupState::Shown;
+}
+
+unsigned KRUI3ViewController::supportedInterfaceOrientations() const {
+    if (!shouldAutorotate()) return KRAppDelegate::PortraitOnly;
+    auto* app = KRAppDelegate::current();
+    return app && app->isVideoInFullScreenMode() ? KRAppDelegate::AllButUpsideDown
+                                                 : KRAppDelegate::PortraitOnly;
+}
+
+void KRUI3ViewController::remoteControlReceivedWithEvent(ui::RemoteEvent event) {
+    platform::log("---> VC Remote control event received");
+    if (isPodcastMode()) {
+        // Play plays and pause pauses: a second press of the same key never turns it around.
+        auto& player = KROfflinePlayer::sharedPlayer();
+        switch (event) {
+        case ui::RemoteEvent::Play:
+            player.resume();
+            break;
+        case ui::RemoteEvent::Pause:
+        case ui::RemoteEvent::Stop:
+            player.pause();
+            break;
+        case ui::RemoteEvent::TogglePlayPause:
+            player.togglePlayback();
+            break;
+        }
+    } else {
+        applyRemoteEventToRadio(event);
+    }
     updatePlayPauseButton();
 }
 
@@ -49,43 +330,10 @@ void KRUI3ViewController::enableRemoteControl() {
                           [weak](const platform::Notification& note) {
                               auto screen = weak.lock();
                               auto event = ui::remoteEventOf(note);
-                              if (!screen || !event) return;
-                              applyRemoteEventToRadio(*event);
-                              screen->updatePlayPauseButton();
+                              if (screen && event) screen->remoteControlReceivedWithEvent(*event);
                           });
     center.addObserverFor(this, std::string(Vantor::StatusChangedNotification), nullptr,
                           [weak](const platform::Notification&) {
                               if (auto screen = weak.lock()) screen->updatePlayPauseButton();
                           });
 }
-
-void KRUI3ViewController::openChannelPicker() {
-    if (!channelPicker_) return;
-    ui::Rect frame = channelPicker_->frame();
-    channelPicker_->setFrame({{0, frame.y()}, frame.size});
-    view()->bringSubviewToFront(channelPicker_.get());
-}
-
-bool KRUI3ViewController::isChannelPickerOpen() const {
-    return channelPicker_ && channelPicker_->frame().x() >= 0;
-}
-
-void KRUI3ViewController::closeChannelPicker() {
-    if (!channelPicker_) return;
-    ui::Rect frame = channelPicker_->frame();
-    channelPicker_->setFrame({{-frame.width(), frame.y()}, frame.size});
-}
-
-void KRUI3ViewController::channelImageTapped(ui::GestureRecognizer& recognizer) {
-    if (recognizer.state() != ui::GestureState::Ended) return;
-    if (isChannelPickerOpen())
-        closeChannelPicker();
-    else
-        openChannelPicker();
-}
-
-void KRUI3ViewController::channelIconPanned(ui::GestureRecognizer&) {}
-
-void KRUI3ViewController::topButtonsTapped(ui::GestureRecognizer&) {}
-
-void KRUI3ViewController::menuCaptureViewDragged(ui::GestureRecognizer&) {}

@@ -16,7 +16,7 @@ KRToolbarPodcastView::KRToolbarPodcastView(const ui::Rect& frame)
     setBackgroundColor(kBackground);
 }
 
-void KRToolbarPodcastView::prepareForContext(const KRInfoPanelContext& context) {
+void KRToolbarPodcastView::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
     const float w = static_cast<float>(frame().width());
     const float h = ui::isTablet() ? TabletContentHeight : ContentHeight;
     platform::log("Podcats content size = {" + ui::formatNumber(w) + ", " + ui::formatNumber(h) + "}");
@@ -25,7 +25,7 @@ void KRToolbarPodcastView::prepareForContext(const KRInfoPanelContext& context) 
     podcastViewController_ = std::make_shared<KRPodcastViewController>();
     podcastViewController_->view()->setFrame({0, 0, w, w});
     addSubview(podcastViewController_->view());
-    podcastViewController_->configureCollectionForStation(context.channelId);
+    podcastViewController_->configureCollectionForStation(context ? context->channelId : 0);
 
     std::weak_ptr<View> weak = weak_from_this();
     podcastViewController_->setRequestCloseBlock([weak] {
@@ -45,10 +45,11 @@ void KRToolbarPodcastView::prepareForContext(const KRInfoPanelContext& context) 
     KRAnalytics::eventWithName("podcastSectionOpen");
 }
 
-void KRToolbarPodcastView::updateWithContext(const KRInfoPanelContext& context) {
-    if (!podcastViewController_ || context.channelId == podcastViewController_->stationId()) return;
+void KRToolbarPodcastView::updateWithContext(const std::shared_ptr<KRInfoPanelContext>& context) {
+    const std::int64_t station = context ? context->channelId : 0;
+    if (!podcastViewController_ || station == podcastViewController_->stationId()) return;
     setPage(0);
-    podcastViewController_->updateCollectionForStation(context.channelId);
+    podcastViewController_->updateCollectionForStation(station);
 }
 
 void KRToolbarPodcastView::setPage(int page) {

@@ -28,8 +28,9 @@ public:
         return podcastViewController_;
     }
 
-    void prepareForContext(const KRInfoPanelContext& context);
-    void updateWithContext(const KRInfoPanelContext& context);
+    // A null context has no channel: station 0, which has no podcasts.
+    void prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context);
+    void updateWithContext(const std::shared_ptr<KRInfoPanelContext>& context);
     // 0 programmes, 1 recent episodes, 2 downloads.
     void setPage(int page);
 

@@ -179,7 +179,8 @@ TEST_F(KRPodcastViewControllerTest, DownloadingSwitchesToTheDownloadsWhichPlayFr
     ASSERT_EQ(browser->numberOfRows(), 1);
     EXPECT_EQ(browser->rowTitle(0), episode->title);
     EXPECT_TRUE(log.contains("--> AnalyticsEvent: podcastDownload [" + episode->title + "]"));
-    ASSERT_TRUE(waitFor([&] { return browser->rowDetail(0) == "Complete"; }));
+    // The demo encodes the episode when it is asked for: on a loaded machine that takes a while.
+    ASSERT_TRUE(loop->runUntil([&] { return browser->rowDetail(0) == "Complete"; }, std::chrono::seconds(90)));
     EXPECT_TRUE(log.contains("PodDownload success = 1"));
     EXPECT_TRUE(std::filesystem::exists(KRPodcastService::downloadListFile()));
 

@@ -15,15 +15,13 @@ protected:
         auto panel = ui::make<KRToolbarPodcastView>(ui::Rect{0, 0, 320, 200});
         panel->setSizeUpdated([this](float w, float h) { reported.emplace_back(w, h); });
         panel->setRequestCloseBlock([this] { ++closed; });
-        KRInfoPanelContext context;
-        context.channelId = channel;
-        panel->prepareForContext(context);
+        panel->prepareForContext(contextFor(channel));
         browser = panel->podcastViewController();
         return panel;
     }
-    KRInfoPanelContext contextFor(std::int32_t channel) {
-        KRInfoPanelContext context;
-        context.channelId = channel;
+    static std::shared_ptr<KRInfoPanelContext> contextFor(std::int32_t channel) {
+        auto context = std::make_shared<KRInfoPanelContext>();
+        context->channelId = channel;
         return context;
     }
     std::vector<std::pair<float, float>> reported;

@@ -1,0 +1,172 @@
+#include "mainscreen/drawer/KRDrawerMotion.hpp"
+
+#include "mainscreen/drawer/KRAppMetrics.hpp"
+#include "platform/Log.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Format.hpp"
+#include "ui/Screen.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// How much of the page's alpha the drawer takes away when fully out.
+constexpr double kDimming = 1 - KRDrawerMotion::OpenPageAlpha;
+constexpr ui::Size kShadowOffset{2, 0};
+
+std::string describe(const ui::View& view) {
+    const auto frame = view.frame();
+    return "<" + view.className() + " frame = (" + ui::formatNumber(frame.x()) + " " +
+           ui::formatNumber(frame.y()) + "; " + ui::formatNumber(frame.width()) + " " +
+           ui::formatNumber(frame.height()) + ")>";
+}
+
+} // namespace
+
+KRDrawerMotion::KRDrawerMotion(std::weak_ptr<ui::View> screen, std::weak_ptr<ui::View> drawer,
+                               std::weak_ptr<ui::View> channelImage, PageAlphaBlock setMainPageAlpha)
+    : screen_(std::move(screen))
+    , drawer_(std::move(drawer))
+    , channelImage_(std::move(channelImage))
+    , setMainPageAlpha_(std::move(setMainPageAlpha)) {}
+
+double KRDrawerMotion::drawerWidth() {
+    const double width = KRAppMetrics::sizeOfChannelPickerElement().width;
+    return ui::isTablet() ? 2 * width : width;
+}
+
+double KRDrawerMotion::pageAlphaFor(double x, double width) {
+    return 1 - kDimming * (x + width) / width;
+}
+
+double KRDrawerMotion::screenHeight() const {
+    auto screen = screen_.lock();
+    return screen ? screen->bounds().height() : ui::Screen::main().bounds().height();
+}
+
+void KRDrawerMotion::openChannelPicker() {
+    auto screen = screen_.lock();
+    auto drawer = drawer_.lock();
+    if (!screen || !drawer) return;
+    if (menuCaptureView_) menuCaptureView_->removeFromSuperview();
+    menuCaptureView_ =
+        ui::make<ui::View>(ui::Rect{0, 0, screen->bounds().width(), screen->bounds().height()});
+    menuCaptureView_->setBackgroundColor(ui::Color::clear());
+    screen->addSubview(menuCaptureView_);
+    screen->bringSubviewToFront(drawer.get());
+
+    std::weak_ptr<KRDrawerMotion> weak = weak_from_this();
+    menuCaptureView_->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
+            if (auto self = weak.lock()) self->menuCaptureViewTapped(tap.state());
+        }));
+    menuCaptureView_->addGestureRecognizer(
+        std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& pan) {
+            if (auto self = weak.lock()) self->menuCaptureViewDragged(pan);
+        }));
+
+    drawer->setShadow(ui::Color::black(), kShadowOffset, ShadowOpacity, drawer->layer().shadowRadius);
+    drawer->setClipsToBounds(false);
+    platform::log("Opening channel picker: " + describe(*drawer));
+
+    const double w = drawerWidth(), height = screenHeight();
+    platform::log("Animating to frame " + ui::formatNumber(w) + "," + ui::formatNumber(height));
+    ui::animate(AnimationDuration, [&] {
+        drawer->setFrame({0, 0, w, height});
+        if (setMainPageAlpha_) setMainPageAlpha_(OpenPageAlpha);
+    });
+}
+
+void KRDrawerMotion::closeChannelPicker() {
+    auto drawer = drawer_.lock();
+    if (!drawer) return;
+    const double w = drawerWidth(), height = screenHeight();
+    std::weak_ptr<ui::View> capture = menuCaptureView_;
+    std::weak_ptr<ui::View> weakDrawer = drawer;
+    std::weak_ptr<KRDrawerMotion> weak = weak_from_this();
+    ui::animate(
+        AnimationDuration,
+        [&] {
+            drawer->setFrame({-w, 0, w, height});
+            if (menuCaptureView_ && menuCaptureView_->superview())
+                menuCaptureView_->setFrame(menuCaptureView_->superview()->bounds());
+            if (setMainPageAlpha_) setMainPageAlpha_(1);
+        },
+        [weak, capture, weakDrawer, w](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            platform::log("Menu capture closed menu");
+            auto closed = capture.lock();
+            // Opened again meanwhile: the new capture view and the shadow stay.
+            if (!closed || closed != self->menuCaptureView_) return;
+            closed->removeFromSuperview();
+            self->menuCaptureView_.reset();
+            if (auto shut = weakDrawer.lock(); shut && shut->frame().x() <= -w) {
+                const auto& layer = shut->layer();
+                shut->setShadow(layer.shadowColor, layer.shadowOffset, 0, layer.shadowRadius);
+            }
+        });
+}
+
+void KRDrawerMotion::channelImageTapped(ui::GestureState state) {
+    if (state == ui::GestureState::Ended) openChannelPicker();
+}
+
+void KRDrawerMotion::menuCaptureViewTapped(ui::GestureState state) {
+    platform::log("Tapped from " + (menuCaptureView_ ? describe(*menuCaptureView_) : std::string("(none)")));
+    if (state == ui::GestureState::Ended) closeChannelPicker();
+}
+
+void KRDrawerMotion::menuCaptureViewDragged(ui::GestureState state, ui::Point location) {
+    drag(Handle::CaptureView, state, location);
+}
+
+void KRDrawerMotion::channelIconPanned(ui::GestureState state, ui::Point location) {
+    drag(Handle::Icon, state, location);
+}
+
+void KRDrawerMotion::menuCaptureViewDragged(ui::GestureRecognizer& recognizer) {
+    menuCaptureViewDragged(recognizer.state(), recognizer.locationIn(channelImage_.lock().get()));
+}
+
+void KRDrawerMotion::channelIconPanned(ui::GestureRecognizer& recognizer) {
+    channelIconPanned(recognizer.state(), recognizer.locationIn(channelImage_.lock().get()));
+}
+
+void KRDrawerMotion::drag(Handle handle, ui::GestureState state, ui::Point location) {
+    auto drawer = drawer_.lock();
+    if (!drawer) return;
+    const double w = drawerWidth();
+    switch (state) {
+    case ui::GestureState::Began:
+        channelDragStartPoint_ = location;
+        return;
+    case ui::GestureState::Changed: {
+        double d = location.x - channelDragStartPoint_.x;
+        if (handle == Handle::CaptureView) {
+            if (drawer->frame().x() == -drawer->frame().width()) return closeChannelPicker();
+        } else {
+            d -= w; // the drawer follows the finger out of the left edge
+        }
+        placeDrawer(std::min(0.0, d));
+        return;
+    }
+    case ui::GestureState::Ended:
+    case ui::GestureState::Cancelled:
+        if (drawer->frame().x() < -w / 2)
+            closeChannelPicker();
+        else
+            openChannelPicker();
+        return;
+    default:
+        return;
+    }
+}
+
+void KRDrawerMotion::placeDrawer(double x) {
+    auto drawer = drawer_.lock();
+    const double w = drawerWidth();
+    ui::cancelAnimations(drawer.get());
+    drawer->setFrame({x, 0, w, screenHeight()});
+    if (setMainPageAlpha_) setMainPageAlpha_(pageAlphaFor(x, w));
+}

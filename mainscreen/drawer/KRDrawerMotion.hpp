@@ -1,0 +1,65 @@
+#pragma once
+// The channel drawer's geometry, animation and drag gestures on the drawer main screen. The drawer
+// lies off the left edge when shut (x = -w) and at x = 0 when open, w being the channel picker
+// element's width (doubled on tablets). While it is open a clear capture view covers the screen
+// under it: a tap there shuts the drawer, a drag there moves it. The page behind the drawer dims
+// with it, from alpha 1 (shut) to 0.3 (open).
+//
+// A closing animation that is overtaken by an opening one leaves the new capture view and the
+// drawer's shadow alone: it only ever removes the capture view it was started with.
+//
+// The screen owns one of these (made with std::make_shared: animations and recognisers hold it
+// weakly) and forwards its gesture actions to it. Main thread only.
+
+#include "ui/GestureRecognizer.hpp"
+#include "ui/View.hpp"
+
+#include <functional>
+#include <memory>
+
+class KRDrawerMotion : public std::enable_shared_from_this<KRDrawerMotion> {
+public:
+    using PageAlphaBlock = std::function<void(double alpha)>;
+
+    static constexpr double AnimationDuration = 0.4;
+    static constexpr double OpenPageAlpha = 0.3;
+    static constexpr double ShadowOpacity = 0.2;
+
+    // screen: the screen's view; drawer: the channel picker; channelImage: the logo, whose
+    // coordinates the drags are measured in. setMainPageAlpha dims the page.
+    KRDrawerMotion(std::weak_ptr<ui::View> screen, std::weak_ptr<ui::View> drawer,
+                   std::weak_ptr<ui::View> channelImage, PageAlphaBlock setMainPageAlpha);
+
+    // The drawer's width now: 184 points, 368 on screens at least 768 points high.
+    static double drawerWidth();
+    // The page alpha for a drawer at x.
+    static double pageAlphaFor(double x, double width);
+
+    void openChannelPicker();
+    void closeChannelPicker();
+
+    // Gesture actions, with the gesture's state and the touch in the logo's coordinates.
+    void channelImageTapped(ui::GestureState state);
+    void menuCaptureViewTapped(ui::GestureState state);
+    void menuCaptureViewDragged(ui::GestureState state, ui::Point location);
+    void channelIconPanned(ui::GestureState state, ui::Point location);
+    // The same, read from the recogniser.
+    void menuCaptureViewDragged(ui::GestureRecognizer& recognizer);
+    void channelIconPanned(ui::GestureRecognizer& recognizer);
+
+    const std::shared_ptr<ui::View>& menuCaptureView() const { return menuCaptureView_; }
+    ui::Point channelDragStartPoint() const { return channelDragStartPoint_; }
+
+private:
+    enum class Handle { CaptureView, Icon };
+    void drag(Handle handle, ui::GestureState state, ui::Point location);
+    void placeDrawer(double x);
+    double screenHeight() const;
+
+    std::weak_ptr<ui::View> screen_;
+    std::weak_ptr<ui::View> drawer_;
+    std::weak_ptr<ui::View> channelImage_;
+    PageAlphaBlock setMainPageAlpha_;
+    std::shared_ptr<ui::View> menuCaptureView_;
+    ui::Point channelDragStartPoint_;
+};

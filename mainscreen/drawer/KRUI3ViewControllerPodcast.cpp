@@ -1,0 +1,196 @@
+// Podcast mode on the drawer screen: an episode chosen on a popup page plays through the on-demand
+// player with its own now-playing line, image, progress bar and return strip over a blurred strip.
+
+#include "mainscreen/drawer/KRNowPlayingView.hpp"
+#include "mainscreen/drawer/KRPodcastBarView.hpp"
+#include "mainscreen/drawer/KRPodcastTimelineView.hpp"
+#include "mainscreen/drawer/KRUI3ViewController.hpp"
+#include "mainscreen/timeline/KRContentImageView.hpp"
+#include "platform/Log.hpp"
+#include "platform/Url.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/onair/KRElementImage.hpp"
+#include "radio/onair/KRTimelineItem.hpp"
+#include "radio/ui/UIButtonWithBlock.hpp"
+#include "ui/Screen.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// Podcast mode's places on a 568-point phone (tablets in the second value); shorter phones move them
+// up by what they lack of 568 points.
+constexpr double kTallPhoneHeight = 568;
+constexpr double kBase = 448, kTabletBase = 784;
+constexpr double kBlurOverlap = 16;
+const ui::Rect kBarFrame{12, 405, 237, 19}, kTabletBarFrame{50, 696, 573, 38};
+constexpr double kNowPlayingWidth = 320, kNowPlayingHeight = 77;
+constexpr double kPhoneImageHeight = 221;
+const ui::Rect kInfoButton{4, 25, 34, 34}, kTabletInfoButton{4, 25, 68, 68};
+constexpr double kBlurRadius = 6;
+constexpr int kBlurIterations = 4;
+constexpr double kVeilAlpha = 0.5;
+
+std::string unescaped(const KRBridgeParameters& properties, const std::string& key) {
+    auto found = properties.find(key);
+    if (found == properties.end()) return {};
+    const std::string& text = found->second;
+    return platform::unescapePercent(text).value_or(text);
+}
+
+// A page names the episode's address; only web addresses are played from there.
+bool isWebAddress(const std::string& address) {
+    auto url = platform::Url::parse(address);
+    return url && (url->scheme == "http" || url->scheme == "https") && !url->host.empty();
+}
+
+} // namespace
+
+void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters& properties) {
+    auto bundle = std::make_shared<KRPodcastBundle>();
+    bundle->streamUrl = unescaped(properties, "path");
+    bundle->imageUrl = unescaped(properties, "image");
+    bundle->infoUrl = unescaped(properties, "url");
+    bundle->title = unescaped(properties, "title");
+    if (auto id = properties.find("podcastId"); id != properties.end()) bundle->podcastId = id->second;
+    playPodcastWithBundle(bundle);
+}
+
+void KRUI3ViewController::pausePodcastWithProperties(const std::optional<KRBridgeParameters>&) {
+    KROfflinePlayer::sharedPlayer().pause();
+    updatePlayPauseButton();
+}
+
+void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
+    if (!bundle) return;
+    platform::logf("Playing Podcast Bundle: %s", bundle->streamUrl.c_str());
+    if (!isWebAddress(bundle->streamUrl)) {
+        platform::logf("Refused podcast address from a page: %s", bundle->streamUrl.c_str());
+        return;
+    }
+    auto& player = KROfflinePlayer::sharedPlayer();
+    if (podcastBundle_ && podcastNowPlaying_ && bundle->streamUrl == podcastBundle_->streamUrl) {
+        player.resume();
+        updatePlayPauseButton();
+        return;
+    }
+    closePodcastAndPlayRadio(false);
+    podcastBundle_ = bundle;
+    auto root = view();
+    auto titles = channelTitleView.lock();
+    auto content = contentContainer.lock();
+    auto strip = timelineContainer.lock();
+    auto pause = pauseButton.lock();
+    const bool tablet = ui::isTablet();
+
+    podcastNowPlaying_ = ui::make<KRNowPlayingView>(
+        ui::Rect{0, titles ? titles->frame().y() : 0, kNowPlayingWidth, kNowPlayingHeight});
+    podcastNowPlaying_->setBackgroundColor(ui::Color::clear());
+    podcastNowPlaying_->programTitle()->setText(bundle->title);
+    root->addSubview(podcastNowPlaying_);
+
+    ui::Rect imageFrame = content ? content->frame() : ui::Rect{};
+    if (!tablet) imageFrame.size.height = std::min(imageFrame.height(), kPhoneImageHeight);
+    podcastContentView_ = ui::make<KRContentImageView>(imageFrame);
+    KRTimelineItem item;
+    item.elementType = "Music";
+    item.image = std::make_shared<KRElementImage>();
+    item.image->fullSizeUrl = bundle->imageUrl;
+    podcastContentView_->configureWithTimelineItem(item, nullptr);
+    podcastContentView_->setBackgroundColor(ui::Color::clear());
+    updateNowPlayingManager();
+
+    if (!bundle->infoUrl.empty()) {
+        std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+        auto open = [weak, url = bundle->infoUrl] {
+            if (auto screen = weak.lock()) screen->openPopupViewWithUrl(url);
+        };
+        auto info = ui::make<UIButtonWithBlock>(tablet ? kTabletInfoButton : kInfoButton);
+        info->setImage(ui::Image::named("podcastInfoBTN"));
+        info->setActionBlock(open);
+        podcastContentView_->onTap = open;
+        podcastContentView_->addSubview(info);
+        std::weak_ptr<KRContentImageView> image = podcastContentView_;
+        podcastContentView_->addGestureRecognizer(
+            std::make_shared<ui::TapGestureRecognizer>([image](ui::GestureRecognizer& tap) {
+                if (auto shown = image.lock()) shown->tapped(tap);
+            }));
+    }
+    root->addSubview(podcastContentView_);
+    if (pause) root->bringSubviewToFront(pause.get());
+    if (titles) titles->setHidden(true);
+    if (content) content->setHidden(true);
+
+    const double screenHeight = ui::Screen::main().bounds().height();
+    const double shortBy = std::max(0.0, kTallPhoneHeight - screenHeight);
+    const double base = tablet ? kTabletBase : kBase;
+    const ui::Rect stripFrame = strip ? strip->frame() : ui::Rect{};
+
+    timelineBlurView_ =
+        ui::make<ui::BlurView>(ui::Rect{stripFrame.x(), base - shortBy - kBlurOverlap, stripFrame.width(),
+                                        stripFrame.height() + kBlurOverlap});
+    timelineBlurView_->setDynamic(true);
+    timelineBlurView_->setBlurEnabled(false);
+    timelineBlurView_->setBlurRadius(kBlurRadius);
+    timelineBlurView_->setTintColor(ui::Color::clear());
+    timelineBlurView_->setIterations(kBlurIterations);
+    root->addSubview(timelineBlurView_);
+    timelineBlurView_->setBlurEnabled(true);
+    if (auto blur = blurView.lock()) {
+        auto veil = ui::make<ui::View>(ui::Rect{0, 0, blur->bounds().width(), blur->bounds().height()});
+        veil->setBackgroundColor(ui::Color::white(1, kVeilAlpha));
+        timelineBlurView_->addSubview(veil);
+    }
+
+    podcastTimelineView_ = ui::make<KRPodcastTimelineView>(
+        ui::Rect{stripFrame.x(), base - shortBy, stripFrame.width(), stripFrame.height()});
+    podcastTimelineView_->setBackgroundColor(ui::Color::clear());
+    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    podcastTimelineView_->setOnPodcastFinished([weak] {
+        if (auto screen = weak.lock()) screen->closePodcastAndPlayRadio(true);
+    });
+    root->addSubview(podcastTimelineView_);
+
+    ui::Rect barFrame = tablet ? kTabletBarFrame : kBarFrame;
+    barFrame.origin.y -= shortBy;
+    podcastPlayer_ = ui::make<KRPodcastBarView>(barFrame);
+    podcastPlayer_->nowPlaying = bottomBar();
+    root->addSubview(podcastPlayer_);
+
+    auto& radio = QDRadioManager::sharedManager();
+    if (radio.isPlaying()) radio.toggleRadioStream();
+    player.playContentAtUrl(bundle->streamUrl, platform::Dictionary{{"title", bundle->title}});
+
+    for (const ui::View* front : std::initializer_list<const ui::View*>{
+             timelineBlurView_.get(), podcastTimelineView_.get(), podcastContentView_.get(), pause.get(),
+             podcastPlayer_.get(), blurView.lock().get(), popupContentView.lock().get()})
+        if (front) root->bringSubviewToFront(front);
+    updatePlayPauseButton();
+}
+
+void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
+    if (!podcastPlayer_) return;
+    if (podcastContentView_) podcastContentView_->removeFromSuperview();
+    podcastContentView_.reset();
+    if (auto titles = channelTitleView.lock()) titles->setHidden(false);
+    if (auto content = contentContainer.lock()) content->setHidden(false);
+    if (podcastNowPlaying_) podcastNowPlaying_->removeFromSuperview();
+    podcastNowPlaying_.reset();
+    podcastPlayer_->removeFromSuperview();
+    podcastPlayer_.reset();
+    if (playRadio) {
+        auto& radio = QDRadioManager::sharedManager();
+        if (!radio.isPlaying()) radio.toggleRadioStream();
+        updatePlayPauseButton();
+        if (auto bar = bottomBar()) bar->exitPodcastMode();
+    }
+    KROfflinePlayer::sharedPlayer().stop();
+    for (auto* leaving : {static_cast<ui::View*>(podcastTimelineView_.get()),
+                          static_cast<ui::View*>(timelineBlurView_.get())})
+        if (leaving) leaving->removeFromSuperview();
+    podcastTimelineView_.reset();
+    timelineBlurView_.reset();
+    if (auto strip = timelineContainer.lock()) strip->hidePodcastUI();
+    if (auto content = contentContainer.lock()) content->scrollToEndAnimated(true);
+}

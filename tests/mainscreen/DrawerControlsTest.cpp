@@ -1,0 +1,280 @@
+// The drawer screen's controls on the virtual clock: top buttons, the drawer through the screen,
+// the popup's steps and re-entry, podcast mode's places and its remote events, and rotation.
+
+#include "../playback/radio/FakeStreamPlayer.hpp"
+#include "../radio/store/TempAppRoot.hpp"
+#include "mainscreen/drawer/KRNowPlayingView.hpp"
+#include "mainscreen/drawer/KRPodcastBarView.hpp"
+#include "mainscreen/drawer/KRPodcastTimelineView.hpp"
+#include "mainscreen/drawer/KRUI3ViewController.hpp"
+#include "mainscreen/timeline/KRContentImageView.hpp"
+#include "media/AudioSink.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/KRPlaybackManager.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/shell/KRAppDelegate.hpp"
+#include "radio/ui/UIButtonWithBlock.hpp"
+#include "render/Renderer.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Label.hpp"
+#include "ui/Screen.hpp"
+#include "ui/Window.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view the screen holds, which the test needs to be there.
+template <class T> T& must(const std::shared_ptr<T>& view) {
+    if (!view) std::abort();
+    return *view;
+}
+
+struct QuietSink : media::AudioSink {
+    bool open(const media::SinkFormat&) override { return true; }
+    bool write(const std::int16_t*, std::size_t) override { return true; }
+    std::string name() const override { return "quiet"; }
+};
+
+class DrawerControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDRadioManager::resetSharedManager();
+        KRPlaybackManager::resetSharedManager();
+        KRAdManager::resetSharedManager();
+        KRChannelProvider::setSharedProvider(nullptr);
+        QDRadioManager::setStreamerFactory(
+            [](const std::string& address) -> std::shared_ptr<LiveStreamPlayer> {
+                return std::make_shared<FakeStreamPlayer>(address);
+            });
+        media::MediaPlayer::Options options;
+        options.sinkFactory = [] { return std::make_unique<QuietSink>(); };
+        KROfflinePlayer::setPlayerOptions(options);
+        KROfflinePlayer::resetSharedPlayer();
+    }
+    void TearDown() override {
+        ui::cancelAllAnimations();
+        if (window) window->setRootViewController(nullptr);
+        screen.reset();
+        KROfflinePlayer::resetSharedPlayer();
+        KROfflinePlayer::setPlayerOptions({});
+        QDRadioManager::setStreamerFactory(nullptr);
+        QDRadioManager::resetSharedManager();
+        KRChannelProvider::setSharedProvider(nullptr);
+        KRAnalytics::resetSharedManager();
+    }
+    // The screen in a window of the screen's size, with a drawer of no channels.
+    void show(ui::Size size) {
+        screenSize.emplace(size);
+        window = ui::make<ui::Window>(ui::Rect({0, 0}, size));
+        window->setRootViewController(screen);
+        screen->createChannelPickerWithChannels({});
+    }
+    std::vector<std::pair<double, std::string>> buttonPlaces() {
+        std::vector<std::pair<double, std::string>> places;
+        for (const auto& view : must(screen->channelButtonContainer.lock()).subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view))
+                places.emplace_back(view->frame().x(), label->text());
+        return places;
+    }
+    void step() { loop->advance(KRUI3ViewController::PopupStepDuration); }
+
+    platform::ScopedManualRunLoop loop;
+    TempAppRoot root;
+    platform::LogCapture log;
+    std::optional<ui::ScopedScreen> screenSize;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<KRUI3ViewController> screen = std::make_shared<KRUI3ViewController>();
+};
+
+TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
+    show({320, 568});
+    auto& container = must(screen->channelButtonContainer.lock());
+    container.setFrame({0, 66, 320, 56});
+    auto channel = std::make_shared<KRChannelInfo>();
+    screen->createTopButtonsForChannel(nullptr);
+    EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{{240, "Send inn"}}));
+
+    channel->navigationPodcast = "http://127.0.0.1/podcast";
+    channel->navigationVideo = "http://127.0.0.1/video";
+    channel->navigationRecent = "http://127.0.0.1/news";
+    screen->createTopButtonsForChannel(channel);
+    EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{
+                                  {240, "Send inn"}, {160, "Podkast"}, {80, "Video"}, {0, "Aktuelt"}}));
+    for (const auto& view : container.subviews()) {
+        if (std::dynamic_pointer_cast<UIButtonWithBlock>(view))
+            EXPECT_EQ(view->frame().size, ui::Size(80, 80));
+        else
+            EXPECT_EQ((std::pair{view->frame().y(), view->frame().size}),
+                      (std::pair{30.0, ui::Size(80, 20)}));
+    }
+
+    channel->navigationPodcast.clear();
+    channel->navigationVideo.clear();
+    screen->createTopButtonsForChannel(channel);
+    EXPECT_EQ(buttonPlaces(),
+              (std::vector<std::pair<double, std::string>>{{240, "Send inn"}, {160, "Aktuelt"}}));
+    auto news = std::dynamic_pointer_cast<UIButtonWithBlock>(container.subviews().at(2));
+    ASSERT_TRUE(news);
+    news->buttonPressed();
+    EXPECT_TRUE(log.contains("Opening popup with http://127.0.0.1/news"));
+    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/news");
+}
+
+TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhileIsNotLost) {
+    show({320, 568});
+    auto& popup = must(screen->popupContentView.lock());
+    auto& blur = must(screen->blurView.lock());
+    screen->openPopupViewWithUrl("http://127.0.0.1/a");
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Opening);
+    EXPECT_FALSE(popup.isHidden());
+    EXPECT_EQ(popup.alpha(), 0);
+    EXPECT_EQ(blur.alpha(), 1);
+    EXPECT_EQ(must(screen->pauseButton.lock()).alpha(), 0);
+    EXPECT_FALSE(screen->shouldAutorotate());
+    step();
+    EXPECT_EQ(popup.alpha(), 1);
+    step();
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Shown);
+    EXPECT_TRUE(screen->shouldAutorotate());
+
+    // Shown: another page only replaces the content.
+    screen->openPopupViewWithUrl("http://127.0.0.1/b");
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Shown);
+    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/b");
+
+    // Closing, then an opening before the closing has ended: it opens once the closing is done.
+    screen->closePopupView();
+    screen->openPopupViewWithUrl("http://127.0.0.1/c");
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Closing);
+    step();
+    step();
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Opening);
+    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/c");
+    step();
+    step();
+    screen->closePopupView();
+    screen->closePopupView(); // a second close changes nothing
+    step();
+    step();
+    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Hidden);
+    EXPECT_TRUE(popup.isHidden());
+    EXPECT_EQ(blur.alpha(), 0);
+    EXPECT_EQ(must(screen->pauseButton.lock()).alpha(), 1);
+}
+
+TEST_F(DrawerControlsTest, TheSpeakUpPopupIsCountedAndHostsItsPanelSlot) {
+    show({320, 568});
+    screen->openRezazPopup();
+    EXPECT_TRUE(log.contains("--> AnalyticsEvent: speakUpOpen"));
+    auto host = screen->popupAttachedView();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->frame(), ui::Rect(0, 0, 100, 100));
+    ASSERT_EQ(host->subviews().size(), 1u);
+    EXPECT_EQ(host->subviews()[0]->frame(), ui::Rect(0, 140, 320, 300));
+}
+
+TEST_F(DrawerControlsTest, TheDrawerOpensFromTheScreenAndDimsThePage) {
+    show({320, 568});
+    screen->drawerOpenPressed();
+    EXPECT_TRUE(screen->isChannelPickerOpen());
+    EXPECT_DOUBLE_EQ(must(screen->timelineContainer.lock()).alpha(), 0.3);
+    EXPECT_DOUBLE_EQ(must(screen->channelImageView.lock()).alpha(), 0.3);
+    if (const char* out = std::getenv("SKORA_RENDER_OUT")) {
+        window->layoutIfNeeded();
+        EXPECT_TRUE(render::renderToPng(*window, std::string(out) + "/drawer-open.png"));
+    }
+    screen->closeChannelPicker();
+    loop->advance(KRDrawerMotion::AnimationDuration);
+    EXPECT_FALSE(screen->isChannelPickerOpen());
+    EXPECT_DOUBLE_EQ(must(screen->pauseButton.lock()).alpha(), 1);
+    EXPECT_FALSE(must(screen->drawerMotion()).menuCaptureView());
+}
+
+TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
+    struct Case {
+        ui::Size size;
+        double bar, strip, blur;
+    };
+    for (Case c : {Case{{320, 480}, 317, 360, 344}, Case{{320, 568}, 405, 448, 432}}) {
+        SCOPED_TRACE(c.size.height);
+        screen = std::make_shared<KRUI3ViewController>();
+        show(c.size);
+        screen->playPodcastWithProperties({{"path", "http%3A%2F%2F127.0.0.1%3A9%2Fep1.mp3"},
+                                           {"title", "Episode%201"},
+                                           {"image", "http://127.0.0.1:9/ep1.png"},
+                                           {"url", "http://127.0.0.1:9/ep1.html"},
+                                           {"podcastId", "77"}});
+        ASSERT_TRUE(screen->isPodcastMode());
+        EXPECT_EQ(must(screen->podcastBundle()).streamUrl, "http://127.0.0.1:9/ep1.mp3");
+        EXPECT_EQ(must(screen->podcastBundle()).title, "Episode 1");
+        EXPECT_EQ(must(screen->podcastPlayer()).frame(), ui::Rect(12, c.bar, 237, 19));
+        EXPECT_EQ(must(screen->podcastTimelineView()).frame().y(), c.strip);
+        EXPECT_EQ(must(screen->timelineBlurView()).frame().y(), c.blur);
+        EXPECT_LE(must(screen->podcastContentView()).frame().height(), 221);
+        EXPECT_TRUE(must(screen->contentContainer.lock()).isHidden());
+        EXPECT_EQ(must(screen->podcastNowPlaying()).programTitle()->text(), "Episode 1");
+        EXPECT_EQ(KROfflinePlayer::sharedPlayer().currentStream(), "http://127.0.0.1:9/ep1.mp3");
+
+        // A person looks at it with SKORA_RENDER_OUT=folder.
+        if (const char* out = std::getenv("SKORA_RENDER_OUT")) {
+            window->layoutIfNeeded();
+            EXPECT_TRUE(render::renderToPng(*window, std::string(out) + "/podcast-mode-" +
+                                                         std::to_string(int(c.size.height)) + ".png"));
+        }
+
+        // The same episode again only resumes; leaving rebuilds nothing until a new episode.
+        auto bar = screen->podcastPlayer();
+        screen->playPodcastWithBundle(screen->podcastBundle());
+        EXPECT_EQ(screen->podcastPlayer(), bar);
+        screen->closePodcastAndPlayRadio(true);
+        EXPECT_FALSE(screen->isPodcastMode());
+        EXPECT_FALSE(must(screen->contentContainer.lock()).isHidden());
+        EXPECT_FALSE(screen->podcastTimelineView());
+        window->setRootViewController(nullptr);
+    }
+}
+
+TEST_F(DrawerControlsTest, APageMayOnlyPlayWebAddresses) {
+    show({320, 568});
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x.mp3", "javascript:alert(1)", ""}) {
+        screen->playPodcastWithProperties({{"path", address}, {"title", "x"}});
+        EXPECT_FALSE(screen->isPodcastMode()) << address;
+    }
+    EXPECT_TRUE(log.contains("Refused podcast address from a page: file:///etc/passwd"));
+    EXPECT_TRUE(KROfflinePlayer::sharedPlayer().currentStream().empty());
+}
+
+TEST_F(DrawerControlsTest, RemotePlayAndPauseInPodcastModeDoWhatTheySay) {
+    show({320, 568});
+    screen->playPodcastWithProperties({{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
+    ASSERT_TRUE(screen->isPodcastMode());
+    auto& player = KROfflinePlayer::sharedPlayer();
+    screen->remoteControlReceivedWithEvent(ui::RemoteEvent::Pause);
+    EXPECT_FALSE(player.isPlaying());
+    screen->remoteControlReceivedWithEvent(ui::RemoteEvent::Pause); // still paused, not toggled back
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(log.count("---> VC Remote control event received"), 2u);
+}
+
+TEST_F(DrawerControlsTest, LandscapeOnlyWithThePopupFullyShownAndAVideoFullScreen) {
+    show({320, 568});
+    KRAppDelegate app;
+    app.setIsVideoInFullScreenMode(true);
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u);
+    screen->openPopupViewWithUrl("http://127.0.0.1/v");
+    step();
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u); // half faded
+    step();
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), 26u);
+    app.setIsVideoInFullScreenMode(false);
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u);
+}
+
+} // namespace

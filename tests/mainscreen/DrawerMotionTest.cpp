@@ -1,0 +1,145 @@
+// The drawer's geometry, animation and drags on the virtual clock.
+
+#include "mainscreen/drawer/KRDrawerMotion.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Screen.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::GestureState;
+
+class DrawerMotionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen->addSubview(logo);
+        screen->addSubview(drawer);
+        drawer->setFrame({-184, 0, 184, 568});
+    }
+    void TearDown() override { ui::cancelAllAnimations(); }
+
+    // A whole drag from x0 to x1 in the logo's coordinates, ended with `end`.
+    void dragCapture(double x0, double x1, GestureState end = GestureState::Ended) {
+        motion->menuCaptureViewDragged(GestureState::Began, {x0, 10});
+        motion->menuCaptureViewDragged(GestureState::Changed, {x1, 10});
+        if (end != GestureState::Changed) motion->menuCaptureViewDragged(end, {x1, 10});
+    }
+
+    platform::ScopedManualRunLoop loop;
+    platform::LogCapture log;
+    ui::ViewPtr screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+    ui::ViewPtr drawer = ui::make<ui::View>();
+    ui::ViewPtr logo = ui::make<ui::View>(ui::Rect{0, 20, 60, 60});
+    double pageAlpha = 1;
+    std::shared_ptr<KRDrawerMotion> motion =
+        std::make_shared<KRDrawerMotion>(screen, drawer, logo, [this](double alpha) { pageAlpha = alpha; });
+};
+
+TEST_F(DrawerMotionTest, OpeningCoversThePageAndClosingRemovesTheCoverWhenTheAnimationEnds) {
+    motion->openChannelPicker();
+    auto capture = motion->menuCaptureView();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->superview(), screen.get());
+    EXPECT_EQ(capture->frame(), ui::Rect(0, 0, 320, 568));
+    EXPECT_EQ(screen->subviews().back(), drawer); // the drawer above the cover
+    EXPECT_EQ(drawer->frame(), ui::Rect(0, 0, 184, 568));
+    EXPECT_DOUBLE_EQ(pageAlpha, 0.3);
+    EXPECT_DOUBLE_EQ(drawer->layer().shadowOpacity, 0.2);
+    EXPECT_TRUE(log.contains("Opening channel picker: "));
+    EXPECT_TRUE(log.contains("Animating to frame 184,568"));
+
+    // Opening again replaces the cover.
+    motion->openChannelPicker();
+    EXPECT_NE(motion->menuCaptureView(), capture);
+    EXPECT_EQ(capture->superview(), nullptr);
+
+    motion->menuCaptureViewTapped(GestureState::Ended);
+    EXPECT_EQ(drawer->frame(), ui::Rect(-184, 0, 184, 568));
+    EXPECT_DOUBLE_EQ(pageAlpha, 1);
+    EXPECT_TRUE(motion->menuCaptureView()); // until the animation has ended
+    loop->advance(KRDrawerMotion::AnimationDuration);
+    EXPECT_FALSE(motion->menuCaptureView());
+    EXPECT_EQ(drawer->layer().shadowOpacity, 0);
+    EXPECT_TRUE(log.contains("Menu capture closed menu"));
+}
+
+TEST_F(DrawerMotionTest, AClosingOvertakenByAnOpeningLeavesTheNewCoverAndShadow) {
+    motion->openChannelPicker();
+    loop->advance(KRDrawerMotion::AnimationDuration);
+    motion->closeChannelPicker();
+    motion->openChannelPicker();
+    loop->advance(KRDrawerMotion::AnimationDuration);
+    ASSERT_TRUE(motion->menuCaptureView());
+    EXPECT_EQ(motion->menuCaptureView()->superview(), screen.get());
+    EXPECT_DOUBLE_EQ(drawer->layer().shadowOpacity, 0.2);
+    EXPECT_EQ(drawer->frame().x(), 0);
+}
+
+TEST_F(DrawerMotionTest, ADragFollowsTheFingerAndTheReleaseSnapsByTheHalfWidthRule) {
+    struct Case {
+        double from, to;
+        GestureState end;
+        double x; // where the drawer ends
+    };
+    // Drags on the cover of an open drawer: x = min(0, to - from).
+    for (Case c : {Case{100, 160, GestureState::Ended, 0},       // to the right: stays open
+                   Case{100, 8, GestureState::Ended, 0},         // released at -92 = -w/2: opens
+                   Case{100, 7, GestureState::Ended, -184},      // one point more: shuts
+                   Case{100, 7, GestureState::Cancelled, -184},  // a cancelled drag snaps alike
+                   Case{100, 50, GestureState::Cancelled, 0}}) { // ... either way
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        motion->openChannelPicker();
+        loop->advance(KRDrawerMotion::AnimationDuration);
+        dragCapture(c.from, c.to, GestureState::Changed);
+        const double d = std::min(0.0, c.to - c.from);
+        EXPECT_EQ(drawer->frame(), ui::Rect(d, 0, 184, 568));
+        EXPECT_DOUBLE_EQ(pageAlpha, 1 - 0.7 * (d + 184) / 184);
+        motion->menuCaptureViewDragged(c.end, {c.to, 10});
+        EXPECT_EQ(drawer->frame().x(), c.x);
+        EXPECT_DOUBLE_EQ(pageAlpha, c.x == 0 ? 0.3 : 1.0);
+        loop->advance(KRDrawerMotion::AnimationDuration);
+        EXPECT_EQ(motion->menuCaptureView() != nullptr, c.x == 0);
+    }
+}
+
+TEST_F(DrawerMotionTest, APanOnTheLogoPullsTheDrawerOutOfTheLeftEdge) {
+    motion->channelIconPanned(GestureState::Began, {30, 30});
+    motion->channelIconPanned(GestureState::Changed, {30, 30});
+    EXPECT_EQ(drawer->frame(), ui::Rect(-184, 0, 184, 568)); // no movement: still shut
+    EXPECT_DOUBLE_EQ(pageAlpha, 1);
+    motion->channelIconPanned(GestureState::Changed, {150, 30});
+    EXPECT_EQ(drawer->frame().x(), -64);
+    motion->channelIconPanned(GestureState::Changed, {400, 30});
+    EXPECT_EQ(drawer->frame().x(), 0); // clamped
+    EXPECT_DOUBLE_EQ(pageAlpha, 0.3);
+    motion->channelIconPanned(GestureState::Changed, {100, 30});
+    motion->channelIconPanned(GestureState::Cancelled, {100, 30});
+    EXPECT_EQ(drawer->frame().x(), -184); // -114 < -92: shut
+    EXPECT_FALSE(motion->menuCaptureView());
+}
+
+TEST_F(DrawerMotionTest, ADragOnTheCoverOfAShutDrawerOnlyClosesIt) {
+    motion->channelImageTapped(GestureState::Began); // taps act when they end
+    EXPECT_EQ(drawer->frame().x(), -184);
+    motion->channelImageTapped(GestureState::Ended);
+    EXPECT_EQ(drawer->frame().x(), 0);
+    dragCapture(100, 0, GestureState::Changed); // pushed to -100
+    motion->closeChannelPicker();
+    dragCapture(100, 200, GestureState::Changed); // shut: this move closes and does not follow
+    EXPECT_EQ(drawer->frame().x(), -184);
+    EXPECT_DOUBLE_EQ(pageAlpha, 1);
+}
+
+TEST_F(DrawerMotionTest, TheDrawerIsTwiceAsWideOnTablets) {
+    ui::ScopedScreen tablet({768, 1024});
+    screen->setFrame({0, 0, 768, 1024});
+    EXPECT_EQ(KRDrawerMotion::drawerWidth(), 368);
+    motion->openChannelPicker();
+    EXPECT_EQ(drawer->frame(), ui::Rect(0, 0, 368, 1024));
+    EXPECT_EQ(motion->menuCaptureView()->frame(), ui::Rect(0, 0, 768, 1024));
+}
+
+} // namespace
