@@ -20,6 +20,7 @@ struct ClientOptions {
     int playEpisode = 0;     // with podcasts: play this recent episode (from 1)
     int downloadEpisode = 0; // with podcasts: download this recent episode (from 1)
     bool headless = false;  // no window even when a display is present
+    std::string screen;     // "classic": the classic main screen; else the default screen
     bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
     std::string screenshot; // PNG path: what the window shows, saved after `after` seconds
     double after = 5;

@@ -1,6 +1,7 @@
 // skora-radio: lists the channels, plays one, and follows what is on air; in a window when a display
 // is present, else headless.
 
+#include "ClassicScreenClient.hpp"
 #include "ClientOptions.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<HeadlessClient> client;
     std::shared_ptr<WindowClient> screen;
     std::shared_ptr<PodcastClient> podcasts;
+    std::unique_ptr<ClassicScreenClient> classic;
     if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
@@ -172,6 +174,10 @@ int main(int argc, char** argv) {
                                             });
         host->show();
         podcasts->start();
+    } else if (options.screen == "classic") {
+        classic = std::make_unique<ClassicScreenClient>(*host);
+        classic->start();
+        host->show();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         screen = std::make_shared<WindowClient>(*host, client);
@@ -184,11 +190,13 @@ int main(int argc, char** argv) {
     // The stream thread is joined here, before anything it reports to goes away.
     if (client) client->stop();
     if (podcasts) podcasts->stop();
+    if (classic) classic->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
     nowPlayingOnDesktop.reset();
     mpris.reset();
     screen.reset();
+    classic.reset();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;
