@@ -168,6 +168,7 @@ private:
     bool ads_ = false;
     bool needsReconnect_ = false;
     bool pausedOnUnreachability_ = false;
+    bool networkLost_ = false; // from a loss until the next return
     bool pastElementsInFlight_ = false;
     platform::TimerHandle pastElementsTimer_;
     bool podcastShrunk_ = false;

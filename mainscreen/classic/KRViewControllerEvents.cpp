@@ -31,9 +31,12 @@ void KRViewController::networkUnreachable() {
     if (radio.isPlaying()) {
         radio.pauseRadioStream();
         pausedOnUnreachability_ = false;
-    } else {
+    } else if (!networkLost_) {
+        // A repeated report of the same loss finds the stream it paused already silent; it must not
+        // make the return forget to resume it.
         pausedOnUnreachability_ = true;
     }
+    networkLost_ = true;
     showReconnectAlert();
 }
 
@@ -68,6 +71,7 @@ void KRViewController::startUpOffline() {
 
 void KRViewController::networkReachable() {
     platform::log("REACHABLE!");
+    networkLost_ = false;
     if (!needsReconnect_) return;
     if (channelPicker_) channelPicker_->showOnlineProgramContent(pausedOnUnreachability_);
     if (!pausedOnUnreachability_) {
