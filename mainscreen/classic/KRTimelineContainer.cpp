@@ -11,6 +11,7 @@ namespace {
 
 // Tiles hold 16 entries before their list grows: a cycle's timeline and a page of past entries.
 constexpr size_t InitialTiles = 16;
+constexpr double ShadowOpacity = 0.4;
 
 } // namespace
 
@@ -65,7 +66,10 @@ void KRTimelineContainer::addLines(const KRTimelineItem& item, double x, const K
         label->setFont(UIFontKovra::fontForElement(font));
         label->setText(font == 46 ? item.formattedLine1() : item.formattedLine2());
         label->setTextColor(color);
-        label->setShadow(ui::Color::black(), {0, 1}, 0.4, style.timelineShadowRadius);
+        // The label's own text shadow: a layer shadow would blur every line again on every frame
+        // of a scroll, for a radius of a point or two that the eye cannot tell apart.
+        label->setShadowColor(ui::Color::white(0, ShadowOpacity));
+        label->setShadowOffset({0, 1});
         strip.addSubview(label);
     }
     if (item.onAir) {

@@ -148,6 +148,7 @@ private:
     std::shared_ptr<ui::ScrollView> bandImageScroller_;
     double bandImageScrollerWidth_ = 0;
     std::vector<std::shared_ptr<KRContentImageView>> contentViews_;
+    std::vector<ui::ViewPtr> pageShadows_;
     std::shared_ptr<KRScrollerSync> scrollerSync_;
     std::shared_ptr<KRClassicToolbar> toolbar_;
     std::shared_ptr<KRChannelPicker> channelPicker_;

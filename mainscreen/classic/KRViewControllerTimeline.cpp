@@ -1,6 +1,7 @@
 // The classic screen's timeline cycle, its refresh and the filling of the band.
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
+#include "mainscreen/classic/KRPageShadowView.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "platform/Log.hpp"
 #include "playback/KRNowPlayingManager.hpp"
@@ -19,6 +20,8 @@ namespace {
 constexpr ui::Size ThumbnailSize{132, 132};
 // Only the first cycle after a reset refreshes early: after the newest entry and the fifth newest.
 constexpr long EarlyRefreshFromEnd = 5;
+// The soft shadow each page casts on the band.
+constexpr double PageShadowRadius = 7.5, PageShadowOpacity = 0.25;
 
 // The lock-screen artwork as the now-playing information carries it.
 struct ArtworkObject : platform::Object {
@@ -145,7 +148,6 @@ std::shared_ptr<KRContentImageView> KRViewController::viewForTimelineItem(const 
     if (item->fullImage && page->imageView() && !page->imageView()->image() && item->elementType != "Weather" &&
         item->elementType != "Traffic")
         page->imageView()->setImage(item->fullImage);
-    page->setShadow(ui::Color::black(), {0, 0}, 0.25, 7.5);
     return page;
 }
 
@@ -158,12 +160,18 @@ void KRViewController::updateBandScrollerWithTimeline(const KRTimelineItemList& 
         page->removeFromSuperview();
     }
     contentViews_.clear();
+    for (auto& shadow : pageShadows_)
+        shadow->removeFromSuperview();
+    pageShadows_.clear();
     const double height = band.frame().height();
     for (size_t i = 0; i < items.size(); ++i) {
         auto page = viewForTimelineItem(items[i], {i * classic::bandPitch(), 0, bandImageScrollerWidth_, height}, channel);
         page->key = items[i]->key();
         page->used = true;
         contentViews_.push_back(page);
+        auto shadow = ui::make<KRPageShadowView>(page->frame(), PageShadowRadius, PageShadowOpacity);
+        pageShadows_.push_back(shadow);
+        band.addSubview(shadow);
         band.addSubview(page);
     }
     // An empty band is one page wide: nothing to scroll, and never a negative width.
