@@ -3,6 +3,7 @@
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
 #include "playback/QDRadioManager.hpp"
+#include "playback/RemoteRadioControl.hpp"
 #include "playback/Vantor.hpp"
 #include "radio/artist/KRArtistMetadataService.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
@@ -89,6 +90,14 @@ void HeadlessClient::start() {
     });
 }
 
+void HeadlessClient::startObserving() {
+    std::weak_ptr<HeadlessClient> weak = weak_from_this();
+    stateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(Vantor::StatusChangedNotification), nullptr, [weak](const platform::Notification& note) {
+            if (auto self = weak.lock()) self->stateChanged(note);
+        });
+}
+
 void HeadlessClient::stop() {
     if (stateObserver_) {
         platform::NotificationCenter::defaultCenter().removeObserver(stateObserver_);
@@ -108,19 +117,7 @@ void HeadlessClient::notifyChanged() {
 void HeadlessClient::remoteEvent(const platform::Notification& note) {
     auto event = ui::remoteEventOf(note);
     if (!event || !selected_) return;
-    QDRadioManager& radio = QDRadioManager::sharedManager();
-    switch (*event) {
-    case ui::RemoteEvent::Play:
-        radio.requestPlay();
-        break;
-    case ui::RemoteEvent::Pause:
-    case ui::RemoteEvent::Stop:
-        radio.requestPause();
-        break;
-    case ui::RemoteEvent::TogglePlayPause:
-        radio.toggleRadioStream();
-        break;
-    }
+    applyRemoteEventToRadio(*event);
     say(std::string("remote: ") + std::string(ui::toString(*event)));
 }
 
@@ -203,6 +200,11 @@ void HeadlessClient::stateChanged(const platform::Notification& note) {
     auto state = Vantor::stateFromNotification(note);
     if (!state) return;
     streamState_ = vantor::toString(*state);
+    const std::string& station = QDRadioManager::sharedManager().stationName();
+    if (!station.empty() && station != toldStation_) {
+        toldStation_ = station;
+        say("station: " + station);
+    }
     say("stream: " + streamState_ + " (" + std::to_string(vantor::toInt(*state)) + ")");
     notifyChanged();
 }

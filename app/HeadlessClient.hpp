@@ -19,6 +19,8 @@ public:
     ~HeadlessClient();
 
     void start();
+    // With a screen that picks the channels itself: only the stream's states and station are told.
+    void startObserving();
     // Drops the stream (joining its thread) and stops observing.
     void stop();
 
@@ -50,6 +52,7 @@ private:
     KRChannelList channels_;
     std::string nowPlaying_;
     std::string streamState_;
+    std::string toldStation_;
     std::function<void()> changed_;
     platform::NotificationCenter::Token stateObserver_ = 0;
     std::unique_ptr<KRArtistMetadataService> artistService_;

@@ -1,15 +1,16 @@
 // skora-radio: lists the channels, plays one, and follows what is on air; in a window when a display
 // is present, else headless.
 
-#include "ClassicScreenClient.hpp"
 #include "ClientOptions.hpp"
+#include "mainscreen/classic/KRViewController.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
 #include "SpeakUpSender.hpp"
-#include "WindowClient.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
+#include "host/WebKitEngine.hpp"
+#include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -17,7 +18,6 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "playback/mpris/NowPlayingMpris.hpp"
-#include "host/WebKitEngine.hpp"
 #include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
@@ -41,6 +41,8 @@ namespace {
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
+// How often a screenshot that could not be saved is tried again (a few seconds in all).
+constexpr int ScreenshotTries = 50;
 
 // An interrupt ends a run without a window (sending a contribution).
 gboolean quitOnSignal(gpointer) {
@@ -131,18 +133,22 @@ int main(int argc, char** argv) {
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
     // With a window the engine's own User-Agent is the one the app's requests name.
-    if (dynamic_cast<host::GtkWindowHost*>(host.get())) appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
+    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
+        appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
     if (options.duration) loop.after(*options.duration, [&host] { host->close(); });
     // A window shows a moment after it is asked to; the screenshot waits for it.
+    int screenshotTries = 0;
     std::function<void()> screenshot = [&] {
         if (!host->isShowing()) {
             loop.after(ScreenshotRetry, screenshot);
             return;
         }
-        host->saveScreenshot(options.screenshot);
+        // A window that has not drawn its first frame yet has nothing to save.
+        if (!host->saveScreenshot(options.screenshot) && ++screenshotTries < ScreenshotTries)
+            loop.after(ScreenshotRetry, screenshot);
     };
     if (!options.screenshot.empty()) loop.after(options.after, screenshot);
 
@@ -162,9 +168,9 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::shared_ptr<HeadlessClient> client;
-    std::shared_ptr<WindowClient> screen;
+    std::shared_ptr<KRUI3ViewController> screen;
     std::shared_ptr<PodcastClient> podcasts;
-    std::unique_ptr<ClassicScreenClient> classic;
+    std::shared_ptr<KRViewController> classic;
     if (options.podcasts) {
         podcasts =
             std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
@@ -174,14 +180,22 @@ int main(int argc, char** argv) {
                                             });
         host->show();
         podcasts->start();
-    } else if (options.screen == "classic") {
-        classic = std::make_unique<ClassicScreenClient>(*host);
-        classic->start();
+    } else if (options.screen == "classic" &&
+               (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty())) {
+        // The classic screen picks and plays the channels; the lines only follow the stream.
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->startObserving();
+        classic = std::make_shared<KRViewController>();
+        host->window()->setRootViewController(classic);
+    } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
+        // The drawer screen picks and plays the channels; the lines only follow the stream.
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->startObserving();
+        screen = std::make_shared<KRUI3ViewController>();
+        host->window()->setRootViewController(screen);
         host->show();
     } else {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        screen = std::make_shared<WindowClient>(*host, client);
-        screen->start();
         host->show();
         client->start();
     }
@@ -190,11 +204,11 @@ int main(int argc, char** argv) {
     // The stream thread is joined here, before anything it reports to goes away.
     if (client) client->stop();
     if (podcasts) podcasts->stop();
-    if (classic) classic->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
     nowPlayingOnDesktop.reset();
     mpris.reset();
+    if (screen || classic) host->window()->setRootViewController(nullptr);
     screen.reset();
     classic.reset();
     host.reset();

@@ -1,0 +1,16 @@
+#pragma once
+// The lock-screen artwork: the picture as the now-playing store's image object, and as a PNG in the
+// caches folder for desktops that show it by address. Main thread only.
+
+#include "platform/Value.hpp"
+#include "ui/Image.hpp"
+
+class KRNowPlayingArtwork : public platform::Object {
+public:
+    explicit KRNowPlayingArtwork(ui::ImagePtr picture)
+        : image(std::move(picture)) {}
+    const ui::ImagePtr image;
+
+    // Stores the picture (nullptr: removes it) and applies the store.
+    static void publish(const ui::ImagePtr& image);
+};

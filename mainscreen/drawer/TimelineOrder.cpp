@@ -1,0 +1,20 @@
+#include "mainscreen/drawer/TimelineOrder.hpp"
+
+#include <algorithm>
+
+void sortByStartTime(KRTimelineItemList& items) {
+    std::erase(items, nullptr);
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        if (!a->startTime || !b->startTime) return a->startTime.has_value() && !b->startTime;
+        return *a->startTime < *b->startTime;
+    });
+}
+
+std::optional<platform::Moment> earliestStart(const KRTimelineItemList& a, const KRTimelineItemList& b) {
+    std::optional<platform::Moment> earliest;
+    for (const auto* list : {&a, &b})
+        for (const auto& item : *list)
+            if (item && item->startTime && (!earliest || *item->startTime < *earliest))
+                earliest = item->startTime;
+    return earliest;
+}
