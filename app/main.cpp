@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
         client->startObserving();
         classic = std::make_shared<KRViewController>();
         host->window()->setRootViewController(classic);
+        host->show();
     } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
