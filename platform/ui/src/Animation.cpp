@@ -29,9 +29,11 @@ struct Center {
     unsigned long nextId = 1;
 };
 
+// Never destroyed: a record still pending at exit holds views and controllers whose destructors
+// call back in here, which must not find the centre half torn down.
 Center& center() {
-    static Center c;
-    return c;
+    static Center* c = new Center;
+    return *c;
 }
 
 // Takes the record out and runs its completion; the completion may start new animations.
