@@ -10,6 +10,7 @@ const char* ClientOptions::usage() {
     return "usage: skora-radio [--host URL] [--audio-out device|null|FILE.wav] [--duration SECONDS]\n"
            "                   [--app-dir DIR] [--channel NAME] [--render-test FILE.png]\n"
            "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
+           "                   [--screen classic]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
            "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
            "                   [--speak-up-screen start|recorder|photo|form]\n"
@@ -94,6 +95,10 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             value(options.toolbarElement);
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--screen") {
+            value(options.screen);
+            if (options.error.empty() && options.screen != "classic" && options.screen != "drawer")
+                options.error = "--screen is classic or drawer";
         } else if (arg == "--tablet") {
             options.tablet = true;
         } else if (arg == "--screenshot") {

@@ -27,6 +27,7 @@ struct ClientOptions {
     std::optional<long> podcastScreen; // station id: show the podcast panel (a review screen)
     int podcastPage = 0;               // with podcastScreen: 0 programmes, 1 recent, 2 downloads
     bool headless = false;  // no window even when a display is present
+    std::string screen;     // "classic": the classic main screen; else the default screen
     bool tablet = false;    // a tablet-sized window (768 x 1024 points) in place of a phone's
     std::string screenshot; // PNG path: what the window shows, saved after `after` seconds
     double after = 5;

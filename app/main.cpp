@@ -2,6 +2,7 @@
 // is present, else headless.
 
 #include "ClientOptions.hpp"
+#include "mainscreen/classic/KRViewController.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
 #include "PodcastScreenReview.hpp"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<KRUI3ViewController> screen;
     std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
+    std::shared_ptr<KRViewController> classic;
     std::shared_ptr<ui::View> podcastScreen;
     std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
     if (!options.speakUpScreen.empty()) {
@@ -198,6 +200,14 @@ int main(int argc, char** argv) {
         toolbar->start();
         host->show();
         client->start();
+    } else if (options.screen == "classic" &&
+               (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty())) {
+        // The classic screen picks and plays the channels; the lines only follow the stream.
+        client = std::make_shared<HeadlessClient>(options.channel, stdout);
+        client->startObserving();
+        classic = std::make_shared<KRViewController>();
+        host->window()->setRootViewController(classic);
+        host->show();
     } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
@@ -219,8 +229,9 @@ int main(int argc, char** argv) {
     g_source_remove(termSource);
     nowPlayingOnDesktop.reset();
     mpris.reset();
-    if (screen) host->window()->setRootViewController(nullptr);
+    if (screen || classic) host->window()->setRootViewController(nullptr);
     screen.reset();
+    classic.reset();
     toolbar.reset();
     speakUpScreen.reset();
     podcastScreen.reset();

@@ -1,0 +1,136 @@
+// Frame cost of the classic screen at phone (320 x 568) and tablet (768 x 1024) sizes, scale 2:
+// paging the band (the strip follows through the coupling) and scrolling the strip (the band
+// follows), each over a timeline of 24 entries with their pictures. Each iteration is one frame
+// (the offset moved, then the window's update pass with its redraw); median and p99 are reported in
+// milliseconds against the display's budget of 16.7 ms.
+
+#include "mainscreen/classic/KRViewController.hpp"
+#include "net/NetworkMonitor.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/onair/KRTimelineItem.hpp"
+#include "render/BackingStore.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Screen.hpp"
+#include "ui/Window.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int Frames = 600;
+constexpr int Entries = 24;
+
+// A catalogue that never answers: the bench fills the views itself.
+struct SilentProvider : KRChannelProviderProtocol {
+    void provideChannelList(ChannelListBlock) override {}
+    std::optional<KRChannelList> channelList() const override { return std::nullopt; }
+    void requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&, TimelineBlock) override {}
+    void subscribeToMetadataUpdates(UpdatedChannelsBlock) override {}
+    ui::ImagePtr imageForChannelName(std::string_view) const override { return nullptr; }
+    std::optional<std::string> channelNameForId(std::int32_t) const override { return std::nullopt; }
+    void updateMetadataNow() override {}
+    void requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>&, std::optional<platform::Moment>,
+                                       TimelineBlock) override {}
+};
+
+struct ClassicScreen {
+    platform::ScopedManualRunLoop loop;
+    ui::ScopedScreen screen;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<KRViewController> controller = std::make_shared<KRViewController>();
+    render::BackingStore store;
+
+    explicit ClassicScreen(ui::Size size)
+        : screen(size, 2)
+        , window(ui::make<ui::Window>(ui::Rect({0, 0}, size))) {
+        net::NetworkMonitor::setFactory([](const std::string&) { return std::make_shared<net::ManualNetworkMonitor>(); });
+        controller->setChannelProvider(std::make_shared<SilentProvider>());
+        window->addSubview(controller->view());
+        KRTimelineItemList items;
+        for (int i = 0; i < Entries; ++i) {
+            auto item = std::make_shared<KRTimelineItem>();
+            item->elementType = "Weather"; // a built-in picture: no network
+            item->image = std::make_shared<KRElementImage>();
+            item->image->coverImageName = "Weather.jpg";
+            item->artist = "Velvet Harbour";
+            item->title = "Rainy Day Blue " + std::to_string(i);
+            item->time = "11:" + std::to_string(10 + i);
+            item->fullImage = ui::Image::named("Weather.jpg");
+            item->thumbImage = ui::Image::named("WeatherThumbnail.jpg");
+            items.push_back(item);
+        }
+        controller->outlets().timelineContainer->updateTimeline(items);
+        controller->updateBandScrollerWithTimeline(items, nullptr);
+        controller->revealUI();
+        store.resize(window->bounds().size, 2);
+        window->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
+        window->updateIfNeeded();
+        store.redrawAll(*window);
+    }
+    ~ClassicScreen() {
+        ui::cancelAllAnimations();
+        net::NetworkMonitor::setFactory({});
+    }
+};
+
+template <class Frame> void runFrames(benchmark::State& state, ClassicScreen& classic, Frame frame) {
+    std::vector<double> ms;
+    ms.reserve(Frames);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        frame();
+        classic.window->updateIfNeeded();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// Moves a scroll view back and forth over its content by step points a frame.
+struct Sweep {
+    double at = 0, step;
+    double next(double maximum) {
+        at += step;
+        if (at > maximum || at < 0) {
+            step = -step;
+            at += 2 * step;
+        }
+        return std::clamp(at, 0.0, maximum);
+    }
+};
+
+void bandPaging(benchmark::State& state, ui::Size size) {
+    ClassicScreen classic(size);
+    auto& band = *classic.controller->bandImageScroller();
+    Sweep sweep{0, size.width / 12}; // a page turn over a dozen frames
+    runFrames(state, classic, [&] {
+        band.setContentOffset({sweep.next(band.contentSize().width - band.frame().width()), 0});
+    });
+}
+
+void stripScrolling(benchmark::State& state, ui::Size size) {
+    ClassicScreen classic(size);
+    auto& strip = *classic.controller->outlets().timelineScrollView;
+    Sweep sweep{0, 6};
+    runFrames(state, classic, [&] {
+        strip.setContentOffset({sweep.next(strip.contentSize().width - strip.frame().width()), 0});
+    });
+}
+
+void BM_BandPagingPhone(benchmark::State& state) { bandPaging(state, {320, 568}); }
+void BM_BandPagingTablet(benchmark::State& state) { bandPaging(state, {768, 1024}); }
+void BM_StripScrollingPhone(benchmark::State& state) { stripScrolling(state, {320, 568}); }
+void BM_StripScrollingTablet(benchmark::State& state) { stripScrolling(state, {768, 1024}); }
+BENCHMARK(BM_BandPagingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandPagingTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripScrollingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripScrollingTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+#include "mainscreen/classic/KRChannelPicker.hpp"
+
+#include "mainscreen/classic/ClassicMetrics.hpp"
+#include "platform/Log.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/images/KRImageCache.hpp"
+#include "ui/Animation.hpp"
+
+namespace {
+
+double tileWidth() {
+    return classic::pick(68, 136);
+}
+// Room after the last tile so that it can scroll clear of the close handle.
+double extraScrollWidth() {
+    return classic::pick(52, 104);
+}
+
+} // namespace
+
+KRChannelPicker::KRChannelPicker(const ui::Rect& frame)
+    : ui::View(frame) {
+    setBackgroundColor(ui::Color::clear());
+}
+
+void KRChannelPicker::configureWithChannels(const KRChannelList& channels) {
+    const double W = bounds().width(), H = bounds().height(), T = tileWidth();
+    channelScroller_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, W, H));
+    channelScroller_->setShowsHorizontalScrollIndicator(false);
+    channelScroller_->setBackgroundColor(ui::Color::whiteColor());
+    channelItems_.reserve(channels.size());
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    for (size_t i = 0; i < channels.size(); ++i) {
+        auto item = ui::make<KRChannelPickerItem>(ui::Rect(i * T, 0, T, H));
+        item->setChannelItem(channels[i]);
+        std::weak_ptr<KRChannelPickerItem> weakItem = item;
+        item->setChannelSelectedBlock([weakSelf, weakItem](const std::shared_ptr<KRChannelInfo>& channel) {
+            auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock());
+            if (auto tile = weakItem.lock(); self && tile) self->tileTapped(tile, channel);
+        });
+        channelScroller_->addSubview(item);
+        channelItems_.push_back(item);
+    }
+    channelScroller_->setContentSize({channels.size() * T + extraScrollWidth(), H});
+    addSubview(channelScroller_);
+
+    pickerOverlayView_ = ui::make<ui::ImageView>(ui::Image::named("channelsCollapse1"));
+    const ui::Size overlay = pickerOverlayView_->frame().size;
+    pickerOverlayView_->setFrame({W - overlay.width + 1, 0, overlay.width, overlay.height});
+    pickerOverlayView_->setUserInteractionEnabled(true);
+    pickerOverlayView_->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weakSelf](ui::GestureRecognizer& tap) {
+            auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock());
+            if (!self || tap.state() != ui::GestureState::Ended) return;
+            platform::log("Overview tapped");
+            self->transitionToClosedStateWithItem(self->selectedChannelPickerItem());
+        }));
+    addSubview(pickerOverlayView_);
+
+    channelOverview_ = KRChannelOverviewView::make({W, 0, W - T, H});
+    addSubview(channelOverview_);
+
+    auto swipeToOpen = [weakSelf](ui::GestureRecognizer& swipe) {
+        auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock());
+        if (self && swipe.state() == ui::GestureState::Ended)
+            self->transitionToOpenStateWithItem(self->selectedChannelPickerItem());
+    };
+    channelOverview_->addGestureRecognizer(std::make_shared<ui::SwipeGestureRecognizer>(swipeToOpen));
+    swipeGesture_ = std::make_shared<ui::SwipeGestureRecognizer>(swipeToOpen);
+
+    forceClosedState();
+    if (channels.empty()) {
+        // Nothing to pick: the overview says so instead of showing a stale programme.
+        channelOverview_->updateWithOnlineContext({{"title", "Ingen kanaler"}, {"program", ""}});
+        return;
+    }
+    channelSelected(channels.front());
+    selectedItem_ = channelItems_.front();
+}
+
+void KRChannelPicker::forceClosedState() {
+    const double W = bounds().width(), H = bounds().height(), T = tileWidth();
+    closedState_ = true;
+    const ui::Size overlay = pickerOverlayView_->frame().size;
+    pickerOverlayView_->setFrame({W, 0, overlay.width, overlay.height});
+    channelScroller_->setFrame({0, 0, T, H});
+    channelOverview_->setFrame({T, 0, W - T, H});
+    channelScroller_->setScrollEnabled(false);
+    if (!channelItems_.empty()) channelItems_.front()->setShowInfoLabel(true);
+    channelScroller_->addGestureRecognizer(swipeGesture_);
+}
+
+void KRChannelPicker::transitionToOpenStateWithItem(const std::shared_ptr<KRChannelPickerItem>& item) {
+    const double W = bounds().width(), H = bounds().height(), T = tileWidth();
+    closedState_ = false;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    ui::animate(
+        SlideDuration,
+        [&] {
+            channelScroller_->setFrame({0, 0, W, H});
+            channelOverview_->setFrame({W, 0, W - T, H});
+            channelScroller_->setScrollEnabled(true);
+            if (item) item->setShowInfoLabel(false);
+        },
+        [weakSelf, W](bool) {
+            auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock());
+            if (!self) return;
+            ui::animate(OverlayDuration, [&] {
+                const ui::Size overlay = self->pickerOverlayView_->frame().size;
+                self->pickerOverlayView_->setFrame({W - overlay.width + 1, 0, overlay.width, overlay.height});
+            });
+        });
+}
+
+void KRChannelPicker::transitionToClosedStateWithItem(const std::shared_ptr<KRChannelPickerItem>& item) {
+    const double W = bounds().width(), H = bounds().height(), T = tileWidth();
+    closedState_ = true;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<KRChannelPickerItem> weakItem = item;
+    ui::animate(
+        OverlayDuration,
+        [&] {
+            const ui::Size overlay = pickerOverlayView_->frame().size;
+            pickerOverlayView_->setFrame({W, 0, overlay.width, overlay.height});
+            if (item) channelScroller_->setContentOffset({item->frame().x(), 0});
+        },
+        [weakSelf, weakItem, W, H, T](bool) {
+            auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock());
+            if (!self) return;
+            ui::animate(SlideDuration, [&] {
+                self->channelScroller_->setFrame({0, 0, T, H});
+                self->channelOverview_->setFrame({T, 0, W - T, H});
+                self->channelScroller_->setScrollEnabled(false);
+                if (auto tile = weakItem.lock()) tile->setShowInfoLabel(true);
+            });
+        });
+}
+
+void KRChannelPicker::tileTapped(const std::shared_ptr<KRChannelPickerItem>& item,
+                                 const std::shared_ptr<KRChannelInfo>& channel) {
+    platform::logf("Channel %s tapped", channel->channelName.c_str());
+    if (closedState_) {
+        transitionToOpenStateWithItem(item);
+        return;
+    }
+    channelSelected(channel);
+    selectedItem_ = item;
+    transitionToClosedStateWithItem(item);
+}
+
+bool KRChannelPicker::paused() const {
+    return !QDRadioManager::sharedManager().hasStream();
+}
+
+void KRChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& channel) {
+    KRAdManager::actionCompleted();
+    const bool hadSelection = selectedChannel() != nullptr;
+    bool endedOnDemand = false;
+    if (offlineContentMode_) {
+        offlineContentMode_ = false;
+        for (auto& item : channelItems_)
+            item->setShowPodcastLabel(false, false);
+        KROfflinePlayer::sharedPlayer().stop();
+        if (auto screen = delegate()) screen->closePodcastPlayer();
+        selectedChannel_.reset();
+        endedOnDemand = true;
+    }
+    if (!channel || selectedChannel() == channel) return;
+    selectedChannel_ = channel;
+    if (hadSelection) {
+        if (channel->currentProgram) channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
+        if (auto screen = delegate()) screen->contentViewUpdateForChannelChange(channel);
+    }
+    auto& radio = QDRadioManager::sharedManager();
+    radio.setStationUrl(channel->streamUrl, channel->channelName);
+    if (!radio.paused() || endedOnDemand) radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
+    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName, channel->channelId);
+    if (auto screen = delegate()) screen->applyBackgroundSkin();
+}
+
+std::shared_ptr<KRChannelPickerItem> KRChannelPicker::itemForChannel(const KRChannelInfo* channel) const {
+    for (const auto& item : channelItems_)
+        if (item->channelInfo().get() == channel) return item;
+    return nullptr;
+}
+
+void KRChannelPicker::tellTrackChange(const std::shared_ptr<KRChannelInfo>& channel) {
+    if (channel->currentProgram) channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
+    if (auto screen = delegate()) screen->contentViewUpdateForTrackChange(channel);
+}
+
+void KRChannelPicker::updateChannelMetadata(const KRChannelList& changed) {
+    if (offlineContentMode_) return;
+    auto selected = selectedChannel();
+    if (!selected) {
+        platform::log("Error. no channel selected");
+        return;
+    }
+    KRArtworkRequests selectedGroup, others;
+    auto pending = std::make_shared<PendingMap>();
+    for (const auto& channel : changed) {
+        if (!channel) continue;
+        auto request = std::make_shared<platform::Dictionary>();
+        if (const auto& program = channel->currentProgram) {
+            if (!program->artist.empty()) (*request)["artist"] = program->artist;
+            if (!program->title.empty()) (*request)["title"] = program->title;
+            if (!program->programName.empty()) (*request)["programName"] = program->programName;
+            if (program->image && !program->image->fullSizeUrl.empty())
+                (*request)["imageUrl"] = program->image->fullSizeUrl;
+        }
+        (*request)["channelName"] = channel->channelName;
+        (*pending)[request.get()] = {channel, channel->currentProgram};
+        (channel == selected ? selectedGroup : others).push_back(request);
+        if (auto item = itemForChannel(channel.get())) item->updateMetadataForChannel(*channel);
+    }
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    auto completion = [weakSelf, pending](const KRArtworkRequests& answered) {
+        if (auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock()))
+            self->artworkArrived(*pending, answered);
+    };
+    std::vector<KRImageCacheItem> chain;
+    if (!selectedGroup.empty()) chain.push_back({selectedGroup, completion});
+    if (!others.empty()) chain.push_back({others, completion});
+    if (!chain.empty()) artworkChain_ = KRImageCache::sharedCache().requestImageChain(std::move(chain));
+    if (selectedGroup.empty() && selected->currentProgram && !selected->currentProgram->artistImage) {
+        if (selected->cachedImage) selected->currentProgram->artistImage = selected->cachedImage->image;
+        tellTrackChange(selected);
+    }
+}
+
+void KRChannelPicker::artworkArrived(const PendingMap& pending, const KRArtworkRequests& answered) {
+    for (const auto& request : answered) {
+        auto it = pending.find(request.get());
+        if (it == pending.end()) continue;
+        auto channel = it->second.channel.lock();
+        auto program = it->second.program.lock();
+        // Artwork of a programme that has since been replaced would land on the newer one; the
+        // newer programme's own request brings its artwork and its track change.
+        if (!channel || !program || channel->currentProgram != program) continue;
+        if (const platform::Bytes* bytes = (*request)["image"].bytes())
+            if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) program->artistImage = image;
+        if (channel == selectedChannel()) tellTrackChange(channel);
+    }
+}
+
+void KRChannelPicker::showOfflineContent() {
+    offlineContentMode_ = true;
+    channelOverview_->updateWithOfflineContext(KROfflinePlayer::sharedPlayer().contentInfo(), true);
+    for (auto& item : channelItems_)
+        item->setShowPodcastLabel(true, false);
+}
+
+void KRChannelPicker::showOfflineContentWithTitle(const std::string& title) {
+    offlineContentMode_ = true;
+    channelOverview_->updateWithOfflineContext({{"title", title}, {"program", ""}}, false);
+    for (auto& item : channelItems_)
+        item->setShowPodcastLabel(true, false);
+}
+
+void KRChannelPicker::showOnlineContentWithTitle(const std::string& title) {
+    offlineContentMode_ = false;
+    channelOverview_->updateWithOnlineContext({{"title", title}, {"program", ""}});
+}
+
+void KRChannelPicker::showOnlineProgramContent(bool paused) {
+    auto selected = selectedChannel();
+    if (selected && selected->currentProgram) channelOverview_->updateWithProgramInfo(*selected->currentProgram, paused);
+    for (auto& item : channelItems_)
+        item->setShowPodcastLabel(false, false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The marquee line of the channel overview: a text narrower than the label stands still; a wider
+// one rests 2 s, then moves left one point a tick and repeats seamlessly (the text is set three
+// times with a gap). The text fades out at the right edge, and at both edges while it moves. The
+// timer runs on the main loop only while the text moves. Main thread only.
+
+#include "platform/RunLoop.hpp"
+#include "ui/Label.hpp"
+
+#include <string>
+
+class KRScrollLabel : public ui::Label {
+public:
+    // Ticks of rest before the text moves, and the tick: 50 x 0.04 s = 2 s.
+    static constexpr int RestTicks = 50;
+    static constexpr double TickInterval = 0.04;
+    // How far before the repeat point the left fade gives way to the right-only fade again.
+    static constexpr double RightFadeLead = 33;
+    // The blanks between the repeated copies of a long text.
+    static constexpr const char* Gap = "      ";
+
+    explicit KRScrollLabel(const ui::Rect& frame);
+    ~KRScrollLabel() override;
+    std::string className() const override { return "KRScrollLabel"; }
+
+    // Sets the text and measures it (the name keeps its historical spelling).
+    void setScollText(const std::string& text);
+    void beginScrolling();
+    // One tick of the marquee.
+    void scrollText();
+
+    const std::string& srcText() const { return srcText_; }
+    int timerCountdown() const { return timerCountdown_; }
+    double textInsetX() const { return textInsetX_; }
+    double scrollExtent() const { return scrollExtent_; }
+    bool isScrolling() const { return timer_.active(); }
+    bool fadesLeft() const { return leftFade_; }
+
+    void draw(cairo_t* cr) const override;
+
+private:
+    int timerCountdown_ = 0;
+    double textInsetX_ = 0;
+    double scrollExtent_ = 0;
+    bool leftFade_ = false;
+    platform::TimerHandle timer_;
+    std::string srcText_;
+};

@@ -1,0 +1,333 @@
+#include "mainscreen/classic/KRViewController.hpp"
+
+#include "mainscreen/classic/ClassicMetrics.hpp"
+#include "mainscreen/classic/KRPlaceholderToolbar.hpp"
+#include "mainscreen/classic/KRPodcastPlayer.hpp"
+#include "net/NetworkMonitor.hpp"
+#include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
+#include "platform/Settings.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "radio/ads/KRLocationManager.hpp"
+#include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/context/KRInfoPanelContext.hpp"
+#include "radio/ui/KRInAppBrowser.hpp"
+#include "speakup/KRFtpManager.hpp"
+#include "ui/Animation.hpp"
+#include "ui/AppEvents.hpp"
+#include "ui/Screen.hpp"
+
+namespace {
+
+// The interface's fixed bands, top to bottom: status bar, channel strip, band, thumbnail strip,
+// toolbar. The band takes what is left.
+constexpr double StatusBarHeight = 20;
+// Phones are laid out for a screen 480 points high; the band grows by the rest at start-up.
+constexpr double PhoneDesignHeight = 480;
+constexpr double LoadingIndicatorSize = 80;
+constexpr double BandFollowCoverHeight = 300;
+
+} // namespace
+
+KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
+    const ui::Size screen = ui::Screen::main().bounds().size;
+    const bool tablet = ui::isTablet();
+    const double W = screen.width, H = screen.height;
+    const double onAirHeight = classic::pick(64, 128), stripHeight = classic::pick(96, 192);
+    const double toolbarHeight = KRPlaceholderToolbar::barHeight();
+    root = ui::make<ui::View>(ui::Rect(0, 0, W, H));
+    root->setBackgroundColor(ui::Color::black());
+    Outlets o;
+    o.backgroundImageView = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H));
+    root->addSubview(o.backgroundImageView);
+    const double contentTop = StatusBarHeight + onAirHeight;
+    const double stripTop = H - toolbarHeight - stripHeight;
+    double contentHeight = stripTop - contentTop;
+    if (!tablet) contentHeight -= H - PhoneDesignHeight;
+    o.contentPanel = ui::make<ui::View>(ui::Rect(0, contentTop, W, contentHeight));
+    root->addSubview(o.contentPanel);
+    o.bandImageView = ui::make<KRContentImageView>(ui::Rect(0, 0, W, 0));
+    o.contentPanel->addSubview(o.bandImageView);
+    o.timelinePanel = ui::make<ui::View>(ui::Rect(0, stripTop, W, stripHeight));
+    root->addSubview(o.timelinePanel);
+    o.timelineContainer = ui::make<KRTimelineContainer>(ui::Rect(0, 0, W, stripHeight));
+    o.timelinePanel->addSubview(o.timelineContainer);
+    o.timelineScrollView = ui::make<ui::ScrollView>(ui::Rect(0, classic::pick(6, 12), W, stripHeight - classic::pick(6, 12)));
+    o.timelineScrollView->setShowsHorizontalScrollIndicator(false);
+    o.timelineContainer->addSubview(o.timelineScrollView);
+    o.onAirPanel = ui::make<ui::View>(ui::Rect(0, StatusBarHeight, W, onAirHeight));
+    root->addSubview(o.onAirPanel);
+    return o;
+}
+
+KRViewController::KRViewController() = default;
+
+KRViewController::~KRViewController() {
+    if (reachability_) reachability_->stopNotifier();
+    if (remoteObserver_) platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
+}
+
+std::weak_ptr<KRViewController> KRViewController::weakSelf() {
+    return std::static_pointer_cast<KRViewController>(shared_from_this());
+}
+
+void KRViewController::onMain(std::function<void(KRViewController&)> fn) {
+    platform::RunLoop::main().post([weak = weakSelf(), fn = std::move(fn)] {
+        if (auto self = weak.lock()) fn(*self);
+    });
+}
+
+void KRViewController::loadView() {
+    ui::ViewPtr root;
+    outlets_ = makeInterface(root);
+    setView(root);
+}
+
+void KRViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    if (!outlets_.framedView) outlets_.framedView = view();
+    addProgressIndicator();
+    KRInAppBrowser::sharedBrowser()->setRootViewController(shared_from_this());
+    buildContentView();
+    if (!provider_) provider_ = KRChannelProvider::sharedProvider();
+    provider_->provideChannelList([weak = weakSelf()](const std::optional<KRChannelList>& channels) {
+        if (auto self = weak.lock()) self->channelsProvided(channels.value_or(KRChannelList{}));
+    });
+    reachability_ = net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
+    reachability_->setReachableHandler([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->networkReachable();
+    });
+    reachability_->setUnreachableHandler([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->networkUnreachable();
+    });
+    reachability_->startNotifier();
+    KRLocationManager::sharedManager().beginLocationUpdates();
+}
+
+void KRViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (remoteObserver_) return;
+    auto weak = weakSelf();
+    remoteObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(ui::kRemoteControlEvent), nullptr, [weak](const platform::Notification& note) {
+            auto self = weak.lock();
+            auto event = ui::remoteEventOf(note);
+            if (!self || !event) return;
+            // Play and pause are the platform's subtypes 100 and 101; the rest is not answered.
+            const int subtype = *event == ui::RemoteEvent::Play    ? RemotePlay
+                                : *event == ui::RemoteEvent::Pause ? RemotePause
+                                                                   : 0;
+            self->remoteControlReceivedWithEvent(RemoteControlEventType, subtype);
+        });
+}
+
+void KRViewController::buildContentView() {
+    auto& panel = *outlets_.contentPanel;
+    contentViews_.clear();
+    contentViews_.reserve(32);
+    const ui::Rect f = panel.frame();
+    if (!ui::isTablet()) {
+        const double screenHeight = ui::Screen::main().bounds().height();
+        panel.setFrame({f.x(), f.y(), f.width(), f.height() + (screenHeight - PhoneDesignHeight)});
+    }
+    origContentFrame_ = panel.frame();
+    const ui::Rect c = panel.frame();
+    outlets_.bandImageView->setFrame({0, 0, c.width(), c.height()});
+
+    bandImageScroller_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, c.width(), c.height()));
+    bandImageScroller_->setPagingEnabled(true);
+    bandImageScroller_->setShowsHorizontalScrollIndicator(false);
+    bandImageScroller_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
+        std::static_pointer_cast<KRViewController>(shared_from_this())));
+    bandImageScrollerWidth_ = classic::bandPageWidth();
+    auto weak = weakSelf();
+    bandImageScroller_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
+        if (auto self = weak.lock()) self->bandScrollerTapped(tap);
+    }));
+    swipe_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& pan) {
+        if (auto self = weak.lock()) self->metadataSwipe(pan);
+    });
+    swipe_->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(
+        std::static_pointer_cast<KRViewController>(shared_from_this())));
+    bandImageScroller_->addGestureRecognizer(swipe_);
+    scrollerSync_ = std::make_shared<KRScrollerSync>();
+    scrollerSync_->addBandImageScroller(bandImageScroller_);
+    panel.addSubview(bandImageScroller_);
+
+    const ui::Size framed = outlets_.framedView->bounds().size;
+    if (!toolbar_) toolbar_ = std::make_shared<KRPlaceholderToolbar>(framed, c.y());
+    auto container = toolbar_->containerView();
+    container->setAlpha(0);
+    auto cover = ui::make<ui::View>(ui::Rect(0, -BandFollowCoverHeight, c.width(), BandFollowCoverHeight));
+    cover->setBackgroundColor(ui::Color::black());
+    cover->setAlpha(0); // shows only while the container is dragged down
+    container->addSubview(cover);
+    outlets_.framedView->addSubview(container);
+    toolbar_->selectButtonIndex(KRClassicToolbar::RadioTab);
+
+    auto strip = outlets_.timelineContainer;
+    strip->setTimelineScrollView(outlets_.timelineScrollView);
+    strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
+    scrollerSync_->addTimelineContainer(strip);
+}
+
+void KRViewController::channelsProvided(const KRChannelList& channels) {
+    platform::logf("%d channels provided", int(channels.size()));
+    const ui::Rect panel = outlets_.onAirPanel->bounds();
+    channelPicker_ = ui::make<KRChannelPicker>(ui::Rect(0, 0, panel.width(), panel.height()));
+    channelPicker_->setDelegate(std::static_pointer_cast<KRMainControllerDelegate>(weakSelf().lock()));
+    channelPicker_->configureWithChannels(channels);
+    outlets_.onAirPanel->addSubview(channelPicker_);
+    applyBackgroundSkin();
+    auto weak = weakSelf();
+    provider_->subscribeToMetadataUpdates([weak](const KRChannelList& changed) {
+        auto self = weak.lock();
+        if (!self || !self->channelPicker_) return;
+        self->channelPicker_->updateChannelMetadata(changed);
+        self->outlets_.onAirPanel->setAlpha(1);
+    });
+    ftp_ = std::make_shared<KRFtpManager>();
+    KROfflinePlayer::sharedPlayer().setMainController(std::static_pointer_cast<KRMainControllerDelegate>(weak.lock()));
+    if (channels.empty()) {
+        // Nothing will ever refresh the timeline: show the strip's own message, not a spinner.
+        revealUI();
+        return;
+    }
+    if (!reachability_ || !reachability_->isReachable()) onMain([](KRViewController& self) { self.startUpOffline(); });
+}
+
+void KRViewController::applyBackgroundSkin() {
+    auto image = KRBackgroundSkinManager::sharedManager().currentBackgroundImage();
+    auto& background = *outlets_.backgroundImageView;
+    background.setImage(image);
+    const ui::Size framed = outlets_.framedView->bounds().size;
+    if (ui::isTablet()) {
+        background.setFrame({0, 0, 768, 1024});
+    } else if (image) {
+        const ui::Size s = image->size();
+        // Skins are drawn at twice the points they cover.
+        background.setFrame({(framed.width - s.width / 2) / 2, (framed.height - s.height / 2) / 2, s.width / 2,
+                             s.height / 2});
+    }
+}
+
+bool KRViewController::currentContentIsLight() const {
+    if (!channelPicker_) return true;
+    auto style = KRBackgroundSkinManager::sharedManager().currentStyle();
+    return style ? style->contentIsLight : true;
+}
+
+std::optional<std::string> KRViewController::currentStationName() {
+    if (auto selected = channelPicker_ ? channelPicker_->selectedChannel() : nullptr) return selected->channelName;
+    return std::nullopt;
+}
+
+void KRViewController::addProgressIndicator() {
+    if (loadingIndicator_) return;
+    loadingIndicator_ = ui::make<ui::ActivityIndicator>(currentContentIsLight() ? ui::ActivityIndicatorStyle::Gray
+                                                                                : ui::ActivityIndicatorStyle::WhiteLarge);
+    loadingIndicator_->setFrame({0, 0, LoadingIndicatorSize, LoadingIndicatorSize});
+    loadingIndicator_->setCenter(view()->bounds().center());
+    view()->addSubview(loadingIndicator_);
+    loadingIndicator_->startAnimating();
+    outlets_.timelinePanel->setAlpha(0);
+    if (toolbar_) toolbar_->containerView()->setAlpha(0);
+    outlets_.contentPanel->setAlpha(0);
+}
+
+void KRViewController::revealUI() {
+    if (!loadingIndicator_) return;
+    loadingIndicator_->stopAnimating();
+    loadingIndicator_->removeFromSuperview();
+    loadingIndicator_.reset();
+    outlets_.timelinePanel->setAlpha(1);
+    if (toolbar_) toolbar_->containerView()->setAlpha(1);
+    outlets_.contentPanel->setAlpha(1);
+}
+
+void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> channel) {
+    if (!channel) return;
+    platform::logf("Updating content view with %s",
+                   channel->currentProgram ? channel->currentProgram->description().c_str() : "(no programme)");
+    addProgressIndicator();
+    toolbar_->closeDragArea();
+    auto strip = outlets_.timelineScrollView;
+    auto band = outlets_.bandImageView;
+    ui::animate(ChangeDuration, [&] {
+        strip->setTransform(ui::Transform::scale(0.9, 0.9));
+        strip->setAlpha(0);
+        band->setTransform(ui::Transform::scale(0.94, 0.94));
+        band->setAlpha(0);
+    }, [weak = weakSelf(), channel](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto stripView = self->outlets_.timelineScrollView;
+        auto bandView = self->outlets_.bandImageView;
+        self->outlets_.timelineContainer->resetTimeline();
+        self->resetBandScroller();
+        self->createTimelineForChannel(channel);
+        self->requestTimelineHistoryForChannel(channel);
+        stripView->setTransform(ui::Transform::identity());
+        const ui::Rect f = stripView->frame();
+        stripView->setFrame({self->outlets_.framedView->bounds().width(), f.y(), f.width(), f.height()});
+        ui::animate(ChangeDuration, [&] {
+            bandView->setTransform(ui::Transform::identity());
+            bandView->setAlpha(1);
+            stripView->setFrame({0, f.y(), f.width(), f.height()});
+            stripView->setAlpha(1);
+        });
+        self->outlets_.timelineContainer->resetToMostRecentItem();
+    });
+}
+
+void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+    auto strip = outlets_.timelineContainer;
+    strip->setTimelineScrollView(outlets_.timelineScrollView);
+    strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
+    scrollerSync_->addTimelineContainer(strip);
+    KRTimelineItemList items;
+    if (channel->timeLine) {
+        items = channel->timeLine->items;
+        if (!channel->timeLine->noSortOrFilter) {
+            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return a->startTime.value_or(platform::Moment{}) < b->startTime.value_or(platform::Moment{});
+            });
+            // Programme entries only frame the songs; the newest entry stays whatever it is. Signed
+            // indexes: a list of none or one entry has nothing before its newest.
+            for (long i = long(items.size()) - 2; i >= 0; --i) {
+                if (items[size_t(i)]->elementType != "Program") continue;
+                platform::logf("Removing timeline program element %s", items[size_t(i)]->description().c_str());
+                items.erase(items.begin() + i);
+            }
+            channel->timeLine->items = items;
+        }
+    }
+    strip->updateTimeline(items);
+    updateBandScrollerWithTimeline(items, channel);
+}
+
+void KRViewController::contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> channel) {
+    if (!channel) return;
+    platform::logf("Updating artist view with %s",
+                   channel->currentProgram ? channel->currentProgram->description().c_str() : "(no programme)");
+    auto band = outlets_.bandImageView;
+    ui::animate(ChangeDuration, [&] {
+        band->setTransform(ui::Transform::scale(0.94, 0.94));
+        band->setAlpha(0);
+    }, [weak = weakSelf(), channel](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->requestTimelineHistoryForChannel(channel);
+        auto bandView = self->outlets_.bandImageView;
+        ui::animate(ChangeDuration, [&] {
+            bandView->setTransform(ui::Transform::identity());
+            bandView->setAlpha(1);
+        });
+    });
+    if (channel->currentProgram) {
+        auto context = std::make_shared<KRInfoPanelContext>();
+        context->configureFromProgramInfo(*channel->currentProgram);
+        toolbar_->updateInfoPanelContext(context);
+    }
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The classic main screen: the channel strip on top, a band of large pages over the thumbnail strip
+// in the middle, and the toolbar at the bottom. It starts the catalogue, the live stream (through
+// the channel strip) and a network monitor on the broadcaster's host; refreshes the timeline on
+// channel and track changes; fetches past entries when the strip reaches its oldest end; hosts the
+// podcast bar and banner ads; and answers the main-controller protocol. Main thread only: the image
+// queue's operations hand their work back to the main loop.
+
+#include "mainscreen/classic/KRChannelPicker.hpp"
+#include "mainscreen/classic/KRClassicToolbar.hpp"
+#include "mainscreen/classic/KRScrollerSync.hpp"
+#include "mainscreen/classic/KRTimelineContainer.hpp"
+#include "mainscreen/timeline/KRContentImageView.hpp"
+#include "platform/NotificationCenter.hpp"
+#include "radio/catalogue/KRChannelProviderProtocol.hpp"
+#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "ui/ActivityIndicator.hpp"
+#include "ui/AlertView.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/ViewController.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace net {
+class NetworkMonitor;
+}
+class KRFtpManager;
+class KRPodcastPlayer;
+class KRInfoPanelContext;
+
+class KRViewController : public ui::ViewController,
+                         public KRMainControllerDelegate,
+                         public ui::ScrollViewDelegate,
+                         public ui::GestureRecognizerDelegate {
+public:
+    // Fade and shrink of the views on channel and track changes.
+    static constexpr double ChangeDuration = 0.35;
+    static constexpr double AdFadeDuration = 0.5;
+    // Remote-control events as the platform numbers them.
+    static constexpr int RemoteControlEventType = 2;
+    static constexpr int RemotePlay = 100;
+    static constexpr int RemotePause = 101;
+    // Past entries that have not arrived by then never will: the HTTP client's 30 s transfer limit
+    // and a margin.
+    static constexpr double PastElementsTimeout = 35;
+
+    // The views the interface description supplies.
+    struct Outlets {
+        std::shared_ptr<ui::ScrollView> timelineScrollView;
+        std::shared_ptr<KRTimelineContainer> timelineContainer;
+        ui::ViewPtr onAirPanel;
+        ui::ViewPtr contentPanel;
+        std::shared_ptr<KRContentImageView> bandImageView;
+        ui::ViewPtr timelinePanel;
+        std::shared_ptr<ui::ImageView> backgroundImageView;
+        ui::ViewPtr framedView; // the root view when unset
+    };
+    // The root of the screen and its outlets, laid out for the main screen's size.
+    static Outlets makeInterface(ui::ViewPtr& root);
+
+    KRViewController();
+    ~KRViewController() override;
+    std::string className() const override { return "KRViewController"; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // KRMainControllerDelegate
+    void contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> channel) override;
+    void contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> channel) override;
+    void showPodcastPlayerWithSameChannel(bool sameChannel) override;
+    void closePodcastPlayer() override;
+    void applyBackgroundSkin() override;
+    void showAdView(ui::ViewPtr adView, ui::Size withSize) override;
+    void hideAdView() override;
+    std::optional<std::string> currentStationName() override;
+
+    // ScrollViewDelegate (the band, through the coupling)
+    void scrollViewDidEndDecelerating(ui::ScrollView& view) override;
+    // GestureRecognizerDelegate (the band's swipe)
+    bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override { return true; }
+
+    void buildContentView();
+    void createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel);
+    void requestTimelineHistoryForChannel(const std::shared_ptr<KRChannelInfo>& channel);
+    void requestTimelineHistoryForChannelInBackground(const std::shared_ptr<KRChannelInfo>& channel);
+    void updateTimelineView(const std::shared_ptr<KRTimeline>& timeline, const KRTimelineItemList& past);
+    void updateBandScrollerWithTimeline(const KRTimelineItemList& items, const std::shared_ptr<KRChannelInfo>& channel);
+    std::shared_ptr<KRContentImageView> viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& item,
+                                                            const ui::Rect& frame,
+                                                            const std::shared_ptr<KRChannelInfo>& channel);
+    void resetBandScroller();
+    void addProgressIndicator();
+    void revealUI();
+    void createAdSpace();
+    void updateContextForCurrentBandImage();
+    void bandScrollerTapped(ui::GestureRecognizer& recognizer);
+    void metadataSwipe(ui::GestureRecognizer& recognizer);
+    void requestMoreTimelineEntries();
+    void mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
+                                      const std::shared_ptr<KRChannelInfo>& channel);
+    void networkUnreachable();
+    void networkReachable();
+    void startUpOffline();
+    void remoteControlReceivedWithEvent(int type, int subtype);
+    bool currentContentIsLight() const;
+
+    // Tests and hosts: the toolbar to use in place of the placeholder (before the view loads), and
+    // the channel provider (the catalogue by default).
+    void setToolbar(std::shared_ptr<KRClassicToolbar> toolbar) { toolbar_ = std::move(toolbar); }
+    void setChannelProvider(std::shared_ptr<KRChannelProviderProtocol> provider) { provider_ = std::move(provider); }
+
+    const Outlets& outlets() const { return outlets_; }
+    const std::shared_ptr<ui::ScrollView>& bandImageScroller() const { return bandImageScroller_; }
+    const std::vector<std::shared_ptr<KRContentImageView>>& contentViews() const { return contentViews_; }
+    const std::shared_ptr<KRChannelPicker>& channelPicker() const { return channelPicker_; }
+    const std::shared_ptr<KRClassicToolbar>& toolbar() const { return toolbar_; }
+    const std::shared_ptr<KRScrollerSync>& scrollerSync() const { return scrollerSync_; }
+    const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
+    const std::shared_ptr<KRPodcastPlayer>& podcastPlayer() const { return podcastPlayer_; }
+    const ui::ViewPtr& adContainerView() const { return adContainerView_; }
+    const std::shared_ptr<ui::AlertView>& reconnectAlert() const { return reconnectAlert_; }
+    const std::shared_ptr<net::NetworkMonitor>& networkMonitor() const { return reachability_; }
+    std::shared_ptr<KRInfoPanelContext> currentContext() const { return currentContext_.lock(); }
+    ui::Rect origContentFrame() const { return origContentFrame_; }
+    int timelineUpdateCount() const { return timelineUpdateCount_; }
+    bool needsReconnect() const { return needsReconnect_; }
+    bool pausedOnUnreachability() const { return pausedOnUnreachability_; }
+    bool adsStarted() const { return ads_; }
+    bool pastElementsInFlight() const { return pastElementsInFlight_; }
+
+private:
+    std::weak_ptr<KRViewController> weakSelf();
+    // Runs fn with this controller on the main loop later, if it still exists then.
+    void onMain(std::function<void(KRViewController&)> fn);
+    void channelsProvided(const KRChannelList& channels);
+    KRChannelProviderProtocol& providerFor(const std::shared_ptr<KRChannelInfo>& channel);
+    void timelineArrived(const std::shared_ptr<KRTimeline>& timeline, const std::shared_ptr<KRChannelInfo>& channel);
+    void queueRefresh(const std::shared_ptr<KRTimeline>& timeline, const std::shared_ptr<KRChannelInfo>& channel);
+    void showReconnectAlert();
+    void setLockScreenArtwork();
+
+    Outlets outlets_;
+    std::shared_ptr<ui::ScrollView> bandImageScroller_;
+    double bandImageScrollerWidth_ = 0;
+    std::vector<std::shared_ptr<KRContentImageView>> contentViews_;
+    std::vector<ui::ViewPtr> pageShadows_;
+    std::shared_ptr<KRScrollerSync> scrollerSync_;
+    std::shared_ptr<KRClassicToolbar> toolbar_;
+    std::shared_ptr<KRChannelPicker> channelPicker_;
+    std::shared_ptr<KRFtpManager> ftp_;
+    std::shared_ptr<ui::ActivityIndicator> loadingIndicator_;
+    std::shared_ptr<KRPodcastPlayer> podcastPlayer_;
+    ui::ViewPtr adContainerView_;
+    std::shared_ptr<ui::AlertView> reconnectAlert_;
+    std::shared_ptr<net::NetworkMonitor> reachability_;
+    std::shared_ptr<KRChannelProviderProtocol> provider_;
+    std::weak_ptr<KRInfoPanelContext> currentContext_;
+    std::shared_ptr<ui::PanGestureRecognizer> swipe_;
+    platform::NotificationCenter::Token remoteObserver_ = 0;
+    ui::Rect origContentFrame_;
+    ui::Point swipeStartPoint_;
+    int timelineUpdateCount_ = 0;
+    bool processingTimeline_ = false;
+    bool ads_ = false;
+    bool needsReconnect_ = false;
+    bool pausedOnUnreachability_ = false;
+    bool networkLost_ = false; // from a loss until the next return
+    bool pastElementsInFlight_ = false;
+    platform::TimerHandle pastElementsTimer_;
+    bool podcastShrunk_ = false;
+    // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
+    int bandGeneration_ = 0;
+};

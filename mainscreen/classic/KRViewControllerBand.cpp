@@ -1,0 +1,172 @@
+// The classic screen's band: the page in view, taps, the swipe that drags the toolbar, and the past
+// entries fetched when the strip reaches its oldest end.
+
+#include "mainscreen/classic/ClassicMetrics.hpp"
+#include "mainscreen/classic/KRViewController.hpp"
+#include "platform/Dispatch.hpp"
+#include "platform/Log.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/context/KRInfoPanelContext.hpp"
+#include "radio/images/KRImageQ.hpp"
+#include "radio/images/UIImageCached.hpp"
+
+namespace {
+
+constexpr ui::Size ThumbnailSize{132, 132};
+// An answer this short refreshes the views after each of its pictures.
+constexpr int PerImageRefreshLimit = 2;
+
+double swipeLockDistance() {
+    return classic::pick(30, 60);
+}
+
+} // namespace
+
+void KRViewController::updateContextForCurrentBandImage() {
+    const ui::Point offset = bandImageScroller_->contentOffset();
+    for (const auto& view : bandImageScroller_->subviews()) {
+        auto page = std::dynamic_pointer_cast<KRContentImageView>(view);
+        if (!page || !page->frame().contains(offset)) continue;
+        toolbar_->updateInfoPanelContext(page->context());
+        currentContext_ = page->context();
+    }
+}
+
+void KRViewController::scrollViewDidEndDecelerating(ui::ScrollView& view) {
+    if (&view != bandImageScroller_.get()) return;
+    toolbar_->unlock();
+    updateContextForCurrentBandImage();
+    toolbar_->lock();
+    auto strip = outlets_.timelineScrollView;
+    if (strip->contentOffset().x < strip->frame().width()) requestMoreTimelineEntries();
+}
+
+void KRViewController::bandScrollerTapped(ui::GestureRecognizer& recognizer) {
+    KRAdManager::actionCompleted();
+    if (recognizer.state() != ui::GestureState::Ended) return;
+    auto context = currentContext();
+    if (context && context->elementType == "Podcast") {
+        const std::string stream = context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
+        platform::logf("Playing podcast stream: %s", stream.c_str());
+        auto& offline = KROfflinePlayer::sharedPlayer();
+        if (offline.isPlayingStream(stream))
+            toolbar_->forceToolbarToTop();
+        else
+            offline.playContentInContextWithUrl(stream, true);
+        return;
+    }
+    toolbar_->forceToolbarToTop();
+}
+
+bool KRViewController::shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch&) {
+    if (&recognizer != swipe_.get()) return true;
+    const ui::Point at = recognizer.locationIn(bandImageScroller_.get());
+    // Only the lower half of the band drags the toolbar (band coordinates include the offset).
+    return at.y - bandImageScroller_->bounds().y() > bandImageScroller_->frame().height() / 2;
+}
+
+void KRViewController::metadataSwipe(ui::GestureRecognizer& recognizer) {
+    const ui::Point at = recognizer.locationIn(bandImageScroller_.get());
+    switch (recognizer.state()) {
+    case ui::GestureState::Began:
+        swipeStartPoint_ = at;
+        toolbar_->dragContainerMoved(recognizer);
+        break;
+    case ui::GestureState::Changed:
+        if (swipeStartPoint_.y - at.y > swipeLockDistance()) bandImageScroller_->setScrollEnabled(false);
+        toolbar_->dragContainerMoved(recognizer);
+        break;
+    case ui::GestureState::Ended:
+        bandImageScroller_->setScrollEnabled(true);
+        toolbar_->dragContainerMoved(recognizer);
+        break;
+    default:
+        // A cancelled or failed swipe must not leave the band unable to scroll.
+        bandImageScroller_->setScrollEnabled(true);
+        break;
+    }
+}
+
+void KRViewController::requestMoreTimelineEntries() {
+    auto channel = channelPicker_ ? channelPicker_->selectedChannel() : nullptr;
+    if (!channel) return;
+    // One request at a time: a second one would fetch the same page again.
+    if (pastElementsInFlight_) return;
+    std::shared_ptr<KRTimelineItem> reference;
+    if (auto past = channel->pastElements(); past && !past->empty())
+        reference = past->back();
+    else if (channel->timeLine && !channel->timeLine->items.empty())
+        reference = channel->timeLine->items.front();
+    platform::logf("First entry = %s", reference ? reference->description().c_str() : "(none)");
+    outlets_.timelineContainer->animateLoading(true);
+    pastElementsInFlight_ = true;
+    auto weak = weakSelf();
+    // A failed request never answers: after the HTTP client's own time-out the spinner stops and
+    // the next scroll to the oldest end asks again.
+    pastElementsTimer_.cancel();
+    pastElementsTimer_ = platform::RunLoop::main().after(PastElementsTimeout, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->pastElementsInFlight_) return;
+        platform::log("Past elements: no answer; the next scroll asks again");
+        self->pastElementsInFlight_ = false;
+        self->outlets_.timelineContainer->animateLoading(false);
+    });
+    std::optional<platform::Moment> from = reference ? reference->startTime : std::nullopt;
+    provider_->requestPastElementsForChannel(channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->pastElementsInFlight_ = false;
+        self->pastElementsTimer_.cancel();
+        if (timeline)
+            self->mergePastElementsForTimeline(timeline, channel);
+        else
+            self->outlets_.timelineContainer->animateLoading(false);
+    });
+}
+
+void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
+                                                    const std::shared_ptr<KRChannelInfo>& channel) {
+    platform::logf("Got past elements timeline: %d entries", int(timeline->items.size()));
+    const int answered = int(timeline->items.size());
+    auto weak = weakSelf();
+    auto refresh = [weak, channel] {
+        platform::RunLoop::main().post([weak, channel] {
+            auto self = weak.lock();
+            if (!self || !channel->timeLine) return;
+            self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+        });
+    };
+    for (const auto& item : timeline->items) {
+        platform::logf("TL: %s", item->description().c_str());
+        if (channel->timeLine && channel->timeLine->existsInCurrentElements(*item)) continue;
+        if (!item->image || item->image->fullSizeUrl.empty()) {
+            item->fullImage = ui::Image::named("placeholderCover");
+            item->thumbImage = ui::Image::named("placeholderThumbnail");
+            continue;
+        }
+        const std::string url = item->image->fullSizeUrl;
+        KRImageQ::queueImageFromUrl(url, [item, url, channel, answered, refresh](const ui::ImagePtr& image) {
+            platform::dispatchBackground([item, url, channel, answered, refresh, image] {
+                if (image) {
+                    item->fullImage = image;
+                    item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
+                } else {
+                    item->fullImage = ui::Image::named("placeholderCover");
+                    item->thumbImage = ui::Image::named("placeholderThumbnail");
+                }
+                if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
+                    KRImageQ::sharedQ().opQ().add(refresh);
+            });
+        });
+    }
+    KRImageQ::sharedQ().opQ().add([weak, channel] {
+        platform::RunLoop::main().post([weak, channel] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (channel->timeLine)
+                self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+            self->outlets_.timelineContainer->animateLoading(false);
+        });
+    });
+}

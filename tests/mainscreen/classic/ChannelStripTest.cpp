@@ -1,0 +1,168 @@
+// The channel strip's pick flow, its overview band and the marquee.
+
+#include "FakeStreamPlayer.hpp"
+#include "mainscreen/classic/KRChannelPicker.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "playback/KRNowPlayingManager.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/KRPlaybackManager.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/app/KRAnalytics.hpp"
+#include "radio/images/KRImageCache.hpp"
+#include "ui/Animation.hpp"
+#include "ui/Screen.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingScreen : KRMainControllerDelegate {
+    void contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> c) override { calls.push_back("change:" + c->channelName); }
+    void contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> c) override { calls.push_back("track:" + c->channelName); }
+    void showPodcastPlayerWithSameChannel(bool) override {}
+    void closePodcastPlayer() override { calls.push_back("closePodcast"); }
+    void applyBackgroundSkin() override { calls.push_back("skin"); }
+    void showAdView(ui::ViewPtr, ui::Size) override {}
+    void hideAdView() override {}
+    std::optional<std::string> currentStationName() override { return std::nullopt; }
+    std::vector<std::string> calls;
+};
+
+std::shared_ptr<KRChannelInfo> channel(int id, const std::string& name, const std::string& stream) {
+    auto c = std::make_shared<KRChannelInfo>();
+    c->channelId = id;
+    c->channelName = name;
+    c->streamUrl = stream;
+    c->currentProgram = std::make_shared<KRProgramInfo>();
+    c->currentProgram->programName = name + " morgen";
+    return c;
+}
+
+class ChannelStripTest : public ::testing::Test {
+protected:
+    ChannelStripTest() {
+        KRPlaybackManager::resetSharedManager();
+        KRAnalytics::resetSharedManager();
+        QDRadioManager::resetSharedManager();
+        QDRadioManager::setStreamerFactory([this](const std::string& address) {
+            auto player = std::make_shared<FakeStreamPlayer>(address);
+            players.push_back(player);
+            return player;
+        });
+        picker->setDelegate(screen);
+    }
+    ~ChannelStripTest() override {
+        ui::cancelAllAnimations();
+        QDRadioManager::resetSharedManager();
+        QDRadioManager::setStreamerFactory(nullptr);
+        KRPlaybackManager::resetSharedManager();
+        KRImageCache::resetSharedCache();
+        KRNowPlayingManager::resetSharedManager();
+    }
+    std::string title() const {
+        const auto& values = KRNowPlayingManager::sharedManager().values();
+        return values && values->count("title") ? values->at("title").stringOr() : "";
+    }
+
+    platform::ScopedManualRunLoop loop;
+    ui::ScopedScreen phone{{320, 568}};
+    std::vector<std::shared_ptr<FakeStreamPlayer>> players;
+    std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
+    std::shared_ptr<KRChannelPicker> picker = ui::make<KRChannelPicker>(ui::Rect(0, 0, 320, 64));
+};
+
+TEST_F(ChannelStripTest, StartUpPicksTheFirstChannelAndPicksFollowTheListenersPause) {
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"), two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    auto twin = channel(22, "Skora Radio", "http://127.0.0.1:1/twin"); // the same name as the first
+    picker->configureWithChannels({one, two, twin});
+    auto& radio = QDRadioManager::sharedManager();
+    EXPECT_EQ(picker->selectedChannel(), one);
+    EXPECT_EQ(radio.streamUrl(), one->streamUrl);
+    ASSERT_EQ(players.size(), 1u); // started at once, unpaused
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"skin"}); // no channel change for the first pick
+    EXPECT_TRUE(picker->closedState());
+    EXPECT_EQ(picker->channelScroller()->frame(), ui::Rect(0, 0, 68, 64));
+    EXPECT_EQ(picker->channelOverview()->frame(), ui::Rect(68, 0, 252, 64));
+
+    screen->calls.clear();
+    picker->channelSelected(one); // the selected channel again: nothing
+    EXPECT_TRUE(screen->calls.empty());
+
+    picker->channelSelected(twin); // another channel that shares the name is still another channel
+    EXPECT_EQ(picker->selectedChannel(), twin);
+    EXPECT_EQ(screen->calls.front(), "change:Skora Radio");
+    EXPECT_EQ(radio.streamUrl(), twin->streamUrl);
+
+    radio.pauseRadioStream();
+    const size_t made = players.size();
+    picker->channelSelected(two); // paused: the address is handed over, nothing starts
+    EXPECT_EQ(picker->selectedChannel(), two);
+    EXPECT_EQ(radio.streamUrl(), two->streamUrl);
+    EXPECT_EQ(players.size(), made);
+    EXPECT_EQ(picker->channelOverview()->currentTrackLabel()->srcText(), "Skora Pop morgen");
+    EXPECT_FALSE(picker->channelOverview()->onlineIsPlaying()); // the next press starts the radio
+    EXPECT_EQ(title(), "Skora Pop morgen");
+}
+
+TEST_F(ChannelStripTest, TilesOpenTheStripAndAPickClosesItAgain) {
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"), two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    picker->configureWithChannels({one, two});
+    picker->tileTapped(picker->channelItems()[1], two); // closed: opens
+    EXPECT_FALSE(picker->closedState());
+    EXPECT_EQ(picker->selectedChannel(), one);
+    loop->advance(1);
+    EXPECT_EQ(picker->channelScroller()->frame().width(), 320);
+    picker->tileTapped(picker->channelItems()[1], two); // open: picks and closes
+    EXPECT_TRUE(picker->closedState());
+    EXPECT_EQ(picker->selectedChannel(), two);
+    loop->advance(1);
+    EXPECT_EQ(picker->channelScroller()->contentOffset().x, 68);
+    EXPECT_EQ(picker->channelItems()[1]->infoLabel()->alpha(), 1);
+}
+
+TEST_F(ChannelStripTest, AnEmptyChannelListLeavesAStripThatSaysSo) {
+    picker->configureWithChannels({});
+    EXPECT_EQ(picker->selectedChannel(), nullptr);
+    EXPECT_EQ(picker->channelOverview()->currentTrackLabel()->srcText(), "Ingen kanaler");
+    picker->updateChannelMetadata({}); // logged, nothing fails
+    EXPECT_TRUE(players.empty());
+}
+
+TEST_F(ChannelStripTest, TheMarqueeMovesOnlyTextsThatDoNotFitAndNamesTheLockScreen) {
+    auto label = ui::make<KRScrollLabel>(ui::Rect(0, 0, 100, 20));
+    label->setFont(ui::Font::systemFont(12));
+    const double width = ui::singleLineWidth("Fjellvise", label->font());
+    label->setFrame({0, 0, width, 20}); // exactly as wide as the label: it moves
+    label->setScollText("Fjellvise");
+    label->beginScrolling();
+    EXPECT_TRUE(label->isScrolling());
+    EXPECT_GT(label->scrollExtent(), width);
+    loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval + 0.001);
+    EXPECT_EQ(label->textInsetX(), 0); // two seconds of rest
+    loop->advance(3 * KRScrollLabel::TickInterval);
+    EXPECT_GT(label->textInsetX(), 0);
+    EXPECT_TRUE(label->fadesLeft());
+    label->setScollText("F");
+    label->beginScrolling();
+    EXPECT_FALSE(label->isScrolling());
+    EXPECT_EQ(label->text(), "F");
+
+    picker->configureWithChannels({channel(14, "Skora Radio", "http://127.0.0.1:1/one")});
+    auto overview = picker->channelOverview();
+    KRProgramInfo song;
+    song.artist = "Lina Frost";
+    song.title = "Fjellvise";
+    song.programName = "Ettermiddag";
+    overview->updateWithProgramInfo(song, true);
+    EXPECT_EQ(title(), "Lina Frost - Fjellvise");
+    EXPECT_EQ(overview->currentProgramLabel()->text(), "Ettermiddag");
+    EXPECT_EQ(overview->pauseButton()->currentImage()->name(), "play");
+    EXPECT_EQ(overview->streamType(), 0);
+    overview->updateWithOfflineContext({{"title", "Episode"}}, true); // a download: the recording banner
+    EXPECT_EQ(overview->streamType(), 2);
+    EXPECT_FALSE(QDRadioManager::sharedManager().isPlaying());
+    EXPECT_EQ(title(), "Episode");
+    EXPECT_EQ(overview->currentProgramLabel()->text(), "");
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The classic main screen against the demo broadcaster in-process, on the virtual clock: start-up,
+// channel picks, network loss and return, past entries from a failing then recovering host, podcast
+// mode, a banner ad and remote events. The live stream is a stand-in player; everything else is real.
+
+#include "../../radio/store/TempAppRoot.hpp"
+#include "FakeStreamPlayer.hpp"
+#include "demo/DemoServer.hpp"
+#include "mainscreen/classic/KRPlaceholderToolbar.hpp"
+#include "mainscreen/classic/KRPodcastPlayer.hpp"
+#include "mainscreen/classic/KRViewController.hpp"
+#include "net/NetworkMonitor.hpp"
+#include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "platform/Settings.hpp"
+#include "playback/KRNowPlayingManager.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/KRPlaybackManager.hpp"
+#include "playback/QDRadioManager.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/context/KRInfoPanelContext.hpp"
+#include "radio/images/KRImageCache.hpp"
+#include "radio/images/KRImageQ.hpp"
+#include "radio/onair/QDMetadataManager.hpp"
+#include "ui/AlertView.hpp"
+#include "ui/Animation.hpp"
+#include "ui/AppEvents.hpp"
+#include "ui/Screen.hpp"
+
+#include <atomic>
+#include <stdexcept>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::setting::WebHost;
+
+class ClassicScreenTest : public ::testing::Test {
+protected:
+    static constexpr double Start = 1797235200; // 2026-12-14 08:00:00 GMT
+    // Real time a test waits at most for the network and the image threads.
+    static constexpr auto Patience = std::chrono::seconds(20);
+
+    ClassicScreenTest() {
+        loop->setNow(Start);
+        demo::DemoConfig config;
+        config.clock = [this] { return now.load(); };
+        server = std::make_unique<demo::DemoServer>(config);
+        EXPECT_TRUE(server->start(0));
+        auto& settings = platform::Settings::shared();
+        for (auto key : {WebHost, platform::setting::ArtistHost, platform::setting::AdHost,
+                         platform::setting::AnalyticsHost, platform::setting::AttributionHost})
+            settings.set(key, server->baseUrl());
+        resetShared();
+        QDRadioManager::setStreamerFactory([this](const std::string& address) {
+            auto player = std::make_shared<FakeStreamPlayer>(address);
+            players.push_back(player);
+            return player;
+        });
+        net::NetworkMonitor::setFactory([this](const std::string&) { return network; });
+    }
+    ~ClassicScreenTest() override {
+        screen.reset();
+        ui::cancelAllAnimations();
+        ui::AlertView::dismissAll();
+        KRImageQ::sharedQ().opQ().waitUntilAllFinished();
+        loop->runUntilIdle();
+        net::NetworkMonitor::setFactory({});
+        QDRadioManager::resetSharedManager();
+        QDRadioManager::setStreamerFactory(nullptr);
+        resetShared();
+        server->stop();
+        platform::Settings::shared().reload();
+    }
+    static void resetShared() {
+        KRChannelProvider::setSharedProvider(nullptr);
+        QDMetadataManager::setSharedManager(nullptr);
+        KRImageQ::resetSharedQ();
+        KRImageCache::resetSharedCache();
+        KROfflinePlayer::resetSharedPlayer();
+        KRAdManager::resetSharedManager();
+        KRPlaybackManager::resetSharedManager();
+        KRNowPlayingManager::resetSharedManager();
+        KRBackgroundSkinManager::resetSharedManager();
+        KRAnalytics::resetSharedManager();
+    }
+
+    // Runs the loop, moving the virtual clock in small steps (animations, the image queue's hand-
+    // overs), until pred holds.
+    bool settle(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < end) {
+            if (loop->runUntil(pred, std::chrono::milliseconds(50))) return true;
+            loop->advance(0.1);
+        }
+        return pred();
+    }
+    void startScreen() {
+        screen = std::make_shared<KRViewController>();
+        screen->view();
+        screen->viewDidAppear(false);
+        ASSERT_TRUE(settle([&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }));
+    }
+    // The first cycle has shown the timeline with its pictures.
+    bool timelineShown() {
+        return settle([&] {
+            return !screen->contentViews().empty() && !screen->outlets().timelineContainer->timelineViews().empty() &&
+                   !screen->loadingIndicator() && screen->timelineUpdateCount() > 0;
+        });
+    }
+    KRPlaceholderToolbar& toolbar() { return static_cast<KRPlaceholderToolbar&>(*screen->toolbar()); }
+    FakeStreamPlayer& latestPlayer() {
+        if (players.empty()) throw std::logic_error("no stream player was made");
+        return *players.back();
+    }
+
+    TempAppRoot root;
+    platform::ScopedManualRunLoop loop;
+    ui::ScopedScreen phone{{320, 568}};
+    std::atomic<double> now{Start};
+    std::unique_ptr<demo::DemoServer> server;
+    std::vector<std::shared_ptr<FakeStreamPlayer>> players;
+    std::shared_ptr<net::ManualNetworkMonitor> network = std::make_shared<net::ManualNetworkMonitor>();
+    std::shared_ptr<KRViewController> screen;
+};
+
+TEST_F(ClassicScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineFromTheNewestEnd) {
+    platform::LogCapture log;
+    startScreen();
+    EXPECT_TRUE(log.contains("channels provided"));
+    EXPECT_TRUE(network->isNotifying());
+    ASSERT_EQ(players.size(), 1u); // the first channel plays at once
+    EXPECT_TRUE(screen->loadingIndicator() != nullptr || screen->timelineUpdateCount() > 0);
+    ASSERT_TRUE(timelineShown());
+
+    auto& band = *screen->bandImageScroller();
+    const size_t pages = screen->contentViews().size();
+    EXPECT_EQ(band.contentSize().width, pages * 360.0 - 40);
+    EXPECT_EQ(band.contentOffset().x, (pages - 1) * 360.0); // the newest page in view
+    auto& strip = *screen->outlets().timelineScrollView;
+    EXPECT_EQ(strip.contentOffset().x, strip.contentSize().width - 320); // the strip follows the band
+    ASSERT_TRUE(screen->currentContext());
+    EXPECT_EQ(toolbar().context(), screen->currentContext());
+    EXPECT_EQ(screen->currentStationName(), screen->channelPicker()->selectedChannel()->channelName);
+    EXPECT_TRUE(screen->adsStarted());
+    const auto& lockScreen = KRNowPlayingManager::sharedManager().values();
+    ASSERT_TRUE(lockScreen);
+    EXPECT_TRUE(lockScreen->count("title"));
+    EXPECT_EQ(screen->outlets().contentPanel->alpha(), 1);
+
+    // The band keeps the newest page in view when a cycle brings more pages.
+    const double distance = band.contentSize().width - band.contentOffset().x;
+    screen->updateTimelineView(screen->channelPicker()->selectedChannel()->timeLine,
+                               screen->channelPicker()->selectedChannel()->pastElements().value_or(KRTimelineItemList{}));
+    EXPECT_EQ(band.contentSize().width - band.contentOffset().x, distance);
+}
+
+TEST_F(ClassicScreenTest, APickOnTheStripShowsTheOtherChannelsTimeline) {
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    auto picker = screen->channelPicker();
+    ASSERT_GE(picker->channelItems().size(), 2u);
+    auto tile = picker->channelItems()[1];
+    auto other = tile->channelInfo();
+    picker->tileTapped(tile, other); // opens the strip
+    loop->advance(1);
+    picker->tileTapped(tile, other); // picks
+    EXPECT_EQ(picker->selectedChannel(), other);
+    EXPECT_EQ(latestPlayer().address.find(other->streamUrl), 0u);
+    EXPECT_TRUE(screen->loadingIndicator()); // until the other channel's first refresh
+    ASSERT_TRUE(settle([&] {
+        return !screen->loadingIndicator() && !screen->contentViews().empty() &&
+               screen->contentViews().back()->context()->channelId == other->channelId && screen->timelineUpdateCount() > 0;
+    }));
+    for (const auto& page : screen->contentViews())
+        EXPECT_EQ(page->context()->channelId, other->channelId);
+}
+
+TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndOnlyTheFirstReturnResumesIt) {
+    startScreen();
+    auto& radio = QDRadioManager::sharedManager();
+    latestPlayer().announce(Vantor::State::Playing);
+    ASSERT_TRUE(radio.isPlaying());
+
+    network->setReachable(false);
+    EXPECT_FALSE(radio.hasStream());
+    EXPECT_FALSE(screen->pausedOnUnreachability());
+    auto alert = ui::AlertView::visibleAlert("Leter etter nettverk");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(screen->channelPicker()->channelOverview()->currentTrackLabel()->srcText(), "Søker etter nettverk...");
+    network->setReachable(false); // a second loss shows no second alert
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+
+    const size_t made = players.size();
+    network->setReachable(true);
+    ASSERT_EQ(players.size(), made + 1); // resumed
+    for (const auto& call : latestPlayer().calls)
+        EXPECT_EQ(call.rfind("volume:", 0), std::string::npos) << "the volume is left as it was";
+    latestPlayer().announce(Vantor::State::Playing);
+    radio.pauseRadioStream(); // the listener pauses after the return
+    network->setReachable(true); // the desktop repeats itself
+    EXPECT_FALSE(radio.hasStream());
+    EXPECT_EQ(players.size(), made + 1);
+
+    // A loss while paused leaves the stream paused at the return.
+    network->setReachable(false);
+    EXPECT_TRUE(screen->pausedOnUnreachability());
+    network->setReachable(true);
+    EXPECT_FALSE(radio.hasStream());
+
+    // "Gå til podcasts" opens the toolbar at the downloads.
+    alert->dismissWithButtonIndex(1);
+    EXPECT_FALSE(screen->reconnectAlert());
+    EXPECT_EQ(toolbar().selectedIndex(), KRClassicToolbar::PodcastTab);
+    EXPECT_EQ(toolbar().podcastPage(), KRClassicToolbar::DownloadsPage);
+    EXPECT_TRUE(toolbar().isOpen());
+    EXPECT_TRUE(screen->channelPicker()->offlineContentMode());
+}
+
+TEST_F(ClassicScreenTest, StartingWithoutNetworkRevealsTheScreenWithTheAlert) {
+    network->setReachable(false);
+    startScreen();
+    ASSERT_TRUE(settle([&] { return ui::AlertView::visibleAlert("Leter etter nettverk") != nullptr; }));
+    EXPECT_FALSE(screen->loadingIndicator());
+    EXPECT_FALSE(screen->needsReconnect());
+}
+
+TEST_F(ClassicScreenTest, PastEntriesAreFetchedOnceAtATimeAndAFailedFetchStopsItsSpinner) {
+    platform::LogCapture log;
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    auto channel = screen->channelPicker()->selectedChannel();
+    auto spinner = screen->outlets().timelineContainer->activityIndicator();
+
+    // The host stops answering: the request fails and never calls back.
+    platform::Settings::shared().set(WebHost, "http://127.0.0.1:1/");
+    screen->requestMoreTimelineEntries();
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_TRUE(screen->pastElementsInFlight());
+    screen->requestMoreTimelineEntries(); // no second request while one is out
+    EXPECT_EQ(log.count("Requesting past elements from"), 1u);
+    ASSERT_TRUE(loop->runUntil([&] { return log.contains("Metadata operation failed"); }, Patience));
+    loop->advance(KRViewController::PastElementsTimeout);
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_FALSE(screen->pastElementsInFlight());
+
+    // The host is back: the next scroll to the oldest end brings the entries before the oldest
+    // one the channel holds (an hour back, so that the answer is all new).
+    platform::Settings::shared().set(WebHost, server->baseUrl());
+    auto oldest = channel->timeLine->items.front()->duplicate();
+    oldest->startTime = platform::Moment{Start - 3600};
+    oldest->title = "an hour ago";
+    channel->addPastElement(oldest);
+    const size_t before = channel->pastElements().value_or(KRTimelineItemList{}).size();
+    screen->requestMoreTimelineEntries();
+    ASSERT_TRUE(settle([&] {
+        return !screen->pastElementsInFlight() && !spinner->isAnimating() &&
+               channel->pastElements().value_or(KRTimelineItemList{}).size() > before;
+    })) << log.text().substr(log.text().size() > 6000 ? log.text().size() - 6000 : 0);
+    EXPECT_GT(screen->contentViews().size(), channel->timeLine->items.size());
+}
+
+TEST_F(ClassicScreenTest, PodcastModeShrinksTheBandOnceAndClosingRestoresIt) {
+    startScreen();
+    const ui::Rect original = screen->origContentFrame();
+    screen->showPodcastPlayerWithSameChannel(false);
+    ASSERT_TRUE(screen->podcastPlayer());
+    EXPECT_EQ(screen->podcastPlayer()->frame(), ui::Rect(0, 20 - 57, 320, 57));
+    EXPECT_EQ(KRPlaybackManager::sharedManager().currentStream(), screen->podcastPlayer());
+    screen->showPodcastPlayerWithSameChannel(false); // a second start replaces the bar, not the room
+    EXPECT_EQ(screen->outlets().contentPanel->frame().height(), original.height() - 57);
+    EXPECT_TRUE(screen->channelPicker()->offlineContentMode());
+    screen->closePodcastPlayer();
+    EXPECT_FALSE(screen->podcastPlayer());
+    EXPECT_EQ(screen->outlets().contentPanel->frame(), original);
+}
+
+TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
+    startScreen();
+    ASSERT_TRUE(timelineShown()); // the first cycle starts the ad scheduler
+    const ui::Rect panel = screen->outlets().contentPanel->frame();
+    screen->showAdView(ui::make<ui::View>(), {320, 320});
+    auto container = screen->adContainerView();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->frame(), ui::Rect(0, panel.y() + (panel.height() - 350) / 2, 320, 350));
+    EXPECT_EQ(container->superview(), screen->view().get());
+    ASSERT_TRUE(KRAdManager::sharedManager().adBanner());
+    EXPECT_EQ(container->subviews().front(), KRAdManager::sharedManager().adBanner());
+    screen->showAdView(ui::make<ui::View>(), {320, 600}); // taller than the band: bottom-aligned
+    EXPECT_EQ(container->superview(), nullptr);              // the earlier container is not left behind
+    EXPECT_EQ(screen->adContainerView()->frame().maxY(), panel.maxY());
+    screen->hideAdView();
+    loop->advance(KRViewController::AdFadeDuration + 0.01);
+    EXPECT_FALSE(screen->adContainerView());
+}
+
+TEST_F(ClassicScreenTest, RemotePlayAndPauseReachTheCurrentStream) {
+    startScreen();
+    auto& radio = QDRadioManager::sharedManager();
+    latestPlayer().announce(Vantor::State::Playing);
+    ui::postRemoteEvent(ui::RemoteEvent::Pause);
+    loop->runUntilIdle();
+    EXPECT_FALSE(radio.hasStream());
+    ui::postRemoteEvent(ui::RemoteEvent::TogglePlayPause); // not answered
+    loop->runUntilIdle();
+    EXPECT_FALSE(radio.hasStream());
+    ui::postRemoteEvent(ui::RemoteEvent::Play);
+    loop->runUntilIdle();
+    EXPECT_TRUE(radio.hasStream());
+}
+
+} // namespace
