@@ -4,7 +4,7 @@ KRToolbarPodcastHost::KRToolbarPodcastHost(const ui::Rect& frame)
     : panel_(ui::make<KRToolbarPodcastView>(frame)) {}
 
 void KRToolbarPodcastHost::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
-    panel_->prepareForContext(context ? *context : KRInfoPanelContext{});
+    panel_->prepareForContext(context);
 }
 
 void KRToolbarPodcastHost::setSizeUpdated(SizeUpdated block) {
@@ -14,5 +14,5 @@ void KRToolbarPodcastHost::setSizeUpdated(SizeUpdated block) {
 }
 
 void KRToolbarPodcastHost::updateWithContext(const std::shared_ptr<KRInfoPanelContext>& context) {
-    if (context) panel_->updateWithContext(*context);
+    panel_->updateWithContext(context);
 }
