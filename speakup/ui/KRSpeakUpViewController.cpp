@@ -173,10 +173,15 @@ void KRSpeakUpViewController::viewDidLoad() {
 
     recCenter_ = centredImage("recCenter", *recButton, 0, 0.83);
     recPlayCenter_ = centredImage("playBTNspeakup", *recButton, 4, 1);
+    // They stay on the record button when the host resizes the screen.
+    recCenter_->setAutoresizingMask(recButton->autoresizingMask());
+    recPlayCenter_->setAutoresizingMask(recButton->autoresizingMask());
     recView->addSubview(recCenter_);
     recView->addSubview(recPlayCenter_);
-    // A tablet's recorder panel only fades; it stands where it ends up from the start.
+    // A tablet's recorder panel only fades; it stands where it ends up from the start. Its title
+    // keeps clear of the back button from the start, where a phone's moves aside for it.
     if (!phone()) {
+        setTitleLeft(constraintTitleLeft() + TitleShift);
         Rect frame = recView->frame();
         frame.origin.x = 0;
         recView->setFrame(frame);
