@@ -170,6 +170,7 @@ void KRSpeakUpViewController::viewDidLoad() {
         box->setCornerRadius(4);
     }
     recButton->setCornerRadius(recButton->bounds().width() / 2);
+    if (auto slider = audioRecSlider_.lock()) slider->setProgressTintColor(Color::rgba8(0x90, 0x00, 0x5A));
 
     recCenter_ = centredImage("recCenter", *recButton, 0, 0.83);
     recPlayCenter_ = centredImage("playBTNspeakup", *recButton, 4, 1);

@@ -3,6 +3,7 @@
 // devices: the recorder writes its bytes to the recording file when stopped, as the real one
 // renames its finished file into place.
 
+#include "Must.hpp"
 #include "TempFolder.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -14,14 +15,7 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-// The view behind a weak outlet; a missing one ends the test program (a broken layout file).
-template <class T> T& must(const std::shared_ptr<T>& view) {
-    if (!view) std::abort();
-    return *view;
-}
 
 struct AudioScript {
     bool noDevice = false;        // making the recorder fails
