@@ -2,6 +2,8 @@
 #include "SpeakUpScreenFixture.hpp"
 #include "TestServer.hpp"
 #include "host/HeadlessImagePicker.hpp"
+#include "media/VideoFileWriter.hpp"
+#include "media/ffmpeg/Handles.hpp"
 #include "platform/Settings.hpp"
 #include "speakup/KRFtpManager.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
@@ -201,6 +203,49 @@ TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
     const std::string jpeg = uploaded(".jpg");
     ASSERT_GE(jpeg.size(), 2u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+}
+
+// Two seconds of film, as a camera writes it.
+std::string writeFilm(const std::string& path) {
+    media::VideoFileWriter writer;
+    std::string error;
+    if (!writer.open(path, 64, 48, 10, error)) return error;
+    auto picture = media::ffmpeg::makeFrame();
+    picture->width = 64;
+    picture->height = 48;
+    picture->format = AV_PIX_FMT_YUYV422;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) return "no frame";
+    for (int i = 0; i < 20; ++i)
+        if (!writer.write(*picture, i / 10.0, error)) return error;
+    return writer.finish(error) ? std::string() : error;
+}
+
+TEST_F(SpeakUpSendTest, APickedVideoGoesOutAsTheFileItIs) {
+    auto picker = std::make_shared<host::HeadlessImagePicker>();
+    ui::ImagePicker::setShared(picker);
+    const std::string film = root.path() + "/film.mov";
+    ASSERT_EQ(writeFilm(film), "");
+    picker->setCameraAvailable(true);
+    picker->queueFile(film);
+    openPanel();
+    screen->fotoButtonPressed();
+    loop->advance(1.0);
+    screen->takePhotoButtonPressed();
+    loop->runUntilIdle();
+    ASSERT_TRUE(screen->movieSelected());
+    ASSERT_EQ(picker->requests().size(), 1u);
+    EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::Camera);
+    EXPECT_EQ(picker->requests()[0].videoMaximumDuration, 180);
+    screen->sendButtonPressed();
+    loop->advance(0.8);
+    fill("Lytter", "555");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Rezaz"));
+    const auto files = ftp->files("listener");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0].find(",video,"), std::string::npos) << files[0];
+    EXPECT_EQ(uploaded(".mov"), platform::readFile(film).value_or("<none>"));
+    EXPECT_TRUE(platform::fileExists(film)) << "the listener's own film stays";
 }
 
 } // namespace
