@@ -73,6 +73,18 @@ protected:
         must(screen->textFieldName()).setText(name);
         must(screen->textFieldPhone()).setText(number);
     }
+    // The photo panel, and the file picked with one of its two buttons.
+    void pick(const std::string& file, void (KRSpeakUpViewController::*button)()) {
+        picker = std::make_shared<host::HeadlessImagePicker>();
+        picker->setCameraAvailable(true);
+        ui::ImagePicker::setShared(picker);
+        picker->queueFile(file);
+        openPanel();
+        screen->fotoButtonPressed();
+        loop->advance(1.0);
+        ((*screen).*button)();
+        loop->runUntilIdle();
+    }
     bool waitForAlert(const char* title) {
         return loop->runUntil([&] { return ui::AlertView::visibleAlert(title) != nullptr; }, WaitLimit);
     }
@@ -85,6 +97,7 @@ protected:
     static FtpTestServer* ftp;
     testsupport::TestServer http;
     std::shared_ptr<KRToolbarSpeakUpPanel> panel;
+    std::shared_ptr<host::HeadlessImagePicker> picker;
 };
 
 FtpTestServer* SpeakUpSendTest::ftp = nullptr;
@@ -175,17 +188,10 @@ TEST_F(SpeakUpSendTest, AFailedUploadSaysWhyAndTheFormStaysToSendAgain) {
 }
 
 TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
-    auto picker = std::make_shared<host::HeadlessImagePicker>();
-    ui::ImagePicker::setShared(picker);
     auto image = ui::Image::create(ui::Size{40, 30}, 1);
     const std::string photo = root.path() + "/picked.png";
     ASSERT_TRUE(must(image).writePng(photo));
-    picker->queueFile(photo);
-    openPanel();
-    screen->fotoButtonPressed();
-    loop->advance(1.0);
-    screen->choosePhotoButtonPressed();
-    loop->runUntilIdle();
+    pick(photo, &KRSpeakUpViewController::choosePhotoButtonPressed);
     EXPECT_TRUE(screen->sendImage());
     ASSERT_EQ(picker->requests().size(), 1u);
     EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::SavedPhotos);
@@ -221,17 +227,9 @@ std::string writeFilm(const std::string& path) {
 }
 
 TEST_F(SpeakUpSendTest, APickedVideoGoesOutAsTheFileItIs) {
-    auto picker = std::make_shared<host::HeadlessImagePicker>();
-    ui::ImagePicker::setShared(picker);
     const std::string film = root.path() + "/film.mov";
     ASSERT_EQ(writeFilm(film), "");
-    picker->setCameraAvailable(true);
-    picker->queueFile(film);
-    openPanel();
-    screen->fotoButtonPressed();
-    loop->advance(1.0);
-    screen->takePhotoButtonPressed();
-    loop->runUntilIdle();
+    pick(film, &KRSpeakUpViewController::takePhotoButtonPressed);
     ASSERT_TRUE(screen->movieSelected());
     ASSERT_EQ(picker->requests().size(), 1u);
     EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::Camera);
