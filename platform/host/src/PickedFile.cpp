@@ -1,6 +1,7 @@
 #include "host/PickedFile.hpp"
 
 #include "media/ffmpeg/Dictionary.hpp"
+#include "media/ffmpeg/Error.hpp"
 #include "media/ffmpeg/Handles.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -55,6 +56,7 @@ ui::ImagePtr decodeImage(const std::string& path, off_t size) {
 
 // The video's length in seconds, or nothing when the file holds no video.
 std::optional<double> probeVideo(const std::string& path) {
+    media::ffmpeg::quietLibraryLog();
     AVFormatContext* raw = nullptr;
     // Only this file, read as a film: no playlist or reference inside it may open another file or
     // the network.

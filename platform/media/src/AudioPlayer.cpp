@@ -11,6 +11,7 @@ namespace {
 
 // The length of the file's audio, or nothing (error set) when it has none.
 std::optional<double> probeAudio(const std::string& path, std::string& error) {
+    ffmpeg::quietLibraryLog();
     AVFormatContext* raw = nullptr;
     // "file:" keeps a path with a colon from naming another protocol.
     int rc = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr);

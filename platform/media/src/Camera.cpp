@@ -52,6 +52,7 @@ bool isCaptureDevice(const std::string& path) {
 class CameraInput {
 public:
     bool open(const std::string& device, std::string& error) {
+        ffmpeg::quietLibraryLog();
         avdevice_register_all();
         const AVInputFormat* v4l2 = av_find_input_format("video4linux2");
         if (!v4l2) {

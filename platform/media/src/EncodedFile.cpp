@@ -33,6 +33,7 @@ std::string EncodedFile::partPathFor(const std::string& path) {
 bool EncodedFile::open(const std::string& path, const char* container, const AVCodecContext& encoder,
                        std::string& error) {
     abandon();
+    ffmpeg::quietLibraryLog();
     path_ = path;
     part_ = partPathFor(path);
     int rc = avformat_alloc_output_context2(&format_, nullptr, container, nullptr);
@@ -47,6 +48,8 @@ bool EncodedFile::open(const std::string& path, const char* container, const AVC
         return false;
     }
     stream_->time_base = encoder.time_base;
+    // The muxer reads the file's kind from the name it will have, not from the part file's.
+    format_->url = av_strdup(path.c_str());
     // "file:" keeps a path with a colon from naming another protocol.
     rc = avio_open(&format_->pb, ("file:" + part_).c_str(), AVIO_FLAG_WRITE);
     if (rc >= 0) rc = avformat_write_header(format_, nullptr);

@@ -12,9 +12,10 @@ public:
     bool isSourceTypeAvailable(Source) override { return false; }
     void present(const Request& request, Delegate delegate) override {
         platform::log("Image picker: no picker in this host");
-        const char* message = request.source == Source::Camera ? kNoCameraMessage : kUnreadableMessage;
-        platform::post([fail = std::move(delegate.didFail), message] {
-            if (fail) fail(message);
+        // No camera to take with; no pictures to choose from, which reads as a cancelled choice.
+        platform::post([delegate = std::move(delegate), camera = request.source == Source::Camera] {
+            if (camera && delegate.didFail) delegate.didFail(kNoCameraMessage);
+            if (!camera && delegate.didCancel) delegate.didCancel();
         });
     }
     void dismiss() override {}

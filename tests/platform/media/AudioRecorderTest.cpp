@@ -188,6 +188,23 @@ TEST_F(AudioRecorderTest, ARecordingPlaysBackToItsEnd) {
     EXPECT_GT(capture->rms(), 1000);
 }
 
+TEST_F(AudioRecorderTest, AnInputThatGoesAwayMidRecordingEndsItAsFailedWithoutAFile) {
+    // A server of this test's own, so that ending it leaves the suite's server alone.
+    auto own = std::make_unique<testsupport::PulseTestServer>();
+    ASSERT_TRUE(own->running()) << own->failure();
+    options.server = own->server();
+    auto recorder = make();
+    ASSERT_TRUE(recorder);
+    recordFor(*recorder, 0.2);
+    own.reset();
+    ASSERT_TRUE(loop->runUntil([&] { return !finishes.empty(); }, 10s));
+    EXPECT_EQ(finishes, std::vector<bool>{false});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(platform::fileExists(path));
+    EXPECT_FALSE(platform::fileExists(temporary));
+}
+
 TEST(AudioRecorderWithoutDeviceTest, MakingFailsWithAReasonAndALogLine) {
     platform::ScopedManualRunLoop loop;
     testsupport::TempFolder folder;

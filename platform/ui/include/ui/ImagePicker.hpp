@@ -2,7 +2,7 @@
 // Lets the listener pick a photo or a video to send: from the pictures on the computer (a file
 // dialog) or from a camera. The desktop picker lives in the window host; tests and the headless
 // client use a scripted one (host/HeadlessImagePicker.hpp). Until a host installs one, shared() is a
-// picker that has no source and fails every request.
+// picker without sources: the camera fails with kNoCameraMessage, a choice of photos is cancelled.
 //
 // A picked image arrives decoded (it is sent re-encoded as JPEG); a picked video arrives as the
 // path of the file it is, checked against kMaxVideoBytes and kMaxVideoSeconds.
