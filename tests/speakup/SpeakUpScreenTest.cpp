@@ -177,4 +177,23 @@ TEST_F(SpeakUpScreenTest, ATapOutsideActsAsTheBackButtonOnlyOverIt) {
     EXPECT_EQ(must(screen->audioRecView()).alpha(), 0);
 }
 
+TEST_F(SpeakUpScreenTest, PresentedOverItsOwnerItFadesInAndClosesAway) {
+    auto owner = std::make_shared<ui::ViewController>();
+    auto ownerView = owner->view();
+    makeScreen();
+    screen->presentControllerInController(owner);
+    ASSERT_EQ(ownerView->subviews().size(), 1u);
+    const auto backing = ownerView->subviews()[0];
+    EXPECT_EQ(backing->frame(), ownerView->bounds());
+    EXPECT_EQ(screen->view()->superview(), backing.get());
+    EXPECT_EQ(screen->view()->frame().origin, (ui::Point{15, 154}));
+    EXPECT_DOUBLE_EQ(screen->view()->alpha(), 0.85);
+    EXPECT_TRUE(screen->view()->transform().isIdentity());
+    screen->closeButonPressed();
+    EXPECT_EQ(ownerView->subviews().size(), 1u) << "it fades out first";
+    loop->advance(0.5);
+    EXPECT_TRUE(ownerView->subviews().empty());
+    EXPECT_EQ(screen->view()->alpha(), 0);
+}
+
 } // namespace
