@@ -40,15 +40,24 @@ KRToolbarSpeakUpPanel::PositionBlock KRToolbarSpeakUpPanel::scrollToVerticalPosi
     return scrollToVerticalPosition_;
 }
 
+void KRToolbarSpeakUpPanel::setScreenShown(bool shown) {
+    if (!screen_ || shown == screenShown_) return;
+    screenShown_ = shown;
+    if (shown)
+        screen_->viewWillAppear(false);
+    else
+        screen_->viewWillDisappear(false);
+}
+
 void KRToolbarSpeakUpPanel::dropScreen() {
     if (!screen_) return;
-    screen_->viewWillDisappear(false);
+    setScreenShown(false);
     screen_->view()->removeFromSuperview();
     screen_.reset();
 }
 
 void KRToolbarSpeakUpPanel::didMoveToSuperview() {
-    if (!superview()) dropScreen();
+    setScreenShown(superview() != nullptr);
 }
 
 void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
@@ -76,7 +85,7 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     });
     screen_->setContext(context);
     addSubview(screen_->view());
-    screen_->viewWillAppear(false);
+    setScreenShown(superview() != nullptr);
     KRAnalytics::eventWithName("speakUpOpen");
 }
 
