@@ -374,9 +374,10 @@ void KRSpeakUpViewController::fotoButtonPressed() {
         [weak](bool) {
             auto self = weak.lock();
             if (!self) return;
-            for (const auto& v : {ViewPtr(self->takePhotoButton_.lock()), ViewPtr(self->choosePhotoButton_.lock()),
-                                  ViewPtr(self->takePhotoLabel_.lock()), ViewPtr(self->choosePhotoLabel_.lock()),
-                                  ViewPtr(self->backFotoButton_.lock())})
+            for (const auto& v :
+                 {ViewPtr(self->takePhotoButton_.lock()), ViewPtr(self->choosePhotoButton_.lock()),
+                  ViewPtr(self->takePhotoLabel_.lock()), ViewPtr(self->choosePhotoLabel_.lock()),
+                  ViewPtr(self->backFotoButton_.lock())})
                 if (v) v->setAlpha(1);
             auto panel = self->fotoView_.lock();
             if (!panel) return;
@@ -515,7 +516,8 @@ void KRSpeakUpViewController::picked(const ImagePicker::Picked& result) {
     auto panel = fotoView_.lock();
     if (!panel) return;
     const Rect frame = panel->frame();
-    platform::logf("FotoVewFrame = {{%g, %g}, {%g, %g}}", frame.x(), frame.y(), frame.width(), frame.height());
+    platform::logf("FotoVewFrame = {{%g, %g}, {%g, %g}}", frame.x(), frame.y(), frame.width(),
+                   frame.height());
     placeFotoPanel();
     moveSendButtonIn();
 }

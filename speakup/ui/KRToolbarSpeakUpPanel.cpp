@@ -68,8 +68,7 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     dropScreen();
 
     screen_ = std::make_shared<KRSpeakUpViewController>();
-    screen_->view()->setFrame(
-        ui::Rect(0, 0, width, ui::isTablet() ? ScreenHeightTablet : ScreenHeightPhone));
+    screen_->view()->setFrame(ui::Rect(0, 0, width, ui::isTablet() ? ScreenHeightTablet : ScreenHeightPhone));
     screen_->setParentViewController(owner_);
     // Both blocks hold the panel weakly: the panel holds the screen, which holds the blocks.
     std::weak_ptr<KRToolbarSpeakUpPanel> weak = std::static_pointer_cast<KRToolbarSpeakUpPanel>(sharedPtr());
@@ -79,7 +78,8 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     screen_->setScrollToRectBlock([weak](ui::Rect rect) {
         auto self = weak.lock();
         if (!self) return;
-        platform::logf("Scroll to rect {{%g, %g}, {%g, %g}}", rect.x(), rect.y(), rect.width(), rect.height());
+        platform::logf("Scroll to rect {{%g, %g}, {%g, %g}}", rect.x(), rect.y(), rect.width(),
+                       rect.height());
         if (auto block = self->scrollToVerticalPosition())
             block(static_cast<float>(rect.y() + FieldScrollOffset));
     });

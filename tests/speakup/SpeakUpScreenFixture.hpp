@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 struct AudioScript {
-    bool noDevice = false;        // making the recorder fails
+    bool noDevice = false; // making the recorder fails
     std::string bytes = "AAC-in-MP4";
     int made = 0;
     int recordings = 0;
@@ -72,19 +72,19 @@ protected:
     SpeakUpScreenTest() {
         platform::Folders::setRoot(root.path());
         KRUserData::resetSharedManager();
-        SpeakUpAudio::install(SpeakUpAudio{
-            [this](const std::string& path, SpeakUpRecorder::Callbacks callbacks,
-                   std::string& error) -> std::unique_ptr<SpeakUpRecorder> {
-                if (audio.noDevice) {
-                    error = "no input device";
-                    return nullptr;
-                }
-                ++audio.made;
-                return std::make_unique<ScriptedRecorder>(path, std::move(callbacks), audio);
-            },
-            [this](const std::string&, SpeakUpPlayer::Callbacks callbacks, std::string&) {
-                return std::make_unique<ScriptedPlayer>(std::move(callbacks), audio);
-            }});
+        SpeakUpAudio::install(
+            SpeakUpAudio{[this](const std::string& path, SpeakUpRecorder::Callbacks callbacks,
+                                std::string& error) -> std::unique_ptr<SpeakUpRecorder> {
+                             if (audio.noDevice) {
+                                 error = "no input device";
+                                 return nullptr;
+                             }
+                             ++audio.made;
+                             return std::make_unique<ScriptedRecorder>(path, std::move(callbacks), audio);
+                         },
+                         [this](const std::string&, SpeakUpPlayer::Callbacks callbacks, std::string&) {
+                             return std::make_unique<ScriptedPlayer>(std::move(callbacks), audio);
+                         }});
     }
     ~SpeakUpScreenTest() override {
         screen.reset();

@@ -75,7 +75,8 @@ TEST_F(SpeakUpScreenTest, OnlyAFinishedRecordingLeftUnsentIsCounted) {
         platform::LogCapture log;
         screen->backButtonPressed();
         loop->advance(1);
-        EXPECT_EQ(log.count("AnalyticsEvent: speakUpRecAudioNotSent"), static_cast<size_t>(c.expected)) << c.name;
+        EXPECT_EQ(log.count("AnalyticsEvent: speakUpRecAudioNotSent"), static_cast<size_t>(c.expected))
+            << c.name;
     }
 }
 

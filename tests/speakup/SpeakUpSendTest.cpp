@@ -90,7 +90,8 @@ protected:
     }
     std::string uploaded(const std::string& suffix) const {
         for (const auto& name : ftp->files("listener"))
-            if (name.ends_with(suffix)) return platform::readFile(ftp->home("listener") + "/" + name).value_or("");
+            if (name.ends_with(suffix))
+                return platform::readFile(ftp->home("listener") + "/" + name).value_or("");
         return "<missing>";
     }
 
@@ -151,9 +152,9 @@ TEST_F(SpeakUpSendTest, ANewScreenDoesNotTakeTheFileOfARunningUpload) {
     openPanel();
     openRecorder();
     EXPECT_FALSE(platform::fileExists(KRSpeakUpViewController::recordingPath()));
-    ASSERT_TRUE(waitForAlert("Rezaz")) << (ui::AlertView::visibleAlert("Error")
-                                               ? must(ui::AlertView::visibleAlert("Error")).message()
-                                               : std::string("no report"));
+    ASSERT_TRUE(waitForAlert("Rezaz"))
+        << (ui::AlertView::visibleAlert("Error") ? must(ui::AlertView::visibleAlert("Error")).message()
+                                                 : std::string("no report"));
     EXPECT_EQ(uploaded(".m4a"), std::string(200 * 1024, 'r'));
     EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Hei\"}");
     std::vector<std::string> left;

@@ -122,9 +122,11 @@ TEST_F(SpeakUpWindowTest, ARecordedMessageSentByClicksLandsOnTheServer) {
     wait(1.0);
     ASSERT_EQ(must(screen.contactDetailsView()).alpha(), 1);
     input().click(middleOf(screen.textFieldPhone()));
-    ASSERT_TRUE(testsupport::runMainContextUntil([&] { return must(screen.textFieldPhone()).isEditing(); }, 5));
+    ASSERT_TRUE(
+        testsupport::runMainContextUntil([&] { return must(screen.textFieldPhone()).isEditing(); }, 5));
     type("555");
-    ASSERT_TRUE(testsupport::runMainContextUntil([&] { return must(screen.textFieldPhone()).text() == "555"; }, 5));
+    ASSERT_TRUE(
+        testsupport::runMainContextUntil([&] { return must(screen.textFieldPhone()).text() == "555"; }, 5));
     input().click(middleOf(screen.contactSendButton()));
     ASSERT_TRUE(testsupport::runMainContextUntil(
         [&] { return ui::AlertView::visibleAlert("Rezaz") || ui::AlertView::visibleAlert("Error"); }, 30));
