@@ -84,6 +84,10 @@ protected:
         unsetenv("PULSE_SERVER");
     }
     void wait(double seconds) { windowtest::settle(seconds); }
+    // A loaded machine runs the panels' animations late; this only bounds a broken flow.
+    bool until(const std::function<bool()>& condition) {
+        return testsupport::runMainContextUntil(condition, 20);
+    }
     void type(const std::string& digits) {
         for (char c : digits)
             input().key(XK_0 + static_cast<unsigned long>(c - '0'));
@@ -106,21 +110,21 @@ TEST_F(SpeakUpWindowTest, ARecordedMessageSentByClicksLandsOnTheServer) {
     auto& screen = must(panel->speakUpViewController());
     ASSERT_TRUE(pulse->startTone());
     input().click(middleOf(screen.audioButton()));
-    wait(1.3);
-    ASSERT_EQ(must(screen.audioRecView()).alpha(), 1);
+    ASSERT_TRUE(until([&] { return must(screen.audioRecView()).alpha() == 1; }));
     input().click(middleOf(screen.audioRecButton()));
     ASSERT_TRUE(testsupport::runMainContextUntil([&] { return screen.recording(); }, 5));
     wait(1.5);
     input().click(middleOf(screen.audioRecButton()));
-    ASSERT_TRUE(testsupport::runMainContextUntil([&] { return screen.recordingFinished(); }, 5));
-    wait(0.8);
+    ASSERT_TRUE(until([&] { return screen.recordingFinished(); }));
+    ASSERT_TRUE(until([&] { return platform::fileExists(KRSpeakUpViewController::recordingPath()); }));
+    ASSERT_TRUE(until([&] { return must(screen.sendButton()).frame() != screen.sendButtonFrame(); }));
     const auto recording = platform::readFile(KRSpeakUpViewController::recordingPath());
     ASSERT_TRUE(recording && recording->size() > 1000) << "the recording is in place when it has ended";
+    wait(0.6); // the send button's move, drawn
     ASSERT_TRUE(host->saveScreenshot(root.file("recorded.png")));
 
     input().click(middleOf(screen.sendButton()));
-    wait(1.0);
-    ASSERT_EQ(must(screen.contactDetailsView()).alpha(), 1);
+    ASSERT_TRUE(until([&] { return must(screen.contactDetailsView()).alpha() == 1; }));
     input().click(middleOf(screen.textFieldPhone()));
     ASSERT_TRUE(
         testsupport::runMainContextUntil([&] { return must(screen.textFieldPhone()).isEditing(); }, 5));
@@ -142,8 +146,7 @@ TEST_F(SpeakUpWindowTest, ARecordedMessageSentByClicksLandsOnTheServer) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, *recording);
     EXPECT_EQ(sent->substr(4, 4), "ftyp") << "an MPEG-4 file";
-    wait(2.5);
-    EXPECT_EQ(must(screen.audioButton()).alpha(), 1) << "back on the start panel";
+    EXPECT_TRUE(until([&] { return must(screen.audioButton()).alpha() == 1; })) << "back on the start panel";
 }
 
 } // namespace
