@@ -33,11 +33,14 @@ measure() { # name command...
     local name=$1
     shift
     for i in $(seq 1 $runs); do
-        /usr/bin/time -f "%e %U %S %M" -o "$work/$name.$i" "$@" >/dev/null 2>&1
+        /usr/bin/time -f "%e %U %S %M" -o "$work/time-$name.$i" "$@" >/dev/null 2>&1
     done
-    cat "$work/$name".* | awk -v name="$name" '{ wall[NR] = $1; cpu[NR] = $2 + $3; peak[NR] = $4 }
-        END { n = asort(wall); asort(cpu); asort(peak); m = int((n + 1) / 2);
-              printf "%-8s wall %.2f s  cpu %.2f s  peak %d KiB (medians of %d)\n", name, wall[m], cpu[m], peak[m], n }'
+    median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+    local wall cpu peak
+    wall=$(cat "$work/time-$name".* | awk '{ print $1 }' | median)
+    cpu=$(cat "$work/time-$name".* | awk '{ print $2 + $3 }' | median)
+    peak=$(cat "$work/time-$name".* | awk '{ print $4 }' | median)
+    printf "%-8s wall %s s  cpu %s s  peak %s KiB (medians of %d runs)\n" "$name" "$wall" "$cpu" "$peak" "$runs"
 }
 measure skora build/bench/bench_record_clip "$seconds" "$work/skora.m4a"
 measure ffmpeg ffmpeg -loglevel error -f pulse -i default -t "$seconds" -ac 1 -ar 48000 -c:a aac -b:a 64k \

@@ -2,6 +2,9 @@
 
 #include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRPopupContentCollectionView.hpp"
+#include "mainscreen/popup/KRPopupContentView.hpp"
+#include "mainscreen/popup/KRPopupTitleCollectionView.hpp"
 #include "mainscreen/timeline/KRContentContainerView.hpp"
 #include "mainscreen/timeline/KRContentTitleView.hpp"
 #include "mainscreen/timeline/KRTimelineContainerView.hpp"
@@ -16,4 +19,9 @@ void registerMainScreenLayoutClasses() {
                                     [] { return KRTimelineContainerView::fromLayout({}); });
     ui::LayoutLoader::registerClass("KRMetadataBottomView",
                                     [] { return KRMetadataBottomView::fromLayout({}); });
+    ui::LayoutLoader::registerClass("KRPopupTitleCollectionView",
+                                    [] { return ui::make<KRPopupTitleCollectionView>(); });
+    ui::LayoutLoader::registerClass("KRPopupContentCollectionView",
+                                    [] { return ui::make<KRPopupContentCollectionView>(); });
+    ui::LayoutLoader::registerClass("KRPopupContentView", [] { return KRPopupContentView::fromLayout({}); });
 }

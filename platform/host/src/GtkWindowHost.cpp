@@ -6,6 +6,7 @@
 #include "host/WebLayer.hpp"
 #include "platform/Log.hpp"
 #include "ui/AppEvents.hpp"
+#include "ui/Pasteboard.hpp"
 #include "ui/Screen.hpp"
 
 #include <gtk/gtk.h>
@@ -73,6 +74,9 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
 
     webLayer_ = std::make_unique<WebLayer>(GTK_FIXED(nativeLayer_), *window_);
     webLayer_->install();
+    ui::Pasteboard::setWriter([widget = window_gtk_](const std::string& text) {
+        gdk_clipboard_set_text(gtk_widget_get_clipboard(widget), text.c_str());
+    });
     // A web view that moved, faded, hid or left the tree marked its area, so every change that
     // concerns a page comes through here.
     window_->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) {
@@ -90,6 +94,7 @@ GtkWindowHost::~GtkWindowHost() {
     picker_->dismiss();
     if (&ui::ImagePicker::shared() == picker_.get()) ui::ImagePicker::setShared(nullptr);
     window_->setRedrawHandler(nullptr);
+    ui::Pasteboard::setWriter(nullptr);
     webLayer_.reset();
     input_.reset();
     if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_gtk_)); surface && stateHandler_)

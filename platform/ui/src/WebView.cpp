@@ -1,11 +1,20 @@
 #include "ui/WebView.hpp"
 
+#include "ui/Application.hpp"
+
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 std::function<std::shared_ptr<WebEngine>()>& engineFactory() {
     static std::function<std::shared_ptr<WebEngine>()> factory;
     return factory;
+}
+
+std::vector<std::string>& bridgeSchemeList() {
+    static std::vector<std::string> schemes;
+    return schemes;
 }
 } // namespace
 
@@ -19,9 +28,33 @@ void WebView::setEngineFactory(std::function<std::shared_ptr<WebEngine>()> facto
     engineFactory() = std::move(factory);
 }
 
+void WebView::registerBridgeScheme(const std::string& scheme) {
+    auto& schemes = bridgeSchemeList();
+    if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) schemes.push_back(scheme);
+}
+
+bool WebView::isBridgeAddress(std::string_view url) {
+    const std::string scheme = urlScheme(url);
+    const auto& schemes = bridgeSchemeList();
+    return !scheme.empty() && std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
+}
+
+std::vector<std::string> WebView::bridgeSchemes() {
+    return bridgeSchemeList();
+}
+
 bool WebView::navigate(const std::string& url, NavigationType type) {
+    return navigate(NavigationRequest{url, type, NavigationFrame::Main, url_, {}});
+}
+
+bool WebView::navigate(const NavigationRequest& request) {
     auto keep = weak_from_this().lock();
-    if (auto d = delegate(); d && !d->shouldStartLoad(*this, url, type)) return false;
+    const bool accepted = [&] {
+        auto d = delegate();
+        return !d || d->shouldStartNavigation(*this, request);
+    }();
+    if (!accepted || isBridgeAddress(request.url)) return false;
+    const std::string& url = request.url;
     url_ = url;
     loading_ = true;
     if (auto d = delegate()) d->didStartLoad(*this);

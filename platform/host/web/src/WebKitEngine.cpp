@@ -3,6 +3,8 @@
 #include "platform/Log.hpp"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace host {
 
@@ -44,6 +46,33 @@ std::string scriptResultText(JSCValue* value) {
     return result;
 }
 
+// Bridge addresses reach our own scheme handler, which answers with nothing: the response decision
+// (which knows the frame) puts them to the view and drops them.
+void answerBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
+    GInputStream* empty = g_memory_input_stream_new();
+    webkit_uri_scheme_request_finish(request, empty, 0, "text/plain");
+    g_object_unref(empty);
+}
+
+void registerBridgeSchemes(WebKitWebContext* context) {
+    static std::set<std::pair<WebKitWebContext*, std::string>> registered;
+    for (const auto& scheme : ui::WebView::bridgeSchemes())
+        if (registered.insert({context, scheme}).second)
+            webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerBridgeRequest, nullptr,
+                                                   nullptr);
+}
+
+std::string headerValue(WebKitURIRequest* request, const char* name) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value ? value : "";
+}
+
+bool covers(const ui::Rect& outer, const ui::Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
 struct ScriptCall {
     std::weak_ptr<WebKitEngine> engine;
     ui::ScriptCompletion done;
@@ -74,6 +103,7 @@ WebKitEngine::WebKitEngine(GtkFixed* layer)
     g_signal_connect(page_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     gtk_widget_set_visible(widget(), FALSE);
     gtk_fixed_put(layer_, widget(), 0, 0);
+    registerBridgeSchemes(webkit_web_view_get_context(page_));
 }
 
 WebKitEngine::~WebKitEngine() {
@@ -91,12 +121,14 @@ void WebKitEngine::attach(ui::WebView& view) {
 }
 
 void WebKitEngine::load(ui::WebView&, const std::string& url) {
+    registerBridgeSchemes(webkit_web_view_get_context(page_));
     ownLoad_ = url;
     ownLoadPending_ = true;
     webkit_web_view_load_uri(page_, url.c_str());
 }
 
 void WebKitEngine::loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) {
+    registerBridgeSchemes(webkit_web_view_get_context(page_));
     ownLoad_ = baseUrl;
     ownLoadPending_ = true;
     webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
@@ -163,9 +195,23 @@ bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bo
         }
     }
     auto type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    if (ui::WebView::isBridgeAddress(url)) {
+        if (newWindow) {
+            if (view_)
+                view_->navigate(
+                    ui::NavigationRequest{url, type, ui::NavigationFrame::NewWindow, committedUrl_, {}});
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
+        // Only the response tells which frame asked: let it reach our scheme handler.
+        bridgeTypes_[url] = type;
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
     const std::string shown = view_ ? view_->url() : std::string();
     const bool loading = view_ && view_->isLoading();
-    if (!view_ || !view_->navigate(url, type)) {
+    const auto frame = newWindow ? ui::NavigationFrame::NewWindow : ui::NavigationFrame::Unknown;
+    if (!view_ || !view_->navigate(ui::NavigationRequest{url, type, frame, committedUrl_, {}})) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
@@ -182,6 +228,24 @@ bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bo
 }
 
 bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (uri && ui::WebView::isBridgeAddress(uri)) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+        // The main frame's load of the address is cut short; the page it shows stays.
+        if (mainFrame) bridgeInterrupted_ = true;
+        auto type = ui::NavigationType::Other;
+        if (auto known = bridgeTypes_.find(uri); known != bridgeTypes_.end()) {
+            type = known->second;
+            bridgeTypes_.erase(known);
+        }
+        if (view_)
+            view_->navigate(ui::NavigationRequest{
+                uri, type, mainFrame ? ui::NavigationFrame::Main : ui::NavigationFrame::Inner, committedUrl_,
+                headerValue(request, "Referer")});
+        return TRUE;
+    }
     if (webkit_response_policy_decision_is_mime_type_supported(decision)) {
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
@@ -201,8 +265,14 @@ bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
 void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
-    if (!self->view_) return;
     const char* uri = webkit_web_view_get_uri(self->page_);
+    if (event == WEBKIT_LOAD_COMMITTED) self->committedUrl_ = uri ? uri : "";
+    if (!self->view_) return;
+    if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
+        self->bridgeInterrupted_ = false;
+        self->view_->setPageState(self->committedUrl_, false);
+        return;
+    }
     if (event != WEBKIT_LOAD_FINISHED) {
         if (uri) self->view_->setPageState(uri, true);
         return;
@@ -252,14 +322,33 @@ void WebKitEngine::follow(const ui::View& root) {
     bool visible = true;
     double opacity = 1;
     const ui::View* top = view_;
+    const ui::View* branch = view_; // the page's ancestor among the root's subviews
     for (const ui::View* v = view_; v; v = v->superview()) {
         visible = visible && !v->isHidden();
         opacity *= v->alpha();
+        if (v->superview()) branch = v;
         top = v;
     }
-    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    visible =
+        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
     const ui::Rect frame = view_->convertRectTo(view_->bounds(), &root);
     place(frame, opacity, visible && !frame.isEmpty());
+}
+
+bool WebKitEngine::coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
+    // Pages lie above everything drawn, so a screen presented over the page's own (a modal view
+    // controller's view fills the root) would otherwise show under it.
+    bool later = false;
+    for (const auto& sibling : root.subviews()) {
+        if (sibling.get() == branch) {
+            later = true;
+            continue;
+        }
+        if (later && !sibling->isHidden() && sibling->alpha() >= MinimumVisibleAlpha &&
+            covers(sibling->frame(), root.bounds()))
+            return true;
+    }
+    return false;
 }
 
 void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {

@@ -7,8 +7,9 @@
 //
 // Thread rules: make, call and destroy on the main thread. The capture thread never calls back
 // directly: the finish and error reports are posted to the main loop and never run after the
-// recorder has been destroyed. stop() waits for the capture thread (at most one capture piece,
-// kPieceSeconds, plus the encoder's tail), so the file is in place when it returns.
+// recorder has been destroyed. stop() waits for the capture thread (the capture piece under way,
+// kPieceSeconds once the input delivers, plus the encoder's tail), so the file is in place when it
+// returns.
 
 #include <functional>
 #include <memory>
@@ -39,8 +40,9 @@ public:
         std::function<void(const std::string& error)> encodeError{};
     };
 
-    // Capture pieces: a stop is heard within one piece.
-    static constexpr double kPieceSeconds = 0.02;
+    // Capture pieces: a stop takes effect within one piece, and each piece costs the capture thread
+    // a wake-up (at 20 ms a recording costs a quarter more processor time than at 50 ms).
+    static constexpr double kPieceSeconds = 0.05;
 
     // Nullptr, with error set and a log line, when no input device can be opened (no server, no
     // source) or the format cannot be encoded. The target's folder must exist.

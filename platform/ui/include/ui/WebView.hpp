@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -23,10 +25,32 @@ enum class NavigationType {
     Other = 5
 };
 
+// Where a navigation comes from, as far as the engine can tell.
+enum class NavigationFrame {
+    Main,      // the page itself (or the view's own load)
+    Inner,     // an inner frame (iframe) of the page
+    NewWindow, // a window the page asked to open
+    Unknown    // the engine could not tell
+};
+
+struct NavigationRequest {
+    std::string url;
+    NavigationType type = NavigationType::Other;
+    NavigationFrame frame = NavigationFrame::Main;
+    // The address of the page in the main frame when the navigation was asked.
+    std::string pageUrl;
+    // The address (or origin) of the document that asked, when the engine knows it.
+    std::string referrer;
+};
+
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
     virtual bool shouldStartLoad(WebView&, const std::string& /*url*/, NavigationType) { return true; }
+    // The policy hook with everything known of the navigation; by default the plain question.
+    virtual bool shouldStartNavigation(WebView& view, const NavigationRequest& request) {
+        return shouldStartLoad(view, request.url, request.type);
+    }
     virtual void didStartLoad(WebView&) {}
     virtual void didFinishLoad(WebView&) {}
     virtual void didFailLoad(WebView&, const std::string& /*error*/) {}
@@ -83,6 +107,13 @@ public:
 
     // A navigation the page starts (or the engine reports): asks the delegate; true when it goes on.
     bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
+    // The same with where it comes from. A bridge address is only put to the delegate: it never
+    // loads, and the view keeps its address.
+    bool navigate(const NavigationRequest& request);
+    // Schemes whose addresses are messages of a page to the app rather than pages (lower case).
+    static void registerBridgeScheme(const std::string& scheme);
+    static bool isBridgeAddress(std::string_view url);
+    static std::vector<std::string> bridgeSchemes();
     void finishLoad();
     void failLoad(const std::string& error);
     // The engine reports the address of the page it shows and whether that page loads; a

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -68,6 +71,11 @@ protected:
 TEST_F(ImagePickerWindowTest, ChoosingAPhotoOpensTheFileDialogInThePicturesFolder) {
     auto& picker = ui::ImagePicker::shared();
     ASSERT_TRUE(dynamic_cast<host::GtkImagePicker*>(&picker));
+#if defined(__SANITIZE_ADDRESS__)
+    // The dialog's cloud-folder sidebar keeps paths it built for the life of the process; the
+    // library has no frame pointers, so a suppression by name cannot match its stacks.
+    __lsan::ScopedDisabler keptByTheDialog;
+#endif
     picker.present({.source = ui::ImagePicker::Source::SavedPhotos}, delegate);
     EXPECT_TRUE(picker.isPresented());
     ASSERT_TRUE(testsupport::runMainContextUntil([] { return openChooser() != nullptr; }, 10));

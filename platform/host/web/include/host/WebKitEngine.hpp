@@ -1,14 +1,17 @@
 #pragma once
 // One WebKit page behind one ui::WebView. Navigations the page starts (links, scripts, redirects,
 // new windows) ask the view's delegate first, so a bridge can take a custom-scheme address and
-// cancel it; load start/finish/failure and full-screen video come back through the view. Scripts
-// are evaluated asynchronously (the completion form); the synchronous form answers empty.
-// Made by WebLayer; main thread only.
+// cancel it. Addresses of the views' bridge schemes go on to an empty handler of ours and reach
+// the delegate at the response, where the engine knows whether the main frame or an inner frame
+// asked; they never load, and the page stays. Load start/finish/failure and full-screen video come back
+// through the view. Scripts are evaluated asynchronously (the completion form); the synchronous form answers
+// empty. Made by WebLayer; main thread only.
 
 #include "ui/Geometry.hpp"
 #include "ui/WebView.hpp"
 
 #include <gtk/gtk.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <webkit/webkit.h>
@@ -47,6 +50,7 @@ private:
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
     void place(const ui::Rect& frame, double opacity, bool visible);
+    static bool coveredByLaterScreen(const ui::View& root, const ui::View* branch);
 
     GtkFixed* layer_;
     WebKitWebView* page_;
@@ -56,6 +60,11 @@ private:
     std::string ownLoad_;
     bool ownLoadPending_ = false;
     bool failed_ = false;
+    // The address of the document the main frame shows (what bridge messages are checked against).
+    std::string committedUrl_;
+    // A bridge address the main frame was asked to load: its load ends without a page of its own.
+    bool bridgeInterrupted_ = false;
+    std::map<std::string, ui::NavigationType> bridgeTypes_;
     ui::Rect placed_{};
     double opacity_ = -1;
     bool visible_ = false;

@@ -1,0 +1,50 @@
+#pragma once
+// The popup page bridge's texts: the page address the app sends, the commands pages send by
+// navigating to the bridge scheme, who may send them, and the calls into the page's "zemu" object.
+// Pure functions; any thread.
+
+#include "ui/WebView.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A command's parameters, still percent-escaped as the page wrote them.
+using KRBridgeParameters = std::map<std::string, std::string>;
+
+struct KRBridgeCommand {
+    std::string name; // the address's host part
+    KRBridgeParameters parameters;
+};
+
+namespace KRPopupBridge {
+
+inline constexpr const char* Scheme = "rorurudade";
+
+// The page address with "platform=ios&appversion=VERSION" added to its query: after "&" when it
+// has a query already, after "?" when it has none, before any fragment.
+std::string pageAddress(const std::string& url, const std::string& version);
+
+// Splits at every "&"; a part with "=" gives key (before the first "=") and value (after it, still
+// escaped); parts without "=" are skipped; a later key replaces an earlier one.
+KRBridgeParameters parseQueryString(std::string_view query);
+
+// The command of a bridge address; nullopt for an address of any other scheme.
+std::optional<KRBridgeCommand> parseCommand(const std::string& url);
+
+// scheme://host[:port], lower case, the scheme's default port left out; empty when the address has
+// no host.
+std::string origin(const std::string& url);
+
+// Whether a bridge navigation may run: made by the main frame (not an inner frame, not a new
+// window), on a page whose origin is the web host's, asked by a document of that same origin when
+// the engine names it. Otherwise why not, for the log line.
+std::optional<std::string> refusal(const ui::NavigationRequest& request, const std::string& webHost);
+
+// "zemu.togglePodcastButtonState(ID)" with the id as a JavaScript string literal, so that no id
+// can end the string and run script of its own.
+std::string togglePodcastCall(const std::string& podcastId);
+inline constexpr const char* StopMediaCall = "zemu.stopMedia()";
+
+} // namespace KRPopupBridge

@@ -1,0 +1,202 @@
+// The popup's page bridge on the real web engine in a window on a private X server: pages served
+// on loopback drive every command, and the app calls into the page's "zemu" object.
+
+#include "MainContextWait.hpp"
+#include "PopupFixture.hpp"
+#include "PrivateDisplay.hpp"
+#include "TestServer.hpp"
+#include "demo/DemoServer.hpp"
+#include "host/GtkWindowHost.hpp"
+#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/popup/KRShareSheet.hpp"
+#include "platform/Url.hpp"
+#include "ui/WebBrowserViewController.hpp"
+#include "ui/Window.hpp"
+
+#include <glib.h>
+
+namespace {
+
+// The page engine works in other processes: waits are real, bounded, and end as soon as the
+// condition holds (the first page waits for the engine's processes to start).
+constexpr double PageTimeout = 60;
+
+bool spinUntil(const std::function<bool()>& done, double seconds = PageTimeout) {
+    return testsupport::runMainContextUntil(done, seconds);
+}
+
+testsupport::PrivateDisplay& display() {
+    static testsupport::PrivateDisplay d;
+    return d;
+}
+
+// A page of the broadcaster: it defines "zemu", stops the spinner once loaded and sends whatever
+// command it is asked to.
+const char* PodcastPage = R"(<!doctype html><html><head><title>Podkast</title></head><body>
+<p>Podkast</p>
+<script>
+window.zemu = {
+  toggled: [],
+  togglePodcastButtonState: function (id) { this.toggled.push(typeof id + ':' + id); return 'toggled'; },
+  stopMedia: function () { window.stoppedMedia = true; return 'stopped'; }
+};
+function send(command) { window.location.href = 'rorurudade://' + command; }
+window.addEventListener('load', function () { send('spinner?show=false'); });
+</script></body></html>)";
+
+// The same with two inner frames, one of this origin and one of another, that send a command.
+std::string framedPage(const std::string& otherOrigin) {
+    return "<!doctype html><title>framed</title><iframe src='/inner'></iframe><iframe src='" + otherOrigin +
+           "/inner'></iframe>";
+}
+const char* InnerPage = "<!doctype html><script>window.location.href = 'rorurudade://stopStream';</script>";
+
+class PopupWebTest : public PopupFixture {
+protected:
+    void SetUp() override {
+        if (!display().ok()) GTEST_SKIP() << "no X server could start: " << display().error();
+        if (!host::GtkWindowHost::initialize()) GTEST_SKIP() << "GTK could not open " << display().name();
+        host_ = std::make_unique<host::GtkWindowHost>(host::PhoneSize, "popup");
+        server.route("/podcast", {.body = PodcastPage, .contentType = "text/html"});
+        server.route("/framed", {.body = framedPage(other.url("")), .contentType = "text/html"});
+        server.route("/inner", {.body = InnerPage, .contentType = "text/html"});
+        other.route("/inner", {.body = InnerPage, .contentType = "text/html"});
+        other.route("/podcast", {.body = PodcastPage, .contentType = "text/html"});
+        PopupFixture::SetUp(); // the popup's web view gets a page of the window's engine
+        platform::Settings::shared().set(platform::setting::WebHost, server.url("/"));
+        host_->window()->addSubview(root->view());
+        host_->show();
+    }
+    void TearDown() override {
+        if (!host_) return;
+        PopupFixture::TearDown();
+        root.reset();
+        popup.reset();
+        host_.reset();
+        spinUntil([] { return !g_main_context_pending(nullptr); }, 1);
+    }
+
+    void open(const std::string& url) {
+        popup->setUrl(url);
+        popup->updateBeforeDisplay();
+        ASSERT_TRUE(popup->activityIndicator()->isAnimating());
+        // The page's own "spinner" command says it has loaded.
+        ASSERT_TRUE(spinUntil([&] { return !popup->activityIndicator()->isAnimating(); })) << url;
+    }
+    std::optional<std::string> evaluate(const std::string& script) {
+        bool answered = false;
+        std::optional<std::string> result;
+        popup->webView()->evaluateScript(script, [&](std::optional<std::string> r) {
+            answered = true;
+            result = std::move(r);
+        });
+        EXPECT_TRUE(spinUntil([&] { return answered; })) << script;
+        return result;
+    }
+    void send(const std::string& command) { evaluate("send('" + command + "')"); }
+
+    testsupport::TestServer server;
+    testsupport::TestServer other;
+    std::unique_ptr<host::GtkWindowHost> host_;
+};
+
+TEST_F(PopupWebTest, EveryCommandOfThePageReachesItsBlock) {
+    open(server.url("/podcast?channel=p1"));
+    const std::string shown = popup->webView()->url();
+    EXPECT_NE(shown.find("channel=p1&platform=ios&appversion="), std::string::npos) << shown;
+
+    send("playPodcast?podcastId=7&title=Dagsnytt%2018&path=http%3A%2F%2F127.0.0.1%2Fe.mp3");
+    ASSERT_TRUE(spinUntil([&] { return record->played.size() == 1; }));
+    EXPECT_EQ(record->played[0].at("title"), "Dagsnytt%2018");
+    send("pausePodcast");
+    ASSERT_TRUE(spinUntil([&] { return record->paused.size() == 1; }));
+    send("pauseStream");
+    ASSERT_TRUE(spinUntil([&] { return record->pausedStream == 1; }));
+    send("stopStream");
+    ASSERT_TRUE(spinUntil([&] { return record->pausedStream == 2; }));
+    send("spinner?show=true");
+    ASSERT_TRUE(spinUntil([&] { return popup->activityIndicator()->isAnimating(); }));
+    send("enableVideoRotation?enable=true");
+    ASSERT_TRUE(spinUntil([&] { return app.isVideoInFullScreenMode(); }));
+    send("enableVideoRotation?enable=false");
+    ASSERT_TRUE(spinUntil([&] { return !app.isVideoInFullScreenMode(); }));
+    send("openShareDialog?message=Lytt&url=http%3A%2F%2F127.0.0.1%2Fe%2F7");
+    ASSERT_TRUE(spinUntil([&] { return root->presentedViewController() != nullptr; }));
+    auto sheet = std::dynamic_pointer_cast<KRShareSheet>(root->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->url(), "http://127.0.0.1/e/7");
+    root->dismissViewController(false);
+    send("openExternalUrl?url=mailto%3Ax%40radio.example");
+    ASSERT_TRUE(spinUntil([&] { return opener->opened.size() == 1; }));
+    EXPECT_EQ(opener->opened[0], "mailto:x@radio.example");
+
+    // The page never left, and the view kept its address.
+    EXPECT_EQ(evaluate("document.title"), "Podkast");
+    EXPECT_EQ(popup->webView()->url(), shown);
+    EXPECT_FALSE(popup->webView()->isLoading());
+}
+
+TEST_F(PopupWebTest, CommandsOfInnerFramesAndOtherOriginsAreRefused) {
+    popup->setUrl(server.url("/framed"));
+    popup->updateBeforeDisplay();
+    ASSERT_TRUE(spinUntil(
+        [&] { return log.count("Popup bridge: dropped \"stopStream\": sent by an inner frame") == 2; }));
+    EXPECT_EQ(record->pausedStream, 0);
+
+    // A page of another origin in the main frame cannot even stop the spinner.
+    popup->setUrl(other.url("/podcast"));
+    popup->updateBeforeDisplay();
+    ASSERT_TRUE(
+        spinUntil([&] { return log.contains("dropped \"spinner\": sent by a page of another origin"); }));
+    EXPECT_TRUE(popup->activityIndicator()->isAnimating());
+    send("stopStream");
+    ASSERT_TRUE(spinUntil([&] { return log.count("sent by a page of another origin") == 2; }));
+    EXPECT_EQ(record->pausedStream, 0);
+}
+
+TEST_F(PopupWebTest, TheAppCallsThePagesZemuObject) {
+    open(server.url("/podcast"));
+    auto bundle = std::make_shared<KRPodcastBundle>();
+    bundle->podcastId = R"(7"); document.title = ("owned)";
+    popup->setPodcastBundle(bundle);
+    auto bar = popup->bottomBar();
+    ASSERT_TRUE(bar && bar->onPauseButtonToggle);
+    bar->onPauseButtonToggle();
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Result = toggled"); }));
+    EXPECT_EQ(evaluate("JSON.stringify(zemu.toggled)"), R"(["string:7\"); document.title = (\"owned"])");
+    EXPECT_EQ(evaluate("document.title"), "Podkast");
+
+    popup->stopWebAudio();
+    ASSERT_TRUE(spinUntil([&] { return log.contains("stopWebAudio = stopped"); }));
+    EXPECT_EQ(evaluate("window.stoppedMedia"), "true");
+}
+
+// The demo broadcaster's own podcast page, as the drawer screen opens it: a tap on an episode
+// hands the app everything it needs to play it, and the app's toggle reaches the page's button.
+TEST_F(PopupWebTest, TheDemoPodcastPageStartsAnEpisode) {
+    demo::DemoServer demo({});
+    ASSERT_TRUE(demo.start(0));
+    platform::Settings::shared().set(platform::setting::WebHost, demo.baseUrl());
+    open(demo.baseUrl() + "demo/pages/navigation/podcast.html?channel=14&view=app");
+    evaluate("document.querySelector('button[data-podcast]').click()");
+    ASSERT_TRUE(spinUntil([&] { return record->played.size() == 1; }));
+    const auto& episode = record->played[0];
+    for (const char* key : {"podcastId", "title", "path", "image", "url"})
+        EXPECT_TRUE(episode.count(key)) << key;
+    EXPECT_EQ(platform::unescapePercent(episode.at("path"))
+                  .value_or("")
+                  .rfind(demo.baseUrl() + "demo/episodes/", 0),
+              0u);
+    auto bundle = std::make_shared<KRPodcastBundle>();
+    bundle->podcastId = episode.at("podcastId");
+    popup->setPodcastBundle(bundle);
+    EXPECT_EQ(evaluate("document.querySelector('button.playing') !== null"), "true");
+    auto bar = popup->bottomBar();
+    ASSERT_TRUE(bar && bar->onPauseButtonToggle);
+    bar->onPauseButtonToggle(); // paused from the app's bar
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Result = paused"); }));
+    EXPECT_EQ(evaluate("document.querySelector('button.playing') === null"), "true");
+    demo.stop();
+}
+
+} // namespace
