@@ -37,8 +37,8 @@ void SpeakUpScreenReview::start() {
     bar->addSubview(title);
     window.addSubview(bar);
 
-    speakUp_ = ui::make<KRToolbarSpeakUpPanel>(
-        ui::Rect(0, BarHeight, width, window.bounds().height() - BarHeight));
+    speakUp_ =
+        ui::make<KRToolbarSpeakUpPanel>(ui::Rect(0, BarHeight, width, window.bounds().height() - BarHeight));
     window.addSubview(speakUp_);
     auto context = std::make_shared<KRInfoPanelContext>();
     if (!channel_.empty()) context->channelName = channel_;

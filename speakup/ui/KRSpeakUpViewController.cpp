@@ -170,13 +170,19 @@ void KRSpeakUpViewController::viewDidLoad() {
         box->setCornerRadius(4);
     }
     recButton->setCornerRadius(recButton->bounds().width() / 2);
+    if (auto slider = audioRecSlider_.lock()) slider->setProgressTintColor(Color::rgba8(0x90, 0x00, 0x5A));
 
     recCenter_ = centredImage("recCenter", *recButton, 0, 0.83);
     recPlayCenter_ = centredImage("playBTNspeakup", *recButton, 4, 1);
+    // They stay on the record button when the host resizes the screen.
+    recCenter_->setAutoresizingMask(recButton->autoresizingMask());
+    recPlayCenter_->setAutoresizingMask(recButton->autoresizingMask());
     recView->addSubview(recCenter_);
     recView->addSubview(recPlayCenter_);
-    // A tablet's recorder panel only fades; it stands where it ends up from the start.
+    // A tablet's recorder panel only fades; it stands where it ends up from the start. Its title
+    // keeps clear of the back button from the start, where a phone's moves aside for it.
     if (!phone()) {
+        setTitleLeft(constraintTitleLeft() + TitleShift);
         Rect frame = recView->frame();
         frame.origin.x = 0;
         recView->setFrame(frame);
@@ -368,9 +374,10 @@ void KRSpeakUpViewController::fotoButtonPressed() {
         [weak](bool) {
             auto self = weak.lock();
             if (!self) return;
-            for (const auto& v : {ViewPtr(self->takePhotoButton_.lock()), ViewPtr(self->choosePhotoButton_.lock()),
-                                  ViewPtr(self->takePhotoLabel_.lock()), ViewPtr(self->choosePhotoLabel_.lock()),
-                                  ViewPtr(self->backFotoButton_.lock())})
+            for (const auto& v :
+                 {ViewPtr(self->takePhotoButton_.lock()), ViewPtr(self->choosePhotoButton_.lock()),
+                  ViewPtr(self->takePhotoLabel_.lock()), ViewPtr(self->choosePhotoLabel_.lock()),
+                  ViewPtr(self->backFotoButton_.lock())})
                 if (v) v->setAlpha(1);
             auto panel = self->fotoView_.lock();
             if (!panel) return;
@@ -509,7 +516,8 @@ void KRSpeakUpViewController::picked(const ImagePicker::Picked& result) {
     auto panel = fotoView_.lock();
     if (!panel) return;
     const Rect frame = panel->frame();
-    platform::logf("FotoVewFrame = {{%g, %g}, {%g, %g}}", frame.x(), frame.y(), frame.width(), frame.height());
+    platform::logf("FotoVewFrame = {{%g, %g}, {%g, %g}}", frame.x(), frame.y(), frame.width(),
+                   frame.height());
     placeFotoPanel();
     moveSendButtonIn();
 }

@@ -164,7 +164,8 @@ void KRSpeakUpViewController::recorderFinished(bool successfully) {
     if (auto label = audioRecLabel_.lock()) label->setText("0 s");
     if (auto slider = audioRecSlider_.lock()) slider->setProgress(0);
     updateControlPositions();
-    if (auto send = sendButton_.lock()) ui::animate(PanelDuration, [this, send] { send->setFrame(sendButtonFrame_); });
+    if (auto send = sendButton_.lock())
+        ui::animate(PanelDuration, [this, send] { send->setFrame(sendButtonFrame_); });
     recorderFailed("The recording could not be saved.");
     prepareRecording();
 }

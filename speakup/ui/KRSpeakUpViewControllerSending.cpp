@@ -157,7 +157,8 @@ static KRFtpManager::Metadata metadataFor(const KRSpeakUpViewController& screen,
     metadata["name"] = name ? name->text() : std::string();
     metadata["phone"] = phone ? phone->text() : std::string();
     metadata["description"] = description;
-    if (screen.context() && screen.context()->channelName) metadata["station"] = *screen.context()->channelName;
+    if (screen.context() && screen.context()->channelName)
+        metadata["station"] = *screen.context()->channelName;
     metadata["media"] = media;
     return metadata;
 }

@@ -40,15 +40,24 @@ KRToolbarSpeakUpPanel::PositionBlock KRToolbarSpeakUpPanel::scrollToVerticalPosi
     return scrollToVerticalPosition_;
 }
 
+void KRToolbarSpeakUpPanel::setScreenShown(bool shown) {
+    if (!screen_ || shown == screenShown_) return;
+    screenShown_ = shown;
+    if (shown)
+        screen_->viewWillAppear(false);
+    else
+        screen_->viewWillDisappear(false);
+}
+
 void KRToolbarSpeakUpPanel::dropScreen() {
     if (!screen_) return;
-    screen_->viewWillDisappear(false);
+    setScreenShown(false);
     screen_->view()->removeFromSuperview();
     screen_.reset();
 }
 
 void KRToolbarSpeakUpPanel::didMoveToSuperview() {
-    if (!superview()) dropScreen();
+    setScreenShown(superview() != nullptr);
 }
 
 void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
@@ -59,8 +68,7 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     dropScreen();
 
     screen_ = std::make_shared<KRSpeakUpViewController>();
-    screen_->view()->setFrame(
-        ui::Rect(0, 0, width, ui::isTablet() ? ScreenHeightTablet : ScreenHeightPhone));
+    screen_->view()->setFrame(ui::Rect(0, 0, width, ui::isTablet() ? ScreenHeightTablet : ScreenHeightPhone));
     screen_->setParentViewController(owner_);
     // Both blocks hold the panel weakly: the panel holds the screen, which holds the blocks.
     std::weak_ptr<KRToolbarSpeakUpPanel> weak = std::static_pointer_cast<KRToolbarSpeakUpPanel>(sharedPtr());
@@ -70,13 +78,14 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     screen_->setScrollToRectBlock([weak](ui::Rect rect) {
         auto self = weak.lock();
         if (!self) return;
-        platform::logf("Scroll to rect {{%g, %g}, {%g, %g}}", rect.x(), rect.y(), rect.width(), rect.height());
+        platform::logf("Scroll to rect {{%g, %g}, {%g, %g}}", rect.x(), rect.y(), rect.width(),
+                       rect.height());
         if (auto block = self->scrollToVerticalPosition())
             block(static_cast<float>(rect.y() + FieldScrollOffset));
     });
     screen_->setContext(context);
     addSubview(screen_->view());
-    screen_->viewWillAppear(false);
+    setScreenShown(superview() != nullptr);
     KRAnalytics::eventWithName("speakUpOpen");
 }
 

@@ -47,15 +47,18 @@ public:
 
     const std::shared_ptr<KRSpeakUpViewController>& speakUpViewController() const { return screen_; }
 
-    // The panel leaving its host ends the hosted screen's visit.
+    // The hosted screen is shown while the panel is in its host: it hears of its appearing and
+    // disappearing (ads are suspended meanwhile, and what it paused plays again when it goes).
     void didMoveToSuperview() override;
 
 private:
+    void setScreenShown(bool shown);
     void dropScreen();
     void contactFormVisible();
 
     std::shared_ptr<KRSpeakUpViewController> screen_;
     std::shared_ptr<ui::ViewController> owner_;
+    bool screenShown_ = false;
     mutable std::mutex blocksMutex_;
     SizeBlock sizeUpdated_;
     PositionBlock scrollToVerticalPosition_;

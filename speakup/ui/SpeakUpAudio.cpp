@@ -37,19 +37,21 @@ private:
     std::unique_ptr<media::AudioPlayer> player_;
 };
 
-std::unique_ptr<SpeakUpRecorder> makeDeviceRecorder(const std::string& path, SpeakUpRecorder::Callbacks callbacks,
-                                                    std::string& error) {
+std::unique_ptr<SpeakUpRecorder>
+makeDeviceRecorder(const std::string& path, SpeakUpRecorder::Callbacks callbacks, std::string& error) {
     media::AudioRecorder::Observer observer;
     observer.finished = std::move(callbacks.finished);
     observer.encodeError = std::move(callbacks.encodeError);
-    auto recorder = media::AudioRecorder::make(path, media::AudioRecorder::Format{}, std::move(observer), error);
+    auto recorder =
+        media::AudioRecorder::make(path, media::AudioRecorder::Format{}, std::move(observer), error);
     return recorder ? std::make_unique<DeviceRecorder>(std::move(recorder)) : nullptr;
 }
 
 std::unique_ptr<SpeakUpPlayer> makeFilePlayer(const std::string& path, SpeakUpPlayer::Callbacks callbacks,
                                               std::string& error) {
     media::AudioPlayer::Observer observer;
-    observer.finished = [finished = callbacks.finished, decodeError = callbacks.decodeError](bool successfully) {
+    observer.finished = [finished = callbacks.finished,
+                         decodeError = callbacks.decodeError](bool successfully) {
         if (!successfully && decodeError) decodeError("the recording cannot be played");
         if (finished) finished();
     };

@@ -3,6 +3,7 @@
 // devices: the recorder writes its bytes to the recording file when stopped, as the real one
 // renames its finished file into place.
 
+#include "Must.hpp"
 #include "TempFolder.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
@@ -14,17 +15,10 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
-// The view behind a weak outlet; a missing one ends the test program (a broken layout file).
-template <class T> T& must(const std::shared_ptr<T>& view) {
-    if (!view) std::abort();
-    return *view;
-}
-
 struct AudioScript {
-    bool noDevice = false;        // making the recorder fails
+    bool noDevice = false; // making the recorder fails
     std::string bytes = "AAC-in-MP4";
     int made = 0;
     int recordings = 0;
@@ -78,19 +72,19 @@ protected:
     SpeakUpScreenTest() {
         platform::Folders::setRoot(root.path());
         KRUserData::resetSharedManager();
-        SpeakUpAudio::install(SpeakUpAudio{
-            [this](const std::string& path, SpeakUpRecorder::Callbacks callbacks,
-                   std::string& error) -> std::unique_ptr<SpeakUpRecorder> {
-                if (audio.noDevice) {
-                    error = "no input device";
-                    return nullptr;
-                }
-                ++audio.made;
-                return std::make_unique<ScriptedRecorder>(path, std::move(callbacks), audio);
-            },
-            [this](const std::string&, SpeakUpPlayer::Callbacks callbacks, std::string&) {
-                return std::make_unique<ScriptedPlayer>(std::move(callbacks), audio);
-            }});
+        SpeakUpAudio::install(
+            SpeakUpAudio{[this](const std::string& path, SpeakUpRecorder::Callbacks callbacks,
+                                std::string& error) -> std::unique_ptr<SpeakUpRecorder> {
+                             if (audio.noDevice) {
+                                 error = "no input device";
+                                 return nullptr;
+                             }
+                             ++audio.made;
+                             return std::make_unique<ScriptedRecorder>(path, std::move(callbacks), audio);
+                         },
+                         [this](const std::string&, SpeakUpPlayer::Callbacks callbacks, std::string&) {
+                             return std::make_unique<ScriptedPlayer>(std::move(callbacks), audio);
+                         }});
     }
     ~SpeakUpScreenTest() override {
         screen.reset();

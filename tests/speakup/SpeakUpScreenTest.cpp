@@ -75,7 +75,8 @@ TEST_F(SpeakUpScreenTest, OnlyAFinishedRecordingLeftUnsentIsCounted) {
         platform::LogCapture log;
         screen->backButtonPressed();
         loop->advance(1);
-        EXPECT_EQ(log.count("AnalyticsEvent: speakUpRecAudioNotSent"), static_cast<size_t>(c.expected)) << c.name;
+        EXPECT_EQ(log.count("AnalyticsEvent: speakUpRecAudioNotSent"), static_cast<size_t>(c.expected))
+            << c.name;
     }
 }
 
@@ -175,6 +176,25 @@ TEST_F(SpeakUpScreenTest, ATapOutsideActsAsTheBackButtonOnlyOverIt) {
     screen->tappedOutsideAtPoint(must(screen->backButton()).frame().center() + ui::Point{0, 150});
     loop->advance(1);
     EXPECT_EQ(must(screen->audioRecView()).alpha(), 0);
+}
+
+TEST_F(SpeakUpScreenTest, PresentedOverItsOwnerItFadesInAndClosesAway) {
+    auto owner = std::make_shared<ui::ViewController>();
+    auto ownerView = owner->view();
+    makeScreen();
+    screen->presentControllerInController(owner);
+    ASSERT_EQ(ownerView->subviews().size(), 1u);
+    const auto backing = ownerView->subviews()[0];
+    EXPECT_EQ(backing->frame(), ownerView->bounds());
+    EXPECT_EQ(screen->view()->superview(), backing.get());
+    EXPECT_EQ(screen->view()->frame().origin, (ui::Point{15, 154}));
+    EXPECT_DOUBLE_EQ(screen->view()->alpha(), 0.85);
+    EXPECT_TRUE(screen->view()->transform().isIdentity());
+    screen->closeButonPressed();
+    EXPECT_EQ(ownerView->subviews().size(), 1u) << "it fades out first";
+    loop->advance(0.5);
+    EXPECT_TRUE(ownerView->subviews().empty());
+    EXPECT_EQ(screen->view()->alpha(), 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "SpeakUpScreenFixture.hpp"
 #include "TestServer.hpp"
 #include "host/HeadlessImagePicker.hpp"
+#include "media/VideoFileWriter.hpp"
+#include "media/ffmpeg/Handles.hpp"
 #include "platform/Settings.hpp"
 #include "speakup/KRFtpManager.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
@@ -71,18 +73,32 @@ protected:
         must(screen->textFieldName()).setText(name);
         must(screen->textFieldPhone()).setText(number);
     }
+    // The photo panel, and the file picked with one of its two buttons.
+    void pick(const std::string& file, void (KRSpeakUpViewController::*button)()) {
+        picker = std::make_shared<host::HeadlessImagePicker>();
+        picker->setCameraAvailable(true);
+        ui::ImagePicker::setShared(picker);
+        picker->queueFile(file);
+        openPanel();
+        screen->fotoButtonPressed();
+        loop->advance(1.0);
+        ((*screen).*button)();
+        loop->runUntilIdle();
+    }
     bool waitForAlert(const char* title) {
         return loop->runUntil([&] { return ui::AlertView::visibleAlert(title) != nullptr; }, WaitLimit);
     }
     std::string uploaded(const std::string& suffix) const {
         for (const auto& name : ftp->files("listener"))
-            if (name.ends_with(suffix)) return platform::readFile(ftp->home("listener") + "/" + name).value_or("");
+            if (name.ends_with(suffix))
+                return platform::readFile(ftp->home("listener") + "/" + name).value_or("");
         return "<missing>";
     }
 
     static FtpTestServer* ftp;
     testsupport::TestServer http;
     std::shared_ptr<KRToolbarSpeakUpPanel> panel;
+    std::shared_ptr<host::HeadlessImagePicker> picker;
 };
 
 FtpTestServer* SpeakUpSendTest::ftp = nullptr;
@@ -136,9 +152,9 @@ TEST_F(SpeakUpSendTest, ANewScreenDoesNotTakeTheFileOfARunningUpload) {
     openPanel();
     openRecorder();
     EXPECT_FALSE(platform::fileExists(KRSpeakUpViewController::recordingPath()));
-    ASSERT_TRUE(waitForAlert("Rezaz")) << (ui::AlertView::visibleAlert("Error")
-                                               ? must(ui::AlertView::visibleAlert("Error")).message()
-                                               : std::string("no report"));
+    ASSERT_TRUE(waitForAlert("Rezaz"))
+        << (ui::AlertView::visibleAlert("Error") ? must(ui::AlertView::visibleAlert("Error")).message()
+                                                 : std::string("no report"));
     EXPECT_EQ(uploaded(".m4a"), std::string(200 * 1024, 'r'));
     EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Hei\"}");
     std::vector<std::string> left;
@@ -173,17 +189,10 @@ TEST_F(SpeakUpSendTest, AFailedUploadSaysWhyAndTheFormStaysToSendAgain) {
 }
 
 TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
-    auto picker = std::make_shared<host::HeadlessImagePicker>();
-    ui::ImagePicker::setShared(picker);
     auto image = ui::Image::create(ui::Size{40, 30}, 1);
     const std::string photo = root.path() + "/picked.png";
     ASSERT_TRUE(must(image).writePng(photo));
-    picker->queueFile(photo);
-    openPanel();
-    screen->fotoButtonPressed();
-    loop->advance(1.0);
-    screen->choosePhotoButtonPressed();
-    loop->runUntilIdle();
+    pick(photo, &KRSpeakUpViewController::choosePhotoButtonPressed);
     EXPECT_TRUE(screen->sendImage());
     ASSERT_EQ(picker->requests().size(), 1u);
     EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::SavedPhotos);
@@ -201,6 +210,41 @@ TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
     const std::string jpeg = uploaded(".jpg");
     ASSERT_GE(jpeg.size(), 2u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+}
+
+// Two seconds of film, as a camera writes it.
+std::string writeFilm(const std::string& path) {
+    media::VideoFileWriter writer;
+    std::string error;
+    if (!writer.open(path, 64, 48, 10, error)) return error;
+    auto picture = media::ffmpeg::makeFrame();
+    picture->width = 64;
+    picture->height = 48;
+    picture->format = AV_PIX_FMT_YUYV422;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) return "no frame";
+    for (int i = 0; i < 20; ++i)
+        if (!writer.write(*picture, i / 10.0, error)) return error;
+    return writer.finish(error) ? std::string() : error;
+}
+
+TEST_F(SpeakUpSendTest, APickedVideoGoesOutAsTheFileItIs) {
+    const std::string film = root.path() + "/film.mov";
+    ASSERT_EQ(writeFilm(film), "");
+    pick(film, &KRSpeakUpViewController::takePhotoButtonPressed);
+    ASSERT_TRUE(screen->movieSelected());
+    ASSERT_EQ(picker->requests().size(), 1u);
+    EXPECT_EQ(picker->requests()[0].source, ui::ImagePicker::Source::Camera);
+    EXPECT_EQ(picker->requests()[0].videoMaximumDuration, 180);
+    screen->sendButtonPressed();
+    loop->advance(0.8);
+    fill("Lytter", "555");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Rezaz"));
+    const auto files = ftp->files("listener");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0].find(",video,"), std::string::npos) << files[0];
+    EXPECT_EQ(uploaded(".mov"), platform::readFile(film).value_or("<none>"));
+    EXPECT_TRUE(platform::fileExists(film)) << "the listener's own film stays";
 }
 
 } // namespace
