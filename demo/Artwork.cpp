@@ -50,6 +50,9 @@ std::optional<ArtworkSpec> describe(const ArtworkRequest& r) {
         spec.title = "SKORA";
         spec.subtitle = channel ? channel->name.substr(channel->name.find(' ') + 1) : readableName(r.name);
         spec.seed = stableHash(channel ? channel->slug : r.name);
+    } else if (r.kind == "sponsor") {
+        spec.style = ArtworkStyle::Logo;
+        spec.title = readableName(r.name);
     } else if (r.kind == "wallpaper") {
         spec.style = ArtworkStyle::Wallpaper;
     } else if (r.kind == "weather") {

@@ -7,7 +7,8 @@ namespace demo {
 DemoService::DemoService(DemoConfig config, std::string baseUrl)
     : config_(std::move(config))
     , links_(std::move(baseUrl), clips_.extension())
-    , mp3Streams_(AudioEncoder::available(AudioFormat::Mp3)) {
+    , mp3Streams_(AudioEncoder::available(AudioFormat::Mp3))
+    , video_(DemoVideo::make()) {
     for (const auto& channel : channels()) {
         schedules_.emplace(channel.id, OnAirSchedule(channel, config_.minutesPerElement));
         MusicStyle style{channel.musicKey, channel.tempo, stableHash(channel.slug)};

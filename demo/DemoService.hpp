@@ -3,10 +3,11 @@
 // files and live streams.
 
 #include "demo/Artwork.hpp"
-#include "demo/Counters.hpp"
 #include "demo/AudioClips.hpp"
+#include "demo/Counters.hpp"
 #include "demo/DemoConfig.hpp"
 #include "demo/DemoLinks.hpp"
+#include "demo/DemoVideo.hpp"
 #include "demo/LiveStream.hpp"
 #include "demo/OnAirSchedule.hpp"
 
@@ -30,6 +31,8 @@ public:
     const OnAirSchedule* schedule(int stationId) const;
     Artwork& artwork() { return artwork_; }
     AudioClips& clips() { return clips_; }
+    // The video page's video, made at start; null without a VP8 encoder.
+    const DemoVideo::Bytes& video() const { return video_; }
     Counters& counters() { return counters_; }
     // Null when the channel has no stream in that format.
     std::shared_ptr<LiveStream> stream(std::string_view channelSlug, std::string_view ext) const;
@@ -45,6 +48,7 @@ private:
     std::map<int, OnAirSchedule> schedules_;
     Artwork artwork_;
     Counters counters_;
+    DemoVideo::Bytes video_;
     std::map<std::string, std::shared_ptr<LiveStream>, std::less<>> streams_; // "<slug>.<ext>"
 };
 

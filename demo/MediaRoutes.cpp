@@ -3,8 +3,10 @@
 
 #include "demo/DemoNames.hpp"
 #include "demo/DemoService.hpp"
+#include "demo/PopupPages.hpp"
 #include "demo/RequestParams.hpp"
 
+#include <cstdlib>
 #include <httplib.h>
 
 namespace demo {
@@ -21,7 +23,16 @@ void sendBytes(httplib::Response& res, const std::shared_ptr<const std::vector<s
     res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(), type);
 }
 
-void page(const httplib::Request& req, httplib::Response& res) {
+void page(DemoService& service, const httplib::Request& req, httplib::Response& res) {
+    const std::string kind = req.matches[1].str(), name = req.matches[2].str();
+    // The popup's pages: the channel's navigation pages and the episodes' info pages.
+    std::optional<std::string> popup;
+    if (kind == "navigation")
+        popup = navigationPage(name, std::atoi(req.get_param_value("channel").c_str()), service.links(),
+                               service.now());
+    else if (kind == "episode")
+        popup = episodePage(name, service.links());
+    if (popup) return res.set_content(*popup, "text/html; charset=utf-8");
     std::string title = readableName(req.matches[2].str());
     res.set_content(
         "<!doctype html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
@@ -71,7 +82,13 @@ void installMediaRoutes(httplib::Server& server, DemoService& service) {
                        if (!bytes) return sendText(res, 404, "no such audio file");
                        sendBytes(res, bytes, clips.contentType());
                    });
-    server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)", page);
+    server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)",
+               [&service](const httplib::Request& req, httplib::Response& res) { page(service, req, res); });
+    server.Get(std::string("/") + VideoPath, [&service](const httplib::Request&, httplib::Response& res) {
+        auto video = service.video();
+        if (!video) return sendText(res, 404, "no video in this build");
+        sendBytes(res, video, "video/webm");
+    });
     server.Get(R"(/live/([a-z0-9-]+)\.(aac|mp3))",
                [&service](const httplib::Request& req, httplib::Response& res) {
                    auto stream = service.stream(req.matches[1].str(), req.matches[2].str());

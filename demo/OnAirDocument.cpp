@@ -20,12 +20,7 @@ json programmeJson(const OnAirSchedule& schedule, const ScheduledProgramme& p, c
     std::string name = channel.slug + "-" + programme.slug;
     json sponsors = json::array();
     if (programme.sponsored)
-        sponsors.push_back(
-            {{"PreText", "Programmet sendes med støtte fra"},
-             {"MainText", "Kaffebrenneriet"},
-             {"SocialMediaList", json::array({{{"Type", "URL"},
-                                               {"Value", links.page("sponsor", "kaffebrenneriet")},
-                                               {"Title", "Kaffebrenneriet"}}})}});
+        sponsors.push_back(sponsorJson(links, "Programmet sendes med støtte fra", "kaffebrenneriet"));
     json images = squareImages(links, "programme", name);
     images.insert(images.begin(), json{{"Url", links.artwork("programme", name, 640, 360)},
                                        {"Width", 640},

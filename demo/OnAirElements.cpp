@@ -1,5 +1,6 @@
 #include "demo/OnAirElements.hpp"
 
+#include "demo/DemoNames.hpp"
 #include "demo/DemoTime.hpp"
 #include "demo/OnAirTexts.hpp"
 
@@ -30,6 +31,12 @@ void fillMusic(json& j, const ScheduledElement& e, const DemoLinks& links) {
     j["Artist"] = {{"Name", artist.name}};
     j["TrackTitle"] = song.title;
     j["Images"] = squareImages(links, "cover", song.musicId);
+    // What the info panel offers beside the artist's own details: the song in Spotify and its video.
+    j["SocialMediaList"] =
+        json::array({{{"Type", "Spotify"}, {"Value", "spotify:track:" + song.musicId}, {"Title", song.title}},
+                     {{"Type", "YouTube"},
+                      {"Value", links.page("video", song.musicId)},
+                      {"Title", artist.name + " – " + song.title}}});
 }
 
 void fillNews(json& j, const ScheduledElement& e, const Channel& channel, const DemoLinks& links) {
@@ -56,12 +63,28 @@ void fillEditorial(json& j, const ScheduledElement& e, const DemoLinks& links) {
     j["Title"] = item.title;
     j["LeadText"] = item.lead;
     j["Text"] = item.text;
+    // The first picture is the element's own; the info panel shows the two after it under the text.
     j["Images"] = squareImages(links, "editorial", item.slug);
-    j["SocialMediaList"] = json::array({{{"Type", "URL"},
-                                         {"Value", links.page("editorial", item.slug)},
-                                         {"Title", "Les mer"},
-                                         {"IncludeURL", true}}});
+    j["Images"].push_back(image(links, "editorial", item.slug + "-scene", 640, 360, "16:9"));
+    j["Images"].push_back(image(links, "editorial", item.slug + "-crowd", 480, 480, "1:1"));
+    j["SocialMediaList"] = json::array(
+        {{{"Type", "IncludeURL"}, {"Value", links.page("editorial", item.slug)}, {"Title", "Les mer"}},
+         {{"Type", "YouTube"}, {"Value", links.page("video", item.slug)}, {"Title", item.title}}});
+    j["Distributions"] = json::array(
+        {{{"Url", links.audio("editorial-" + item.slug)}, {"Duration", "00:00:12"}, {"Title", item.title}}});
+    j["Sponsors"] = json::array({sponsorJson(links, "Saken presenteres av", "kaffebrenneriet")});
     j["AppSettings"] = {{"ContentURL", links.page("editorial", item.slug)}};
+}
+
+// A weather or traffic report: its page and its sponsor.
+void fillReport(json& j, const Channel& channel, const DemoLinks& links, std::string_view kind,
+                std::string_view title, std::string_view sponsor) {
+    j["Title"] = std::string(title);
+    j["SocialMediaList"] =
+        json::array({{{"Type", "IncludeURL"},
+                      {"Value", links.page(kind, channel.slug)},
+                      {"Title", "Mer om " + std::string(kind == "weather" ? "været" : "trafikken")}}});
+    j["Sponsors"] = json::array({sponsorJson(links, "Levert av", sponsor)});
 }
 
 void fillCommercial(json& j, const ScheduledElement& e, const Channel& channel, const DemoLinks& links) {
@@ -85,13 +108,29 @@ json squareImages(const DemoLinks& links, std::string_view kind, std::string_vie
         {image(links, kind, name, 640, 640, "1:1"), image(links, kind, name, 150, 150, "1:1")});
 }
 
-json hostJson(const Host& host, const DemoLinks& links) {
-    return {{"Name", host.name},
-            {"Description", host.description},
-            {"Images", json::array({image(links, "host", host.slug, 400, 600, "2:3"),
-                                    image(links, "host", host.slug, 640, 360, "16:9")})},
+json sponsorJson(const DemoLinks& links, std::string_view preText, std::string_view slug) {
+    const std::string name = readableName(slug);
+    return {{"PreText", std::string(preText)},
+            {"MainText", name},
+            {"Images", json::array({{{"Url", links.artwork("sponsor", slug, 160, 40, "png")},
+                                     {"Width", 160},
+                                     {"Height", 40},
+                                     {"AspectRatio", "4:1"}}})},
             {"SocialMediaList",
-             json::array({{{"Type", "Instagram"}, {"Value", "@" + host.slug}, {"Title", host.name}}})}};
+             json::array({{{"Type", "URL"}, {"Value", links.page("sponsor", slug)}, {"Title", name}}})}};
+}
+
+json hostJson(const Host& host, const DemoLinks& links) {
+    return {
+        {"Name", host.name},
+        {"Description", host.description},
+        {"Images", json::array({image(links, "host", host.slug, 400, 600, "2:3"),
+                                image(links, "host", host.slug, 640, 360, "16:9")})},
+        {"SocialMediaList",
+         json::array({{{"Type", "Instagram"}, {"Value", "@" + host.slug}, {"Title", host.name}},
+                      {{"Type", "E-mail"}, {"Value", host.slug + "@skora.example"}, {"Title", host.name}},
+                      {{"Type", "Homepage"}, {"Value", links.page("host", host.slug)}, {"Title", host.name}},
+                      {{"Type", "Twitter"}, {"Value", "@" + host.slug}, {"Title", host.name}}})}};
 }
 
 json elementJson(const ScheduledElement& e, const Channel& channel, int playState, const DemoLinks& links) {
@@ -107,12 +146,12 @@ json elementJson(const ScheduledElement& e, const Channel& channel, int playStat
         fillNews(j, e, channel, links);
         break;
     case ElementKind::Weather:
-        j["Title"] = "Været";
+        fillReport(j, channel, links, "weather", "Været", "meteorologene");
         j["Images"] = squareImages(links, "weather", channel.slug);
         break;
     case ElementKind::Traffic:
         // No image: the client shows its own traffic picture.
-        j["Title"] = "Trafikken";
+        fillReport(j, channel, links, "traffic", "Trafikken", "vegvesenet");
         break;
     case ElementKind::Editorial:
         fillEditorial(j, e, links);

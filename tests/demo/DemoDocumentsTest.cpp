@@ -224,6 +224,62 @@ TEST_F(DemoDocumentsTest, ElementsOfEveryKindCarryTheirFields) {
               (std::set<std::string>{"Music", "News", "Weather", "Traffic", "Editorial", "Commercial"}));
 }
 
+// The info panel's sections read these: links and videos in the social-media lists, sponsors with logos,
+// clips, the editorial pictures after the first and the hosts' contact rows. Every address they name is
+// served.
+TEST_F(DemoDocumentsTest, ElementsCarryWhatTheInfoPanelSectionsShow) {
+    json document = getJson(onAirPath(21, 50));
+    auto typesIn = [](const json& list) {
+        std::set<std::string> types;
+        for (const auto& entry : list)
+            types.insert(entry["Type"].get<std::string>());
+        return types;
+    };
+    std::set<std::string> served;
+    auto expectServed = [&](const json& url, const char* contentType) {
+        const std::string address = url.get<std::string>();
+        if (!served.insert(address).second) return;
+        auto res = get(localPath(address, server->baseUrl()));
+        ASSERT_TRUE(res) << address;
+        EXPECT_EQ(res->status, 200) << address;
+        EXPECT_NE(res->get_header_value("Content-Type").find(contentType), std::string::npos) << address;
+    };
+    auto expectSponsor = [&](const json& element) {
+        ASSERT_EQ(element["Sponsors"].size(), 1u);
+        const json& sponsor = element["Sponsors"][0];
+        EXPECT_FALSE(sponsor["PreText"].get<std::string>().empty());
+        EXPECT_FALSE(sponsor["MainText"].get<std::string>().empty());
+        expectServed(sponsor["Images"][0]["Url"], "image/png");
+    };
+    std::set<std::string> seen;
+    for (const auto& e : elementsOf(document)) {
+        const std::string type = e["Type"];
+        seen.insert(type);
+        if (type == "Music") {
+            EXPECT_EQ(typesIn(e["SocialMediaList"]), (std::set<std::string>{"Spotify", "YouTube"}));
+        } else if (type == "News") {
+            expectServed(e["Distributions"][0]["Url"], "audio/");
+        } else if (type == "Editorial") {
+            EXPECT_EQ(typesIn(e["SocialMediaList"]), (std::set<std::string>{"IncludeURL", "YouTube"}));
+            ASSERT_GE(e["Images"].size(), 3u);
+            for (size_t i = 1; i < e["Images"].size(); ++i)
+                expectServed(e["Images"][i]["Url"], "image/");
+            expectServed(e["Distributions"][0]["Url"], "audio/");
+            expectSponsor(e);
+        } else if (type == "Weather" || type == "Traffic") {
+            ASSERT_EQ(typesIn(e["SocialMediaList"]), std::set<std::string>{"IncludeURL"});
+            expectServed(e["SocialMediaList"][0]["Value"], "text/html");
+            expectSponsor(e);
+        }
+    }
+    EXPECT_TRUE(seen.count("Editorial") && seen.count("Weather") && seen.count("Traffic"));
+    for (const auto& host : document[0]["Hosts"]) {
+        EXPECT_TRUE(typesIn(host["SocialMediaList"]).count("E-mail"));
+        EXPECT_TRUE(typesIn(host["SocialMediaList"]).count("Twitter"));
+        expectServed(host["Images"][0]["Url"], "image/jpeg");
+    }
+}
+
 TEST_F(DemoDocumentsTest, OnAirDocumentAdvancesWithTheClock) {
     demo::DemoConfig config;
     config.minutesPerElement = 0.1;

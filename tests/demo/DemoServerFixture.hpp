@@ -22,8 +22,12 @@ protected:
         server = std::make_unique<demo::DemoServer>(config);
         ASSERT_TRUE(server->start(0));
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-        client->set_read_timeout(10, 0);
+        // Episodes are encoded when first asked for: a few seconds on a quiet machine, several
+        // times that on a loaded one, and a time-out here would only measure the machine.
+        client->set_read_timeout(kReadTimeoutSeconds, 0);
     }
+
+    static constexpr int kReadTimeoutSeconds = 60;
 
     httplib::Result get(const std::string& path, const httplib::Headers& headers = {}) {
         return client->Get(path, headers);

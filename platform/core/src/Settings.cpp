@@ -36,6 +36,8 @@ constexpr std::array Defaults{
     Default{setting::LimitAdTracking, "yes"},
     Default{setting::AudioOut, "device"},
     Default{setting::AppDir, ""},
+    // Twitter profiles open on the web when no Twitter program is installed.
+    Default{setting::TwitterWebHost, "https://twitter.com/"},
 };
 
 std::string_view trim(std::string_view s) {

@@ -2,6 +2,7 @@
 
 #include "GtkInput.hpp"
 #include "NativeLayer.hpp"
+#include "host/GtkImagePicker.hpp"
 #include "host/WebLayer.hpp"
 #include "platform/Log.hpp"
 #include "ui/AppEvents.hpp"
@@ -84,10 +85,14 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
         gtk_widget_queue_draw(canvas_);
     });
     input_ = std::make_unique<GtkInput>(window_, canvas_, window_gtk_);
+    picker_ = std::make_shared<GtkImagePicker>(GTK_WINDOW(window_gtk_));
+    ui::ImagePicker::setShared(picker_);
     updateScale();
 }
 
 GtkWindowHost::~GtkWindowHost() {
+    picker_->dismiss();
+    if (&ui::ImagePicker::shared() == picker_.get()) ui::ImagePicker::setShared(nullptr);
     window_->setRedrawHandler(nullptr);
     ui::Pasteboard::setWriter(nullptr);
     webLayer_.reset();

@@ -44,4 +44,8 @@ void AudioSession::raiseInterruption(int state) {
     if (listener) listener(state);
 }
 
+void AudioSession::requestRecordPermission(const std::function<void(bool granted)>& block) {
+    if (block) block(true);
+}
+
 } // namespace media

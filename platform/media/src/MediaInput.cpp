@@ -26,14 +26,6 @@ constexpr const char* kContainers = "mp3,aac,mov,mp4,m4a,3gp,3g2,mj2,ogg,wav,fla
 constexpr long long kProbeBytes = 256 * 1024;
 constexpr long long kMicroseconds = 1000000;
 
-void quietLibraryLog() {
-    // FFmpeg's informational lines would interleave with ours; its errors stay visible.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
-    });
-}
-
 } // namespace
 
 std::optional<std::string> MediaInput::inputUrlFor(std::string_view address) {
@@ -53,7 +45,7 @@ std::optional<std::string> MediaInput::inputUrlFor(std::string_view address) {
 
 std::unique_ptr<MediaInput> MediaInput::open(std::string_view address, const MediaPlayer::Options& options,
                                              const AVIOInterruptCB& interrupt, std::string& error) {
-    quietLibraryLog();
+    ffmpeg::quietLibraryLog();
     auto url = inputUrlFor(address);
     if (!url) {
         error = "refused address (only http, https and file are played)";

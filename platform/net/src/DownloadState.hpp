@@ -21,6 +21,10 @@ struct FileDownload::State {
     bool started = false;
     bool ended = false; // finished or cancelled
     std::weak_ptr<curl::Transfer> transfer;
+    // The last count handed to `progress`: a task may read bytes that a later task was posted for,
+    // and the listener is promised each count once, growing, with the last bytes before success.
+    std::int64_t reported = -1;
+    void deliverProgress();
 
     // Written by the worker, read by the main thread's progress task.
     std::atomic<std::int64_t> received{0};

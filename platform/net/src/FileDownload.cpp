@@ -17,8 +17,6 @@
 
 namespace net {
 
-namespace {} // namespace
-
 void FileDownload::State::reportProgress(const std::shared_ptr<State>& self, std::int64_t receivedBytes,
                                          std::int64_t announcedBytes) {
     self->received = receivedBytes;
@@ -27,9 +25,15 @@ void FileDownload::State::reportProgress(const std::shared_ptr<State>& self, std
     platform::post([self] {
         // Cleared before reading, so that bytes arriving from here on post again.
         self->progressPosted = false;
-        if (self->ended || !self->progress) return;
-        self->progress(self->received, self->announced);
+        if (!self->ended) self->deliverProgress();
     });
+}
+
+void FileDownload::State::deliverProgress() {
+    const std::int64_t bytes = received;
+    if (!progress || bytes <= reported) return;
+    reported = bytes;
+    progress(bytes, announced);
 }
 
 void FileDownload::State::finish(const std::string& error) {
@@ -37,6 +41,7 @@ void FileDownload::State::finish(const std::string& error) {
     ended = true;
     transfer.reset();
     if (error.empty() && std::rename(partPath.c_str(), targetPath.c_str()) == 0) {
+        deliverProgress();
         if (success) success();
         return;
     }

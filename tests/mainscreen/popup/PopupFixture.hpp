@@ -49,6 +49,8 @@ protected:
         popup->onRelayoutRequired = [r] { ++r->relayouts; };
     }
     void TearDown() override {
+        // Presentations still sliding would hold their controllers until the process ends.
+        loop->advance(1);
         ui::Application::shared().setOpener(nullptr);
         platform::Settings::shared().set(platform::setting::WebHost, savedHost_);
     }

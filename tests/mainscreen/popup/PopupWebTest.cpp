@@ -5,9 +5,11 @@
 #include "PopupFixture.hpp"
 #include "PrivateDisplay.hpp"
 #include "TestServer.hpp"
+#include "demo/DemoServer.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRShareSheet.hpp"
+#include "platform/Url.hpp"
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
@@ -167,6 +169,34 @@ TEST_F(PopupWebTest, TheAppCallsThePagesZemuObject) {
     popup->stopWebAudio();
     ASSERT_TRUE(spinUntil([&] { return log.contains("stopWebAudio = stopped"); }));
     EXPECT_EQ(evaluate("window.stoppedMedia"), "true");
+}
+
+// The demo broadcaster's own podcast page, as the drawer screen opens it: a tap on an episode
+// hands the app everything it needs to play it, and the app's toggle reaches the page's button.
+TEST_F(PopupWebTest, TheDemoPodcastPageStartsAnEpisode) {
+    demo::DemoServer demo({});
+    ASSERT_TRUE(demo.start(0));
+    platform::Settings::shared().set(platform::setting::WebHost, demo.baseUrl());
+    open(demo.baseUrl() + "demo/pages/navigation/podcast.html?channel=14&view=app");
+    evaluate("document.querySelector('button[data-podcast]').click()");
+    ASSERT_TRUE(spinUntil([&] { return record->played.size() == 1; }));
+    const auto& episode = record->played[0];
+    for (const char* key : {"podcastId", "title", "path", "image", "url"})
+        EXPECT_TRUE(episode.count(key)) << key;
+    EXPECT_EQ(platform::unescapePercent(episode.at("path"))
+                  .value_or("")
+                  .rfind(demo.baseUrl() + "demo/episodes/", 0),
+              0u);
+    auto bundle = std::make_shared<KRPodcastBundle>();
+    bundle->podcastId = episode.at("podcastId");
+    popup->setPodcastBundle(bundle);
+    EXPECT_EQ(evaluate("document.querySelector('button.playing') !== null"), "true");
+    auto bar = popup->bottomBar();
+    ASSERT_TRUE(bar && bar->onPauseButtonToggle);
+    bar->onPauseButtonToggle(); // paused from the app's bar
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Result = paused"); }));
+    EXPECT_EQ(evaluate("document.querySelector('button.playing') === null"), "true");
+    demo.stop();
 }
 
 } // namespace

@@ -16,6 +16,8 @@ protected:
         ui::Pasteboard::setWriter([this](const std::string& text) { copied.push_back(text); });
     }
     void TearDown() override {
+        // Slide-outs still pending would hold their sheets until the process ends.
+        loop->advance(1);
         ui::Application::shared().setOpener(nullptr);
         ui::Pasteboard::setWriter(nullptr);
     }

@@ -17,13 +17,16 @@ namespace {
 
 struct Listener : QDMetadataListener {
     void metadataUpdate(const KRProgramInfoList& infos) override {
-        for (const auto& info : infos)
+        for (const auto& info : infos) {
             latest[info->channelId] = info;
-        ++updates;
+            ++updatesOf[info->channelId];
+        }
     }
     void clearMetadata() override {}
     std::map<std::int32_t, std::shared_ptr<KRProgramInfo>> latest;
-    int updates = 0;
+    // Per channel: the other channels poll on intervals of their own, and their answers may
+    // arrive while one channel's timer is being checked.
+    std::map<std::int32_t, int> updatesOf;
 };
 
 class DemoOnAir : public ::testing::Test {
@@ -83,11 +86,11 @@ TEST_F(DemoOnAir, PollsEveryChannelAndFollowsThePlayingSong) {
     EXPECT_TRUE(timelineCalled);
 
     // The next fetch comes when the timer says, and brings what plays then.
-    const int updates = listener->updates;
+    const int updates = listener->updatesOf[14];
     advance(interval - 1);
-    EXPECT_EQ(listener->updates, updates);
+    EXPECT_EQ(listener->updatesOf[14], updates);
     advance(1);
-    ASSERT_TRUE(waitFor([&] { return listener->updates > updates && listener->latest[14] != before; }));
+    ASSERT_TRUE(waitFor([&] { return listener->updatesOf[14] > updates && listener->latest[14] != before; }));
     if (before->element->elementType == "Music" && before->element->endTime &&
         before->element->endTime->seconds < now.load()) {
         EXPECT_FALSE(listener->latest[14]->equals(*before));

@@ -25,6 +25,7 @@ inline constexpr std::string_view CrashHost = "crash host";                // SK
 inline constexpr std::string_view LimitAdTracking = "limit ad tracking";   // SKORA_LIMIT_AD_TRACKING
 inline constexpr std::string_view AudioOut = "audio out";                  // SKORA_AUDIO_OUT
 inline constexpr std::string_view AppDir = "app dir";                      // SKORA_APP_DIR
+inline constexpr std::string_view TwitterWebHost = "twitter web host";     // SKORA_TWITTER_WEB_HOST
 } // namespace setting
 
 class Settings {

@@ -18,6 +18,7 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace host {
 
+class GtkImagePicker;
 class GtkInput;
 class WebLayer;
 
@@ -65,6 +66,8 @@ private:
     GtkWidget* canvas_ = nullptr;
     GtkWidget* nativeLayer_ = nullptr;
     std::unique_ptr<GtkInput> input_;
+    // The desktop's photo and video picker, ui::ImagePicker::shared() while this window lives.
+    std::shared_ptr<GtkImagePicker> picker_;
     std::unique_ptr<WebLayer> webLayer_;
     render::BackingStore store_;
     ui::Size size_;

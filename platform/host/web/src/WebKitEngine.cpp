@@ -68,6 +68,11 @@ std::string headerValue(WebKitURIRequest* request, const char* name) {
     return value ? value : "";
 }
 
+bool covers(const ui::Rect& outer, const ui::Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
 struct ScriptCall {
     std::weak_ptr<WebKitEngine> engine;
     ui::ScriptCompletion done;
@@ -317,14 +322,33 @@ void WebKitEngine::follow(const ui::View& root) {
     bool visible = true;
     double opacity = 1;
     const ui::View* top = view_;
+    const ui::View* branch = view_; // the page's ancestor among the root's subviews
     for (const ui::View* v = view_; v; v = v->superview()) {
         visible = visible && !v->isHidden();
         opacity *= v->alpha();
+        if (v->superview()) branch = v;
         top = v;
     }
-    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    visible =
+        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
     const ui::Rect frame = view_->convertRectTo(view_->bounds(), &root);
     place(frame, opacity, visible && !frame.isEmpty());
+}
+
+bool WebKitEngine::coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
+    // Pages lie above everything drawn, so a screen presented over the page's own (a modal view
+    // controller's view fills the root) would otherwise show under it.
+    bool later = false;
+    for (const auto& sibling : root.subviews()) {
+        if (sibling.get() == branch) {
+            later = true;
+            continue;
+        }
+        if (later && !sibling->isHidden() && sibling->alpha() >= MinimumVisibleAlpha &&
+            covers(sibling->frame(), root.bounds()))
+            return true;
+    }
+    return false;
 }
 
 void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {

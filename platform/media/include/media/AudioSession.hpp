@@ -25,6 +25,11 @@ public:
     // Calls the listener with the state on the caller's thread.
     void raiseInterruption(int state);
 
+    // Linux asks no permission for the microphone: there is no record-permission request, and
+    // requestRecordPermission runs the block at once, on the caller's thread, with granted true.
+    static bool offersRecordPermissionRequest() { return false; }
+    void requestRecordPermission(const std::function<void(bool granted)>& block);
+
 private:
     mutable std::mutex mutex_;
     InterruptionListener listener_;

@@ -198,6 +198,20 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     layer_->update();
     EXPECT_TRUE(gtk_widget_get_visible(page()));
 
+    // A screen presented over the page's (a later subview filling the root) hides it; a smaller
+    // view over it does not.
+    auto badge = std::make_shared<ui::View>(ui::Rect(0, 0, 100, 100));
+    root_->addSubview(badge);
+    layer_->update();
+    EXPECT_TRUE(gtk_widget_get_visible(page()));
+    auto presented = std::make_shared<ui::View>(root_->bounds());
+    root_->addSubview(presented);
+    layer_->update();
+    EXPECT_FALSE(gtk_widget_get_visible(page()));
+    presented->removeFromSuperview();
+    layer_->update();
+    EXPECT_TRUE(gtk_widget_get_visible(page()));
+
     web->removeFromSuperview();
     layer_->update();
     EXPECT_FALSE(gtk_widget_get_visible(page()));

@@ -50,6 +50,7 @@ private:
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
     void place(const ui::Rect& frame, double opacity, bool visible);
+    static bool coveredByLaterScreen(const ui::View& root, const ui::View* branch);
 
     GtkFixed* layer_;
     WebKitWebView* page_;

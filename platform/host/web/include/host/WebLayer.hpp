@@ -10,7 +10,8 @@
 //   ... once per frame, after layout:  webLayer.update();
 //
 // A view outside the root's tree (removed, or never added), hidden, or under a hidden ancestor
-// hides its page; the page goes away with its view.
+// hides its page, and so does a screen presented over it (a later subview of the root that fills
+// the root); the page goes away with its view.
 
 #include <gtk/gtk.h>
 #include <memory>

@@ -1,0 +1,57 @@
+#include "toolbar/sections/KRSponsorLine.hpp"
+
+#include "radio/onair/NSDictionaryKRElementImage.hpp"
+#include "radio/ui/NSStringFontSize.hpp"
+#include "radio/ui/UIFontKovra.hpp"
+#include "toolbar/sections/KRToolbarInfoSection.hpp"
+#include "toolbar/sections/SectionHelpers.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/Label.hpp"
+
+#include <algorithm>
+
+namespace {
+constexpr int PreTextStyle = 11;
+constexpr int MainTextStyle = 13;
+} // namespace
+
+using sections::byDevice;
+
+ui::Rect KRSponsorLine::logoFrame(ui::Size image, double y) {
+    const double height = byDevice(LogoHeight, 2 * LogoHeight);
+    const double width = image.height > 0 ? height * image.width / image.height : 0;
+    const double right = byDevice(320, 768) - KRToolbarInfoSection::sideMargin();
+    return {right - width, y, width, height};
+}
+
+void KRSponsorLine::addToSection(ui::View& section, const platform::Value& sponsor, double y,
+                                 const KRSponsorLineStyle& style, KRSectionPictures& pictures) {
+    const double m = KRToolbarInfoSection::sideMargin();
+    const double w = byDevice(320, 768);
+    const double d = w - 2 * m;
+    const double h1 = byDevice(style.labelHeight, 2 * style.labelHeight);
+    const ui::Font preFont = UIFontKovra::fontForElement(PreTextStyle);
+    const std::string preText = sections::textOf(sponsor, "PreText").value_or("");
+    const double preWidth = std::min(ui::measureText(preText, preFont, d).width, d);
+
+    auto pre = ui::make<ui::Label>(ui::Rect(m, y, preWidth, h1));
+    pre->setFont(preFont);
+    pre->setText(preText);
+    section.addSubview(pre);
+    const double mainX = m + preWidth + 4;
+    auto main = ui::make<ui::Label>(ui::Rect(mainX, y, std::max(0.0, w - 2 * m - mainX), h1));
+    main->setFont(UIFontKovra::fontForElement(MainTextStyle));
+    main->setText(sections::textOf(sponsor, "MainText").value_or(""));
+    section.addSubview(main);
+
+    auto image = NSDictionaryKRElementImage::imageFromImagesKey(sponsor);
+    if (!image || image->fullSizeUrl.empty()) return;
+    if (pictures.state(image->fullSizeUrl) != KRSectionPictures::State::Loaded) return;
+    const ui::ImagePtr logo = pictures.image(image->fullSizeUrl);
+    const ui::Rect frame = logoFrame(logo->size(), y);
+    auto view = ui::make<ui::ImageView>(frame);
+    view->setImage(logo->resized(frame.size, ui::ResizeMode::AspectFill));
+    view->setContentMode(ui::ContentMode::AspectFill);
+    view->setClipsToBounds(style.clipsImage);
+    section.addSubview(view);
+}
