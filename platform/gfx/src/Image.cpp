@@ -336,3 +336,26 @@ ImagePtr Image::cropped(const Rect& points) const {
 }
 
 } // namespace gfx
+
+namespace gfx {
+
+ImagePtr Image::scaledToPixels(int width, int height) const {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::lock_guard lock(scaledMutex_);
+    if (scaled_ && scaled_->pixelWidth() == width && scaled_->pixelHeight() == height) return scaled_;
+    ImagePtr copy = create(width, height, 1.0);
+    if (!copy || pixelWidth() <= 0 || pixelHeight() <= 0) return nullptr;
+    CairoSurface source = retainedSurface();
+    cairo_t* cr = cairo_create(copy->surface());
+    cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
+    cairo_set_source_surface(cr, source.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy->surface());
+    scaled_ = copy;
+    return copy;
+}
+
+} // namespace gfx

@@ -3,6 +3,7 @@
 #include "gfx/CairoSave.hpp"
 #include "ui/Format.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace ui {
@@ -49,8 +50,19 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha) 
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(cr);
     cairo_translate(cr, rect.x(), rect.y());
-    cairo_scale(cr, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
-    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    // Filtering a large picture down costs far more than the frame: under a plain scale (no
+    // rotation) a picture shown smaller than its pixels is drawn from a copy already at that size.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const int deviceWidth = static_cast<int>(std::lround(rect.width() * m.xx));
+    const int deviceHeight = static_cast<int>(std::lround(rect.height() * m.yy));
+    ImagePtr small;
+    if (m.xy == 0 && m.yx == 0 && deviceWidth > 0 && deviceHeight > 0 &&
+        (deviceWidth < image.pixelWidth() || deviceHeight < image.pixelHeight()))
+        small = image.scaledToPixels(deviceWidth, deviceHeight);
+    const Image& shown = small ? *small : image;
+    cairo_scale(cr, rect.width() / shown.pixelWidth(), rect.height() / shown.pixelHeight());
+    cairo_set_source_surface(cr, shown.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, alpha);

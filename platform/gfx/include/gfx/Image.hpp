@@ -108,6 +108,9 @@ public:
     ImagePtr blurred(double radius, int passes = 3, bool grow = false) const;
     // The part of the image inside rect (in points), at the same scale.
     ImagePtr cropped(const Rect& points) const;
+    // This image filtered down to the given pixel size, kept for the next call of the same size:
+    // a view drawn every frame at one size scales its picture once, not on every frame.
+    ImagePtr scaledToPixels(int width, int height) const;
 
 private:
     Image(cairo_surface_t* surface, double scale);
@@ -119,6 +122,8 @@ private:
 
     mutable std::mutex mutex_; // guards surface_ of an on-demand image
     mutable CairoSurface surface_;
+    mutable std::mutex scaledMutex_; // guards scaled_
+    mutable ImagePtr scaled_;
     PixelSize pixels_;
     double scale_;
     std::string name_;
