@@ -64,6 +64,7 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
 KRViewController::KRViewController() = default;
 
 KRViewController::~KRViewController() {
+    for (const auto& load : imageLoads_) load->cancel();
     if (reachability_) reachability_->stopNotifier();
     if (remoteObserver_) platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
 }

@@ -13,6 +13,7 @@
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
+#include "radio/images/KRImageQItem.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AlertView.hpp"
@@ -175,4 +176,7 @@ private:
     bool podcastShrunk_ = false;
     // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
     int bandGeneration_ = 0;
+    // The loads this screen asked for: cancelled when it goes, so that none of them keeps loading
+    // (and starting the loads queued behind it) for a screen that is gone.
+    std::vector<std::shared_ptr<KRImageQItem>> imageLoads_;
 };

@@ -92,7 +92,7 @@ void KRViewController::timelineArrived(const std::shared_ptr<KRTimeline>& timeli
         auto item = timeline->items[size_t(i)];
         if (item->image && !item->image->fullSizeUrl.empty()) {
             const std::string url = item->image->fullSizeUrl;
-            KRImageQ::queueImageFromUrl(url, [weak, item, url, channel, i, outstanding, timeline](const ui::ImagePtr& image) {
+            imageLoads_.push_back(KRImageQ::queueImageFromUrl(url, [weak, item, url, channel, i, outstanding, timeline](const ui::ImagePtr& image) {
                 if (image) {
                     item->fullImage = image;
                     item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
@@ -106,9 +106,14 @@ void KRViewController::timelineArrived(const std::shared_ptr<KRTimeline>& timeli
                     copy->thumbImage = item->thumbImage;
                     channel->addPastElement(copy);
                 }
-                if (--*outstanding == 0)
-                    if (auto self = weak.lock()) self->queueRefresh(timeline, channel);
-            });
+                auto self = weak.lock();
+                if (self) {
+                    auto& loads = self->imageLoads_;
+                    auto done = std::find_if(loads.begin(), loads.end(), [&](const auto& load) { return load->url() == url; });
+                    if (done != loads.end()) loads.erase(done);
+                }
+                if (--*outstanding == 0 && self) self->queueRefresh(timeline, channel);
+            }));
         } else {
             setPlaceholders(*item);
         }

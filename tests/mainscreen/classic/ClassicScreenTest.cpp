@@ -281,6 +281,9 @@ TEST_F(ClassicScreenTest, PodcastModeShrinksTheBandOnceAndClosingRestoresIt) {
 TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     startScreen();
     ASSERT_TRUE(timelineShown()); // the first cycle starts the ad scheduler
+    // The scheduler makes the banner's header only once the settings document has answered, and
+    // the ad client calls showAdView only after that, so the test waits for the same moment.
+    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adBanner() != nullptr; }));
     const ui::Rect panel = screen->outlets().contentPanel->frame();
     screen->showAdView(ui::make<ui::View>(), {320, 320});
     auto container = screen->adContainerView();
