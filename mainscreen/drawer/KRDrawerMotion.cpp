@@ -81,6 +81,9 @@ void KRDrawerMotion::closeChannelPicker() {
     auto drawer = drawer_.lock();
     if (!drawer) return;
     const double w = drawerWidth(), height = screenHeight();
+    // The capture view stays until the drawer is in, but a touch meanwhile belongs to what lies
+    // under it: otherwise a tap on the logo right after a pick only shuts the shutting drawer again.
+    if (menuCaptureView_) menuCaptureView_->setUserInteractionEnabled(false);
     std::weak_ptr<ui::View> capture = menuCaptureView_;
     std::weak_ptr<ui::View> weakDrawer = drawer;
     std::weak_ptr<KRDrawerMotion> weak = weak_from_this();

@@ -5,6 +5,8 @@
 // under it: a tap there shuts the drawer, a drag there moves it. The page behind the drawer dims
 // with it, from alpha 1 (shut) to 0.3 (open).
 //
+// A closing drawer's capture view lets touches through to the screen under it.
+//
 // A closing animation that is overtaken by an opening one leaves the new capture view and the
 // drawer's shadow alone: it only ever removes the capture view it was started with.
 //

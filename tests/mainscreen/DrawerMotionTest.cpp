@@ -60,6 +60,8 @@ TEST_F(DrawerMotionTest, OpeningCoversThePageAndClosingRemovesTheCoverWhenTheAni
     EXPECT_EQ(drawer->frame(), ui::Rect(-184, 0, 184, 568));
     EXPECT_DOUBLE_EQ(pageAlpha, 1);
     EXPECT_TRUE(motion->menuCaptureView()); // until the animation has ended
+    // Meanwhile a tap on the logo reaches the logo, not the cover.
+    EXPECT_EQ(screen->hitTest(logo->frame().center()), logo.get());
     loop->advance(KRDrawerMotion::AnimationDuration);
     EXPECT_FALSE(motion->menuCaptureView());
     EXPECT_EQ(drawer->layer().shadowOpacity, 0);
