@@ -14,6 +14,7 @@
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UILabelLabelWithStyle.hpp"
+#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
@@ -98,11 +99,23 @@ void KRUI3ViewController::openRezazPopup() {
     KRAnalytics::eventWithName("speakUpOpen");
     auto host = ui::make<ui::View>(kRezazHostFrame);
     host->setBackgroundColor(ui::Color::clear());
-    // The Speak Up panel (KRToolbarSpeakUpPanel) goes into this frame of the host, prepared with a
-    // context whose channel name is the current station; the host keeps the frame for it.
-    auto slot = ui::make<ui::View>(ui::isTablet() ? kTabletRezazFrame : kRezazFrame);
-    slot->setTag(kRezazSlot);
-    host->addSubview(slot);
+    // The Speak Up screen only needs the station its contribution is for.
+    auto context = std::make_shared<KRInfoPanelContext>();
+    if (auto channel = selectedChannel()) {
+        context->channelId = channel->channelId;
+        context->channelName = channel->channelName;
+    }
+    auto panel = ui::make<KRToolbarSpeakUpPanel>(ui::isTablet() ? kTabletRezazFrame : kRezazFrame);
+    panel->setTag(kRezazSlot);
+    panel->setOwnerViewController(self());
+    panel->prepareForContext(context);
+    host->addSubview(panel);
+    // A tap beside the screen's fields ends their editing.
+    std::weak_ptr<KRToolbarSpeakUpPanel> weakPanel = panel;
+    host->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weakPanel](ui::GestureRecognizer& tap) {
+            if (auto shown = weakPanel.lock()) shown->tappedOutside(tap);
+        }));
     openPopupViewWithContentView(host);
 }
 

@@ -26,6 +26,8 @@
 #include "ui/Window.hpp"
 
 #include <cstdlib>
+#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +180,10 @@ TEST_F(DrawerControlsTest, TheSpeakUpPopupIsCountedAndHostsItsPanelSlot) {
     EXPECT_EQ(host->frame(), ui::Rect(0, 0, 100, 100));
     ASSERT_EQ(host->subviews().size(), 1u);
     EXPECT_EQ(host->subviews()[0]->frame(), ui::Rect(0, 140, 320, 300));
+    auto panel = std::dynamic_pointer_cast<KRToolbarSpeakUpPanel>(host->subviews()[0]);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->speakUpViewController()) << "a Speak Up screen is hosted";
+    EXPECT_EQ(panel->ownerViewController(), screen);
 }
 
 TEST_F(DrawerControlsTest, TheDrawerOpensFromTheScreenAndDimsThePage) {
