@@ -9,6 +9,9 @@
 #include <memory>
 
 class KRInfoPanelContext;
+namespace ui {
+class ViewController;
+}
 
 class KRClassicToolbar {
 public:
@@ -20,7 +23,11 @@ public:
 
     virtual ~KRClassicToolbar() = default;
 
-    // The container's view, added to the screen's framed view.
+    // Builds the container in the framed view below the content panel, with the bar and its panels
+    // in it; owner presents what the panels open. Once, while the screen builds its views.
+    virtual void attach(const ui::ViewPtr& framedView, const ui::ViewPtr& contentPanel,
+                        const std::shared_ptr<ui::ViewController>& owner) = 0;
+    // The container's view (null before attach): hidden while the screen loads.
     virtual ui::ViewPtr containerView() = 0;
     virtual void updateInfoPanelContext(const std::shared_ptr<KRInfoPanelContext>& context) = 0;
     virtual void lock() = 0;

@@ -1,7 +1,7 @@
 #include "mainscreen/classic/KRViewController.hpp"
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
-#include "mainscreen/classic/KRPlaceholderToolbar.hpp"
+#include "mainscreen/classic/KRDragToolbar.hpp"
 #include "mainscreen/classic/KRPodcastPlayer.hpp"
 #include "net/NetworkMonitor.hpp"
 #include "platform/Log.hpp"
@@ -13,20 +13,25 @@
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
+#include "radio/ui/UIFontKovra.hpp"
 #include "speakup/KRFtpManager.hpp"
+#include "speakup/ui/KRSpeakUpViewController.hpp"
+#include "toolbar/KRDragContainer.hpp"
 #include "ui/Animation.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Screen.hpp"
 
 namespace {
 
-// The interface's fixed bands, top to bottom: status bar, channel strip, band, thumbnail strip,
-// toolbar. The band takes what is left.
+// The interface's fixed bands, top to bottom: status bar, channel strip, the row with the Speak Up
+// button, band, the closed toolbar's strip, thumbnail strip. The band takes what is left.
 constexpr double StatusBarHeight = 20;
 // Phones are laid out for a screen 480 points high; the band grows by the rest at start-up.
 constexpr double PhoneDesignHeight = 480;
 constexpr double LoadingIndicatorSize = 80;
-constexpr double BandFollowCoverHeight = 300;
+// The Speak Up button's row and the button's width in it, and its gap to the right edge.
+constexpr double SpeakUpRowHeight = 36, SpeakUpButtonWidth = 128, SpeakUpMargin = 8;
+constexpr double SpeakUpTitleSize = 14;
 
 } // namespace
 
@@ -35,17 +40,22 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
     const bool tablet = ui::isTablet();
     const double W = screen.width, H = screen.height;
     const double onAirHeight = classic::pick(64, 128), stripHeight = classic::pick(96, 192);
-    const double toolbarHeight = KRPlaceholderToolbar::barHeight();
+    const double rowHeight = classic::pick(SpeakUpRowHeight, 2 * SpeakUpRowHeight);
+    // The closed toolbar is a grip strip between the band and the thumbnails; open, it covers the band.
+    const double closedToolbar = KRDragToolbar::containerHeight() * KRDragContainer::ClosedShare;
     root = ui::make<ui::View>(ui::Rect(0, 0, W, H));
     root->setBackgroundColor(ui::Color::black());
     Outlets o;
     o.backgroundImageView = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H));
     root->addSubview(o.backgroundImageView);
-    const double contentTop = StatusBarHeight + onAirHeight;
-    const double stripTop = H - toolbarHeight - stripHeight;
-    double contentHeight = stripTop - contentTop;
+    const double rowTop = StatusBarHeight + onAirHeight;
+    const double contentTop = rowTop + rowHeight;
+    const double stripTop = H - stripHeight;
+    double contentHeight = stripTop - closedToolbar - contentTop;
     if (!tablet) contentHeight -= H - PhoneDesignHeight;
     o.contentPanel = ui::make<ui::View>(ui::Rect(0, contentTop, W, contentHeight));
+    // The toolbar waits below the panel's bottom edge until it is pulled up.
+    o.contentPanel->setClipsToBounds(true);
     root->addSubview(o.contentPanel);
     o.bandImageView = ui::make<KRContentImageView>(ui::Rect(0, 0, W, 0));
     o.contentPanel->addSubview(o.bandImageView);
@@ -58,6 +68,16 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
     o.timelineContainer->addSubview(o.timelineScrollView);
     o.onAirPanel = ui::make<ui::View>(ui::Rect(0, StatusBarHeight, W, onAirHeight));
     root->addSubview(o.onAirPanel);
+    const double buttonWidth = classic::pick(SpeakUpButtonWidth, 2 * SpeakUpButtonWidth);
+    const double margin = classic::pick(SpeakUpMargin, 2 * SpeakUpMargin);
+    o.speakUpButton =
+        ui::make<ui::Button>(ui::Rect(W - buttonWidth - margin, rowTop, buttonWidth, rowHeight));
+    o.speakUpButton->titleLabel().setFont(
+        UIFontKovra::helveticaMediumWithSize(classic::pick(SpeakUpTitleSize, 2 * SpeakUpTitleSize)));
+    o.speakUpButton->setImage(ui::Image::named(tablet ? "speakUpButtonipad" : "speakUpButton"));
+    o.speakUpButton->setTitle(" Speak Up");
+    o.speakUpButton->setTitleColor(ui::Color::whiteColor());
+    root->addSubview(o.speakUpButton);
     return o;
 }
 
@@ -91,6 +111,10 @@ void KRViewController::viewDidLoad() {
     addProgressIndicator();
     KRInAppBrowser::sharedBrowser()->setRootViewController(shared_from_this());
     buildContentView();
+    if (outlets_.speakUpButton)
+        outlets_.speakUpButton->addAction(ui::ControlEvent::TouchUpInside, [weak = weakSelf()](ui::Control&) {
+            if (auto self = weak.lock()) self->speakUpButtonPressed();
+        });
     if (!provider_) provider_ = KRChannelProvider::sharedProvider();
     provider_->provideChannelList([weak = weakSelf()](const std::optional<KRChannelList>& channels) {
         if (auto self = weak.lock()) self->channelsProvided(channels.value_or(KRChannelList{}));
@@ -156,16 +180,9 @@ void KRViewController::buildContentView() {
     scrollerSync_->addBandImageScroller(bandImageScroller_);
     panel.addSubview(bandImageScroller_);
 
-    const ui::Size framed = outlets_.framedView->bounds().size;
-    if (!toolbar_) toolbar_ = std::make_shared<KRPlaceholderToolbar>(framed, c.y());
-    auto container = toolbar_->containerView();
-    container->setAlpha(0);
-    auto cover = ui::make<ui::View>(ui::Rect(0, -BandFollowCoverHeight, c.width(), BandFollowCoverHeight));
-    cover->setBackgroundColor(ui::Color::black());
-    cover->setAlpha(0); // shows only while the container is dragged down
-    container->addSubview(cover);
-    outlets_.framedView->addSubview(container);
-    toolbar_->selectButtonIndex(KRClassicToolbar::RadioTab);
+    if (!toolbar_) toolbar_ = std::make_shared<KRDragToolbar>();
+    toolbar_->attach(outlets_.framedView, outlets_.contentPanel, shared_from_this());
+    setToolbarAlpha(0);
 
     auto strip = outlets_.timelineContainer;
     strip->setTimelineScrollView(outlets_.timelineScrollView);
@@ -233,8 +250,12 @@ void KRViewController::addProgressIndicator() {
     view()->addSubview(loadingIndicator_);
     loadingIndicator_->startAnimating();
     outlets_.timelinePanel->setAlpha(0);
-    if (toolbar_) toolbar_->containerView()->setAlpha(0);
+    setToolbarAlpha(0);
     outlets_.contentPanel->setAlpha(0);
+}
+
+void KRViewController::setToolbarAlpha(double alpha) {
+    if (auto container = toolbar_ ? toolbar_->containerView() : nullptr) container->setAlpha(alpha);
 }
 
 void KRViewController::revealUI() {
@@ -243,7 +264,7 @@ void KRViewController::revealUI() {
     loadingIndicator_->removeFromSuperview();
     loadingIndicator_.reset();
     outlets_.timelinePanel->setAlpha(1);
-    if (toolbar_) toolbar_->containerView()->setAlpha(1);
+    setToolbarAlpha(1);
     outlets_.contentPanel->setAlpha(1);
 }
 

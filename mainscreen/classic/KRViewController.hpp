@@ -17,6 +17,7 @@
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AlertView.hpp"
+#include "ui/Button.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/ViewController.hpp"
 
@@ -30,6 +31,7 @@ class NetworkMonitor;
 class KRFtpManager;
 class KRPodcastPlayer;
 class KRInfoPanelContext;
+class KRSpeakUpViewController;
 
 class KRViewController : public ui::ViewController,
                          public KRMainControllerDelegate,
@@ -57,6 +59,7 @@ public:
         ui::ViewPtr timelinePanel;
         std::shared_ptr<ui::ImageView> backgroundImageView;
         ui::ViewPtr framedView; // the root view when unset
+        std::shared_ptr<ui::Button> speakUpButton;
     };
     // The root of the screen and its outlets, laid out for the main screen's size.
     static Outlets makeInterface(ui::ViewPtr& root);
@@ -108,10 +111,12 @@ public:
     void networkReachable();
     void startUpOffline();
     void remoteControlReceivedWithEvent(int type, int subtype);
+    // Presents the Speak Up screen over this one for the selected channel.
+    void speakUpButtonPressed();
     bool currentContentIsLight() const;
 
-    // Tests and hosts: the toolbar to use in place of the placeholder (before the view loads), and
-    // the channel provider (the catalogue by default).
+    // Tests: the toolbar to use in place of the real one (before the view loads), and the channel
+    // provider (the catalogue by default).
     void setToolbar(std::shared_ptr<KRClassicToolbar> toolbar) { toolbar_ = std::move(toolbar); }
     void setChannelProvider(std::shared_ptr<KRChannelProviderProtocol> provider) { provider_ = std::move(provider); }
 
@@ -126,6 +131,7 @@ public:
     const ui::ViewPtr& adContainerView() const { return adContainerView_; }
     const std::shared_ptr<ui::AlertView>& reconnectAlert() const { return reconnectAlert_; }
     const std::shared_ptr<net::NetworkMonitor>& networkMonitor() const { return reachability_; }
+    const std::shared_ptr<KRSpeakUpViewController>& speakUpController() const { return speakUpController_; }
     std::shared_ptr<KRInfoPanelContext> currentContext() const { return currentContext_.lock(); }
     ui::Rect origContentFrame() const { return origContentFrame_; }
     int timelineUpdateCount() const { return timelineUpdateCount_; }
@@ -144,6 +150,7 @@ private:
     void queueRefresh(const std::shared_ptr<KRTimeline>& timeline, const std::shared_ptr<KRChannelInfo>& channel);
     void showReconnectAlert();
     void setLockScreenArtwork();
+    void setToolbarAlpha(double alpha);
 
     Outlets outlets_;
     std::shared_ptr<ui::ScrollView> bandImageScroller_;
@@ -158,6 +165,7 @@ private:
     std::shared_ptr<KRPodcastPlayer> podcastPlayer_;
     ui::ViewPtr adContainerView_;
     std::shared_ptr<ui::AlertView> reconnectAlert_;
+    std::shared_ptr<KRSpeakUpViewController> speakUpController_;
     std::shared_ptr<net::NetworkMonitor> reachability_;
     std::shared_ptr<KRChannelProviderProtocol> provider_;
     std::weak_ptr<KRInfoPanelContext> currentContext_;

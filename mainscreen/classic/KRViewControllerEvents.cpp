@@ -9,7 +9,9 @@
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
+#include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
+#include "speakup/ui/KRSpeakUpViewController.hpp"
 #include "ui/Animation.hpp"
 
 namespace {
@@ -17,6 +19,9 @@ namespace {
 constexpr const char* SearchingTitle = "Søker etter nettverk...";
 // The volume that leaves the stream's own volume as it is.
 constexpr float UnchangedVolume = 1000.0f;
+
+// The presented Speak Up screen's close button, in its top right corner.
+constexpr double SpeakUpCloseSize = 30, SpeakUpCloseInset = 8;
 
 double podcastBarHeight() {
     return classic::pick(57, 123);
@@ -192,4 +197,39 @@ void KRViewController::remoteControlReceivedWithEvent(int type, int subtype) {
         KRPlaybackManager::sharedManager().playCurrentStream();
     else if (subtype == RemotePause)
         KRPlaybackManager::sharedManager().pauseCurrentStream();
+}
+
+void KRViewController::speakUpButtonPressed() {
+    // One Speak Up screen at a time: a second press while it shows changes nothing.
+    if (speakUpController_) {
+        auto backing = speakUpController_->view()->superview();
+        if (backing && backing->superview()) return;
+    }
+    // Contributions go up by FTP, never by mail, so no mail account is needed to send one.
+    speakUpController_ = std::make_shared<KRSpeakUpViewController>();
+    auto context = std::make_shared<KRInfoPanelContext>();
+    if (auto channel = channelPicker_ ? channelPicker_->selectedChannel() : nullptr) {
+        context->channelId = channel->channelId;
+        context->channelName = channel->channelName;
+    }
+    speakUpController_->setContext(context);
+    auto screen = speakUpController_->view();
+    const double origin = KRSpeakUpViewController::PresentedOrigin.x;
+    const ui::Size size = screen->bounds().size;
+    // As wide as this screen less the margin on both sides, as the presented position has on the left.
+    screen->setFrame({screen->frame().origin, {view()->bounds().width() - 2 * origin, size.height}});
+    speakUpController_->presentControllerInController(shared_from_this());
+    auto backing = screen->superview();
+    if (!backing) return;
+    // The presented screen covers this one until the listener closes it.
+    const double closeSize = classic::pick(SpeakUpCloseSize, 2 * SpeakUpCloseSize);
+    const ui::Rect at = screen->frame();
+    auto close = ui::make<ui::Button>(ui::Rect(at.maxX() - closeSize - SpeakUpCloseInset,
+                                               at.y() + SpeakUpCloseInset, closeSize, closeSize));
+    close->setImage(ui::Image::named("lukkBar"));
+    std::weak_ptr<KRSpeakUpViewController> weak = speakUpController_;
+    close->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto presented = weak.lock()) presented->closeButonPressed();
+    });
+    backing->addSubview(close);
 }

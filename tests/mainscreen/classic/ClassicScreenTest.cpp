@@ -4,8 +4,8 @@
 
 #include "../../radio/store/TempAppRoot.hpp"
 #include "FakeStreamPlayer.hpp"
+#include "StandInToolbar.hpp"
 #include "demo/DemoServer.hpp"
-#include "mainscreen/classic/KRPlaceholderToolbar.hpp"
 #include "mainscreen/classic/KRPodcastPlayer.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "net/NetworkMonitor.hpp"
@@ -100,6 +100,7 @@ protected:
     }
     void startScreen() {
         screen = std::make_shared<KRViewController>();
+        screen->setToolbar(std::make_shared<StandInToolbar>());
         screen->view();
         screen->viewDidAppear(false);
         ASSERT_TRUE(settle([&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }));
@@ -111,7 +112,7 @@ protected:
                    !screen->loadingIndicator() && screen->timelineUpdateCount() > 0;
         });
     }
-    KRPlaceholderToolbar& toolbar() { return static_cast<KRPlaceholderToolbar&>(*screen->toolbar()); }
+    StandInToolbar& toolbar() { return static_cast<StandInToolbar&>(*screen->toolbar()); }
     FakeStreamPlayer& latestPlayer() {
         if (players.empty()) throw std::logic_error("no stream player was made");
         return *players.back();
