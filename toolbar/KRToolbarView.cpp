@@ -143,7 +143,7 @@ void KRToolbarView::addPodcastView() {
         platform::logf("-->Podcast size {%g, %g}", width, height);
         self->layoutIfNeeded();
         self->showPanel(shown->panelView(), width, height + PodcastBottomMargin, PodcastBottomMargin);
-        shown->setOwnerViewController(self->ownerViewController_);
+        shown->setOwnerViewController(self->ownerViewController_.lock());
     });
     podcastView_->setRequestCloseBlock([weak] {
         auto self = weak.lock();
@@ -157,7 +157,7 @@ void KRToolbarView::addSpeakUpView() {
     if (!speakUpPanel_) {
         speakUpPanel_ = speakUpMaker_ ? speakUpMaker_(panelFrame())
                                       : std::make_shared<KRToolbarSpeakUpHost>(panelFrame());
-        speakUpPanel_->setOwnerViewController(ownerViewController_);
+        speakUpPanel_->setOwnerViewController(ownerViewController_.lock());
         auto weak = weakSelf();
         std::weak_ptr<KRToolbarPanel> panel = speakUpPanel_;
         speakUpPanel_->setSizeUpdated([weak, panel](double width, double height) {

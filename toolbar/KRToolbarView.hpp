@@ -101,7 +101,9 @@ private:
 
     double layoutXpos_ = 0;
     int buttonCount_ = 0;
-    std::shared_ptr<ui::ViewController> ownerViewController_;
+    // The screen that carries this toolbar in its views: held weakly, or the two would keep each
+    // other alive.
+    std::weak_ptr<ui::ViewController> ownerViewController_;
     ui::ViewPtr toolbarContentView_;
     std::vector<std::shared_ptr<KRToolbarButtonView>> buttons_;
     std::weak_ptr<KRDragContainer> dragContainer_;

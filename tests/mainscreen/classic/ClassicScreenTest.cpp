@@ -3,6 +3,7 @@
 // mode, a banner ad and remote events. The live stream is a stand-in player; everything else is real.
 
 #include "../../radio/store/TempAppRoot.hpp"
+#include "ClassicScreenSupport.hpp"
 #include "FakeStreamPlayer.hpp"
 #include "StandInToolbar.hpp"
 #include "demo/DemoServer.hpp"
@@ -50,10 +51,7 @@ protected:
         config.clock = [this] { return now.load(); };
         server = std::make_unique<demo::DemoServer>(config);
         EXPECT_TRUE(server->start(0));
-        auto& settings = platform::Settings::shared();
-        for (auto key : {WebHost, platform::setting::ArtistHost, platform::setting::AdHost,
-                         platform::setting::AnalyticsHost, platform::setting::AttributionHost})
-            settings.set(key, server->baseUrl());
+        classictest::useBroadcaster(server->baseUrl());
         resetShared();
         QDRadioManager::setStreamerFactory([this](const std::string& address) {
             auto player = std::make_shared<FakeStreamPlayer>(address);
@@ -64,40 +62,15 @@ protected:
     }
     ~ClassicScreenTest() override {
         screen.reset();
-        ui::cancelAllAnimations();
-        ui::AlertView::dismissAll();
-        KRImageQ::sharedQ().opQ().waitUntilAllFinished();
-        loop->runUntilIdle();
-        net::NetworkMonitor::setFactory({});
-        QDRadioManager::resetSharedManager();
-        QDRadioManager::setStreamerFactory(nullptr);
-        resetShared();
+        classictest::tearDown(*loop);
         server->stop();
         platform::Settings::shared().reload();
     }
-    static void resetShared() {
-        KRChannelProvider::setSharedProvider(nullptr);
-        QDMetadataManager::setSharedManager(nullptr);
-        KRImageQ::resetSharedQ();
-        KRImageCache::resetSharedCache();
-        KROfflinePlayer::resetSharedPlayer();
-        KRAdManager::resetSharedManager();
-        KRPlaybackManager::resetSharedManager();
-        KRNowPlayingManager::resetSharedManager();
-        KRBackgroundSkinManager::resetSharedManager();
-        KRAnalytics::resetSharedManager();
-    }
+    static void resetShared() { classictest::resetShared(); }
 
     // Runs the loop, moving the virtual clock in small steps (animations, the image queue's hand-
     // overs), until pred holds.
-    bool settle(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (loop->runUntil(pred, std::chrono::milliseconds(50))) return true;
-            loop->advance(0.1);
-        }
-        return pred();
-    }
+    bool settle(const std::function<bool()>& pred) { return classictest::settle(*loop, pred, Patience); }
     void startScreen() {
         screen = std::make_shared<KRViewController>();
         screen->setToolbar(std::make_shared<StandInToolbar>());
