@@ -5,6 +5,7 @@
 
 #include "PrivateDisplay.hpp"
 #include "TempFolder.hpp"
+#include "WindowClient.hpp"
 #include "XWindows.hpp"
 #include "demo/DemoServer.hpp"
 #include "platform/Folders.hpp"
@@ -25,114 +26,10 @@
 
 namespace {
 
-// The client's standard output, read line by line as it comes.
-class ClientProcess {
-public:
-    explicit ClientProcess(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            std::vector<char*> argv{const_cast<char*>(SKORA_RADIO)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(SKORA_RADIO, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-    }
-    ~ClientProcess() {
-        if (pid_ > 0 && exitCode_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (fd_ >= 0) close(fd_);
-    }
-
-    // Reads until a line starts with prefix (true) or the output ends or time runs out (false).
-    bool waitForLine(const std::string& prefix, double seconds) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            for (size_t i = checked_; i < lines.size(); ++i)
-                if (lines[i].rfind(prefix, 0) == 0) return true;
-            checked_ = lines.size();
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !readSome(int(left.count()))) return false;
-        }
-    }
-
-    // Waits for the process to end; its exit code, -1 when it did not end in time.
-    int wait(double seconds) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end && readSome(100)) {
-        }
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return exitCode_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    // False at the end of the output.
-    bool readSome(int timeoutMs) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return true;
-        char buffer[4096];
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        partial_.append(buffer, size_t(n));
-        for (size_t nl; (nl = partial_.find('\n')) != std::string::npos;) {
-            lines.push_back(partial_.substr(0, nl));
-            partial_.erase(0, nl + 1);
-        }
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    int exitCode_ = -1;
-    size_t checked_ = 0;
-    std::string partial_;
-};
-
-// Root mean square of the 16-bit samples after the 44-byte header of a WAV file.
-double wavLevel(const std::string& path, size_t* samples) {
-    std::string bytes = platform::readFile(path).value_or("");
-    const size_t from = 44;
-    *samples = bytes.size() > from ? (bytes.size() - from) / 2 : 0;
-    double sum = 0;
-    for (size_t i = 0; i < *samples; ++i) {
-        auto sample = std::int16_t(std::uint16_t(std::uint8_t(bytes[from + 2 * i])) |
-                                   std::uint16_t(std::uint8_t(bytes[from + 2 * i + 1]) << 8));
-        sum += double(sample) * sample;
-    }
-    return *samples ? std::sqrt(sum / double(*samples)) : 0;
-}
-
-// How many pixels differ, and whether the picture holds more than one colour.
-size_t differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        count += a[i] != b[i];
-    return count;
-}
-
-bool blank(const std::vector<std::uint32_t>& pixels) {
-    return pixels.empty() ||
-           std::all_of(pixels.begin(), pixels.end(), [&](auto p) { return p == pixels[0]; });
-}
+using windowtest::blank;
+using windowtest::ClientProcess;
+using windowtest::differingPixels;
+using windowtest::wavLevel;
 
 TEST(DrawerWindow, AClickOnADrawerRowPlaysAnotherChannelAndClosingEndsCleanly) {
     testsupport::PrivateDisplay privateDisplay;

@@ -1,0 +1,125 @@
+// skora-radio's classic screen in a window on an X server of the test's own, against the demo
+// broadcaster: it plays the first channel, a click on another channel on the channel strip plays
+// that one (its stream asked for, its sound in the WAV file) and changes what the window shows, a
+// click on the toolbar's grip opens the toolbar over the band with its info panel drawn, and
+// closing the window ends the process cleanly.
+
+#include "PrivateDisplay.hpp"
+#include "TempFolder.hpp"
+#include "WindowClient.hpp"
+#include "XWindows.hpp"
+#include "demo/DemoServer.hpp"
+#include "ui/Image.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using windowtest::blank;
+using windowtest::ClientProcess;
+using windowtest::differingPixels;
+using windowtest::wavLevel;
+
+constexpr int Width = 320, Height = 568;
+// Where the phone layout puts things: the channel logo that opens the strip, the second channel's
+// tile in the open strip, the closed toolbar's grip, and the band that the open toolbar covers
+// (below its tab bar).
+constexpr int LogoX = 34, LogoY = 50;
+constexpr int SecondTileX = 102, SecondTileY = 40;
+constexpr int GripX = 156, GripY = 463;
+constexpr int PanelTop = 190, PanelBottom = 450;
+
+// The share of near-white pixels in the rows [top, bottom) of the window.
+double whiteShare(const std::vector<std::uint32_t>& pixels, int top, int bottom) {
+    size_t white = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t p = pixels[size_t(y) * Width + size_t(x)];
+            const bool light = ((p >> 16) & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) > 0xE0 && (p & 0xFF) > 0xE0;
+            white += light;
+            ++all;
+        }
+    return all ? double(white) / double(all) : 0;
+}
+
+TEST(ClassicWindow, AChannelPickOnTheStripPlaysItAndTheGripOpensTheToolbar) {
+    testsupport::PrivateDisplay privateDisplay;
+    if (!privateDisplay.ok()) GTEST_SKIP() << "no X server could start: " << privateDisplay.error();
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+    testsupport::TempFolder folder;
+    const std::string shot = folder.path() + "/window.png";
+    const std::string wav = folder.path() + "/out.wav";
+    const std::string title = "Skora radio";
+
+    ClientProcess client({"--screen", "classic", "--host", server.baseUrl(), "--audio-out", wav, "--app-dir",
+                          folder.path() + "/app", "--screenshot", shot, "--after", "3"});
+    ASSERT_TRUE(client.waitForLine("station: ", 30));
+    const std::string firstStation = client.lines.back();
+    ASSERT_TRUE(client.waitForLine("stream: Playing", 30));
+    for (int i = 0; i < 100 && access(shot.c_str(), F_OK) != 0; ++i)
+        client.waitForLine("no such line", 0.2);
+    ui::ImagePtr image = ui::Image::fromFile(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), ui::Size(Width, Height));
+    // The first timeline and its pictures arrive a moment after the stream starts.
+    client.waitForLine("no such line", 3);
+    std::vector<std::uint32_t> before = windowtest::grabWindowNamed(privateDisplay.name(), title);
+    ASSERT_EQ(before.size(), size_t(Width) * Height);
+    EXPECT_FALSE(blank(before));
+
+    // The logo opens the channel strip; the second tile picks its channel.
+    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, LogoX, LogoY));
+    client.waitForLine("no such line", 1);
+    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, SecondTileX, SecondTileY));
+    std::string secondStation;
+    for (int i = 0; i < 75 && secondStation.empty(); ++i) {
+        client.waitForLine("no such line", 0.2);
+        for (const auto& line : client.lines)
+            if (line.rfind("station: ", 0) == 0 && line != firstStation) secondStation = line;
+    }
+    ASSERT_FALSE(secondStation.empty()) << "the pick did not change the station";
+    size_t picked = 0;
+    for (size_t i = 0; i < client.lines.size(); ++i)
+        if (client.lines[i] == secondStation) picked = i;
+    bool playsAgain = false;
+    for (int i = 0; i < 100 && !playsAgain; ++i) {
+        for (size_t j = picked; j < client.lines.size(); ++j)
+            playsAgain = playsAgain || client.lines[j].rfind("stream: Playing", 0) == 0;
+        if (!playsAgain) client.waitForLine("no such line", 0.2);
+    }
+    ASSERT_TRUE(playsAgain);
+    client.waitForLine("no such line", 4);
+    std::vector<std::uint32_t> after = windowtest::grabWindowNamed(privateDisplay.name(), title);
+    EXPECT_FALSE(blank(after));
+    EXPECT_GT(differingPixels(before, after), before.size() / 10) << "the screen did not follow the pick";
+
+    // The grip opens the toolbar: the info panel's light page covers the band.
+    EXPECT_LT(whiteShare(after, PanelTop, PanelBottom), 0.3);
+    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, GripX, GripY));
+    client.waitForLine("no such line", 2);
+    std::vector<std::uint32_t> open = windowtest::grabWindowNamed(privateDisplay.name(), title);
+    EXPECT_GT(whiteShare(open, PanelTop, PanelBottom), 0.5) << "no panel over the band";
+
+    ASSERT_TRUE(windowtest::closeWindowNamed(privateDisplay.name(), title));
+    EXPECT_EQ(client.wait(15), 0);
+    std::string transcript;
+    for (const auto& line : client.lines)
+        transcript += line + "\n";
+    SCOPED_TRACE(transcript);
+    ASSERT_FALSE(client.lines.empty());
+    EXPECT_EQ(client.lines.back(), "skora-radio: stopped");
+
+    // The new channel's stream was asked for, and its sound is what the file holds at the end.
+    bool asked = false;
+    for (const auto& request : server.requests())
+        asked = asked || (request.path.rfind("/live/", 0) == 0 && request.path.find("skora-radio") == std::string::npos);
+    EXPECT_TRUE(asked) << "no request for the second channel's stream";
+    size_t samples = 0;
+    const double level = wavLevel(wav, &samples);
+    EXPECT_GT(samples, 44100u * 2 * 2) << "at least two seconds of the new stream";
+    EXPECT_GT(level, 300.0) << "the new stream is not silence";
+    server.stop();
+}
+
+} // namespace
