@@ -62,21 +62,9 @@ TEST(DrawerWindow, AClickOnADrawerRowPlaysAnotherChannelAndClosingEndsCleanly) {
     ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, 160, 41));
     client.waitForLine("no such line", 0.5);
     ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, 92, 151));
-    ASSERT_TRUE(client.waitForLine("station: ", 15));
-    std::string secondStation;
-    for (const auto& line : client.lines)
-        if (line.rfind("station: ", 0) == 0 && line != firstStation) secondStation = line;
+    const std::string secondStation = windowtest::waitForOtherStation(client, firstStation);
     ASSERT_FALSE(secondStation.empty()) << "the pick did not change the station";
-    size_t playing = 0;
-    for (size_t i = 0; i < client.lines.size(); ++i)
-        if (client.lines[i] == secondStation) playing = i;
-    bool playsAgain = false;
-    for (int i = 0; i < 100 && !playsAgain; ++i) {
-        for (size_t j = playing; j < client.lines.size(); ++j)
-            playsAgain = playsAgain || client.lines[j].rfind("stream: Playing", 0) == 0;
-        if (!playsAgain) client.waitForLine("no such line", 0.2);
-    }
-    ASSERT_TRUE(playsAgain);
+    ASSERT_TRUE(windowtest::waitForPlayingAfter(client, secondStation));
     client.waitForLine("no such line", 4);
     std::vector<std::uint32_t> after = windowtest::grabWindowNamed(privateDisplay.name(), title);
     EXPECT_FALSE(blank(after));
@@ -84,10 +72,7 @@ TEST(DrawerWindow, AClickOnADrawerRowPlaysAnotherChannelAndClosingEndsCleanly) {
 
     ASSERT_TRUE(windowtest::closeWindowNamed(privateDisplay.name(), title));
     EXPECT_EQ(client.wait(15), 0);
-    std::string transcript;
-    for (const auto& line : client.lines)
-        transcript += line + "\n";
-    SCOPED_TRACE(transcript);
+    SCOPED_TRACE(windowtest::transcript(client));
     ASSERT_FALSE(client.lines.empty());
     EXPECT_EQ(client.lines.back(), "skora-radio: stopped");
 

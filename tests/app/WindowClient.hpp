@@ -128,4 +128,37 @@ inline bool blank(const std::vector<std::uint32_t>& pixels) {
            std::all_of(pixels.begin(), pixels.end(), [&](auto p) { return p == pixels[0]; });
 }
 
+// Waits for a "station: " line other than first; empty when none comes in seconds.
+inline std::string waitForOtherStation(ClientProcess& client, const std::string& first, double seconds = 15) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& line : client.lines)
+            if (line.rfind("station: ", 0) == 0 && line != first) return line;
+        client.waitForLine("no such line", 0.2);
+    }
+    return {};
+}
+
+// Waits for "stream: Playing" after the last line equal to after.
+inline bool waitForPlayingAfter(ClientProcess& client, const std::string& after, double seconds = 20) {
+    size_t from = 0;
+    for (size_t i = 0; i < client.lines.size(); ++i)
+        if (client.lines[i] == after) from = i;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        for (size_t j = from; j < client.lines.size(); ++j)
+            if (client.lines[j].rfind("stream: Playing", 0) == 0) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        client.waitForLine("no such line", 0.2);
+    }
+}
+
+// Everything the client printed, for a failure's trace.
+inline std::string transcript(const ClientProcess& client) {
+    std::string text;
+    for (const auto& line : client.lines)
+        text += line + "\n";
+    return text;
+}
+
 } // namespace windowtest
