@@ -73,7 +73,7 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
     o.speakUpButton =
         ui::make<ui::Button>(ui::Rect(W - buttonWidth - margin, rowTop, buttonWidth, rowHeight));
     o.speakUpButton->titleLabel().setFont(
-        UIFontKovra::helveticaMediumWithSize(classic::pick(SpeakUpTitleSize, 2 * SpeakUpTitleSize)));
+        UIFontKovra::helveticaMediumWithSize(SpeakUpTitleSize)); // doubled on tablets
     o.speakUpButton->setImage(ui::Image::named(tablet ? "speakUpButtonipad" : "speakUpButton"));
     o.speakUpButton->setTitle(" Speak Up");
     o.speakUpButton->setTitleColor(ui::Color::whiteColor());
