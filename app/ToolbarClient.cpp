@@ -1,12 +1,10 @@
 #include "ToolbarClient.hpp"
 
+#include "mainscreen/classic/KRDragToolbar.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "toolbar/KRDragContainer.hpp"
-#include "toolbar/KRFollowView.hpp"
-#include "toolbar/KRToolbarView.hpp"
 #include "ui/Label.hpp"
-#include "ui/Screen.hpp"
 
 namespace {
 // The strip of the main screen above the content panel (channel names on the classic screen).
@@ -31,7 +29,6 @@ void ToolbarClient::start() {
 void ToolbarClient::build() {
     ui::Window& window = *host_.window();
     const double width = window.bounds().width(), height = window.bounds().height();
-    const bool tablet = ui::isTablet();
     window.setBackgroundColor(ui::Color::rgba8(0x2A, 0x0B, 0x22));
     auto header = ui::make<ui::Label>(ui::Rect(0, 20, width, kHeaderHeight - 20));
     header->setText("Skora radio");
@@ -39,25 +36,13 @@ void ToolbarClient::build() {
     header->setTextAlignment(ui::TextAlignment::Center);
     window.addSubview(header);
 
-    const double stripRoom = tablet ? KRDragContainer::TabletHeight : KRDragContainer::PhoneHeight;
-    auto holder = window.sharedPtr();
-    auto panel = ui::make<ui::View>(
-        ui::Rect(0, kHeaderHeight, width, height - kHeaderHeight - stripRoom * KRDragContainer::ClosedShare));
+    const double closedStrip = KRDragToolbar::containerHeight() * KRDragContainer::ClosedShare;
+    auto panel = ui::make<ui::View>(ui::Rect(0, kHeaderHeight, width, height - kHeaderHeight - closedStrip));
     panel->setClipsToBounds(true);
     window.addSubview(panel);
-    container_ = KRDragContainer::initWithHeight(stripRoom, holder, panel);
-
-    const double barHeight = tablet ? KRToolbarView::TabletHeight : KRToolbarView::Height;
-    toolbar_ = ui::make<KRToolbarView>(ui::Rect(0, 0, width, barHeight));
-    auto follow = container_->followView();
-    follow->addToolbar(toolbar_);
-    auto contentArea = ui::make<ui::View>(ui::Rect(0, barHeight, width, panel->frame().height() - barHeight));
-    follow->addSubview(contentArea);
-    toolbar_->setToolbarContentView(contentArea);
-    toolbar_->setDragContainer(container_);
-    container_->setToolbarView(toolbar_);
-    toolbar_->selectButtonIndex(KRToolbarView::RadioTab);
-    container_->forceToolbarToTop({});
+    toolbar_ = std::make_shared<KRDragToolbar>();
+    toolbar_->attach(window.sharedPtr(), panel, nullptr);
+    toolbar_->forceToolbarToTop();
     toolbar_->selectButtonIndex(tab_);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Until the classic main screen exists: the toolbar with one tab open, over a plain content panel,
-// showing what the headless client's selected channel has on air (or, with an element type, the
-// newest timeline entry of that type). For reviews and screenshots of the panels. Main thread only.
+// The classic screen's toolbar alone, with one tab open over a plain content panel, showing what
+// the headless client's selected channel has on air (or, with an element type, the newest timeline
+// entry of that type). For reviews and screenshots of the panels. Main thread only.
 
 #include "HeadlessClient.hpp"
 #include "host/Host.hpp"
@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-class KRDragContainer;
-class KRToolbarView;
+class KRDragToolbar;
 
 class ToolbarClient : public std::enable_shared_from_this<ToolbarClient> {
 public:
@@ -25,7 +24,6 @@ private:
     std::shared_ptr<HeadlessClient> client_;
     int tab_;
     std::string elementType_;
-    std::shared_ptr<KRDragContainer> container_;
-    std::shared_ptr<KRToolbarView> toolbar_;
+    std::shared_ptr<KRDragToolbar> toolbar_;
     std::string shown_;
 };
