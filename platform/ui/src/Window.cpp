@@ -15,6 +15,11 @@ Rect outward(const Rect& r) {
     return {x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0};
 }
 
+std::weak_ptr<Window>& key() {
+    static std::weak_ptr<Window> window;
+    return window;
+}
+
 bool covers(const Rect& outer, const Rect& inner) {
     return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
            outer.maxY() >= inner.maxY();
@@ -38,6 +43,14 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     root_->viewWillAppear(false);
     addSubview(view);
     root_->viewDidAppear(false);
+}
+
+void Window::makeKeyWindow() {
+    key() = std::static_pointer_cast<Window>(shared_from_this());
+}
+
+std::shared_ptr<Window> Window::keyWindow() {
+    return key().lock();
 }
 
 void Window::sendTouch(const Touch& touch) {
@@ -77,6 +90,8 @@ void Window::addDirty(const Rect& rect) {
 void Window::updateIfNeeded() {
     scheduled_ = false;
     inPass_ = true;
+    if (auto front = frontmost_.lock(); front && front->superview() == this && subviews().back() != front)
+        bringSubviewToFront(front.get());
     layoutIfNeeded();
     inPass_ = false;
     if (dirty_.empty()) return;
