@@ -220,6 +220,8 @@ std::shared_ptr<AlertOverlay> AlertOverlay::current() {
 }
 
 std::shared_ptr<AlertOverlay> AlertOverlay::present(Window& window, const std::shared_ptr<AlertView>& alert) {
+    // A finger already down when the alert appears must not finish its tap under the cover.
+    window.cancelTouches();
     auto overlay = make<AlertOverlay>(window.bounds(), alert);
     window.addSubview(overlay);
     window.setFrontmostView(overlay);

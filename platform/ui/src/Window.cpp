@@ -55,7 +55,15 @@ std::shared_ptr<Window> Window::keyWindow() {
 
 void Window::sendTouch(const Touch& touch) {
     if (!dispatcher_) dispatcher_ = std::make_unique<TouchDispatcher>(weak_from_this());
+    lastTouch_ = touch;
     dispatcher_->dispatch(touch);
+}
+
+void Window::cancelTouches() {
+    if (!dispatcher_ || !dispatcher_->isTracking()) return;
+    Touch cancel = lastTouch_;
+    cancel.phase = TouchPhase::Cancelled;
+    dispatcher_->dispatch(cancel);
 }
 
 void Window::descendantNeedsUpdate(const Rect* dirty) {

@@ -194,6 +194,19 @@ TEST_F(AlertOverlayTest, TapsUnderTheCoverNeverReachTheScreen) {
     EXPECT_EQ(AlertOverlay::current(), overlay);
 }
 
+TEST_F(AlertOverlayTest, AFingerDownWhenTheAlertAppearsDoesNotFinishItsTapUnderIt) {
+    Touch touch;
+    touch.location = {160, 100};
+    window->sendTouch(touch);
+    alert("Leter etter nettverk", "", {}, "Ok")->show();
+    touch.phase = TouchPhase::Ended;
+    window->sendTouch(touch);
+    EXPECT_EQ(underTaps, 0);
+    EXPECT_FALSE(underButton->isHighlighted());
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_NE(AlertOverlay::current(), nullptr);
+}
+
 TEST_F(AlertOverlayTest, AlertsShownTogetherQueueAndShowOneAfterTheOther) {
     platform::LogCapture log;
     auto first = alert("Første", "", {}, "Ok");

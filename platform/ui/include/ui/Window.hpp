@@ -35,6 +35,9 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> controller);
     // Hands one finger event to the tree (lays the tree out first).
     void sendTouch(const Touch& touch);
+    // Cancels the finger's sequence in progress, if any: what it touched hears touchesCancelled and
+    // the rest of the sequence goes nowhere (a modal view appeared under the finger).
+    void cancelTouches();
 
     // The host's drawing: called by each pass that has something to redraw.
     void setRedrawHandler(RedrawHandler handler) { redraw_ = std::move(handler); }
@@ -62,6 +65,7 @@ private:
 
     std::shared_ptr<ViewController> root_;
     std::unique_ptr<TouchDispatcher> dispatcher_;
+    Touch lastTouch_;
     RedrawHandler redraw_;
     std::weak_ptr<View> frontmost_;
     std::vector<Rect> dirty_;
