@@ -230,18 +230,22 @@ TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLi
     EXPECT_EQ(pastRequests(), 2u);
 }
 
-TEST_F(DrawerScreenTest, AnOlderEntriesRequestThatNeverAnswersEndsItsSpinner) {
+TEST_F(DrawerScreenTest, AFailedOlderEntriesRequestStopsItsSpinnerAtOnceAndTheNextPullAsksAgain) {
     ASSERT_TRUE(started());
+    auto strip = screen->timelineContainer.lock();
+    ASSERT_NE(strip, nullptr);
+    platform::LogCapture log;
     server->stop();
     pull();
     ASSERT_TRUE(screen->historyRequestInFlight());
-    settle();
-    advance(KRUI3ViewController::HistoryRequestTimeout);
-    EXPECT_FALSE(screen->historyRequestInFlight());
-    auto strip = screen->timelineContainer.lock();
-    ASSERT_NE(strip, nullptr);
     ASSERT_NE(strip->activityIndicator(), nullptr);
+    EXPECT_TRUE(strip->activityIndicator()->isAnimating());
+    // The clock stands still: the failure itself ends the request.
+    ASSERT_TRUE(waitFor([&] { return !screen->historyRequestInFlight(); }));
+    EXPECT_TRUE(log.contains("Metadata operation failed"));
     EXPECT_FALSE(strip->activityIndicator()->isAnimating());
+    pull();
+    EXPECT_EQ(log.count("Requesting past elements from"), 2u);
 }
 
 TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
