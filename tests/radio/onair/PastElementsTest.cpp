@@ -104,7 +104,9 @@ TEST_F(PastElements, FailuresAnswerOnceWithNoTimelineAndScheduleNothing) {
         {"no content", {.status = 204}, "HTTP Code = 204"},
         {"not found", {.status = 404}, "Metadata operation failed. Rescheduling"},
         {"server error", {.status = 500}, "Metadata operation failed. Rescheduling"},
-        {"cut short", {.body = onairtest::fixtureText(), .cutAfter = 10}, "Metadata operation failed. Rescheduling"},
+        {"cut short",
+         {.body = onairtest::fixtureText(), .cutAfter = 10},
+         "Metadata operation failed. Rescheduling"},
         {"no answer", {.hang = true}, "Metadata operation failed. Rescheduling"},
     };
     for (const Row& row : rows) {
