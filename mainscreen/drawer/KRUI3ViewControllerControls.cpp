@@ -18,6 +18,7 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,12 +76,15 @@ std::shared_ptr<UIButtonWithBlock> KRUI3ViewController::addButtonToContainer(ui:
                                                                              const std::string& title,
                                                                              const std::string& icon) {
     const double c = size.width;
+    const bool tablet = ui::isTablet();
+    const double titleY = tablet ? kTabletTitleY : kTitleY;
+    // The whole square takes taps, but the icon is centred in the band above the title: centred in
+    // the square it would sit under the title's text.
     auto button = ui::make<UIButtonWithBlock>(ui::Rect{x, 0, c, c});
     button->setImage(ui::Image::named(icon));
+    button->setContentEdgeInsets({.bottom = std::max(0.0, c - titleY)});
     container.addSubview(button);
-    const bool tablet = ui::isTablet();
-    auto label = ui::make<ui::Label>(
-        ui::Rect{x, tablet ? kTabletTitleY : kTitleY, c, tablet ? kTabletTitleHeight : kTitleHeight});
+    auto label = ui::make<ui::Label>(ui::Rect{x, titleY, c, tablet ? kTabletTitleHeight : kTitleHeight});
     label->setText(title);
     label->setTextAlignment(ui::TextAlignment::Center);
     UILabelLabelWithStyle::setStyle(*label, "MenuTitle");

@@ -110,9 +110,16 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
     EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{
                                   {240, "Send inn"}, {160, "Podkast"}, {80, "Video"}, {0, "Aktuelt"}}));
     for (const auto& view : container.subviews()) {
-        if (std::dynamic_pointer_cast<UIButtonWithBlock>(view))
+        if (auto button = std::dynamic_pointer_cast<UIButtonWithBlock>(view)) {
             EXPECT_EQ(view->frame().size, ui::Size(80, 80));
-        else
+            // The icon sits above its title, not under the title's text.
+            button->layoutSubviews();
+            const ui::Rect icon = button->imageView().frame();
+            EXPECT_GT(icon.height(), 0);
+            EXPECT_LE(icon.maxY(), 30.0);
+            EXPECT_GE(icon.y(), 0.0);
+            EXPECT_DOUBLE_EQ(icon.midX(), 40.0);
+        } else
             EXPECT_EQ((std::pair{view->frame().y(), view->frame().size}),
                       (std::pair{30.0, ui::Size(80, 20)}));
     }
