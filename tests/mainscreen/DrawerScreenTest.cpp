@@ -29,6 +29,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -180,6 +181,27 @@ TEST_F(DrawerScreenTest, APickInTheDrawerChangesStreamLogoWallpaperAndTimeline) 
     EXPECT_EQ(screen->loadingIndicator(), nullptr);
     for (const auto& item : shownItems())
         EXPECT_EQ(item->channelId, channel->channelId);
+}
+
+TEST_F(DrawerScreenTest, EveryDrawerRowShowsItsChannelsOwnPictureFittingTheRow) {
+    ASSERT_TRUE(started());
+    const auto& rows = screen->channelPicker()->channelItems();
+    ASSERT_GE(rows.size(), 2u);
+    auto loaded = [&] {
+        for (const auto& row : rows)
+            if (!row->channelIcon() || !row->channelIcon()->image()) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(loaded));
+    std::set<std::string> addresses;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row->channelIcon()->frame(), row->bounds()) << row->channelInfo()->channelName;
+        const auto image = row->channelIcon()->image();
+        EXPECT_EQ(image->pixelWidth(), int(row->bounds().width() * 2));
+        EXPECT_EQ(image->pixelHeight(), int(row->bounds().height() * 2));
+        addresses.insert(row->channelInfo()->appDrawerUrl);
+    }
+    EXPECT_EQ(addresses.size(), rows.size()) << "each channel has a picture of its own";
 }
 
 TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
