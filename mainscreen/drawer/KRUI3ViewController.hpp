@@ -48,6 +48,10 @@ public:
     static constexpr double ShortPhoneContentReduction = 88;
     static constexpr double ShortPhoneTitleHeight = 57;
     static constexpr double LoadingIndicatorSide = 80;
+    // The top buttons' titles lie in this band of their row (tablets: lower and taller); on a
+    // tablet the row grows to hold it.
+    static constexpr double ButtonTitleY = 30, ButtonTitleHeight = 20;
+    static constexpr double TabletButtonTitleY = 64, TabletButtonTitleHeight = 40;
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
 

@@ -136,6 +136,24 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
     EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/news");
 }
 
+TEST_F(DrawerControlsTest, OnATabletTheButtonRowGrowsToHoldItsTitlesAndThePagesMoveDown) {
+    show({768, 1024});
+    auto& container = must(screen->channelButtonContainer.lock());
+    const auto& titles = must(screen->channelTitleView.lock());
+    const auto& content = must(screen->contentContainer.lock());
+    screen->createTopButtonsForChannel(nullptr);
+    auto label = std::dynamic_pointer_cast<ui::Label>(container.subviews().back());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->frame(), ui::Rect(576, 64, 192, 40));
+    EXPECT_LE(label->frame().maxY(), container.bounds().height()) << "the title is not cut off";
+    auto button = std::dynamic_pointer_cast<UIButtonWithBlock>(container.subviews().front());
+    ASSERT_TRUE(button);
+    button->layoutSubviews();
+    EXPECT_LE(button->imageView().frame().maxY(), 64.0);
+    EXPECT_GE(titles.frame().y(), container.frame().maxY()) << "the channel title stays clear of the row";
+    EXPECT_DOUBLE_EQ(content.frame().y(), titles.frame().maxY());
+}
+
 TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhileIsNotLost) {
     show({320, 568});
     auto& popup = must(screen->popupContentView.lock());
