@@ -50,6 +50,12 @@ std::optional<ArtworkSpec> describe(const ArtworkRequest& r) {
         spec.title = "SKORA";
         spec.subtitle = channel ? channel->name.substr(channel->name.find(' ') + 1) : readableName(r.name);
         spec.seed = stableHash(channel ? channel->slug : r.name);
+    } else if (r.kind == "drawer") {
+        if (!channel) return std::nullopt;
+        spec.style = ArtworkStyle::DrawerRow;
+        spec.title = "SKORA";
+        spec.subtitle = channel->name.substr(channel->name.find(' ') + 1);
+        spec.seed = stableHash(channel->slug); // the badge takes the channel logo's colour
     } else if (r.kind == "sponsor") {
         spec.style = ArtworkStyle::Logo;
         spec.title = readableName(r.name);

@@ -65,9 +65,10 @@ void circles(cairo_t* cr, const ArtworkSpec& s, int count, double alpha) {
     }
 }
 
-// Text centred in the band [top, top + band) of the picture, shrunk until it fits.
-void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top, double band, bool bold) {
-    if (line.empty() || band < 4) return;
+// Text centred in the box (left, top, width, band), shrunk until it fits.
+void textIn(cairo_t* cr, const std::string& line, double left, double top, double width, double band,
+            bool bold) {
+    if (line.empty() || band < 4 || width < 4) return;
     // One font map for the process, used under the painting lock: Pango's default map is made per
     // thread, and each worker thread would set up (and tear down) fonts of its own.
     static PangoFontMap* fontMap = pango_cairo_font_map_new();
@@ -77,7 +78,7 @@ void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top
     g_object_unref(context);
     pango_layout_set_text(layout, line.c_str(), -1);
     pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    pango_layout_set_width(layout, static_cast<int>(s.width * 0.86 * PANGO_SCALE));
+    pango_layout_set_width(layout, static_cast<int>(width * 0.86 * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     for (double px = band * 0.8; px >= 4; px *= 0.85) {
         auto* font = pango_font_description_from_string(bold ? "DejaVu Sans Bold" : "DejaVu Sans");
@@ -86,11 +87,11 @@ void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top
         pango_font_description_free(font);
         int w = 0, h = 0;
         pango_layout_get_pixel_size(layout, &w, &h);
-        if (h <= band && w <= s.width * 0.9) break;
+        if (h <= band && w <= width * 0.9) break;
     }
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
-    double x = s.width * 0.07, y = top + (band - h) / 2;
+    double x = left + width * 0.07, y = top + (band - h) / 2;
     cairo_move_to(cr, x + 1.5, y + 1.5);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
     pango_cairo_show_layout(cr, layout);
@@ -98,6 +99,11 @@ void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top
     cairo_set_source_rgb(cr, 1, 1, 1);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
+}
+
+// Text centred in the band [top, top + band) of the whole picture.
+void text(cairo_t* cr, const ArtworkSpec& s, const std::string& line, double top, double band, bool bold) {
+    textIn(cr, line, 0, top, s.width, band, bold);
 }
 
 void portrait(cairo_t* cr, const ArtworkSpec& s) {
@@ -132,17 +138,36 @@ void weather(cairo_t* cr, const ArtworkSpec& s) {
     }
 }
 
-void logo(cairo_t* cr, const ArtworkSpec& s) {
+// The channel's rounded badge filling the box (x, y, w, h).
+void badge(cairo_t* cr, const ArtworkSpec& s, double x, double y, double w, double h) {
     Rgb c = hsv(unit(s.seed, 0), 0.6, 0.85);
-    double r = std::min(s.width, s.height) * 0.2, w = s.width, h = s.height;
+    double r = std::min(w, h) * 0.2;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.92);
     cairo_fill(cr);
+}
+
+void logo(cairo_t* cr, const ArtworkSpec& s) {
+    badge(cr, s, 0, 0, s.width, s.height);
+}
+
+// The badge takes the upper left; the lower right stays plain for the client's right-aligned lines.
+void drawerRow(cairo_t* cr, const ArtworkSpec& s) {
+    Rgb a = hsv(unit(s.seed, 0), 0.35, 0.3), b = hsv(unit(s.seed, 0), 0.5, 0.16);
+    gfx::CairoPattern pattern(cairo_pattern_create_linear(0, 0, s.width, 0));
+    cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
+    cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    const double x = s.height * 0.1, y = s.height * 0.1, w = s.width * 0.42, h = s.height * 0.42;
+    badge(cr, s, x, y, w, h);
+    textIn(cr, s.title, x, y + h * 0.08, w, h * 0.5, true);
+    textIn(cr, s.subtitle, x, y + h * 0.58, w, h * 0.34, false);
 }
 
 std::vector<std::uint8_t> png(cairo_surface_t* surface) {
@@ -206,6 +231,9 @@ std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
     case ArtworkStyle::Weather:
         weather(cr, s);
         text(cr, s, s.title, h * 0.74, h * 0.18, true);
+        break;
+    case ArtworkStyle::DrawerRow:
+        drawerRow(cr, s);
         break;
     case ArtworkStyle::Card:
         gradient(cr, s, 0.8);

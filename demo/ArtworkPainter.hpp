@@ -7,7 +7,9 @@
 
 namespace demo {
 
-enum class ArtworkStyle { Cover, Portrait, Logo, Wallpaper, Weather, Card };
+// DrawerRow: a channel's row in the client's drawer, its logo badge on the left over a dark band
+// (the client writes what is on air right-aligned over the rest).
+enum class ArtworkStyle { Cover, Portrait, Logo, Wallpaper, Weather, Card, DrawerRow };
 
 struct ArtworkSpec {
     ArtworkStyle style = ArtworkStyle::Card;

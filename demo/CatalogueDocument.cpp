@@ -56,8 +56,10 @@ void addStation(pugi::xml_node root, const Channel& channel, const DemoLinks& li
     // Wallpapers for the common phone and tablet screens (see the client's fitting rule).
     for (auto [w, h] : {std::pair{692, 1264}, {640, 1136}, {750, 1334}, {768, 1024}, {1536, 2048}})
         addImage(images, "AppBackground", w, h, links.artwork("wallpaper", channel.slug, w, h));
-    addImage(images, "AppDrawerBackground", 640, 1136,
-             links.artwork("wallpaper", channel.slug + "-drawer", 640, 1136));
+    // The drawer row's picture at the size of a row on a double-density phone (184 by 87 points):
+    // the client shows it at half its pixel size there and at its pixel size on a tablet.
+    addImage(images, "AppDrawerBackground", DrawerRowWidth, DrawerRowHeight,
+             links.artwork("drawer", channel.slug, DrawerRowWidth, DrawerRowHeight, "png"));
     addImage(images, "AppMainBackgroundPhone", 640, 1136,
              links.artwork("wallpaper", channel.slug + "-main", 640, 1136));
     addImage(images, "CommercialImage", 231, 130, links.artwork("commercial", channel.slug, 231, 130));

@@ -102,8 +102,8 @@ void KRViewController::requestMoreTimelineEntries() {
     outlets_.timelineContainer->animateLoading(true);
     pastElementsInFlight_ = true;
     auto weak = weakSelf();
-    // A failed request never answers: after the HTTP client's own time-out the spinner stops and
-    // the next scroll to the oldest end asks again.
+    // A failed request answers with no timeline, which stops the spinner, and the next scroll to the
+    // oldest end asks again; the timer is only a last guard.
     pastElementsTimer_.cancel();
     pastElementsTimer_ = platform::RunLoop::main().after(PastElementsTimeout, [weak] {
         auto self = weak.lock();

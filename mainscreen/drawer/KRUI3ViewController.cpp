@@ -76,6 +76,20 @@ void KRUI3ViewController::prepareUI() {
         ui::Rect frame = content->frame();
         content->setFrame({frame.origin, {frame.width(), frame.height() - ShortPhoneContentReduction}});
     }
+    // The layout's button row is made for a phone's titles: a tablet's would be cut off, so the row
+    // grows and the title and the pages move down by as much (the pages get shorter).
+    if (auto buttons = channelButtonContainer.lock(); buttons && ui::isTablet()) {
+        const double grow = TabletButtonTitleY + TabletButtonTitleHeight - buttons->frame().height();
+        if (grow > 0) {
+            ui::Rect row = buttons->frame();
+            buttons->setFrame({row.origin, {row.width(), row.height() + grow}});
+            if (titles) titles->setFrame(titles->frame().offsetBy(0, grow));
+            if (content) {
+                ui::Rect frame = content->frame();
+                content->setFrame({{frame.x(), frame.y() + grow}, {frame.width(), frame.height() - grow}});
+            }
+        }
+    }
 
     timelineModel_ = std::make_shared<KRChannelTimelineModel>();
     if (content) content->setModel(timelineModel_);

@@ -48,11 +48,12 @@ public:
     static constexpr double ShortPhoneContentReduction = 88;
     static constexpr double ShortPhoneTitleHeight = 57;
     static constexpr double LoadingIndicatorSide = 80;
+    // The top buttons' titles lie in this band of their row (tablets: lower and taller); on a
+    // tablet the row grows to hold it.
+    static constexpr double ButtonTitleY = 30, ButtonTitleHeight = 20;
+    static constexpr double TabletButtonTitleY = 64, TabletButtonTitleHeight = 40;
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
-    // An older-entries request that has not answered by then is given up: its spinner stops and the
-    // next pull asks again. The service never answers a failed request.
-    static constexpr platform::Seconds HistoryRequestTimeout = 20.0;
 
     ~KRUI3ViewController() override;
     std::string className() const override { return "KRUI3ViewController"; }
@@ -176,21 +177,14 @@ public:
     bool processingTimeline() const { return processingTimeline_; }
     bool ads() const { return ads_; }
     int timelineUpdateCount() const { return timelineUpdateCount_; }
-    bool historyRequestInFlight() const { return historyRequest_.has_value(); }
+    bool historyRequestInFlight() const { return historyRequestInFlight_; }
 
 private:
-    struct HistoryRequest {
-        unsigned id = 0;
-        std::weak_ptr<KRChannelInfo> channel;
-        platform::TimerHandle timeout;
-    };
-
     std::shared_ptr<KRUI3ViewController> self();
     std::weak_ptr<KRUI3ViewController> weakSelf();
     void channelListProvided(const std::optional<KRChannelList>& channels);
-    void endHistoryRequest();
     void applyNowPlayingArtwork();
-    void historyAnswered(unsigned id, const std::shared_ptr<KRChannelInfo>& channel,
+    void historyAnswered(const std::shared_ptr<KRChannelInfo>& channel,
                          const std::shared_ptr<KRTimeline>& timeline);
     std::shared_ptr<KRChannelInfo> selectedChannel() const;
     bool isVirtualChannel(const std::shared_ptr<KRChannelInfo>& channel) const;
@@ -203,8 +197,9 @@ private:
     int timelineUpdateCount_ = 0;
     bool ads_ = false;
     ui::Point channelDragStartPoint_;
-    std::optional<HistoryRequest> historyRequest_;
-    unsigned historyRequestCount_ = 0;
+    // Every older-entries request answers (with no timeline when it fails, within the HTTP
+    // client's own time-out), so the flag needs no timer of its own.
+    bool historyRequestInFlight_ = false;
     // The newest page, kept until its artwork is taken for the lock screen.
     std::shared_ptr<KRContentImageView> artworkView_;
     platform::TimerHandle artworkTimer_;

@@ -18,6 +18,7 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 // Four slots share the button row; "Send inn" takes the rightmost.
 constexpr double kSlotShare = 0.25;
 constexpr int kRezazSlot = 3;
-// The title under each button (tablets: lower and taller).
-constexpr double kTitleY = 30, kTitleHeight = 20, kTabletTitleY = 64, kTabletTitleHeight = 40;
 // The Speak Up panel inside the popup (tablets in brackets): (0, 140, 320, 300) [(0, 280, 768, 600)].
 const ui::Rect kRezazFrame{0, 140, 320, 300}, kTabletRezazFrame{0, 280, 768, 600};
 const ui::Rect kRezazHostFrame{0, 0, 100, 100};
@@ -75,12 +74,16 @@ std::shared_ptr<UIButtonWithBlock> KRUI3ViewController::addButtonToContainer(ui:
                                                                              const std::string& title,
                                                                              const std::string& icon) {
     const double c = size.width;
+    const bool tablet = ui::isTablet();
+    const double titleY = tablet ? TabletButtonTitleY : ButtonTitleY;
+    // The whole square takes taps, but the icon is centred in the band above the title: centred in
+    // the square it would sit under the title's text.
     auto button = ui::make<UIButtonWithBlock>(ui::Rect{x, 0, c, c});
     button->setImage(ui::Image::named(icon));
+    button->setContentEdgeInsets({.bottom = std::max(0.0, c - titleY)});
     container.addSubview(button);
-    const bool tablet = ui::isTablet();
-    auto label = ui::make<ui::Label>(
-        ui::Rect{x, tablet ? kTabletTitleY : kTitleY, c, tablet ? kTabletTitleHeight : kTitleHeight});
+    auto label =
+        ui::make<ui::Label>(ui::Rect{x, titleY, c, tablet ? TabletButtonTitleHeight : ButtonTitleHeight});
     label->setText(title);
     label->setTextAlignment(ui::TextAlignment::Center);
     UILabelLabelWithStyle::setStyle(*label, "MenuTitle");

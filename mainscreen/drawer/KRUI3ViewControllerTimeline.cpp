@@ -122,7 +122,7 @@ void KRUI3ViewController::requestMoreTimelineEntries() {
         if (auto thumbs = timelineContainer.lock()) thumbs->didUpdateContent();
         return;
     }
-    if (historyRequest_) {
+    if (historyRequestInFlight_) {
         platform::log("Older entries already requested");
         return;
     }
@@ -133,32 +133,20 @@ void KRUI3ViewController::requestMoreTimelineEntries() {
     // oldest entry shown, it would answer only entries already shown.
     if (from) from = platform::addMinutes(*from, -KROnAirTimelineParser::PastElementsLookAheadMinutes);
 
-    unsigned id = ++historyRequestCount_;
+    historyRequestInFlight_ = true;
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
-    historyRequest_ =
-        HistoryRequest{id, channel, platform::RunLoop::main().after(HistoryRequestTimeout, [weak, id] {
-                           auto screen = weak.lock();
-                           if (!screen || !screen->historyRequest_ || screen->historyRequest_->id != id)
-                               return;
-                           platform::log("Older entries: no answer, given up");
-                           screen->endHistoryRequest();
-                       })};
     KRChannelProvider::sharedProvider()->requestPastElementsForChannel(
-        channel, from, [weak, id, channel](const std::shared_ptr<KRTimeline>& timeline) {
-            if (auto screen = weak.lock()) screen->historyAnswered(id, channel, timeline);
+        channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+            if (auto screen = weak.lock()) screen->historyAnswered(channel, timeline);
         });
 }
 
-void KRUI3ViewController::endHistoryRequest() {
-    if (historyRequest_) historyRequest_->timeout.cancel();
-    historyRequest_.reset();
-    if (auto thumbs = timelineContainer.lock()) thumbs->didUpdateContent();
-}
-
-void KRUI3ViewController::historyAnswered(unsigned id, const std::shared_ptr<KRChannelInfo>& channel,
+void KRUI3ViewController::historyAnswered(const std::shared_ptr<KRChannelInfo>& channel,
                                           const std::shared_ptr<KRTimeline>& timeline) {
-    if (historyRequest_ && historyRequest_->id == id) endHistoryRequest();
-    // A late answer still adds its entries to the channel it was asked for.
+    historyRequestInFlight_ = false;
+    if (auto thumbs = timelineContainer.lock()) thumbs->didUpdateContent();
+    // A failed request brings no timeline; an answer after a channel change still adds its
+    // entries to the channel it was asked for.
     if (timeline) mergePastElementsForTimeline(timeline, channel);
 }
 

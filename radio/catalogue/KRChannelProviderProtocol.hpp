@@ -33,7 +33,8 @@ public:
     virtual ui::ImagePtr imageForChannelName(std::string_view name) const = 0;
     virtual std::optional<std::string> channelNameForId(std::int32_t channelId) const = 0;
     virtual void updateMetadataNow() = 0;
-    // Entries before fromTime (now when absent); the block may never run when the request fails.
+    // Entries before fromTime (now when absent); the block runs once, later, on the main thread, with
+    // no timeline when the request fails.
     virtual void requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>& channel,
                                                std::optional<platform::Moment> fromTime,
                                                TimelineBlock completion) = 0;

@@ -4,6 +4,7 @@
 #include "platform/Dispatch.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
@@ -159,7 +160,13 @@ void KRSkoraChannelProvider::requestPastElementsForChannel(const std::shared_ptr
                                                            std::optional<platform::Moment> fromTime,
                                                            TimelineBlock completion) {
     platform::assertMainThread();
-    if (!channel) return;
+    if (!channel) {
+        // Answered like a failed request, so that the caller's spinner stops.
+        platform::RunLoop::main().post([completion = std::move(completion)] {
+            if (completion) completion(nullptr);
+        });
+        return;
+    }
     auto& parser = timelineParser();
     platform::logf("Requesting past elements for %s", channel->channelName.c_str());
     parser.requestPastElementsForChannelID(channel->channelId, fromTime, std::move(completion));

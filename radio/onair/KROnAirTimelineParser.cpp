@@ -55,12 +55,17 @@ void KROnAirTimelineParser::requestPastElementsForChannelID(std::int32_t channel
     const std::string address = client.addressFor(request);
     client.get(std::move(request),
                [channelId, address, completion = std::move(completion)](const net::HttpResponse& response) {
+                   // A failure answers with no timeline, so that the caller's spinner stops; nothing
+                   // is rescheduled: the screens ask again on the listener's next pull.
                    if (!response.ok()) {
-                       // Nothing is rescheduled: the screens simply allow a later attempt.
                        platform::log("Metadata operation failed. Rescheduling");
+                       if (completion) completion(nullptr);
                        return;
                    }
-                   if (!response.hasData()) return; // the client has logged the status
+                   if (!response.hasData()) { // the client has logged the status
+                       if (completion) completion(nullptr);
+                       return;
+                   }
                    platform::logf("PasElements url = %s", address.c_str());
                    KRMetadataParser parser;
                    parser.parseMetaData(response.body);

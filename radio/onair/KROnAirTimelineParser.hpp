@@ -18,7 +18,8 @@ public:
 
     // Answers before returning.
     void requestTimelineForChannelID(std::int32_t channelId, const TimelineBlock& completion) const;
-    // Answers later on the main thread; never when the request fails or the answer carries no data.
+    // Answers once, later, on the main thread: with the past entries (empty when the body cannot be
+    // read), or with no timeline when the request fails or the answer carries no data.
     void requestPastElementsForChannelID(std::int32_t channelId, std::optional<platform::Moment> fromTime,
                                          TimelineBlock completion) const;
 };

@@ -8,6 +8,7 @@
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "radio/onair/KRProgramElement.hpp"
 #include "ui/Screen.hpp"
@@ -77,6 +78,7 @@ protected:
         KRImageCache::resetSharedCache();
         KRPlaybackManager::resetSharedManager();
         KRAnalytics::resetSharedManager();
+        KRBackgroundSkinManager::resetSharedManager();
     }
 
     platform::ScopedManualRunLoop loop;
@@ -151,6 +153,7 @@ TEST_F(ChannelDrawerTest, MetadataUpdatesRefreshRowsAndReportTheSelectedChannel)
     element->programName = "Morgenshow";
     channels[2]->currentProgram->element = element;
     channels[3]->currentProgram = nullptr;
+    KRBackgroundSkinManager::sharedManager().setTitleColor("#FFE14D", channels[1]->channelId);
     channels[0]->cachedImage = std::make_shared<QDCachedImage>();
     channels[0]->cachedImage->image = ui::Image::create(ui::Size{10, 10}, 1);
     drawer->updateChannelMetadata({channels[1], channels[2], channels[3]});
@@ -158,6 +161,12 @@ TEST_F(ChannelDrawerTest, MetadataUpdatesRefreshRowsAndReportTheSelectedChannel)
     EXPECT_EQ(rows[1]->trackTitle()->text(), "RUNAWAY");
     EXPECT_EQ(rows[1]->trackArtist()->text(), "Aurora");
     EXPECT_EQ(rows[1]->programTitle()->text(), "");
+    // Every line in the channel's title colour, so that all of them suit its drawer picture.
+    const ui::Color yellow = KRBackgroundSkinManager::titleColorForChannelId(channels[1]->channelId);
+    EXPECT_NE(yellow, KRBackgroundSkinManager::titleColorForChannelId(channels[2]->channelId));
+    EXPECT_EQ(rows[1]->trackTitle()->textColor(), yellow);
+    EXPECT_EQ(rows[1]->trackArtist()->textColor(), yellow);
+    EXPECT_EQ(rows[2]->trackArtist()->textColor(), ui::Color::black()) << "no title colour";
     EXPECT_EQ(rows[2]->programTitle()->text(), "MORGENSHOW");
     EXPECT_EQ(rows[2]->trackTitle()->text(), "");
     EXPECT_EQ(rows[3]->programTitle()->text(), "") << "a channel without a programme";

@@ -110,9 +110,16 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
     EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{
                                   {240, "Send inn"}, {160, "Podkast"}, {80, "Video"}, {0, "Aktuelt"}}));
     for (const auto& view : container.subviews()) {
-        if (std::dynamic_pointer_cast<UIButtonWithBlock>(view))
+        if (auto button = std::dynamic_pointer_cast<UIButtonWithBlock>(view)) {
             EXPECT_EQ(view->frame().size, ui::Size(80, 80));
-        else
+            // The icon sits above its title, not under the title's text.
+            button->layoutSubviews();
+            const ui::Rect icon = button->imageView().frame();
+            EXPECT_GT(icon.height(), 0);
+            EXPECT_LE(icon.maxY(), 30.0);
+            EXPECT_GE(icon.y(), 0.0);
+            EXPECT_DOUBLE_EQ(icon.midX(), 40.0);
+        } else
             EXPECT_EQ((std::pair{view->frame().y(), view->frame().size}),
                       (std::pair{30.0, ui::Size(80, 20)}));
     }
@@ -127,6 +134,24 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
     news->buttonPressed();
     EXPECT_TRUE(log.contains("Opening popup with http://127.0.0.1/news"));
     EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/news");
+}
+
+TEST_F(DrawerControlsTest, OnATabletTheButtonRowGrowsToHoldItsTitlesAndThePagesMoveDown) {
+    show({768, 1024});
+    auto& container = must(screen->channelButtonContainer.lock());
+    const auto& titles = must(screen->channelTitleView.lock());
+    const auto& content = must(screen->contentContainer.lock());
+    screen->createTopButtonsForChannel(nullptr);
+    auto label = std::dynamic_pointer_cast<ui::Label>(container.subviews().back());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->frame(), ui::Rect(576, 64, 192, 40));
+    EXPECT_LE(label->frame().maxY(), container.bounds().height()) << "the title is not cut off";
+    auto button = std::dynamic_pointer_cast<UIButtonWithBlock>(container.subviews().front());
+    ASSERT_TRUE(button);
+    button->layoutSubviews();
+    EXPECT_LE(button->imageView().frame().maxY(), 64.0);
+    EXPECT_GE(titles.frame().y(), container.frame().maxY()) << "the channel title stays clear of the row";
+    EXPECT_DOUBLE_EQ(content.frame().y(), titles.frame().maxY());
 }
 
 TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhileIsNotLost) {

@@ -29,6 +29,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -182,6 +183,27 @@ TEST_F(DrawerScreenTest, APickInTheDrawerChangesStreamLogoWallpaperAndTimeline) 
         EXPECT_EQ(item->channelId, channel->channelId);
 }
 
+TEST_F(DrawerScreenTest, EveryDrawerRowShowsItsChannelsOwnPictureFittingTheRow) {
+    ASSERT_TRUE(started());
+    const auto& rows = screen->channelPicker()->channelItems();
+    ASSERT_GE(rows.size(), 2u);
+    auto loaded = [&] {
+        for (const auto& row : rows)
+            if (!row->channelIcon() || !row->channelIcon()->image()) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(loaded));
+    std::set<std::string> addresses;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row->channelIcon()->frame(), row->bounds()) << row->channelInfo()->channelName;
+        const auto image = row->channelIcon()->image();
+        EXPECT_EQ(image->pixelWidth(), int(row->bounds().width() * 2));
+        EXPECT_EQ(image->pixelHeight(), int(row->bounds().height() * 2));
+        addresses.insert(row->channelInfo()->appDrawerUrl);
+    }
+    EXPECT_EQ(addresses.size(), rows.size()) << "each channel has a picture of its own";
+}
+
 TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
     ASSERT_TRUE(started());
     auto channel = screen->channelPicker()->selectedChannel();
@@ -230,18 +252,22 @@ TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLi
     EXPECT_EQ(pastRequests(), 2u);
 }
 
-TEST_F(DrawerScreenTest, AnOlderEntriesRequestThatNeverAnswersEndsItsSpinner) {
+TEST_F(DrawerScreenTest, AFailedOlderEntriesRequestStopsItsSpinnerAtOnceAndTheNextPullAsksAgain) {
     ASSERT_TRUE(started());
+    auto strip = screen->timelineContainer.lock();
+    ASSERT_NE(strip, nullptr);
+    platform::LogCapture log;
     server->stop();
     pull();
     ASSERT_TRUE(screen->historyRequestInFlight());
-    settle();
-    advance(KRUI3ViewController::HistoryRequestTimeout);
-    EXPECT_FALSE(screen->historyRequestInFlight());
-    auto strip = screen->timelineContainer.lock();
-    ASSERT_NE(strip, nullptr);
     ASSERT_NE(strip->activityIndicator(), nullptr);
+    EXPECT_TRUE(strip->activityIndicator()->isAnimating());
+    // The clock stands still: the failure itself ends the request.
+    ASSERT_TRUE(waitFor([&] { return !screen->historyRequestInFlight(); }));
+    EXPECT_TRUE(log.contains("Metadata operation failed"));
     EXPECT_FALSE(strip->activityIndicator()->isAnimating());
+    pull();
+    EXPECT_EQ(log.count("Requesting past elements from"), 2u);
 }
 
 TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {

@@ -2,6 +2,7 @@
 
 #include "host/GtkWindowHost.hpp"
 #include "platform/RunLoop.hpp"
+#include "ui/AlertOverlay.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/ScrollView.hpp"
 #include "ui/TextField.hpp"
@@ -161,6 +162,7 @@ int GtkInput::keyPressed(void* controller, unsigned keyval, unsigned, unsigned, 
     default:
         break;
     }
+    if (self->alertKey(keyval)) return TRUE;
     if (self->filterKey(controller)) return TRUE;
     auto focused = ui::EditableText::focused();
     if (!focused) {
@@ -185,6 +187,15 @@ int GtkInput::keyPressed(void* controller, unsigned keyval, unsigned, unsigned, 
     default:
         return FALSE;
     }
+}
+
+bool GtkInput::alertKey(unsigned keyval) {
+    auto overlay = ui::AlertOverlay::current();
+    if (!overlay || overlay->rootView() != window_.lock().get()) return false;
+    // The alert is modal: besides its own answers no key reaches the screen under it.
+    if (keyval == GDK_KEY_Escape) overlay->chooseCancel();
+    if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) overlay->chooseDefault();
+    return true;
 }
 
 void GtkInput::keyReleased(void* controller, unsigned, unsigned, unsigned, void* data) {

@@ -3,7 +3,8 @@
 // finger for the tree's touch dispatcher; the wheel and touchpad scroll the scroll view under the
 // pointer (a touchpad lifted while moving decelerates as a released drag does); keys type into the
 // focused text through GTK's input method (accents, compose sequences), and Space (when no text
-// is being edited) and the media keys are the remote play/pause events. Main thread only.
+// is being edited) and the media keys are the remote play/pause events; while an alert shows, Escape
+// and Enter answer it and no other key reaches the screen under it. Main thread only.
 
 #include "ui/Geometry.hpp"
 
@@ -45,6 +46,8 @@ private:
     // The innermost scroll view under the pointer that can move along delta's main axis.
     ui::ScrollView* scrollViewUnderPointer(ui::Point delta) const;
     bool filterKey(void* controller);
+    // Escape and Enter answer an alert shown in this window; while one shows it takes every key.
+    bool alertKey(unsigned keyval);
 
     std::weak_ptr<ui::Window> window_;
     GtkWidget* canvas_;

@@ -9,7 +9,10 @@
 namespace host {
 
 Host::Host(ui::Size size)
-    : window_(std::make_shared<ui::Window>(ui::Rect({0, 0}, size))) {}
+    : window_(std::make_shared<ui::Window>(ui::Rect({0, 0}, size))) {
+    // Alerts go to the window that is shown, headless ones too, so that a screenshot has them.
+    window_->makeKeyWindow();
+}
 
 void Host::tell(std::string_view name) {
     platform::NotificationCenter::defaultCenter().post(std::string(name), nullptr);

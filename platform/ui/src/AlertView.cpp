@@ -1,6 +1,8 @@
 #include "ui/AlertView.hpp"
 
 #include "platform/Log.hpp"
+#include "ui/AlertOverlay.hpp"
+#include "ui/Window.hpp"
 
 #include <algorithm>
 
@@ -36,13 +38,24 @@ void AlertView::show() {
     visible_ = true;
     shown().push_back(shared_from_this());
     platform::logf("Alert: %s", title_.c_str());
+    presentFront();
+}
+
+void AlertView::presentFront() {
+    if (shown().empty()) return;
+    const auto& front = shown().front();
+    if (auto overlay = front->overlay_.lock(); overlay && overlay->superview()) return;
+    if (auto window = Window::keyWindow()) front->overlay_ = AlertOverlay::present(*window, front);
 }
 
 void AlertView::dismissWithButtonIndex(size_t index) {
     auto keep = shared_from_this();
     visible_ = false;
+    if (auto overlay = overlay_.lock()) overlay->removeFromSuperview();
+    overlay_.reset();
     std::erase(shown(), keep);
     if (index < buttons_.size() && buttons_[index].block) buttons_[index].block();
+    presentFront();
 }
 
 std::shared_ptr<AlertView> AlertView::visibleAlert(const std::string& title) {
@@ -56,8 +69,11 @@ std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
 }
 
 void AlertView::dismissAll() {
-    for (auto& alert : shown())
+    for (auto& alert : shown()) {
         alert->visible_ = false;
+        if (auto overlay = alert->overlay_.lock()) overlay->removeFromSuperview();
+        alert->overlay_.reset();
+    }
     shown().clear();
 }
 

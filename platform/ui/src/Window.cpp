@@ -15,6 +15,11 @@ Rect outward(const Rect& r) {
     return {x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0};
 }
 
+std::weak_ptr<Window>& key() {
+    static std::weak_ptr<Window> window;
+    return window;
+}
+
 bool covers(const Rect& outer, const Rect& inner) {
     return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
            outer.maxY() >= inner.maxY();
@@ -40,9 +45,25 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     root_->viewDidAppear(false);
 }
 
+void Window::makeKeyWindow() {
+    key() = std::static_pointer_cast<Window>(shared_from_this());
+}
+
+std::shared_ptr<Window> Window::keyWindow() {
+    return key().lock();
+}
+
 void Window::sendTouch(const Touch& touch) {
     if (!dispatcher_) dispatcher_ = std::make_unique<TouchDispatcher>(weak_from_this());
+    lastTouch_ = touch;
     dispatcher_->dispatch(touch);
+}
+
+void Window::cancelTouches() {
+    if (!dispatcher_ || !dispatcher_->isTracking()) return;
+    Touch cancel = lastTouch_;
+    cancel.phase = TouchPhase::Cancelled;
+    dispatcher_->dispatch(cancel);
 }
 
 void Window::descendantNeedsUpdate(const Rect* dirty) {
@@ -77,6 +98,8 @@ void Window::addDirty(const Rect& rect) {
 void Window::updateIfNeeded() {
     scheduled_ = false;
     inPass_ = true;
+    if (auto front = frontmost_.lock(); front && front->superview() == this && subviews().back() != front)
+        bringSubviewToFront(front.get());
     layoutIfNeeded();
     inPass_ = false;
     if (dirty_.empty()) return;

@@ -240,15 +240,16 @@ TEST_F(ClassicScreenTest, PastEntriesAreFetchedOnceAtATimeAndAFailedFetchStopsIt
     auto channel = screen->channelPicker()->selectedChannel();
     auto spinner = screen->outlets().timelineContainer->activityIndicator();
 
-    // The host stops answering: the request fails and never calls back.
+    // The host stops answering: the request fails and answers with no timeline.
     platform::Settings::shared().set(WebHost, "http://127.0.0.1:1/");
     screen->requestMoreTimelineEntries();
     EXPECT_TRUE(spinner->isAnimating());
     EXPECT_TRUE(screen->pastElementsInFlight());
     screen->requestMoreTimelineEntries(); // no second request while one is out
     EXPECT_EQ(log.count("Requesting past elements from"), 1u);
-    ASSERT_TRUE(loop->runUntil([&] { return log.contains("Metadata operation failed"); }, Patience));
-    loop->advance(KRViewController::PastElementsTimeout);
+    // The clock stands still: the failure's own answer stops the spinner.
+    ASSERT_TRUE(loop->runUntil([&] { return !screen->pastElementsInFlight(); }, Patience));
+    EXPECT_TRUE(log.contains("Metadata operation failed"));
     EXPECT_FALSE(spinner->isAnimating());
     EXPECT_FALSE(screen->pastElementsInFlight());
 

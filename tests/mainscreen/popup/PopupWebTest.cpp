@@ -133,7 +133,9 @@ TEST_F(PopupWebTest, EveryCommandOfThePageReachesItsBlock) {
     // The page never left, and the view kept its address.
     EXPECT_EQ(evaluate("document.title"), "Podkast");
     EXPECT_EQ(popup->webView()->url(), shown);
-    EXPECT_FALSE(popup->webView()->isLoading());
+    // A command's navigation is stopped at its response, after the command has been handed on; the
+    // engine reports the stop a moment later.
+    EXPECT_TRUE(spinUntil([&] { return !popup->webView()->isLoading(); }));
 }
 
 TEST_F(PopupWebTest, CommandsOfInnerFramesAndOtherOriginsAreRefused) {

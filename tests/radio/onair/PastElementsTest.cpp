@@ -1,7 +1,8 @@
 // Past elements from the loopback metadata service: the query with its "d", the order of the
-// entries, and the failures that never call the block.
+// entries, and the failures that answer with no timeline.
 
 #include "PollerTestSupport.hpp"
+#include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
 #include "radio/onair/KROnAirTimelineParser.hpp"
 
@@ -13,23 +14,20 @@ namespace {
 
 class PastElements : public MetadataService {
 protected:
-    // Runs a request and waits for the block; nullptr when it was not called.
-    std::shared_ptr<KRTimeline> request(std::optional<platform::Moment> from, bool expectAnswer = true) {
+    // Runs a request and waits for its answer; fails the test when the block runs before returning,
+    // not at all, or more than once.
+    std::shared_ptr<KRTimeline> request(std::optional<platform::Moment> from) {
         std::shared_ptr<KRTimeline> result;
-        bool called = false;
+        int calls = 0;
         KROnAirTimelineParser().requestPastElementsForChannelID(14, from,
                                                                 [&](const std::shared_ptr<KRTimeline>& t) {
-                                                                    called = true;
+                                                                    ++calls;
                                                                     result = t;
                                                                 });
-        EXPECT_FALSE(called); // never before returning
-        if (expectAnswer) {
-            EXPECT_TRUE(waitFor([&] { return called; }));
-        } else {
-            EXPECT_TRUE(waitFor([&] { return server.hits(onairtest::MetadataPath) == 1; }));
-            loop->runUntil([] { return false; }, std::chrono::milliseconds(200));
-            EXPECT_FALSE(called);
-        }
+        EXPECT_EQ(calls, 0); // never before returning
+        EXPECT_TRUE(waitFor([&] { return calls > 0; }));
+        loop->runUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(calls, 1);
         return result;
     }
 
@@ -87,20 +85,39 @@ TEST_F(PastElements, UnreadableBodyGivesAnEmptyTimeline) {
     EXPECT_TRUE(timeline->items.empty());
 }
 
-TEST_F(PastElements, FailuresNeverCallTheBlockAndScheduleNothing) {
+TEST_F(PastElements, FailuresAnswerOnceWithNoTimelineAndScheduleNothing) {
+    // A short whole-request limit, so that a service that never answers fails within the test.
+    struct ShortLimit {
+        ShortLimit() {
+            net::HttpOptions options;
+            options.totalTimeout = 1;
+            net::HttpClient::setShared(std::make_shared<net::HttpClient>("", options));
+        }
+        ~ShortLimit() { net::HttpClient::setShared(nullptr); }
+    } shortLimit;
     struct Row {
-        int status;
+        const char* name;
+        testsupport::TestRoute route;
         const char* line;
     };
-    for (const Row& row :
-         {Row{204, "HTTP Code = 204"}, Row{500, "Metadata operation failed. Rescheduling"}}) {
-        server.clearLog();
-        answer({.status = row.status});
+    const Row rows[] = {
+        {"no content", {.status = 204}, "HTTP Code = 204"},
+        {"not found", {.status = 404}, "Metadata operation failed. Rescheduling"},
+        {"server error", {.status = 500}, "Metadata operation failed. Rescheduling"},
+        {"cut short",
+         {.body = onairtest::fixtureText(), .cutAfter = 10},
+         "Metadata operation failed. Rescheduling"},
+        {"no answer", {.hang = true}, "Metadata operation failed. Rescheduling"},
+    };
+    for (const Row& row : rows) {
+        answer(row.route);
         platform::LogCapture log;
-        request(std::nullopt, false);
-        EXPECT_TRUE(log.contains(row.line)) << row.status;
-        EXPECT_EQ(loop->pendingTimers(), 0u);
+        EXPECT_EQ(request(std::nullopt), nullptr) << row.name;
+        EXPECT_TRUE(log.contains(row.line)) << row.name;
+        EXPECT_EQ(loop->pendingTimers(), 0u) << row.name;
     }
+    server.stop(); // nothing listens any more
+    EXPECT_EQ(request(std::nullopt), nullptr);
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "speakup/KRFtpManager.hpp"
 #include "speakup/ui/KRSpeakUpViewController.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
+#include "ui/AlertOverlay.hpp"
 #include "ui/AlertView.hpp"
+#include "ui/Button.hpp"
 
 #include <X11/keysym.h>
 #include <cstdlib>
@@ -147,6 +149,14 @@ TEST_F(SpeakUpWindowTest, ARecordedMessageSentByClicksLandsOnTheServer) {
     EXPECT_EQ(*sent, *recording);
     EXPECT_EQ(sent->substr(4, 4), "ftyp") << "an MPEG-4 file";
     EXPECT_TRUE(until([&] { return must(screen.audioButton()).alpha() == 1; })) << "back on the start panel";
+
+    // The thank-you is drawn in the window and answered by a click on its button.
+    auto overlay = ui::AlertOverlay::current();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->titleLabel().text(), "Rezaz");
+    input().click(middleOf(overlay->buttonForIndex(0)));
+    EXPECT_TRUE(until([&] { return ui::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(ui::AlertOverlay::current(), nullptr);
 }
 
 } // namespace

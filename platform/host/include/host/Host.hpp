@@ -1,8 +1,8 @@
 #pragma once
 // What shows a view tree: a desktop window (GtkWindowHost) or nothing at all (HeadlessHost). Both
 // lay the tree out and mark it the same way (ui::Window's update pass), tell the app about its life
-// through the lifecycle notifications of ui/AppEvents.hpp, and save what they show as a PNG.
-// Main thread only.
+// through the lifecycle notifications of ui/AppEvents.hpp, and save what they show as a PNG. The
+// window of the host made last is the key window, where alerts are drawn. Main thread only.
 
 #include "ui/Window.hpp"
 

@@ -35,6 +35,9 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> controller);
     // Hands one finger event to the tree (lays the tree out first).
     void sendTouch(const Touch& touch);
+    // Cancels the finger's sequence in progress, if any: what it touched hears touchesCancelled and
+    // the rest of the sequence goes nowhere (a modal view appeared under the finger).
+    void cancelTouches();
 
     // The host's drawing: called by each pass that has something to redraw.
     void setRedrawHandler(RedrawHandler handler) { redraw_ = std::move(handler); }
@@ -46,6 +49,14 @@ public:
     // Marks the whole window.
     void invalidateAll() { setNeedsDisplay(); }
 
+    // The window alerts go to: the one a host shows (the last made key). nullptr while none is, as
+    // for a bare tree in a test or the headless client before its host exists.
+    void makeKeyWindow();
+    static std::shared_ptr<Window> keyWindow();
+    // A view kept above every other subview of the window (an alert over screens presented after
+    // it): each pass brings it to the front while it is a subview. One at a time.
+    void setFrontmostView(const ViewPtr& view) { frontmost_ = view; }
+
 protected:
     void descendantNeedsUpdate(const Rect* dirty) override;
 
@@ -54,7 +65,9 @@ private:
 
     std::shared_ptr<ViewController> root_;
     std::unique_ptr<TouchDispatcher> dispatcher_;
+    Touch lastTouch_;
     RedrawHandler redraw_;
+    std::weak_ptr<View> frontmost_;
     std::vector<Rect> dirty_;
     bool scheduled_ = false;
     bool inPass_ = false;

@@ -1,14 +1,17 @@
-// The window host on a real X server: size and scale, the pixels it shows, and real pointer and
-// key events reaching the view tree.
+// The window host on a real X server: size and scale, the pixels it shows, real pointer and key
+// events reaching the view tree, and alerts drawn over it (in a headless host's screenshot too).
 
 #include "MainContextWait.hpp"
 #include "PrivateDisplay.hpp"
 #include "TempFolder.hpp"
 #include "XInput.hpp"
 #include "host/GtkWindowHost.hpp"
+#include "host/HeadlessHost.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "render/Renderer.hpp"
 #include "render/TestScreen.hpp"
+#include "ui/AlertOverlay.hpp"
+#include "ui/AlertView.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Button.hpp"
 #include "ui/ScrollView.hpp"
@@ -48,6 +51,7 @@ protected:
     }
 
     void TearDown() override {
+        AlertView::dismissAll();
         if (observer) platform::NotificationCenter::defaultCenter().removeObserver(observer);
         host.reset();
         windowtest::settle(0.05);
@@ -68,6 +72,15 @@ protected:
     std::vector<std::string> notes;
     platform::NotificationCenter::Token observer = 0;
 };
+
+// The colour a window shows at a point, from its retained pixels.
+Color shownAt(const host::GtkWindowHost& host, Point point) {
+    return host.backingStore().image()->pixel(int(point.x * host.scale()), int(point.y * host.scale()));
+}
+
+Point middleOf(const View& view) {
+    return view.convertRectTo(view.bounds(), nullptr).center();
+}
 
 int differingPixels(const Image& a, const Image& b, int tolerance) {
     int count = 0;
@@ -170,7 +183,7 @@ TEST_F(WindowHost, ClosingTellsTheAppItWillTerminate) {
     EXPECT_FALSE(gtk_widget_get_visible(host->gtkWindow()));
 }
 
-TEST_F(WindowHost, WebPagesSitOverTheirViews) {
+TEST_F(WindowHost, WebPagesSitOverTheirViewsAndHideUnderAnAlert) {
     auto web = make<WebView>(Rect(10, 300, 200, 100));
     root->addSubview(web);
     showAndWait();
@@ -184,8 +197,86 @@ TEST_F(WindowHost, WebPagesSitOverTheirViews) {
     EXPECT_EQ(position(), Point(10, 300));
     web->setFrame({40, 120, 200, 100});
     EXPECT_TRUE(waitFor([&] { return position() == Point(40, 120); }));
+    auto alert = std::make_shared<AlertView>("Rezaz", "Takk for ditt bidrag");
+    alert->setCancelButton("Ok");
+    alert->show();
+    EXPECT_TRUE(waitFor([&] { return !gtk_widget_get_visible(page); })) << "never drawn over the alert";
+    alert->dismissWithButtonIndex(0);
+    EXPECT_TRUE(waitFor([&] { return gtk_widget_get_visible(page); }));
     web->setHidden(true);
     EXPECT_TRUE(waitFor([&] { return !gtk_widget_get_visible(page); }));
+}
+
+TEST_F(WindowHost, AnAlertIsDrawnAndAClickOnItsButtonAnswersItAndNothingElse) {
+    // A screen-wide button: any click that gets through the cover lands on it.
+    int underTaps = 0;
+    auto under = make<Button>(root->bounds());
+    under->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++underTaps; });
+    root->addSubview(under);
+    showAndWait();
+    windowtest::XInput input(*host);
+    std::vector<std::string> chosen;
+    auto alert = std::make_shared<AlertView>(
+        "Leter etter nettverk", "En internett-tilkobling er nødvendig for å streame direktesendt radio");
+    alert->setCancelButton("Ok", [&] { chosen.push_back("Ok"); });
+    alert->addButton("Gå til podcasts", [&] { chosen.push_back("podcasts"); });
+    alert->show();
+    ASSERT_TRUE(waitFor([&] { return host->window()->dirtyRects().empty() && AlertOverlay::current(); }));
+    windowtest::settle(0.1);
+    auto overlay = AlertOverlay::current();
+    const Point cover{20, 20};
+    EXPECT_LT(shownAt(*host, cover).red, 0.8) << "the screen is dimmed";
+    EXPECT_GT(shownAt(*host, middleOf(overlay->titleLabel()) + Point{0, -14}).red, 0.9) << "the box is light";
+
+    input.click(cover);
+    windowtest::settle(0.2);
+    EXPECT_EQ(underTaps, 0) << "the cover takes the click";
+    EXPECT_TRUE(chosen.empty());
+
+    input.click(middleOf(*overlay->buttonForIndex(1)));
+    ASSERT_TRUE(waitFor([&] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen, std::vector<std::string>{"podcasts"});
+    EXPECT_EQ(AlertOverlay::current(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return shownAt(*host, cover).red > 0.95; }))
+        << "the cover is gone from the window";
+    input.click(cover);
+    EXPECT_TRUE(waitFor([&] { return underTaps == 1; }));
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST_F(WindowHost, EscapeAndEnterAnswerQueuedAlerts) {
+    showAndWait();
+    windowtest::XInput input(*host);
+    std::vector<std::string> chosen;
+    for (const char* title : {"Første", "Andre"}) {
+        auto alert = std::make_shared<AlertView>(title, "");
+        alert->setCancelButton("Avbryt", [&chosen, title] { chosen.push_back(title); });
+        alert->show();
+    }
+    input.key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return chosen.size() == 1; }));
+    EXPECT_EQ(AlertOverlay::current()->titleLabel().text(), "Andre");
+    input.key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return chosen.size() == 2; }));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Første", "Andre"}));
+    EXPECT_EQ(AlertOverlay::current(), nullptr);
+}
+
+TEST(HeadlessAlert, ShowsInTheHeadlessWindowsScreenshot) {
+    testsupport::TempFolder folder;
+    host::HeadlessHost headless(host::PhoneSize, 1);
+    headless.window()->setBackgroundColor(Color::whiteColor());
+    auto alert = std::make_shared<AlertView>("Rezaz", "Takk for ditt bidrag");
+    alert->setCancelButton("Ok");
+    alert->show();
+    ASSERT_TRUE(headless.saveScreenshot(folder.file("alert.png")));
+    ASSERT_NE(AlertOverlay::current(), nullptr);
+    const Rect box = AlertOverlay::current()->box().frame();
+    AlertView::dismissAll();
+    ImagePtr shot = Image::fromFile(folder.file("alert.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_LT(shot->pixel(20, 20).red, 0.8) << "the screen is dimmed";
+    EXPECT_GT(shot->pixel(int(box.midX()), int(box.minY()) + 6).red, 0.9) << "the box is light";
 }
 
 } // namespace
