@@ -3,6 +3,9 @@
 // follows), each over a timeline of 24 entries with their pictures. Each iteration is one frame
 // (the offset moved, then the window's update pass with its redraw); median and p99 are reported in
 // milliseconds against the display's budget of 16.7 ms.
+//
+// SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR, so that two builds can be
+// compared pixel by pixel (outside the timed part of the frame).
 
 #include "mainscreen/classic/KRViewController.hpp"
 #include "net/NetworkMonitor.hpp"
@@ -17,6 +20,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,7 +52,8 @@ struct ClassicScreen {
     explicit ClassicScreen(ui::Size size)
         : screen(size, 2)
         , window(ui::make<ui::Window>(ui::Rect({0, 0}, size))) {
-        net::NetworkMonitor::setFactory([](const std::string&) { return std::make_shared<net::ManualNetworkMonitor>(); });
+        net::NetworkMonitor::setFactory(
+            [](const std::string&) { return std::make_shared<net::ManualNetworkMonitor>(); });
         controller->setChannelProvider(std::make_shared<SilentProvider>());
         window->addSubview(controller->view());
         KRTimelineItemList items;
@@ -67,7 +73,8 @@ struct ClassicScreen {
         controller->updateBandScrollerWithTimeline(items, nullptr);
         controller->revealUI();
         store.resize(window->bounds().size, 2);
-        window->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
+        window->setRedrawHandler(
+            [this](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
         window->updateIfNeeded();
         store.redrawAll(*window);
     }
@@ -77,14 +84,23 @@ struct ClassicScreen {
     }
 };
 
-template <class Frame> void runFrames(benchmark::State& state, ClassicScreen& classic, Frame frame) {
+template <class Frame>
+void runFrames(benchmark::State& state, const std::string& label, ClassicScreen& classic, Frame frame) {
     std::vector<double> ms;
     ms.reserve(Frames);
+    const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         frame();
         classic.window->updateIfNeeded();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (frames && ms.size() % 60 == 0) {
+            state.PauseTiming();
+            classic.store.image()->writePng(std::string(frames) + "/" + label + "-" +
+                                            std::to_string(ms.size()) + ".png");
+            state.ResumeTiming();
+        }
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
@@ -108,7 +124,7 @@ void bandPaging(benchmark::State& state, ui::Size size) {
     ClassicScreen classic(size);
     auto& band = *classic.controller->bandImageScroller();
     Sweep sweep{0, size.width / 12}; // a page turn over a dozen frames
-    runFrames(state, classic, [&] {
+    runFrames(state, "band-" + std::to_string(int(size.width)), classic, [&] {
         band.setContentOffset({sweep.next(band.contentSize().width - band.frame().width()), 0});
     });
 }
@@ -117,15 +133,23 @@ void stripScrolling(benchmark::State& state, ui::Size size) {
     ClassicScreen classic(size);
     auto& strip = *classic.controller->outlets().timelineScrollView;
     Sweep sweep{0, 6};
-    runFrames(state, classic, [&] {
+    runFrames(state, "strip-" + std::to_string(int(size.width)), classic, [&] {
         strip.setContentOffset({sweep.next(strip.contentSize().width - strip.frame().width()), 0});
     });
 }
 
-void BM_BandPagingPhone(benchmark::State& state) { bandPaging(state, {320, 568}); }
-void BM_BandPagingTablet(benchmark::State& state) { bandPaging(state, {768, 1024}); }
-void BM_StripScrollingPhone(benchmark::State& state) { stripScrolling(state, {320, 568}); }
-void BM_StripScrollingTablet(benchmark::State& state) { stripScrolling(state, {768, 1024}); }
+void BM_BandPagingPhone(benchmark::State& state) {
+    bandPaging(state, {320, 568});
+}
+void BM_BandPagingTablet(benchmark::State& state) {
+    bandPaging(state, {768, 1024});
+}
+void BM_StripScrollingPhone(benchmark::State& state) {
+    stripScrolling(state, {320, 568});
+}
+void BM_StripScrollingTablet(benchmark::State& state) {
+    stripScrolling(state, {768, 1024});
+}
 BENCHMARK(BM_BandPagingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandPagingTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripScrollingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
-// Frame cost of the drawer screen while the listener drags its thumbnail strip (320 x 568 points
-// at scale 2): each frame moves the strip by a few points, the coupling moves the content pages
-// and the titles with it, and the window lays out and redraws what changed. 600 frames over a
-// timeline of thirty entries with built-in pictures; median and p99 in milliseconds against the
-// display's 16.7 ms budget.
+// Frame cost of the drawer screen while the listener drags its thumbnail strip, at phone (320 x 568
+// points) and tablet (768 x 1024) sizes at scale 2: each frame moves the strip by a few points, the
+// coupling moves the content pages and the titles with it, and the window lays out and redraws what
+// changed. 600 frames over a timeline of thirty entries with built-in pictures; median and p99 in
+// milliseconds against the display's 16.7 ms budget.
+//
+// SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR (outside the timed part).
 
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/ManualRunLoop.hpp"
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,12 +55,12 @@ struct StillProvider : KRSkoraChannelProvider {
     UpdatedChannelsBlock updates;
 };
 
-void BM_DrawerTimelineScroll(benchmark::State& state) {
+void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
     platform::ScopedManualRunLoop loop;
-    ui::ScopedScreen phone{ui::Size{320, 568}, 2};
+    ui::ScopedScreen screenSize{size, 2};
     auto provider = std::make_shared<StillProvider>();
     KRChannelProvider::setSharedProvider(provider);
-    auto window = ui::make<ui::Window>(ui::Rect(0, 0, 320, 568));
+    auto window = ui::make<ui::Window>(ui::Rect({0, 0}, size));
     render::BackingStore store;
     store.resize(window->bounds().size, 2);
     window->setRedrawHandler([&](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
@@ -77,6 +81,7 @@ void BM_DrawerTimelineScroll(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(Frames);
     double x = end;
+    const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         x = x <= 0 ? end : x - Step;
@@ -84,6 +89,12 @@ void BM_DrawerTimelineScroll(benchmark::State& state) {
         window->updateIfNeeded();
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (frames && ms.size() % 60 == 0) {
+            state.PauseTiming();
+            store.image()->writePng(std::string(frames) + "/drawer-" + std::to_string(int(size.width)) + "-" +
+                                    std::to_string(ms.size()) + ".png");
+            state.ResumeTiming();
+        }
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
@@ -91,7 +102,14 @@ void BM_DrawerTimelineScroll(benchmark::State& state) {
     window->setRootViewController(nullptr);
     KRChannelProvider::setSharedProvider(nullptr);
 }
-BENCHMARK(BM_DrawerTimelineScroll)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+void BM_DrawerTimelineScrollPhone(benchmark::State& state) {
+    drawerTimelineScroll(state, {320, 568});
+}
+void BM_DrawerTimelineScrollTablet(benchmark::State& state) {
+    drawerTimelineScroll(state, {768, 1024});
+}
+BENCHMARK(BM_DrawerTimelineScrollPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawerTimelineScrollTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

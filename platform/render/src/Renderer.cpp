@@ -1,11 +1,13 @@
 #include "render/Renderer.hpp"
 
 #include "platform/Log.hpp"
+#include "render/RasterCache.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace render {
 
@@ -35,6 +37,10 @@ void roundedPath(cairo_t* cr, const Rect& r, double radius, unsigned corners) {
     cairo_arc(cr, r.minX() + tl, r.minY() + tl, tl, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
 }
+
+// Kept rasters larger than this many device pixels a side (a whole panel with a shadow at a large
+// scale) are not worth their memory; such views are drawn directly.
+constexpr double MaxRasterSide = 4096;
 
 bool visible(const View& view) {
     return !view.isHidden() && view.alpha() >= 0.01;
@@ -71,10 +77,16 @@ Rect paintedExtent(const View& view) {
 }
 
 // Whether a subview can paint inside clip. A container that does not clip may hold subviews
-// anywhere (a zero-size group is common), so only leaves and clipping views are judged by area.
+// anywhere (a zero-size group is common), so it is judged by what its subviews can cover; under a
+// transform other than the identity that is not worked out.
 bool mayPaintInside(const View& sub, const Rect& clip) {
-    if (!sub.clipsToBounds() && !sub.subviews().empty()) return true;
-    return clip.intersects(paintedArea(sub));
+    if (sub.clipsToBounds() || sub.subviews().empty()) return clip.intersects(paintedArea(sub));
+    if (!sub.transform().isIdentity()) return true;
+    const Rect frame = sub.frame();
+    const Rect extent =
+        paintedExtent(sub).offsetBy(frame.x() - sub.bounds().x(), frame.y() - sub.bounds().y());
+    const double spread = sub.layer().shadowSpread() + 1;
+    return clip.intersects(extent.insetBy(-spread, -spread));
 }
 
 // Moves cr from a superview's bounds coordinates into the subview's.
@@ -198,31 +210,66 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) 
     }
 }
 
-void paintView(cairo_t* cr, const View& view) {
-    const ui::Layer& layer = view.layer();
-    // Taken before any group of this view's own, which would start empty.
-    Backdrop backdrop;
-    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) backdrop = blurredBackdrop(cr, *blur);
-    bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
-    bool mask = layer.mask != nullptr;
-    if (!shadow && !mask && view.alpha() >= 1) {
-        paintContent(cr, view, backdrop);
-        return;
+// The device pixels that cover a rectangle of cr's user space.
+Rect deviceBox(const cairo_matrix_t& m, const Rect& r) {
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+        left = std::min(left, xs[i]);
+        top = std::min(top, ys[i]);
+        right = std::max(right, xs[i]);
+        bottom = std::max(bottom, ys[i]);
     }
-    // Every group of this view covers only where the view can paint: a group as large as the
-    // window, masked once per shadow copy, would cost far more than the view itself.
-    const Rect extent = paintedExtent(view);
-    const double spread = shadow ? layer.shadowSpread() : 0;
-    cairo_save(cr);
-    cairo_pattern_t* content = nullptr;
+    left = std::floor(left);
+    top = std::floor(top);
+    return {left, top, std::ceil(right) - left, std::ceil(bottom) - top};
+}
+
+// What draw paints inside area, as a pattern for cr, like a group of cr's. A group stops at the
+// edge of cr's target; a shadow moves content, so a view's shadow at the edge of the window must
+// be made from the content beyond that edge too, as it is when the view lies wholly inside.
+cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::function<void(cairo_t*)>& draw) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Rect box = deviceBox(m, area);
+    if (!(box.width() > 0 && box.height() > 0) || box.width() > MaxRasterSide || box.height() > MaxRasterSide)
+        return cairo_pattern_create_rgba(0, 0, 0, 0);
+    gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(box.width()),
+                                                         static_cast<int>(box.height())));
+    cairo_surface_set_device_offset(surface, -box.x(), -box.y());
     {
-        // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
-        // content must be drawn that much beyond the clip, or its edges would shift in blank.
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-        Rect area = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-spread, -spread).intersection(extent);
+        gfx::CairoContext c(surface);
+        // No clip beyond the surface's own edges: a clip changes how Cairo rounds the edges of
+        // what it draws by a step or two, and pixels must not depend on where the group ends.
+        cairo_set_matrix(c, &m);
+        draw(c);
+    }
+    cairo_surface_flush(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
+}
+
+// Draws the view's layer as one group (content, mask, shadow) and makes it cr's source, under a clip
+// to where the group can have pixels.
+void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop, const Rect& extent) {
+    const ui::Layer& layer = view.layer();
+    const bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
+    const double spread = shadow ? layer.shadowSpread() : 0;
+    // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
+    // content must be drawn that much beyond the clip, or its edges would shift in blank.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    // One point more for the filter taps of the shadow's copies at fractions of a pixel.
+    const double reach = spread > 0 ? spread + 1 : 0;
+    const Rect area = Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-reach, -reach).intersection(extent);
+    const Rect composite = extent.insetBy(-spread, -spread);
+    cairo_pattern_t* content = nullptr;
+    if (spread > 0) {
+        content = drawBeyondTarget(cr, area, [&](cairo_t* c) { paintContent(c, view, backdrop); });
+    } else {
         cairo_save(cr);
-        if (spread > 0) cairo_reset_clip(cr);
         cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
         cairo_clip(cr);
         cairo_push_group(cr);
@@ -230,27 +277,130 @@ void paintView(cairo_t* cr, const View& view) {
         content = cairo_pop_group(cr);
         cairo_restore(cr);
     }
-    Rect composite = extent.insetBy(-spread, -spread);
+    if (layer.mask) {
+        auto maskContent = [&](cairo_t* c) {
+            cairo_push_group(c);
+            enterSubview(c, *layer.mask);
+            paintView(c, *layer.mask);
+            cairo_pattern_t* maskPattern = cairo_pop_group(c);
+            cairo_set_source(c, content);
+            cairo_mask(c, maskPattern);
+            cairo_pattern_destroy(maskPattern);
+        };
+        cairo_pattern_t* masked = nullptr;
+        if (spread > 0) {
+            masked = drawBeyondTarget(cr, area, maskContent);
+        } else {
+            cairo_save(cr);
+            cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
+            cairo_clip(cr);
+            cairo_push_group(cr);
+            maskContent(cr);
+            masked = cairo_pop_group(cr);
+            cairo_restore(cr);
+        }
+        cairo_pattern_destroy(content);
+        content = masked;
+    }
     cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
     cairo_clip(cr);
-    if (mask) {
-        cairo_push_group(cr);
-        enterSubview(cr, *layer.mask);
-        paintView(cr, *layer.mask);
-        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
-        cairo_push_group(cr);
-        cairo_set_source(cr, content);
-        cairo_mask(cr, maskPattern);
-        cairo_pattern_destroy(content);
-        cairo_pattern_destroy(maskPattern);
-        content = cairo_pop_group(cr);
-    }
     cairo_push_group(cr);
     if (shadow) paintShadow(cr, layer, content);
     cairo_set_source(cr, content);
     cairo_paint(cr);
     cairo_pattern_destroy(content);
     cairo_pop_group_to_source(cr);
+}
+
+bool containsBlur(const View& view) {
+    if (dynamic_cast<const ui::BlurView*>(&view)) return true;
+    for (const auto& sub : view.subviews())
+        if (containsBlur(*sub)) return true;
+    return false;
+}
+
+// Draws the view from its kept raster, keeping one first when the view drew the same way last
+// time; false when it should be drawn directly.
+bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
+    if (!RasterCache::isEnabled()) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const RasterKey key = RasterKey::of(view, m);
+    // At a fraction of a pixel a kept raster can round an edge pixel or two by a few steps more
+    // than drawing again does; such positions are passing frames of a scroll, drawn directly.
+    if (key.phaseX != 0 || key.phaseY != 0) return false;
+    RasterCache& cache = RasterCache::shared();
+    const bool steady = cache.isSteady(view, key);
+    // Also records the key: a view seen twice in a row with one key is kept the second time.
+    const RasterCache::Raster* raster = cache.find(view, key);
+    const Rect composite = extent.insetBy(-view.layer().shadowSpread(), -view.layer().shadowSpread());
+    if (!raster) {
+        // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
+        // change inside it can make its raster stale.
+        if ((!steady && !view.layer().shouldRasterize) || containsBlur(view)) return false;
+        // The whole layer, in device pixels whose grid is the one cr draws on.
+        const Rect box = deviceBox(m, composite);
+        const double left = box.x(), top = box.y(), width = box.width(), height = box.height();
+        if (!(width > 0 && height > 0) || width > MaxRasterSide || height > MaxRasterSide) return false;
+        gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                             static_cast<int>(height)));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
+        {
+            gfx::CairoContext c(surface);
+            cairo_matrix_t shifted = m;
+            shifted.x0 -= left;
+            shifted.y0 -= top;
+            cairo_set_matrix(c, &shifted);
+            layerGroupToSource(c, view, {}, extent);
+            cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(c);
+        }
+        cairo_surface_flush(surface);
+        cache.store(view, key, {std::move(surface), left - m.x0, top - m.y0});
+        raster = cache.find(view, key);
+        if (!raster) return false;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    // Whole pixels: the key holds the fraction, so the sum is whole up to rounding noise.
+    cairo_set_source_surface(cr, raster->surface, std::round(m.x0 + raster->offsetX),
+                             std::round(m.y0 + raster->offsetY));
+    cairo_paint_with_alpha(cr, view.alpha());
+    cairo_restore(cr);
+    return true;
+}
+
+void paintView(cairo_t* cr, const View& view) {
+    const ui::Layer& layer = view.layer();
+    // Taken before any group of this view's own, which would start empty.
+    Backdrop backdrop;
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) backdrop = blurredBackdrop(cr, *blur);
+    bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
+    bool mask = layer.mask != nullptr;
+    if (!shadow && !mask && view.alpha() >= 1 && !layer.shouldRasterize) {
+        paintContent(cr, view, backdrop);
+        return;
+    }
+    // Every group of this view covers only where the view can paint: a group as large as the
+    // window, masked once per shadow copy, would cost far more than the view itself.
+    const Rect extent = paintedExtent(view);
+    cairo_save(cr);
+    // A view that asks to be rasterised is a bitmap of its own, placed on whole device pixels
+    // wherever a scroll leaves it, so that it is drawn once and not again at every fraction.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (layer.shouldRasterize && m.xy == 0 && m.yx == 0) {
+        m.x0 = std::round(m.x0);
+        m.y0 = std::round(m.y0);
+        cairo_set_matrix(cr, &m);
+    }
+    if ((shadow || mask || layer.shouldRasterize) && !backdrop.image && paintKept(cr, view, extent)) {
+        cairo_restore(cr);
+        return;
+    }
+    layerGroupToSource(cr, view, backdrop, extent);
     cairo_paint_with_alpha(cr, view.alpha());
     cairo_restore(cr);
 }

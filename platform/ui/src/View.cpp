@@ -163,8 +163,23 @@ void View::setHidden(bool hidden) {
     setNeedsDisplayInSuperview();
 }
 
+void View::setClipsToBounds(bool clips) {
+    if (clips == clipsToBounds_) return;
+    clipsToBounds_ = clips;
+    setNeedsDisplayInSuperview();
+}
+
+void View::setMask(std::shared_ptr<View> mask) {
+    layer_.mask = std::move(mask);
+    // The mask shapes the shadow too, beyond the bounds.
+    setNeedsDisplay();
+    setNeedsDisplayInSuperview();
+}
+
 void View::setBackgroundColor(const Color& color) {
     noteAnimatableChange("backgroundColor");
+    // Setting what is already there draws nothing new (highlights are set again on every scroll).
+    if (color == backgroundColor_) return;
     backgroundColor_ = color;
     setNeedsDisplay();
 }
@@ -172,7 +187,9 @@ void View::setBackgroundColor(const Color& color) {
 void View::setBorder(double width, const Color& color) {
     noteAnimatableChange("borderWidth");
     noteAnimatableChange("borderColor");
-    layer_.borderWidth = std::max(0.0, width);
+    width = std::max(0.0, width);
+    if (width == layer_.borderWidth && color == layer_.borderColor) return;
+    layer_.borderWidth = width;
     layer_.borderColor = color;
     setNeedsDisplay();
 }
@@ -186,6 +203,7 @@ void View::setCornerRadius(double radius, unsigned corners) {
 
 void View::setShadow(const Color& color, Size offset, double opacity, double radius) {
     noteAnimatableChange("shadowOpacity");
+    ++displayGeneration_; // the shadow is part of the view's own pixels
     setNeedsDisplayInSuperview();
     layer_.shadowColor = color;
     layer_.shadowOffset = offset;
@@ -201,6 +219,8 @@ void View::setNeedsLayout() {
 
 void View::setNeedsDisplayInRect(const Rect& rect) {
     if (rect.isEmpty()) return;
+    for (View* v = this; v; v = v->superview_)
+        ++v->displayGeneration_;
     View* root = rootView();
     Rect inRoot = root == this ? rect : convertRectTo(rect, nullptr);
     root->descendantNeedsUpdate(&inRoot);

@@ -25,11 +25,16 @@
 #include "radio/images/KRImageCache.hpp"
 #include "radio/images/KRImageQ.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
+#include "render/Renderer.hpp"
 #include "ui/AlertView.hpp"
 #include "ui/Animation.hpp"
 #include "ui/AppEvents.hpp"
+#include "ui/Button.hpp"
+#include "ui/Label.hpp"
 #include "ui/Screen.hpp"
+#include "ui/Window.hpp"
 
+#include <array>
 #include <atomic>
 #include <stdexcept>
 #include <chrono>
@@ -273,6 +278,90 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     screen->hideAdView();
     loop->advance(KRViewController::AdFadeDuration + 0.01);
     EXPECT_FALSE(screen->adContainerView());
+}
+
+// The demo's own ad service end to end: its settings document asks for the first ad 30 s after the
+// scheduler starts and 120 s between ads; its ad server answers the unit with a 640 x 640 picture.
+TEST_F(ClassicScreenTest, TheDemoBannerShowsUnderItsHeaderAndCloseKeepsAdsAwayForTheInterval) {
+    startScreen();
+    auto window = ui::make<ui::Window>(ui::Rect(0, 0, 320, 568)); // impressions count on screen only
+    window->addSubview(screen->view());
+    ASSERT_TRUE(timelineShown());
+    auto& ads = KRAdManager::sharedManager();
+    ASSERT_TRUE(settle([&] { return ads.adBanner() != nullptr; })); // the settings document answered
+    const double activated = loop->now();
+    auto served = [&](std::string_view path) {
+        size_t n = 0;
+        for (const auto& request : server->requests())
+            n += request.path == path;
+        return n;
+    };
+    // Whole seconds on the virtual clock, each tick of the scheduler run and its requests sent.
+    auto advanceTo = [&](double t) {
+        while (loop->now() + 1 <= t) {
+            loop->advance(1);
+            loop->runUntilIdle();
+        }
+    };
+    // Nothing is asked for or shown a second before `due`; at `due` the next ad is fetched and shown.
+    auto expectAdAt = [&](double due, size_t requestsBefore) {
+        advanceTo(due - 1);
+        EXPECT_EQ(served("/ads/request"), requestsBefore);
+        EXPECT_FALSE(screen->adContainerView());
+        advanceTo(due);
+        if (!settle([&] { return screen->adContainerView() != nullptr; })) return false;
+        EXPECT_EQ(served("/ads/request"), requestsBefore + 1);
+        EXPECT_TRUE(ads.googleShowing());
+        return true;
+    };
+
+    ASSERT_TRUE(expectAdAt(activated + 30, 0));
+
+    // Centred on the band's panel: the header strip, then the banner in its holder under it.
+    auto container = screen->adContainerView();
+    const ui::Rect panel = screen->outlets().contentPanel->frame();
+    EXPECT_EQ(container->frame(), ui::Rect(0, panel.y() + (panel.height() - 350) / 2, 320, 350));
+    EXPECT_TRUE(container->isDescendantOf(screen->view().get()));
+    ASSERT_EQ(container->subviews().front(), ads.adBanner());
+    const auto& header = ads.adBanner()->subviews();
+    ASSERT_EQ(header.size(), 2u);
+    auto* title = dynamic_cast<ui::Label*>(header[0].get());
+    auto* close = dynamic_cast<ui::Button*>(header[1].get());
+    ASSERT_TRUE(title && close);
+    EXPECT_EQ(title->text(), "Annonse");
+    EXPECT_EQ(close->titleForState(ui::StateNormal), "Close");
+    EXPECT_EQ(close->frame(), ui::Rect(240, 0, 80, 30));
+    const auto& holder = container->subviews().back();
+    EXPECT_EQ(holder->frame(), ui::Rect(0, 30, 320, 320));
+    ASSERT_EQ(holder->subviews().size(), 1u);
+    EXPECT_EQ(holder->subviews().front(), ads.googleBannerView());
+    ASSERT_TRUE(ads.googleBannerView()->hasAd());
+    EXPECT_EQ(ads.googleBannerView()->ad().image->pixelWidth(), 640);
+    EXPECT_TRUE(settle([&] { return served("/ads/impression") == 1; }));
+
+    // Drawn: the white header strip over the band, and the advertiser's picture under it.
+    ui::ImagePtr shot = render::renderToImage(*container, 1);
+    ASSERT_TRUE(shot);
+    auto pixel = [&](int x, int y) {
+        cairo_surface_flush(shot->surface());
+        const unsigned char* row = cairo_image_surface_get_data(shot->surface()) +
+                                   y * cairo_image_surface_get_stride(shot->surface());
+        return std::array<int, 4>{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    };
+    EXPECT_EQ(pixel(5, 5), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(160, 190)[3], 255);
+
+    // Close: the banner fades out, and the next request and show both wait the 120 s between ads.
+    const double closedAt = loop->now();
+    close->sendTap();
+    EXPECT_FALSE(ads.googleShowing());
+    EXPECT_EQ(ads.showAdAtTime(), closedAt + 120);
+    EXPECT_EQ(ads.dftpRequestTime(), closedAt + 120);
+    loop->advance(KRViewController::AdFadeDuration + 0.01);
+    EXPECT_FALSE(screen->adContainerView());
+    EXPECT_FALSE(container->superview());
+    ASSERT_TRUE(expectAdAt(closedAt + 120, 1));
+    EXPECT_EQ(screen->adContainerView()->subviews().front(), ads.adBanner());
 }
 
 TEST_F(ClassicScreenTest, RemotePlayAndPauseReachTheCurrentStream) {

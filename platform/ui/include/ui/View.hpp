@@ -9,6 +9,7 @@
 #include "ui/Layer.hpp"
 
 #include <cairo.h>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,7 +80,7 @@ public:
     Color backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const Color& color);
     bool clipsToBounds() const { return clipsToBounds_; }
-    void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    void setClipsToBounds(bool clips);
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     int tag() const { return tag_; }
@@ -96,7 +97,7 @@ public:
     void setBorder(double width, const Color& color);
     void setCornerRadius(double radius, unsigned corners = AllCorners);
     void setShadow(const Color& color, Size offset, double opacity, double radius);
-    void setMask(std::shared_ptr<View> mask) { layer_.mask = std::move(mask); }
+    void setMask(std::shared_ptr<View> mask);
     void setShouldRasterize(bool rasterize, double scale = 1);
 
     // The tree.
@@ -131,6 +132,9 @@ public:
     // content changes.
     void setNeedsDisplay() { setNeedsDisplayInRect(bounds_); }
     void setNeedsDisplayInRect(const Rect& rect);
+    // Grows with every mark for display on this view or on any view below it: a renderer that keeps
+    // the pixels of a view reuses them while this stays the same.
+    std::uint64_t displayGeneration() const { return displayGeneration_; }
 
     // Hit testing, in this view's coordinates. Hidden, transparent (alpha < 0.01) and
     // non-interactive views are not hit; subviews front-most first.
@@ -191,6 +195,7 @@ private:
     bool needsLayout_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     unsigned autoresizingMask_ = 0;
+    std::uint64_t displayGeneration_ = 0;
     Layer layer_;
 };
 

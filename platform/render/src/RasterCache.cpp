@@ -1,0 +1,129 @@
+#include "render/RasterCache.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+bool enabled = true;
+
+double fraction(double v) {
+    return v - std::floor(v);
+}
+
+std::size_t sizeOf(cairo_surface_t* surface) {
+    return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+           static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+}
+
+} // namespace
+
+RasterKey RasterKey::of(const ui::View& view, const cairo_matrix_t& m) {
+    RasterKey key;
+    key.generation = view.displayGeneration();
+    key.mask = view.layer().mask.get();
+    key.maskGeneration = key.mask ? key.mask->displayGeneration() : 0;
+    key.xx = m.xx;
+    key.yx = m.yx;
+    key.xy = m.xy;
+    key.yy = m.yy;
+    key.phaseX = fraction(m.x0);
+    key.phaseY = fraction(m.y0);
+    return key;
+}
+
+RasterCache& RasterCache::shared() {
+    static RasterCache cache;
+    return cache;
+}
+
+void RasterCache::setEnabled(bool on) {
+    enabled = on;
+}
+
+bool RasterCache::isEnabled() {
+    return enabled;
+}
+
+RasterCache::Entry* RasterCache::entryFor(const ui::View& view) {
+    auto at = entries_.find(&view);
+    if (at == entries_.end()) return nullptr;
+    // A view that died and left its address to a new one.
+    if (at->second.view.lock().get() != &view) {
+        dropRaster(at->second);
+        entries_.erase(at);
+        return nullptr;
+    }
+    return &at->second;
+}
+
+const RasterCache::Raster* RasterCache::find(const ui::View& view, const RasterKey& key) {
+    if (!enabled) return nullptr;
+    Entry* entry = entryFor(view);
+    if (!entry) {
+        if (entries_.size() >= sweepAt_) {
+            for (auto it = entries_.begin(); it != entries_.end();) {
+                if (!it->second.view.expired()) {
+                    ++it;
+                    continue;
+                }
+                dropRaster(it->second);
+                it = entries_.erase(it);
+            }
+            sweepAt_ = std::max<std::size_t>(64, entries_.size() * 2);
+        }
+        Entry fresh;
+        fresh.view = view.weak_from_this();
+        fresh.key = key;
+        entries_.emplace(&view, std::move(fresh));
+        return nullptr;
+    }
+    entry->lastUse = ++clock_;
+    if (entry->key == key && entry->raster) return entry->raster.get();
+    if (!(entry->key == key)) dropRaster(*entry);
+    entry->key = key;
+    return nullptr;
+}
+
+bool RasterCache::isSteady(const ui::View& view, const RasterKey& key) const {
+    if (!enabled) return false;
+    auto at = entries_.find(&view);
+    return at != entries_.end() && at->second.key == key && !at->second.raster;
+}
+
+void RasterCache::store(const ui::View& view, const RasterKey& key, Raster raster) {
+    if (!enabled || !raster.surface) return;
+    Entry* entry = entryFor(view);
+    if (!entry) return;
+    dropRaster(*entry);
+    entry->key = key;
+    bytes_ += sizeOf(raster.surface);
+    entry->raster = std::make_unique<Raster>(std::move(raster));
+    entry->lastUse = ++clock_;
+    evict();
+}
+
+void RasterCache::clear() {
+    entries_.clear();
+    bytes_ = 0;
+}
+
+void RasterCache::dropRaster(Entry& entry) {
+    if (!entry.raster) return;
+    bytes_ -= sizeOf(entry.raster->surface);
+    entry.raster.reset();
+}
+
+void RasterCache::evict() {
+    while (bytes_ > MaxBytes) {
+        Entry* oldest = nullptr;
+        for (auto& [view, entry] : entries_)
+            if (entry.raster && (!oldest || entry.lastUse < oldest->lastUse)) oldest = &entry;
+        if (!oldest) return;
+        dropRaster(*oldest);
+    }
+}
+
+} // namespace render

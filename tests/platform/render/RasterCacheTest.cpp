@@ -1,0 +1,172 @@
+// Kept rasters of costly views (shadows, masks, rasterised layers): a frame drawn from them has the
+// pixels of drawing every view again, and a change inside a view is never hidden by its raster.
+
+#include "render/RasterCache.hpp"
+
+#include "platform/ManualRunLoop.hpp"
+#include "render/BackingStore.hpp"
+#include "render/Renderer.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/Label.hpp"
+#include "ui/ScrollView.hpp"
+#include "ui/Window.hpp"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ui;
+
+constexpr double Scale = 2;
+
+// Pixels whose channels differ by more than three steps of 255. A view drawn into a group of
+// another size rounds a few antialiased edge pixels by up to three steps (seen on rounded corners
+// at half pixels), which no eye sees; anything stale or misplaced differs by far more.
+int differingPixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const int stride = cairo_image_surface_get_stride(a.surface());
+    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
+    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
+    int count = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(pa[y * stride + x * 4 + c]) - int(pb[y * stride + x * 4 + c])) > 3) {
+                    ++count;
+                    break;
+                }
+    return count;
+}
+
+// The frame drawn afresh, every view drawn again.
+ImagePtr drawnAgain(const View& root) {
+    render::RasterCache::setEnabled(false);
+    ImagePtr image = render::renderToImage(root, Scale);
+    render::RasterCache::setEnabled(true);
+    return image;
+}
+
+// A strip of cards over a striped background: a shadowed card with a text, a masked one, a
+// translucent shadowed one holding a shadowed label, and a rasterised one.
+struct Strip {
+    platform::ScopedManualRunLoop loop;
+    std::shared_ptr<Window> window = make<Window>(Rect(0, 0, 200, 120));
+    std::shared_ptr<ScrollView> scroll = make<ScrollView>(Rect(0, 10, 200, 100));
+    std::shared_ptr<Label> text = make<Label>(Rect(4, 20, 52, 20));
+    std::shared_ptr<View> maskShape = make<View>(Rect(0, 0, 60, 30));
+    std::vector<std::shared_ptr<View>> cards;
+    render::BackingStore store;
+
+    Strip() {
+        render::RasterCache::shared().clear();
+        for (int i = 0; i < 8; ++i) {
+            auto stripe = make<View>(Rect(0, i * 15, 200, 7));
+            stripe->setBackgroundColor(Color(0.2, 0.4, 0.8, 1));
+            window->addSubview(stripe);
+        }
+        window->addSubview(scroll);
+        scroll->setContentSize({600, 100});
+        for (int i = 0; i < 4; ++i) {
+            auto card = make<View>(Rect(10 + i * 70, 15, 60, 60));
+            card->setBackgroundColor(Color(0.9, 0.5 + i * 0.1, 0.2, 1));
+            card->setCornerRadius(6);
+            card->setBorder(0.5, Color(1, 1, 1, 0.7));
+            card->setShadow(Color::black(), {0, 2}, 0.6, 2.5);
+            scroll->addSubview(card);
+            cards.push_back(card);
+        }
+        text->setText("11:42");
+        text->setTextColor(Color::black());
+        cards[0]->addSubview(text);
+        maskShape->setBackgroundColor(Color::black());
+        maskShape->setCornerRadius(15);
+        cards[1]->setMask(maskShape);
+        cards[2]->setAlpha(0.7);
+        auto header = make<Label>(Rect(0, 0, 60, 15));
+        header->setText("Header");
+        header->setBackgroundColor(Color(1, 1, 1, 0.75));
+        header->setShadow(Color::black(), {0, 1.5}, 0.45, 2.5);
+        cards[2]->addSubview(header);
+        cards[3]->setShouldRasterize(true, Scale);
+        store.resize(window->bounds().size, Scale);
+        window->setRedrawHandler([this](const std::vector<Rect>& dirty) { store.redraw(*window, dirty); });
+        window->updateIfNeeded();
+        store.redrawAll(*window);
+    }
+    ~Strip() { render::RasterCache::shared().clear(); }
+
+    // Draws a frame as the window does (the marked parts only) and compares it with drawing again.
+    ::testing::AssertionResult frameMatches() {
+        window->updateIfNeeded();
+        ImagePtr fresh = drawnAgain(*window);
+        if (!fresh || !store.image()) return ::testing::AssertionFailure() << "nothing drawn";
+        if (int n = differingPixels(*store.image(), *fresh))
+            return ::testing::AssertionFailure() << n << " pixels differ";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST(RasterCache, FramesFromKeptRastersMatchDrawingAgain) {
+    Strip strip;
+    // Whole device pixels: half points at scale 2, there and back, so every card is kept and reused.
+    for (double x : {0.0, 0.5, 3.0, 7.5, 12.0, 7.5, 3.0, 0.0, 20.0}) {
+        strip.scroll->setContentOffset({x, 0});
+        EXPECT_TRUE(strip.frameMatches()) << "offset " << x;
+    }
+    EXPECT_GT(render::RasterCache::shared().bytes(), 0u) << "no raster was kept: the test proves nothing";
+
+    // Changes inside kept views, each drawn at once.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"text inside a shadowed card", [&] { strip.text->setText("11:43"); }},
+        {"shadow of a card",
+         [&] {
+             strip.cards[0]->setShadow(Color(1, 0, 0, 1), {2, 2}, 0.8, 4);
+         }},
+        {"alpha of a kept card", [&] { strip.cards[2]->setAlpha(0.3); }},
+        {"the mask's shape",
+         [&] {
+             strip.maskShape->setCornerRadius(4);
+             strip.cards[1]->setMask(strip.maskShape); // the mask is outside the tree: set again
+         }},
+        {"clipping of a card", [&] { strip.cards[0]->setClipsToBounds(true); }},
+        {"background of a rasterised card", [&] { strip.cards[3]->setBackgroundColor(Color::white(1)); }},
+        {"a subview added", [&] { strip.cards[3]->addSubview(make<View>(Rect(5, 5, 10, 10))); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        // Drawn twice: the second frame is the one drawn from a kept raster.
+        EXPECT_TRUE(strip.frameMatches()) << what;
+        strip.scroll->setContentOffset({strip.scroll->contentOffset().x + 0.5, 0});
+        EXPECT_TRUE(strip.frameMatches()) << what << ", then scrolled";
+    }
+}
+
+TEST(RasterCache, FractionsOfAPixelAreDrawnAgainExceptForRasterisedViews) {
+    Strip strip;
+    // A quarter point is half a device pixel: shadowed cards are drawn at the fraction, exactly.
+    for (double x : {0.25, 0.25, 1.25, 0.25}) {
+        strip.scroll->setContentOffset({x, 0});
+        EXPECT_TRUE(strip.frameMatches()) << "offset " << x;
+    }
+
+    // A rasterised view lands on the nearest whole device pixel, kept or not.
+    Strip alone;
+    for (size_t i = 0; i < 3; ++i)
+        alone.cards[i]->removeFromSuperview();
+    alone.scroll->setContentOffset({0.5, 0});
+    ImagePtr whole = drawnAgain(*alone.window);
+    alone.scroll->setContentOffset({0.4, 0}); // 0.8 device pixels: moved to 1
+    ImagePtr fraction = drawnAgain(*alone.window);
+    ASSERT_TRUE(whole && fraction);
+    EXPECT_EQ(differingPixels(*whole, *fraction), 0);
+    EXPECT_TRUE(alone.frameMatches());
+    alone.scroll->setContentOffset({0.45, 0});
+    EXPECT_TRUE(alone.frameMatches());
+    EXPECT_GT(render::RasterCache::shared().bytes(), 0u);
+}
+
+} // namespace
