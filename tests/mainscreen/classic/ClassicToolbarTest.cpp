@@ -162,8 +162,7 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
     EXPECT_EQ(bar->context(), screen->currentContext());
 
     touches->tap(centreOf(*screen->bandImageScroller()));
-    animationsEnd();
-    EXPECT_TRUE(container->dragMode());
+    EXPECT_TRUE(settle([&] { return container->dragMode(); }));
     EXPECT_TRUE(bar->panelOpen());
     EXPECT_TRUE(bar->infoPanel());
     EXPECT_EQ(container->followView()->frame().y(), 0); // the bar at the band's top
@@ -179,15 +178,13 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
     picker->tileTapped(tile, tile->channelInfo()); // opens the strip
     loop->advance(1);
     picker->tileTapped(tile, tile->channelInfo()); // picks
-    animationsEnd();
-    EXPECT_FALSE(container->dragMode());
+    EXPECT_TRUE(settle([&] { return !container->dragMode(); }));
 
     // Pulling the strip up beside its grip opens it again, once the new channel shows.
     ASSERT_TRUE(settle([&] { return !screen->loadingIndicator(); }));
     const ui::Point grip{d.screen.width / 4, container->frame().midY()};
     touches->drag(grip, {grip.x, grip.y - panel.height() / 2});
-    animationsEnd();
-    EXPECT_TRUE(container->dragMode());
+    EXPECT_TRUE(settle([&] { return container->dragMode(); }));
 }
 
 TEST_P(ClassicToolbarTest, GoingToThePodcastsFromTheNetworkAlertOpensThePodcastTab) {
@@ -196,10 +193,9 @@ TEST_P(ClassicToolbarTest, GoingToThePodcastsFromTheNetworkAlertOpensThePodcastT
     auto alert = ui::AlertView::visibleAlert("Leter etter nettverk");
     ASSERT_TRUE(alert);
     alert->dismissWithButtonIndex(1);
-    animationsEnd();
+    EXPECT_TRUE(settle([&] { return toolbar->dragContainer()->dragMode(); }));
     EXPECT_EQ(toolbar->toolbarView()->selectedIndex(), KRToolbarView::PodcastTab);
     EXPECT_TRUE(toolbar->toolbarView()->podcastView());
-    EXPECT_TRUE(toolbar->dragContainer()->dragMode());
 }
 
 TEST_P(ClassicToolbarTest, TheSpeakUpButtonPresentsTheSpeakUpScreenOnceAndItsCloseButtonTakesItAway) {
@@ -207,8 +203,8 @@ TEST_P(ClassicToolbarTest, TheSpeakUpButtonPresentsTheSpeakUpScreenOnceAndItsClo
     touches->tap(centreOf(*screen->outlets().speakUpButton));
     auto presented = screen->speakUpController();
     ASSERT_TRUE(presented);
-    auto backing = presented->view()->superview();
-    ASSERT_TRUE(backing);
+    ASSERT_TRUE(presented->view()->superview());
+    ui::ViewPtr backing = presented->view()->superview()->sharedPtr();
     EXPECT_EQ(backing->superview(), screen->view().get());
     EXPECT_LE(presented->view()->frame().maxX(), GetParam().screen.width);
     ASSERT_TRUE(presented->context());
@@ -223,7 +219,7 @@ TEST_P(ClassicToolbarTest, TheSpeakUpButtonPresentsTheSpeakUpScreenOnceAndItsClo
     ASSERT_TRUE(close);
     touches->tap(centreOf(*close));
     animationsEnd();
-    EXPECT_FALSE(backing->superview());
+    EXPECT_FALSE(backing->superview()); // the backing view left the screen
 
     touches->tap(centreOf(*screen->outlets().speakUpButton));
     ASSERT_TRUE(screen->speakUpController());
