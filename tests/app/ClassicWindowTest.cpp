@@ -9,7 +9,6 @@
 #include "WindowClient.hpp"
 #include "XWindows.hpp"
 #include "demo/DemoServer.hpp"
-#include "ui/Image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,6 @@ namespace {
 using windowtest::blank;
 using windowtest::ClientProcess;
 using windowtest::differingPixels;
-using windowtest::wavLevel;
 
 constexpr int Width = 320, Height = 568;
 // Where the phone layout puts things: the channel logo that opens the strip, the second channel's
@@ -54,25 +52,17 @@ TEST(ClassicWindow, AChannelPickOnTheStripPlaysItAndTheGripOpensTheToolbar) {
 
     ClientProcess client({"--screen", "classic", "--host", server.baseUrl(), "--audio-out", wav, "--app-dir",
                           folder.path() + "/app", "--screenshot", shot, "--after", "3"});
-    ASSERT_TRUE(client.waitForLine("station: ", 30));
-    const std::string firstStation = client.lines.back();
-    ASSERT_TRUE(client.waitForLine("stream: Playing", 30));
-    for (int i = 0; i < 100 && access(shot.c_str(), F_OK) != 0; ++i)
-        client.waitForLine("no such line", 0.2);
-    ui::ImagePtr image = ui::Image::fromFile(shot);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), ui::Size(Width, Height));
     // The first timeline and its pictures arrive a moment after the stream starts.
-    client.waitForLine("no such line", 3);
-    std::vector<std::uint32_t> before = windowtest::grabWindowNamed(privateDisplay.name(), title);
-    ASSERT_EQ(before.size(), size_t(Width) * Height);
-    EXPECT_FALSE(blank(before));
+    const windowtest::FirstFrame first =
+        windowtest::waitForFirstFrame(client, privateDisplay.name(), title, shot, Width, Height);
+    ASSERT_FALSE(first.station.empty());
+    const std::vector<std::uint32_t>& before = first.pixels;
 
     // The logo opens the channel strip; the second tile picks its channel.
     ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, LogoX, LogoY));
     client.waitForLine("no such line", 1);
     ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, SecondTileX, SecondTileY));
-    const std::string secondStation = windowtest::waitForOtherStation(client, firstStation);
+    const std::string secondStation = windowtest::waitForOtherStation(client, first.station);
     ASSERT_FALSE(secondStation.empty()) << "the pick did not change the station";
     ASSERT_TRUE(windowtest::waitForPlayingAfter(client, secondStation));
     client.waitForLine("no such line", 4);
@@ -87,21 +77,7 @@ TEST(ClassicWindow, AChannelPickOnTheStripPlaysItAndTheGripOpensTheToolbar) {
     std::vector<std::uint32_t> open = windowtest::grabWindowNamed(privateDisplay.name(), title);
     EXPECT_GT(whiteShare(open, PanelTop, PanelBottom), 0.5) << "no panel over the band";
 
-    ASSERT_TRUE(windowtest::closeWindowNamed(privateDisplay.name(), title));
-    EXPECT_EQ(client.wait(15), 0);
-    SCOPED_TRACE(windowtest::transcript(client));
-    ASSERT_FALSE(client.lines.empty());
-    EXPECT_EQ(client.lines.back(), "skora-radio: stopped");
-
-    // The new channel's stream was asked for, and its sound is what the file holds at the end.
-    bool asked = false;
-    for (const auto& request : server.requests())
-        asked = asked || (request.path.rfind("/live/", 0) == 0 && request.path.find("skora-radio") == std::string::npos);
-    EXPECT_TRUE(asked) << "no request for the second channel's stream";
-    size_t samples = 0;
-    const double level = wavLevel(wav, &samples);
-    EXPECT_GT(samples, 44100u * 2 * 2) << "at least two seconds of the new stream";
-    EXPECT_GT(level, 300.0) << "the new stream is not silence";
+    windowtest::expectCleanCloseWithTheNewStream(client, privateDisplay.name(), title, server, wav);
     server.stop();
 }
 

@@ -3,13 +3,16 @@
 // what it produced judged (the sound in its WAV file, the pixels of its window). Header only: each
 // test names the client's path in SKORA_RADIO.
 
+#include "XWindows.hpp"
 #include "platform/Folders.hpp"
+#include "ui/Image.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -159,6 +162,67 @@ inline std::string transcript(const ClientProcess& client) {
     for (const auto& line : client.lines)
         text += line + "\n";
     return text;
+}
+
+// What both screens' window tests start with: the first station playing, the screenshot written at
+// the window's size, and the window's pixels once the first timeline has had a moment to arrive. The
+// station is empty when something failed (reported here).
+struct FirstFrame {
+    std::string station;
+    std::vector<std::uint32_t> pixels;
+};
+
+inline FirstFrame waitForFirstFrame(ClientProcess& client, const std::string& display,
+                                    const std::string& title, const std::string& shot, int width,
+                                    int height) {
+    FirstFrame frame;
+    if (!client.waitForLine("station: ", 30)) {
+        ADD_FAILURE() << "no station line";
+        return frame;
+    }
+    const std::string station = client.lines.back();
+    if (!client.waitForLine("stream: Playing", 30)) {
+        ADD_FAILURE() << "the first station never played";
+        return frame;
+    }
+    // The log line goes to standard error: watch for the file (renamed into place once written).
+    for (int i = 0; i < 100 && access(shot.c_str(), F_OK) != 0; ++i)
+        client.waitForLine("no such line", 0.2);
+    ui::ImagePtr image = ui::Image::fromFile(shot);
+    if (!image) {
+        ADD_FAILURE() << "no screenshot at " << shot;
+        return frame;
+    }
+    EXPECT_EQ(image->size(), ui::Size(width, height));
+    client.waitForLine("no such line", 3);
+    frame.pixels = grabWindowNamed(display, title);
+    if (frame.pixels.size() != size_t(width) * size_t(height) || blank(frame.pixels)) {
+        ADD_FAILURE() << "the window's pixels could not be read, or hold one colour";
+        return frame;
+    }
+    frame.station = station;
+    return frame;
+}
+
+// How both end: closing the window ends the process cleanly, the other channel's stream was asked
+// for, and its sound is what the WAV file holds at the end (each stream player opens it afresh).
+template <class Server>
+void expectCleanCloseWithTheNewStream(ClientProcess& client, const std::string& display,
+                                      const std::string& title, Server& server, const std::string& wav) {
+    ASSERT_TRUE(closeWindowNamed(display, title));
+    EXPECT_EQ(client.wait(15), 0);
+    SCOPED_TRACE(transcript(client));
+    ASSERT_FALSE(client.lines.empty());
+    EXPECT_EQ(client.lines.back(), "skora-radio: stopped");
+    bool asked = false;
+    for (const auto& request : server.requests())
+        asked = asked || (request.path.rfind("/live/", 0) == 0 &&
+                          request.path.find("skora-radio") == std::string::npos);
+    EXPECT_TRUE(asked) << "no request for the second channel's stream";
+    size_t samples = 0;
+    const double level = wavLevel(wav, &samples);
+    EXPECT_GT(samples, 44100u * 2 * 2) << "at least two seconds of the new stream";
+    EXPECT_GT(level, 300.0) << "the new stream is not silence";
 }
 
 } // namespace windowtest
