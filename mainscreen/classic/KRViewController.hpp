@@ -45,9 +45,6 @@ public:
     static constexpr int RemoteControlEventType = 2;
     static constexpr int RemotePlay = 100;
     static constexpr int RemotePause = 101;
-    // Past entries that have not arrived by then never will: the HTTP client's 30 s transfer limit
-    // and a margin.
-    static constexpr double PastElementsTimeout = 35;
 
     // The views the interface description supplies.
     struct Outlets {
@@ -180,7 +177,6 @@ private:
     bool pausedOnUnreachability_ = false;
     bool networkLost_ = false; // from a loss until the next return
     bool pastElementsInFlight_ = false;
-    platform::TimerHandle pastElementsTimer_;
     bool podcastShrunk_ = false;
     // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
     int bandGeneration_ = 0;

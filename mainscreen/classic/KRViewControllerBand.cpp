@@ -102,22 +102,13 @@ void KRViewController::requestMoreTimelineEntries() {
     outlets_.timelineContainer->animateLoading(true);
     pastElementsInFlight_ = true;
     auto weak = weakSelf();
-    // A failed request answers with no timeline, which stops the spinner, and the next scroll to the
-    // oldest end asks again; the timer is only a last guard.
-    pastElementsTimer_.cancel();
-    pastElementsTimer_ = platform::RunLoop::main().after(PastElementsTimeout, [weak] {
-        auto self = weak.lock();
-        if (!self || !self->pastElementsInFlight_) return;
-        platform::log("Past elements: no answer; the next scroll asks again");
-        self->pastElementsInFlight_ = false;
-        self->outlets_.timelineContainer->animateLoading(false);
-    });
+    // A failed request answers with no timeline, which stops the spinner; the next scroll to the
+    // oldest end asks again.
     std::optional<platform::Moment> from = reference ? reference->startTime : std::nullopt;
     provider_->requestPastElementsForChannel(channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
         auto self = weak.lock();
         if (!self) return;
         self->pastElementsInFlight_ = false;
-        self->pastElementsTimer_.cancel();
         if (timeline)
             self->mergePastElementsForTimeline(timeline, channel);
         else
