@@ -58,9 +58,12 @@ void KRToolbarInfoSection::addTitle(const std::string& title, const std::string&
     iconView->setImage(icon);
     addSubview(iconView);
     // As wide as the title needs when the heading's usual width is too narrow for it in our faces.
-    const double width = std::max(byDevice(100, 200), NSStringFontSize::textSizeWithFont(title, font).width);
-    auto label =
-        ui::make<ui::Label>(ui::Rect(x + iconSize.width + byDevice(4, 8), y, width, iconSize.height));
+    const ui::Size textSize = NSStringFontSize::textSizeWithFont(title, font);
+    const double width = std::max(byDevice(100, 200), textSize.width);
+    // As tall as the icon, and never shorter than a line of the heading: the tablet heading's font
+    // doubles while the icon keeps its size, which cut the title's lower half off.
+    const double height = std::max(iconSize.height, textSize.height);
+    auto label = ui::make<ui::Label>(ui::Rect(x + iconSize.width + byDevice(4, 8), y, width, height));
     label->setFont(font);
     label->setText(title);
     addSubview(label);

@@ -1,13 +1,17 @@
 // The section base, its heading and "MER" link, and the two simple kinds.
 
 #include "SectionFixture.hpp"
+#include "radio/ui/NSStringFontSize.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
+#include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRInfoPanelNameSection.hpp"
 #include "toolbar/sections/KRInfoPanelProgressSection.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/Dump.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Screen.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -89,19 +93,26 @@ TEST_F(Contract, ProgressSectionStandsAt374OnTablets) {
     }
 }
 
-TEST_F(Contract, HeadingPutsTheTitleBesideTheIcon) {
-    HeadedSection section(contextWith("Music"));
-    section.createContent();
-    auto images = all<ui::ImageView>(section);
-    ASSERT_FALSE(images.empty());
-    auto icon = images[0];
-    ASSERT_TRUE(icon->image());
-    EXPECT_EQ(icon->image()->name(), "metaImages");
-    const ui::Size iconSize = icon->image()->size();
-    EXPECT_EQ(icon->frame(), ui::Rect(9, 5, iconSize.width, iconSize.height));
-    auto title = labelWithText(section, "Bilder");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->frame(), ui::Rect(9 + iconSize.width + 4, 5, 100, iconSize.height));
+TEST_F(Contract, HeadingPutsTheTitleBesideTheIconAndNeverCutsItsLine) {
+    for (bool tablet : {false, true}) {
+        ui::ScopedScreen screen(tablet ? ui::Size(768, 1024) : ui::Size(320, 568));
+        HeadedSection section(contextWith("Music"));
+        section.createContent();
+        auto images = all<ui::ImageView>(section);
+        ASSERT_FALSE(images.empty());
+        auto icon = images[0];
+        ASSERT_TRUE(icon->image());
+        EXPECT_EQ(icon->image()->name(), "metaImages");
+        const ui::Size iconSize = icon->image()->size();
+        const double x = tablet ? 18 : 9, y = tablet ? 10 : 5;
+        EXPECT_EQ(icon->frame(), ui::Rect(x, y, iconSize.width, iconSize.height));
+        auto title = labelWithText(section, "Bilder");
+        ASSERT_TRUE(title);
+        const ui::Size line = NSStringFontSize::textSizeWithFont("Bilder", UIFontKovra::fontForElement(18));
+        EXPECT_EQ(title->frame(), ui::Rect(x + iconSize.width + (tablet ? 8 : 4), y, tablet ? 200 : 100,
+                                           std::max(iconSize.height, line.height)))
+            << (tablet ? "tablet" : "phone");
+    }
 }
 
 TEST_F(Contract, MoreLinkOnlyWithAnAddressAndBothButtonsOpenIt) {
