@@ -2,7 +2,6 @@
 // is present, else headless.
 
 #include "ClientOptions.hpp"
-#include "mainscreen/classic/KRViewController.hpp"
 #include "HeadlessClient.hpp"
 #include "PodcastClient.hpp"
 #include "PodcastScreenReview.hpp"
@@ -13,9 +12,11 @@
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
 #include "host/WebKitEngine.hpp"
+#include "mainscreen/classic/KRViewController.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
+#include "platform/LeakSuppressions.hpp"
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
@@ -32,13 +33,6 @@
 #include <cstdlib>
 #include <functional>
 #include <glib-unix.h>
-
-// Fontconfig and the web engine's script runtime keep process-wide tables until exit; the leak
-// checker of sanitizer builds would report them on every run of the client.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libjavascriptcoregtk\n";
-}
 
 namespace {
 
@@ -191,8 +185,8 @@ int main(int argc, char** argv) {
         host->show();
         podcasts->start();
     } else if (options.podcastScreen) {
-        podcastScreen = showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen),
-                                          options.podcastPage);
+        podcastScreen =
+            showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen), options.podcastPage);
         host->show();
     } else if (options.toolbarTab) {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);

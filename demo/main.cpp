@@ -2,6 +2,7 @@
 
 #include "demo/DemoOptions.hpp"
 #include "demo/DemoServer.hpp"
+#include "platform/LeakSuppressions.hpp"
 
 #include <csignal>
 #include <cstdio>
