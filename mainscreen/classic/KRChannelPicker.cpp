@@ -203,15 +203,7 @@ void KRChannelPicker::updateChannelMetadata(const KRChannelList& changed) {
     auto pending = std::make_shared<PendingMap>();
     for (const auto& channel : changed) {
         if (!channel) continue;
-        auto request = std::make_shared<platform::Dictionary>();
-        if (const auto& program = channel->currentProgram) {
-            if (!program->artist.empty()) (*request)["artist"] = program->artist;
-            if (!program->title.empty()) (*request)["title"] = program->title;
-            if (!program->programName.empty()) (*request)["programName"] = program->programName;
-            if (program->image && !program->image->fullSizeUrl.empty())
-                (*request)["imageUrl"] = program->image->fullSizeUrl;
-        }
-        (*request)["channelName"] = channel->channelName;
+        auto request = artworkRequestForChannel(*channel);
         (*pending)[request.get()] = {channel, channel->currentProgram};
         (channel == selected ? selectedGroup : others).push_back(request);
         if (auto item = itemForChannel(channel.get())) item->updateMetadataForChannel(*channel);

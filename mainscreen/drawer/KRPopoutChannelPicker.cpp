@@ -92,19 +92,6 @@ void KRPopoutChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>
     if (delegate) delegate->applyBackgroundSkin();
 }
 
-KRArtworkRequest KRPopoutChannelPicker::requestForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    auto request = std::make_shared<platform::Dictionary>();
-    if (const auto& program = channel->currentProgram) {
-        if (!program->artist.empty()) (*request)["artist"] = program->artist;
-        if (!program->title.empty()) (*request)["title"] = program->title;
-        if (!program->programName.empty()) (*request)["programName"] = program->programName;
-        if (program->image && !program->image->fullSizeUrl.empty())
-            (*request)["imageUrl"] = program->image->fullSizeUrl;
-    }
-    (*request)["channelName"] = channel->channelName;
-    return request;
-}
-
 void KRPopoutChannelPicker::updateChannelMetadata(const KRChannelList& changed) {
     auto selected = selectedChannel_.lock();
     if (!selected) {
@@ -116,7 +103,7 @@ void KRPopoutChannelPicker::updateChannelMetadata(const KRChannelList& changed) 
     KRArtworkRequests first, second;
     for (const auto& channel : changed) {
         if (!channel) continue;
-        KRArtworkRequest request = requestForChannel(channel);
+        KRArtworkRequest request = artworkRequestForChannel(*channel);
         (*request)["channelIndex"] = channels->size();
         channels->push_back(channel);
         (channel == selected ? first : second).push_back(request);

@@ -40,7 +40,6 @@ public:
 
 private:
     std::weak_ptr<KRPopoutChannelPicker> weakSelf();
-    static KRArtworkRequest requestForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void artworkArrived(const KRArtworkRequests& answered);
     void reportTrackChange(const std::shared_ptr<KRChannelInfo>& channel);
 

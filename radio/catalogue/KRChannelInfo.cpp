@@ -20,3 +20,16 @@ std::optional<KRTimelineItemList> KRChannelInfo::pastElements() const {
     std::lock_guard lock(lock_);
     return pastElements_;
 }
+
+KRArtworkRequest artworkRequestForChannel(const KRChannelInfo& channel) {
+    auto request = std::make_shared<platform::Dictionary>();
+    if (const auto& program = channel.currentProgram) {
+        if (!program->artist.empty()) (*request)["artist"] = program->artist;
+        if (!program->title.empty()) (*request)["title"] = program->title;
+        if (!program->programName.empty()) (*request)["programName"] = program->programName;
+        if (program->image && !program->image->fullSizeUrl.empty())
+            (*request)["imageUrl"] = program->image->fullSizeUrl;
+    }
+    (*request)["channelName"] = channel.channelName;
+    return request;
+}

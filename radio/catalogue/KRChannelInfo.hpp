@@ -4,6 +4,7 @@
 // elements are guarded: the classic screen adds them from a background queue.
 
 #include "radio/catalogue/QDCachedImage.hpp"
+#include "radio/images/KRImageCacheItem.hpp"
 #include "radio/onair/KRElementImage.hpp"
 #include "radio/onair/KRProgramInfo.hpp"
 #include "radio/onair/KRTimeline.hpp"
@@ -50,5 +51,9 @@ private:
     mutable std::mutex lock_;
     std::optional<KRTimelineItemList> pastElements_;
 };
+
+// The artwork request for what the channel has on air now (the image cache's keys), named by the
+// channel, whose logo stands in when the artwork cannot be loaded.
+KRArtworkRequest artworkRequestForChannel(const KRChannelInfo& channel);
 
 using KRChannelList = std::vector<std::shared_ptr<KRChannelInfo>>;

@@ -14,9 +14,7 @@
 
 namespace {
 
-using windowtest::blank;
 using windowtest::ClientProcess;
-using windowtest::differingPixels;
 
 constexpr int Width = 320, Height = 568;
 // Where the phone layout puts things: the channel logo that opens the strip, the second channel's
@@ -56,19 +54,11 @@ TEST(ClassicWindow, AChannelPickOnTheStripPlaysItAndTheGripOpensTheToolbar) {
     const windowtest::FirstFrame first =
         windowtest::waitForFirstFrame(client, privateDisplay.name(), title, shot, Width, Height);
     ASSERT_FALSE(first.station.empty());
-    const std::vector<std::uint32_t>& before = first.pixels;
 
     // The logo opens the channel strip; the second tile picks its channel.
-    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, LogoX, LogoY));
-    client.waitForLine("no such line", 1);
-    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, SecondTileX, SecondTileY));
-    const std::string secondStation = windowtest::waitForOtherStation(client, first.station);
-    ASSERT_FALSE(secondStation.empty()) << "the pick did not change the station";
-    ASSERT_TRUE(windowtest::waitForPlayingAfter(client, secondStation));
-    client.waitForLine("no such line", 4);
-    std::vector<std::uint32_t> after = windowtest::grabWindowNamed(privateDisplay.name(), title);
-    EXPECT_FALSE(blank(after));
-    EXPECT_GT(differingPixels(before, after), before.size() / 10) << "the screen did not follow the pick";
+    const std::vector<std::uint32_t> after = windowtest::pickAnotherChannel(
+        client, privateDisplay.name(), title, first, {LogoX, LogoY}, {SecondTileX, SecondTileY}, 1);
+    ASSERT_FALSE(after.empty());
 
     // The grip opens the toolbar: the info panel's light page covers the band.
     EXPECT_LT(whiteShare(after, PanelTop, PanelBottom), 0.3);

@@ -16,9 +16,7 @@
 
 namespace {
 
-using windowtest::blank;
 using windowtest::ClientProcess;
-using windowtest::differingPixels;
 
 TEST(DrawerWindow, AClickOnADrawerRowPlaysAnotherChannelAndClosingEndsCleanly) {
     testsupport::PrivateDisplay privateDisplay;
@@ -35,19 +33,11 @@ TEST(DrawerWindow, AClickOnADrawerRowPlaysAnotherChannelAndClosingEndsCleanly) {
     const windowtest::FirstFrame first =
         windowtest::waitForFirstFrame(client, privateDisplay.name(), title, shot, 320, 568);
     ASSERT_FALSE(first.station.empty());
-    const std::vector<std::uint32_t>& before = first.pixels;
 
     // The logo opens the drawer; the second row (below the 20-point band and one 87-point row) picks.
-    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, 160, 41));
-    client.waitForLine("no such line", 0.5);
-    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, 92, 151));
-    const std::string secondStation = windowtest::waitForOtherStation(client, first.station);
-    ASSERT_FALSE(secondStation.empty()) << "the pick did not change the station";
-    ASSERT_TRUE(windowtest::waitForPlayingAfter(client, secondStation));
-    client.waitForLine("no such line", 4);
-    std::vector<std::uint32_t> after = windowtest::grabWindowNamed(privateDisplay.name(), title);
-    EXPECT_FALSE(blank(after));
-    EXPECT_GT(differingPixels(before, after), before.size() / 10) << "the screen did not follow the pick";
+    const std::vector<std::uint32_t> after = windowtest::pickAnotherChannel(
+        client, privateDisplay.name(), title, first, {160, 41}, {92, 151}, 0.5);
+    ASSERT_FALSE(after.empty());
 
     windowtest::expectCleanCloseWithTheNewStream(client, privateDisplay.name(), title, server, wav);
     server.stop();

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace windowtest {
@@ -202,6 +203,35 @@ inline FirstFrame waitForFirstFrame(ClientProcess& client, const std::string& di
     }
     frame.station = station;
     return frame;
+}
+
+// The channel pick both tests make: a click that opens the screen's channel list, a click on
+// another channel, that channel playing, and the window's pixels (answered) changed by a tenth at
+// least. Empty when something failed (reported here).
+inline std::vector<std::uint32_t> pickAnotherChannel(ClientProcess& client, const std::string& display,
+                                                     const std::string& title, const FirstFrame& first,
+                                                     std::pair<int, int> opener, std::pair<int, int> channel,
+                                                     double openSeconds) {
+    if (!clickWindowNamed(display, title, opener.first, opener.second)) {
+        ADD_FAILURE() << "no click on the channel list's opener";
+        return {};
+    }
+    client.waitForLine("no such line", openSeconds);
+    if (!clickWindowNamed(display, title, channel.first, channel.second)) {
+        ADD_FAILURE() << "no click on the other channel";
+        return {};
+    }
+    const std::string secondStation = waitForOtherStation(client, first.station);
+    if (secondStation.empty() || !waitForPlayingAfter(client, secondStation)) {
+        ADD_FAILURE() << "the pick did not change the station, or the new one never played";
+        return {};
+    }
+    client.waitForLine("no such line", 4);
+    std::vector<std::uint32_t> after = grabWindowNamed(display, title);
+    EXPECT_FALSE(blank(after));
+    EXPECT_GT(differingPixels(first.pixels, after), first.pixels.size() / 10)
+        << "the screen did not follow the pick";
+    return after;
 }
 
 // How both end: closing the window ends the process cleanly, the other channel's stream was asked
