@@ -5,9 +5,9 @@
 # and their ratio. Installs curl from Debian when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 runs=${1:-5}
-dpkg-query -W -f='${Status}' curl 2>/dev/null | grep -q "install ok installed" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends curl >/dev/null; }
+bench_install curl
 scripts/setup >/dev/null
 
 work=$(mktemp -d)

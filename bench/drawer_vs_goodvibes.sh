@@ -6,25 +6,17 @@
 # xvfb from Debian when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 seconds=${1:-60}
 runs=${RUNS:-3}
 
-for p in goodvibes xvfb xauth dbus; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="${missing:-} $p"
-done
-if [ -n "${missing:-}" ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+bench_install goodvibes xvfb xauth dbus
 
 work=$(mktemp -d)
 trap 'kill "$broadcaster" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 build/demo/skora-demo-broadcaster --port 0 >"$work/broadcaster.out" 2>/dev/null &
 broadcaster=$!
-for _ in $(seq 1 100); do
-    host=$(head -n 1 "$work/broadcaster.out" 2>/dev/null || true)
-    [ -n "$host" ] && break
-    sleep 0.1
-done
+host=$(bench_first_line "$work/broadcaster.out")
 stream="${host}live/skora-radio.aac?GqiWvlu&iOS"
 export HOME="$work/home"
 mkdir -p "$HOME"

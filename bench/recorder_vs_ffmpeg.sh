@@ -5,10 +5,10 @@
 # wall and CPU seconds and peak memory of each with GNU time. Both write AAC, mono, 48 kHz, 64 kbit/s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 seconds=${1:-10}
 runs=5
-dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q "install ok installed" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends time >/dev/null; }
+bench_install time
 scripts/setup >/dev/null
 
 work=$(mktemp -d)

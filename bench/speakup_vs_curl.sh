@@ -6,14 +6,10 @@
 # Installs GNU time and bc from Debian when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 megabytes=${1:-20}
 runs=5
-for p in time bc; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="${missing:-} $p"
-done
-if [ -n "${missing:-}" ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+bench_install time bc
 scripts/setup >/dev/null
 
 work=$(mktemp -d)
@@ -25,19 +21,11 @@ FTP_HOME="$work/home" FTP_PASSWORD="$password" /usr/bin/python3 -c \
     'import json, os; print(json.dumps({"users": [{"name": "bench", "password": os.environ["FTP_PASSWORD"], "home": os.environ["FTP_HOME"]}]}))' |
     scripts/ftp-server >"$work/ftp.out" 2>/dev/null &
 ftp=$!
-for _ in $(seq 1 300); do
-    url=$(head -n 1 "$work/ftp.out" 2>/dev/null || true)
-    [ -n "$url" ] && break
-    sleep 0.1
-done
+url=$(bench_first_line "$work/ftp.out" 300)
 SKORA_DEMO_FTP_PASSWORD="$password" build/demo/skora-demo-broadcaster --port 0 --ftp-port "${url##*:}" \
     --ftp-user bench >"$work/broadcaster.out" 2>/dev/null &
 broadcaster=$!
-for _ in $(seq 1 100); do
-    host=$(head -n 1 "$work/broadcaster.out" 2>/dev/null || true)
-    [ -n "$host" ] && break
-    sleep 0.1
-done
+host=$(bench_first_line "$work/broadcaster.out")
 head -c "$((megabytes * 1000 * 1000))" /dev/urandom >"$work/upload.bin"
 printf 'user = "bench:%s"\n' "$password" >"$work/curl.conf"
 

@@ -1,0 +1,24 @@
+# Sourced by the peer benches: what each of them needs before it measures.
+
+# Installs those of the named Debian packages that are missing (the peers compared with, their tools).
+bench_install() {
+    local missing="" p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    if [ -n "$missing" ]; then
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    fi
+}
+
+# Prints the first line that a server started in the background writes to FILE (the address it
+# listens on), waiting up to TENTHS tenths of a second (default 100); empty when none came.
+bench_first_line() {
+    local file=$1 tenths=${2:-100} line=""
+    for _ in $(seq 1 "$tenths"); do
+        line=$(head -n 1 "$file" 2>/dev/null || true)
+        [ -n "$line" ] && break
+        sleep 0.1
+    done
+    printf '%s' "$line"
+}
