@@ -31,5 +31,10 @@ void KRPodcastDownload::finished(bool succeeded, const std::string& error) {
     } else {
         platform::logf("Download failed: %s", error.c_str());
     }
-    if (auto block = successBlock) block(succeeded);
+    // The blocks are let go before the outcome is told: the success block may hold the last
+    // reference to the service that owns this download, so nothing of it is touched after the call.
+    progressBlock = nullptr;
+    auto block = std::move(successBlock);
+    successBlock = nullptr;
+    if (block) block(succeeded);
 }

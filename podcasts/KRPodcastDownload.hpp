@@ -3,6 +3,9 @@
 // of their own and replace the target only when the transfer has succeeded, so the target never
 // holds a partial file. Progress and the outcome are reported on the main thread.
 //
+// The blocks are dropped once the outcome has been told, so a success block may hold the service
+// that owns the download: a download whose screen has gone then still finishes and writes its list.
+//
 // Main thread only.
 
 #include "net/FileDownload.hpp"

@@ -119,8 +119,7 @@ bool KRPodcastDownloadList::write(const Downloads& downloads) const {
         if (!download || !download->complete) continue;
         plist_t dict = plist_new_dict();
         if (!download->title.empty()) setString(dict, "title", download->title);
-        if (!download->targetPath.empty())
-            setString(dict, "path", podcasts::storedPath(download->targetPath, documents_));
+        if (!download->targetPath.empty()) setString(dict, "path", download->targetPath);
         if (!download->remoteUrl.empty()) setString(dict, "origin", download->remoteUrl);
         if (download->date) {
             double since = download->date->seconds - kPlistEpoch;

@@ -2,8 +2,8 @@
 // The downloads list file "poddownloads.plist": an XML property list whose root is an array with one
 // dictionary per finished download ("title", "path", "origin", "date", "imageUrl", "channelName").
 // Written atomically; a file that cannot be read as such a list is moved aside with a log line, never
-// silently emptied. "path" is stored relative to the documents folder; absolute paths of older lists
-// are still read.
+// silently emptied. "path" is the file's full path; the paths relative to the documents folder that
+// earlier lists hold are still read.
 
 #include "podcasts/KRPodcastDownload.hpp"
 
@@ -16,7 +16,7 @@ class KRPodcastDownloadList {
 public:
     using Downloads = std::vector<std::shared_ptr<KRPodcastDownload>>;
 
-    // file: the list file; documents: the folder stored paths are relative to.
+    // file: the list file; documents: the folder that relative paths of earlier lists start from.
     KRPodcastDownloadList(std::string file, std::string documents);
 
     // The entries, complete with progress 1, in file order (files that are gone included; the

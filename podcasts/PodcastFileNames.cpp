@@ -53,13 +53,6 @@ std::string unusedPath(const std::string& folder, const std::string& name,
     return path;
 }
 
-std::string storedPath(const std::string& absolutePath, const std::string& documents) {
-    std::filesystem::path file(absolutePath), root(documents);
-    auto relative = file.lexically_relative(root);
-    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return absolutePath;
-    return relative.string();
-}
-
 std::string resolvedPath(const std::string& stored, const std::string& documents) {
     if (stored.empty()) return stored;
     std::filesystem::path path(stored);

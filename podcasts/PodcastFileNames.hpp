@@ -18,11 +18,9 @@ std::string episodeFileName(std::string_view address);
 std::string unusedPath(const std::string& folder, const std::string& name,
                        const std::function<bool(const std::string& path)>& taken);
 
-// A stored "path": relative to the documents folder when the file lies inside it, so that the list
-// still resolves after the app's folder moves.
-std::string storedPath(const std::string& absolutePath, const std::string& documents);
-// The absolute path of a stored "path"; an absolute one from an older list that no longer exists is
-// looked for under the current "podcasts" folder by its file name.
+// The absolute path of a stored "path": a relative one (earlier lists) starts from the documents
+// folder; an absolute one whose file no longer exists is looked for under the current "podcasts"
+// folder by its file name.
 std::string resolvedPath(const std::string& stored, const std::string& documents);
 
 } // namespace podcasts

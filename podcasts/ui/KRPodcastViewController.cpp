@@ -427,6 +427,8 @@ void KRPodcastViewController::downloadPodcast(const std::shared_ptr<KRPodcastIte
     if (episode->imageUrl.empty())
         episode->imageUrl = podcastService_->imageUrlForPodcastId(episode->podcastId);
     auto weak = weakSelf();
+    // The success block holds the service: a download whose screen has gone (the toolbar rebuilds
+    // its panel on every tab change) still finishes and writes that service's list.
     podcastService_->downloadPodcast(
         *episode,
         [weak](float) {
@@ -434,13 +436,13 @@ void KRPodcastViewController::downloadPodcast(const std::shared_ptr<KRPodcastIte
             if (!self || self->page_ != Page::Downloads) return;
             if (auto list = self->tableView_.lock()) list->reloadData();
         },
-        [weak](bool succeeded) {
+        [weak, service = podcastService_](bool succeeded) {
             platform::logf("PodDownload success = %d", succeeded ? 1 : 0);
-            auto self = weak.lock();
-            if (!self) return;
-            if (auto list = self->tableView_.lock(); list && self->page_ == Page::Downloads)
-                list->reloadData();
-            if (succeeded) self->podcastService_->storeDownloadInfo();
+            if (auto self = weak.lock()) {
+                if (auto list = self->tableView_.lock(); list && self->page_ == Page::Downloads)
+                    list->reloadData();
+            }
+            if (succeeded) service->storeDownloadInfo();
         });
     if (auto control = segmentControl_.lock()) control->setSelectedSegmentIndex(2);
     showDownloadedEpisodes();

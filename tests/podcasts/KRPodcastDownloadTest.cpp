@@ -89,9 +89,10 @@ TEST_F(KRPodcastDownloadTest, EpisodeIsStoredInThePodcastsFolderAndListed) {
     ASSERT_TRUE(read.date);
     EXPECT_DOUBLE_EQ(read.date->seconds, 1412575800);
     EXPECT_TRUE(read.complete);
-    // Stored relative to the documents folder, with the date as a property-list date.
+    // "path" is the file's full path; the date a property-list date.
     std::string xml = readFile(KRPodcastService::downloadListFile());
-    EXPECT_NE(xml.find("<string>podcasts/ep1.mp3</string>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<key>path</key>\n\t\t<string>" + first->targetPath + "</string>"), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<date>2014-10-06T06:10:00Z</date>"), std::string::npos) << xml;
 }
 

@@ -2,6 +2,7 @@
 // episodes, the recent episodes, the downloads, streaming and downloading, and the pages' sizes.
 
 #include "PodcastBrowserFixture.hpp"
+#include "TestServer.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Url.hpp"
 #include "podcasts/KRPodcastDownloadList.hpp"
@@ -180,7 +181,8 @@ TEST_F(KRPodcastViewControllerTest, DownloadingSwitchesToTheDownloadsWhichPlayFr
     EXPECT_EQ(browser->rowTitle(0), episode->title);
     EXPECT_TRUE(log.contains("--> AnalyticsEvent: podcastDownload [" + episode->title + "]"));
     // The demo encodes the episode when it is asked for: on a loaded machine that takes a while.
-    ASSERT_TRUE(loop->runUntil([&] { return browser->rowDetail(0) == "Complete"; }, std::chrono::seconds(90)));
+    ASSERT_TRUE(
+        loop->runUntil([&] { return browser->rowDetail(0) == "Complete"; }, std::chrono::seconds(90)));
     EXPECT_TRUE(log.contains("PodDownload success = 1"));
     EXPECT_TRUE(std::filesystem::exists(KRPodcastService::downloadListFile()));
 
@@ -196,6 +198,31 @@ TEST_F(KRPodcastViewControllerTest, DownloadingSwitchesToTheDownloadsWhichPlayFr
     EXPECT_EQ(at(timelineOf(context)[0].dictionary(), "stream").asString(), player.currentStream());
     EXPECT_EQ(closeRequests, 1);
     EXPECT_TRUE(log.contains("--> AnalyticsEvent: podcastListenOffline [" + episode->title + "]"));
+}
+
+TEST_F(KRPodcastViewControllerTest, ADownloadOutlivesItsScreenAndWritesTheListWhenItLands) {
+    testsupport::TestServer files;
+    const std::string audio(150000, 'a');
+    files.route("/files/late.mp3", {.body = audio, .contentType = "audio/mpeg", .delay = 0.3});
+    openBrowser();
+    auto episode = std::make_shared<KRPodcastItem>();
+    episode->title = "Sent om kvelden";
+    episode->url = files.url("/files/late.mp3");
+    browser->downloadPodcast(episode);
+    std::weak_ptr<KRPodcastService> service = browser->podcastService();
+    // The toolbar changed tab: the panel, its browser and the browser's service are let go.
+    browser.reset();
+
+    ASSERT_TRUE(waitFor([&] { return log.contains("PodDownload success = 1"); }));
+    const std::string file = KRPodcastService::episodesFolder() + "/late.mp3";
+    EXPECT_EQ(std::filesystem::file_size(file), audio.size());
+    auto next = KRPodcastService::create(); // the next browser's list
+    ASSERT_TRUE(next->downloads());
+    ASSERT_EQ(next->downloads()->size(), 1u);
+    EXPECT_EQ(next->downloads()->at(0)->title, "Sent om kvelden");
+    EXPECT_EQ(next->downloads()->at(0)->targetPath, file);
+    loop->runUntilIdle();
+    EXPECT_TRUE(service.expired()) << "the finished download still holds its service";
 }
 
 TEST_F(KRPodcastViewControllerTest, EveryRowOfAListCanBeSeenAndAnEmptyListShowsTheEmptyText) {

@@ -42,11 +42,10 @@ TEST(PodcastFileNamesTest, TakenNamesGetANumberBeforeTheExtension) {
     EXPECT_EQ(podcasts::unusedPath("/d", "notes", isTaken), "/d/notes-2");
 }
 
-TEST(PodcastFileNamesTest, StoredPathsStayRelativeAndOldAbsoluteOnesStillResolve) {
+TEST(PodcastFileNamesTest, RelativePathsOfEarlierListsAndMovedAbsoluteOnesStillResolve) {
     testsupport::TempFolder documents;
-    EXPECT_EQ(podcasts::storedPath(documents.path() + "/podcasts/ep1.mp3", documents.path()),
-              "podcasts/ep1.mp3");
-    EXPECT_EQ(podcasts::storedPath("/elsewhere/ep1.mp3", documents.path()), "/elsewhere/ep1.mp3");
+    EXPECT_EQ(podcasts::resolvedPath(documents.path() + "/podcasts/ep1.mp3", documents.path()),
+              documents.path() + "/podcasts/ep1.mp3");
     EXPECT_EQ(podcasts::resolvedPath("podcasts/ep1.mp3", documents.path()),
               documents.path() + "/podcasts/ep1.mp3");
     EXPECT_EQ(podcasts::resolvedPath("../../etc/passwd", documents.path()), "");
