@@ -35,7 +35,7 @@ public:
     // Speak Up panel.
     virtual void setScrollToVerticalPosition(std::function<void(double y)>) {}
     virtual void resignResponders() {}
-    // A recording, photo or text the listener has not sent yet: the toolbar keeps such a panel
-    // rather than rebuild it away.
+    // A recording or a picked photo or video not sent yet, or an upload still running: the toolbar
+    // keeps such a panel rather than rebuild it away.
     virtual bool holdsUnsentContribution() const { return false; }
 };

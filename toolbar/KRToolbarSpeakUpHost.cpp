@@ -27,7 +27,5 @@ void KRToolbarSpeakUpHost::setScrollToVerticalPosition(std::function<void(double
 
 bool KRToolbarSpeakUpHost::holdsUnsentContribution() const {
     const auto& screen = panel_->speakUpViewController();
-    if (!screen) return false;
-    return screen->recording() || screen->isSending() || screen->sendImage() ||
-           (screen->recordingFinished() && !screen->recordingSent());
+    return screen && screen->holdsUnsentContribution();
 }

@@ -4,7 +4,7 @@
 // bar, rebuilds the info, podcast and Speak Up panels on every tab change and keeps the one About
 // panel; it hands the element in view to its panels, opens and closes the panel's content with the
 // container, and goes back to the first tab 3 s after the container has closed (unless the Speak
-// Up panel holds a contribution the listener has not sent). The podcast and Speak Up panels host
+// Up panel holds a contribution the listener has not sent yet). The podcast and Speak Up panels host
 // the screens of their own subsystems.
 //
 // Main thread only: gestures, the return timer and the panels' blocks.

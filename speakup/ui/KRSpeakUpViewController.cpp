@@ -12,26 +12,6 @@
 #include "ui/LayoutLoader.hpp"
 #include "ui/Screen.hpp"
 
-// What the screen paused when the listener came to record or pick, to be played again when the
-// screen goes away; what the listener has started since is left alone.
-struct KRSpeakUpViewController::Paused {
-    bool liveRadio = false;
-    bool onDemand = false;
-
-    void resume() {
-        const bool offlinePlays = KROfflinePlayer::exists() && KROfflinePlayer::sharedPlayer().isPlaying();
-        auto& radio = QDRadioManager::sharedManager();
-        if (onDemand && !radio.isPlaying() && KROfflinePlayer::exists()) {
-            platform::log("Speak Up: resuming the on-demand item");
-            KROfflinePlayer::sharedPlayer().resume();
-        } else if (liveRadio && !radio.isPlaying() && !offlinePlays) {
-            platform::log("Speak Up: resuming the live radio");
-            radio.requestPlay();
-        }
-        liveRadio = onDemand = false;
-    }
-};
-
 namespace {
 
 using namespace ui;
@@ -48,8 +28,7 @@ std::shared_ptr<ImageView> centredImage(const char* name, const View& on, double
 
 } // namespace
 
-KRSpeakUpViewController::KRSpeakUpViewController()
-    : paused_(std::make_unique<Paused>()) {}
+KRSpeakUpViewController::KRSpeakUpViewController() = default;
 
 KRSpeakUpViewController::~KRSpeakUpViewController() {
     timer_.cancel();
@@ -210,19 +189,18 @@ void KRSpeakUpViewController::viewWillAppear(bool) {
 
 void KRSpeakUpViewController::viewWillDisappear(bool) {
     KRAdManager::sharedManager().suspendAds(false);
-    paused_->resume();
 }
 
+// What this pauses stays paused when the listener leaves Speak Up: the listener starts it again.
 void KRSpeakUpViewController::pausePlayback() {
-    if (KROfflinePlayer::exists() && KROfflinePlayer::sharedPlayer().isPlaying()) {
-        paused_->onDemand = true;
+    if (KROfflinePlayer::exists() && KROfflinePlayer::sharedPlayer().isPlaying())
         KROfflinePlayer::sharedPlayer().pause();
-    }
     auto& radio = QDRadioManager::sharedManager();
-    if (radio.isPlaying()) {
-        paused_->liveRadio = true;
-        radio.pauseRadioStream();
-    }
+    if (radio.isPlaying()) radio.pauseRadioStream();
+}
+
+bool KRSpeakUpViewController::holdsUnsentContribution() const {
+    return recording_ || sending_ || (recordingFinished_ && !recordingSent_) || (sendImage_ && !pickSent_);
 }
 
 void KRSpeakUpViewController::presentControllerInController(const std::shared_ptr<ViewController>& owner) {
@@ -513,6 +491,7 @@ void KRSpeakUpViewController::picked(const ImagePicker::Picked& result) {
         movieSelected_ = false;
     }
     sendImage_ = true;
+    pickSent_ = false;
     auto panel = fotoView_.lock();
     if (!panel) return;
     const Rect frame = panel->frame();

@@ -5,8 +5,8 @@
 // come from the layout file "KRSpeakUpViewController" and are held weakly.
 //
 // Each contribution is sent from a copy of its own, so that a new screen, which starts a new
-// recording file, never takes the file from under an upload that is still running. Whatever the
-// screen paused (the live radio, an on-demand item) plays again when the screen goes away.
+// recording file, never takes the file from under an upload that is still running. What the screen
+// paused for a recording or a pick (the live radio, an on-demand item) stays paused when it goes.
 // Main thread only.
 
 #include "platform/RunLoop.hpp"
@@ -137,10 +137,10 @@ public:
     bool sendImage() const { return sendImage_; }
     bool movieSelected() const { return movieSelected_; }
     bool isSending() const { return sending_; }
+    // A recording under way, a recording or a pick not sent yet, or an upload still running.
+    bool holdsUnsentContribution() const;
 
 private:
-    struct Paused;
-
     std::weak_ptr<KRSpeakUpViewController> weakSelf();
     bool loadLayout();
     bool phone() const;
@@ -198,6 +198,7 @@ private:
     bool recording_ = false;
     bool recordingFinished_ = false;
     bool recordingSent_ = false;
+    bool pickSent_ = false;
     bool playing_ = false;
     bool sendImage_ = false;
     bool movieSelected_ = false;
@@ -213,7 +214,6 @@ private:
     ui::ImagePtr selectedImage_;
     std::string moviePath_;
     std::weak_ptr<ui::View> fadeView_;
-    std::unique_ptr<Paused> paused_;
 
     std::weak_ptr<ui::ViewController> owner_;
     std::function<void()> onContactFormVisible_;

@@ -84,7 +84,7 @@ void KRSpeakUpViewController::startRecording() {
     if (!audioRecorder_ || !audioRecorder_->record(error)) {
         platform::logf("RecordingOK = 0 (%s)", error.empty() ? "no input device" : error.c_str());
         audioRecorder_.reset();
-        recorderFailed(error.empty() ? "No microphone could be opened for the recording." : error);
+        recorderFailed("Ingen mikrofon kunne åpnes for opptaket.");
         return;
     }
     platform::log("RecordingOK = 1");
@@ -166,7 +166,7 @@ void KRSpeakUpViewController::recorderFinished(bool successfully) {
     updateControlPositions();
     if (auto send = sendButton_.lock())
         ui::animate(PanelDuration, [this, send] { send->setFrame(sendButtonFrame_); });
-    recorderFailed("The recording could not be saved.");
+    recorderFailed("Opptaket kunne ikke lagres.");
     prepareRecording();
 }
 

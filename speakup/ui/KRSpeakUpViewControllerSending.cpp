@@ -179,9 +179,9 @@ void KRSpeakUpViewController::createEmailWithImage() {
     }
     if (!bytes || bytes->empty()) {
         platform::logf("Speak Up: the %s cannot be read; nothing is sent", media.c_str());
-        showError(movieSelected_ ? "The video cannot be read, or it is larger than " +
+        showError(movieSelected_ ? "Videoen kan ikke leses, eller den er større enn " +
                                        std::to_string(MaxMovieBytes / (1024 * 1024)) + " MB."
-                                 : "The photo cannot be read.");
+                                 : "Bildet kan ikke leses.");
         return;
     }
     configureFtp({});
@@ -194,7 +194,7 @@ void KRSpeakUpViewController::createEmailWithAudio(const std::string& path) {
     const std::string copy = copyOfRecording(path);
     if (copy.empty()) {
         platform::logf("Speak Up: no recording at %s; nothing is sent", path.c_str());
-        showError("There is no recording to send.");
+        showError("Det finnes ikke noe opptak å sende.");
         return;
     }
     configureFtp(copy);
@@ -244,7 +244,15 @@ void KRSpeakUpViewController::showError(const std::string& message) {
 void KRSpeakUpViewController::showSendingAlert() {
     resignResponders();
     showAlert(ThanksTitle, ThanksMessage);
-    if (!sendImage_) recordingSent_ = true;
+    if (sendImage_)
+        pickSent_ = true;
+    else
+        recordingSent_ = true;
+    // The next contribution starts with an empty description: what was typed belongs to this one.
+    if (auto box = textViewDescription_.lock()) {
+        box->setText(descriptionPlaceholder());
+        box->setTextColor(PlaceholderGrey);
+    }
     auto weak = weakSelf();
     performBack([weak] {
         if (auto self = weak.lock()) self->performBack({});

@@ -48,7 +48,7 @@ public:
     const std::shared_ptr<KRSpeakUpViewController>& speakUpViewController() const { return screen_; }
 
     // The hosted screen is shown while the panel is in its host: it hears of its appearing and
-    // disappearing (ads are suspended meanwhile, and what it paused plays again when it goes).
+    // disappearing (ads are suspended meanwhile).
     void didMoveToSuperview() override;
 
 private:

@@ -83,7 +83,7 @@ TEST_F(SpeakUpPanelTest, TheFormShowsThePlaceholderAndTheStoredContactAndKeepsWh
     EXPECT_EQ(must(screen->textFieldName()).text(), "Ola");
 }
 
-TEST_F(SpeakUpPanelTest, TheLiveRadioPausedForARecordingPlaysAgainWhenSpeakUpIsLeft) {
+TEST_F(SpeakUpPanelTest, TheLiveRadioPausedForARecordingStaysPausedWhenSpeakUpIsLeft) {
     std::vector<std::shared_ptr<FakeStreamPlayer>> players;
     QDRadioManager::setStreamerFactory([&](const std::string& address) -> std::shared_ptr<LiveStreamPlayer> {
         players.push_back(std::make_shared<FakeStreamPlayer>(address));
@@ -102,9 +102,8 @@ TEST_F(SpeakUpPanelTest, TheLiveRadioPausedForARecordingPlaysAgainWhenSpeakUpIsL
     openRecorder();
     EXPECT_FALSE(radio.isPlaying()) << "paused for the recording";
     panel->removeFromSuperview();
-    ASSERT_TRUE(radio.hasStream());
-    EXPECT_EQ(players.size(), 2u) << "a new stream for the live position";
-    EXPECT_FALSE(radio.paused());
+    EXPECT_FALSE(radio.isPlaying());
+    EXPECT_EQ(players.size(), 1u) << "no new stream started behind the listener's back";
 
     QDRadioManager::resetSharedManager();
     QDRadioManager::setStreamerFactory(nullptr);

@@ -80,19 +80,32 @@ TEST_F(SpeakUpScreenTest, OnlyAFinishedRecordingLeftUnsentIsCounted) {
     }
 }
 
-TEST_F(SpeakUpScreenTest, WithoutAnInputDeviceTheRecorderStaysIdleAndOffersNothing) {
-    audio.noDevice = true;
-    makeScreen();
-    openRecorder();
-    platform::LogCapture log;
-    recordFor(31);
-    EXPECT_FALSE(screen->recording());
-    EXPECT_FALSE(screen->recordingFinished());
-    EXPECT_EQ(must(screen->audioRecLabel()).text(), "0 s");
-    EXPECT_EQ(must(screen->sendButton()).frame(), screen->sendButtonFrame());
-    auto alert = ui::AlertView::visibleAlert("Error");
-    ASSERT_NE(alert, nullptr);
-    EXPECT_FALSE(alert->message().empty());
+TEST_F(SpeakUpScreenTest, WithoutAnInputDeviceOrASavedFileTheRecorderStaysIdleAndSaysWhy) {
+    struct Case {
+        bool noDevice;
+        const char* bytes;
+        const char* message;
+    };
+    for (Case c : {Case{true, "AAC", "Ingen mikrofon kunne åpnes for opptaket."},
+                   Case{false, "", "Opptaket kunne ikke lagres."}}) {
+        SCOPED_TRACE(c.message);
+        audio.noDevice = c.noDevice;
+        audio.bytes = c.bytes;
+        makeScreen();
+        openRecorder();
+        recordFor(3);
+        if (screen->recording()) screen->audioRecButtonPressed(); // stop: nothing is saved
+        loop->advance(1);
+        EXPECT_FALSE(screen->recording());
+        EXPECT_FALSE(screen->recordingFinished());
+        EXPECT_FALSE(screen->holdsUnsentContribution());
+        EXPECT_EQ(must(screen->audioRecLabel()).text(), "0 s");
+        EXPECT_EQ(must(screen->sendButton()).frame(), screen->sendButtonFrame());
+        auto alert = ui::AlertView::visibleAlert("Error");
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), c.message);
+        ui::AlertView::dismissAll();
+    }
 }
 
 TEST_F(SpeakUpScreenTest, AFinishedRecordingPlaysAndStopsFromTheRecordButton) {

@@ -212,6 +212,44 @@ TEST_F(SpeakUpSendTest, APickedPhotoGoesOutAsJpeg) {
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
 }
 
+TEST_F(SpeakUpSendTest, ASentPhotoIsNoLongerHeldAndTheNextOneStartsWithAnEmptyDescription) {
+    auto image = ui::Image::create(ui::Size{40, 30}, 1);
+    const std::string photo = root.path() + "/picked.png";
+    ASSERT_TRUE(must(image).writePng(photo));
+    pick(photo, &KRSpeakUpViewController::choosePhotoButtonPressed);
+    EXPECT_TRUE(screen->holdsUnsentContribution()) << "a pick not sent yet";
+    // The listener types as on a keyboard: into the box that has the focus.
+    auto describe = [&](const std::string& typed) {
+        screen->sendButtonPressed();
+        loop->advance(0.8);
+        auto& box = must(screen->textViewDescription());
+        EXPECT_EQ(box.text(), must(screen->textFieldEmail()).placeholder()) << "a fresh description";
+        box.becomeFirstResponder();
+        box.insertText(typed);
+        box.resignFirstResponder();
+        fill("Lytter", "555");
+        screen->finalSendButton();
+        EXPECT_TRUE(screen->holdsUnsentContribution()) << "an upload running";
+        EXPECT_TRUE(waitForAlert("Rezaz"));
+        ui::AlertView::dismissAll();
+        loop->advance(0.8 + 1.0 + 1.0); // back on the start panel
+    };
+    describe("Hei fra lytteren");
+    EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Hei fra lytteren\"}");
+    EXPECT_TRUE(screen->sendImage()) << "the photo stays chosen";
+    EXPECT_FALSE(screen->holdsUnsentContribution()) << "a sent photo holds nothing back";
+
+    ftp->clearUploads();
+    picker->queueFile(photo);
+    screen->fotoButtonPressed();
+    loop->advance(1.0);
+    screen->choosePhotoButtonPressed();
+    loop->runUntilIdle();
+    EXPECT_TRUE(screen->holdsUnsentContribution()) << "a new pick";
+    describe("Bilde av solnedgang");
+    EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Bilde av solnedgang\"}");
+}
+
 // Two seconds of film, as a camera writes it.
 std::string writeFilm(const std::string& path) {
     media::VideoFileWriter writer;
