@@ -211,11 +211,8 @@ net::FtpClient& KRFtpManager::clientFor(const Login& login) {
     net::FtpLogin wanted{login.at("server").stringOr(),
                          login.count("user") ? login.at("user").stringOr() : "",
                          login.count("pass") ? login.at("pass").stringOr() : ""};
-    const bool same = manager_ && manager_->login().server == wanted.server &&
-                      manager_->login().user == wanted.user && manager_->login().password == wanted.password;
-    if (!same) {
-        // A changed login takes effect at once; uploads of the old one finish on their own client.
-        if (manager_ && manager_->requestCount() > 0) retired_.push_back(std::move(manager_));
+    // The client of the first login is kept for the process: a later login is not used.
+    if (!manager_) {
         manager_ = std::make_unique<net::FtpClient>(std::move(wanted), options_);
         manager_->setDelegate(this);
     }
@@ -295,17 +292,6 @@ void KRFtpManager::end(const std::shared_ptr<Contribution>& contribution) {
     if (::rmdir(contribution->folder.c_str()) != 0)
         platform::logf("Upload folder %s not removed: %s", contribution->folder.c_str(),
                        std::strerror(errno));
-    dropIdleRetiredClients();
-}
-
-void KRFtpManager::dropIdleRetiredClients() {
-    // Not from inside a client's report: the client may still be on the stack.
-    std::weak_ptr<bool> alive = alive_;
-    platform::post([this, alive] {
-        if (alive.expired()) return;
-        std::erase_if(retired_,
-                      [](const std::unique_ptr<net::FtpClient>& c) { return c->requestCount() == 0; });
-    });
 }
 
 void KRFtpManager::reportError(const net::FtpError& error) {

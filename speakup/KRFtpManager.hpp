@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +69,7 @@ public:
     // True while a contribution whose media file is at localPath waits for its login or is queued
     // or running: its file must stay until then.
     bool isUploading(const std::string& localPath) const;
-    // The client of the latest login; nullptr before the first send.
+    // The client made with the first login that arrived, kept for the process; nullptr before.
     net::FtpClient* manager() const { return manager_.get(); }
     // Time-outs and trust of the clients made from here on (tests, the headless client).
     void setFtpOptions(net::FtpOptions options) { options_ = std::move(options); }
@@ -102,13 +102,10 @@ private:
     std::shared_ptr<Contribution> contributionOf(const net::FtpUploadRequest& request) const;
     void end(const std::shared_ptr<Contribution>& contribution);
     void reportError(const net::FtpError& error);
-    void dropIdleRetiredClients();
 
     KRSettingsDocument settings_;
     net::FtpOptions options_;
     std::unique_ptr<net::FtpClient> manager_;
-    // Clients of an earlier login that still have uploads to finish.
-    std::vector<std::unique_ptr<net::FtpClient>> retired_;
     std::map<std::string, std::shared_ptr<Contribution>, std::less<>> byRequest_;
     // Media files of contributions that wait for their login.
     std::multiset<std::string> pending_;

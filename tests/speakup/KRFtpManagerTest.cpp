@@ -246,19 +246,22 @@ TEST_F(KRFtpManagerTest, NoLoginTellsTheListener) {
     EXPECT_EQ(KRFtpManager::sharedManager().manager(), nullptr);
 }
 
-TEST_F(KRFtpManagerTest, AChangedLoginTakesEffectForTheNextContribution) {
+TEST_F(KRFtpManagerTest, ASecondContributionUsesTheFirstClientEvenWhenTheLoginChanged) {
     KRFtpManager::sharedManager().sendData("one", "photo.jpg", {{"media", "image"}});
     waitForEnd();
+    const net::FtpClient* first = KRFtpManager::sharedManager().manager();
+    ASSERT_NE(first, nullptr);
     useLogin("second", "second-secret");
+    currentUser = "listener";
+    loop->advance(1); // another second: another remote name
     KRFtpManager::sharedManager().sendData("two", "photo.jpg", {{"media", "image"}});
     waitForEnd(2);
     EXPECT_EQ(events, (std::vector<std::string>{"started", "progress", "completed", "started", "progress",
                                                 "completed"}));
-    ASSERT_EQ(ftp->files("listener").size(), 2u);
-    ASSERT_EQ(ftp->files("second").size(), 2u);
-    EXPECT_EQ(uploaded("second", ftp->files("second")[0]), "two");
-    EXPECT_EQ(uploaded("second", ftp->files("second")[1]), "{\"Description\":\"\"}");
-    EXPECT_EQ(KRFtpManager::sharedManager().manager()->login().user, "second");
+    EXPECT_EQ(KRFtpManager::sharedManager().manager(), first);
+    EXPECT_EQ(first->login().user, "listener");
+    EXPECT_EQ(ftp->files("listener").size(), 4u) << "both contributions under the first login";
+    EXPECT_TRUE(ftp->files("second").empty());
 }
 
 } // namespace

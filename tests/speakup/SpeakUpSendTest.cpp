@@ -179,7 +179,13 @@ TEST_F(SpeakUpSendTest, AFailedUploadSaysWhyAndTheFormStaysToSendAgain) {
     EXPECT_TRUE(ftp->files("listener").empty());
     ui::AlertView::dismissAll();
 
+    // The FTP client keeps the login it was made with: a corrected document helps from the next start.
     useLogin("secret");
+    screen->finalSendButton();
+    ASSERT_TRUE(waitForAlert("Error"));
+    EXPECT_TRUE(ftp->files("listener").empty());
+    ui::AlertView::dismissAll();
+    KRFtpManager::resetSharedManager();
     screen->finalSendButton();
     ASSERT_TRUE(waitForAlert("Rezaz"));
     const auto files = ftp->files("listener");
