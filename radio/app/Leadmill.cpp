@@ -8,16 +8,10 @@
 #include "platform/VendorIdentifier.hpp"
 #include "radio/app/AppInfo.hpp"
 
-
 namespace {
 
 std::string orMissing(const std::optional<std::string>& value) {
     return value ? *value : Leadmill::MissingValue;
-}
-
-bool settingIsOn(std::string_view key) {
-    const std::string value = platform::Settings::shared().get(key);
-    return !(value == "no" || value == "0" || value == "false" || value == "off");
 }
 
 } // namespace
@@ -35,9 +29,8 @@ Leadmill::Facts Leadmill::Facts::gather() {
     facts.osName = platform::operatingSystem().name;
     facts.osVersion = platform::operatingSystem().version;
     facts.vendorId = platform::vendorIdentifier();
-    // No advertising identifier leaves the device unless the listener allowed ad tracking; then
-    // the installation's own identifier stands in for it.
-    facts.advertisingId = settingIsOn(platform::setting::LimitAdTracking) ? ZeroIdentifier : facts.vendorId;
+    // The system has no advertising identifier: the all-zero one is what a device without one sends.
+    facts.advertisingId = ZeroIdentifier;
     facts.bundleId = appinfo::BundleIdentifier;
     facts.ip = getIPAddress();
     facts.userAgent = appinfo::webUserAgent();
@@ -47,8 +40,10 @@ Leadmill::Facts Leadmill::Facts::gather() {
 std::string Leadmill::addressFor(const std::vector<std::pair<std::string, std::string>>& ipv4ByInterface) {
     std::string wireless, wired;
     for (const auto& [name, address] : ipv4ByInterface) {
-        if (name.starts_with("wl")) wireless = address;
-        else if (name.starts_with("en") || name.starts_with("eth")) wired = address;
+        if (name.starts_with("wl"))
+            wireless = address;
+        else if (name.starts_with("en") || name.starts_with("eth"))
+            wired = address;
     }
     if (!wireless.empty()) return wireless;
     if (!wired.empty()) return wired;
@@ -68,7 +63,8 @@ std::string Leadmill::pingAddress(const std::string& host, const Facts& facts) {
         {"odin", orMissing(facts.carrierName)},
         {"ios_ifv", facts.vendorId},
         {"ios_ifa", facts.advertisingId},
-        {"adv_sub", orMissing(facts.carrierCountry) + "-" + orMissing(facts.carrierNetwork) + "-" + facts.bundleId},
+        {"adv_sub",
+         orMissing(facts.carrierCountry) + "-" + orMissing(facts.carrierNetwork) + "-" + facts.bundleId},
         {"device_ip", facts.ip},
     };
     std::string address = platform::resolveUrl(host, "/ping");
@@ -98,9 +94,9 @@ void Leadmill::registerApp(const Facts& facts) {
                   .headers = {{"User-Agent", facts.userAgent}}},
                  [this](const net::HttpResponse& response) {
                      auto keep = std::move(self_);
-                     // Only an answer the service accepted counts: an error page must not end the
-                     // pings for good.
-                     if (response.ok() && response.status >= 200 && response.status < 300) {
+                     // Any answer of the service ends the pings, an error status too; only a request
+                     // that got no answer is tried again at the next launch.
+                     if (response.status != 0) {
                          platform::log("Leadmill: Request has finished");
                          auto& defaults = platform::UserDefaults::standard();
                          defaults.setBool(InstalledKey, true);

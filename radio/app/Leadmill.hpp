@@ -1,6 +1,6 @@
 #pragma once
 // Tells the install-attribution service about this installation: at every launch, until one ping
-// has been answered with success, one GET to its "/ping" address with the device's facts.
+// has been answered (whatever its status), one GET to its "/ping" address with the device's facts.
 // Main thread only. The object keeps itself alive until its request has ended.
 
 #include "net/HttpClient.hpp"
@@ -19,7 +19,7 @@ public:
     static constexpr double RequestTimeout = 20;
     // The answer is only logged; a few kilobytes show what the service said.
     static constexpr std::size_t MaxLoggedBody = 4096;
-    // The advertising identifier sent while the listener limits ad tracking.
+    // The advertising identifier: the system has none.
     static constexpr const char* ZeroIdentifier = "00000000-0000-0000-0000-000000000000";
 
     struct Facts {

@@ -32,8 +32,6 @@ constexpr std::array Defaults{
     Default{setting::AnalyticsHost, "http://127.0.0.1:8642/"},
     // Crash reports go only over https to a host that is set; none by default.
     Default{setting::CrashHost, ""},
-    // The listener's advertising identifier stays private unless this is switched off.
-    Default{setting::LimitAdTracking, "yes"},
     Default{setting::AudioOut, "device"},
     Default{setting::AppDir, ""},
     // Twitter profiles open on the web when no Twitter program is installed.

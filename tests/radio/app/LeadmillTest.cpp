@@ -1,3 +1,5 @@
+#include "radio/app/Leadmill.hpp"
+
 #include "TempFolder.hpp"
 #include "TestServer.hpp"
 #include "platform/DeviceInfo.hpp"
@@ -6,7 +8,6 @@
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/UserDefaults.hpp"
-#include "radio/app/Leadmill.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,22 +49,22 @@ struct LeadmillTest : ::testing::Test {
     void ping(const Leadmill::Facts& f) {
         platform::LogCapture handled;
         Leadmill::create()->registerApp(f);
-        loop->runUntil([&] { return handled.contains("Leadmill: connection fail") || handled.contains("Leadmill: Response"); },
-                       std::chrono::seconds(15));
+        loop->runUntil(
+            [&] {
+                return handled.contains("Leadmill: connection fail") ||
+                       handled.contains("Leadmill: Response");
+            },
+            std::chrono::seconds(15));
     }
 };
 
-TEST_F(LeadmillTest, ThePingCarriesEscapedFactsAndOnlyASuccessEndsThePings) {
-    struct Step {
-        int status;
-        bool installedAfter;
-    } steps[] = {{404, false}, {500, false}, {200, true}};
+TEST_F(LeadmillTest, ThePingCarriesEscapedFactsAndAnyAnswerEndsThePings) {
     platform::LogCapture log;
-    for (const Step& step : steps) {
-        server.route("/ping", {.status = step.status, .body = "{}"});
+    for (int status : {404, 500, 200}) {
+        platform::UserDefaults::standard().setBool(Leadmill::InstalledKey, false);
+        server.route("/ping", {.status = status, .body = "{}"});
         ping(facts());
-        EXPECT_EQ(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey), step.installedAfter)
-            << step.status;
+        EXPECT_TRUE(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey)) << status;
     }
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -73,8 +74,8 @@ TEST_F(LeadmillTest, ThePingCarriesEscapedFactsAndOnlyASuccessEndsThePings) {
               "&ios_ifa=00000000-0000-0000-0000-000000000000&adv_sub=%28null%29-%28null%29-no.skora.radio"
               "&device_ip=10.1.2.3");
     EXPECT_EQ(requests[0].header("User-Agent"), "Agent/1.0 (X11)");
-    EXPECT_EQ(log.count("Leadmill: connection fail"), 2u);
-    EXPECT_TRUE(log.contains("Leadmill: Request has finished"));
+    EXPECT_EQ(log.count("Leadmill: Request has finished"), 3u);
+    EXPECT_FALSE(log.contains("Leadmill: connection fail"));
 
     // Installed: no more pings.
     Leadmill::create()->registerApp(facts());
@@ -90,16 +91,16 @@ TEST_F(LeadmillTest, ARefusedConnectionLeavesTheFlagForTheNextLaunch) {
     EXPECT_FALSE(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey));
 }
 
-TEST_F(LeadmillTest, TheGatheredFactsKeepOneVendorIdAndHideTheAdvertisingId) {
+TEST_F(LeadmillTest, TheGatheredFactsKeepOneVendorIdAndAnAllZeroAdvertisingId) {
     const auto first = Leadmill::Facts::gather();
     const auto second = Leadmill::Facts::gather();
     EXPECT_EQ(first.vendorId.size(), 36u);
     EXPECT_EQ(first.vendorId, second.vendorId);
-    EXPECT_EQ(first.advertisingId, Leadmill::ZeroIdentifier) << "ad tracking is limited by default";
+    // The system has no advertising identifier, whatever the settings say.
+    platform::Settings::shared().set("limit ad tracking", "no");
+    EXPECT_EQ(Leadmill::Facts::gather().advertisingId, "00000000-0000-0000-0000-000000000000");
     EXPECT_FALSE(first.carrierName);
     EXPECT_FALSE(first.osName.empty());
-    platform::Settings::shared().set(platform::setting::LimitAdTracking, "no");
-    EXPECT_NE(Leadmill::Facts::gather().advertisingId, Leadmill::ZeroIdentifier);
 }
 
 TEST(LeadmillAddress, WirelessThenWiredThenNone) {
@@ -113,7 +114,8 @@ TEST(LeadmillAddress, WirelessThenWiredThenNone) {
         {{{"lo", "127.0.0.1"}, {"docker0", "172.17.0.1"}}, "0.0.0.0"},
         {{}, "0.0.0.0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Leadmill::addressFor(c.interfaces), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(Leadmill::addressFor(c.interfaces), c.expected);
 }
 
 TEST(DeviceInfo, OsReleaseValuesWithAndWithoutQuotes) {

@@ -22,7 +22,6 @@ inline constexpr std::string_view ClientTag = "client tag";                // SK
 inline constexpr std::string_view AdHost = "ad host";                      // SKORA_AD_HOST
 inline constexpr std::string_view AnalyticsHost = "analytics host";        // SKORA_ANALYTICS_HOST
 inline constexpr std::string_view CrashHost = "crash host";                // SKORA_CRASH_HOST
-inline constexpr std::string_view LimitAdTracking = "limit ad tracking";   // SKORA_LIMIT_AD_TRACKING
 inline constexpr std::string_view AudioOut = "audio out";                  // SKORA_AUDIO_OUT
 inline constexpr std::string_view AppDir = "app dir";                      // SKORA_APP_DIR
 inline constexpr std::string_view TwitterWebHost = "twitter web host";     // SKORA_TWITTER_WEB_HOST
