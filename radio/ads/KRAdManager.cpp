@@ -76,11 +76,13 @@ std::optional<platform::Dictionary> KRAdManager::parseLoginXml(std::string_view 
         // A missing child keeps the current value.
         auto seconds = [&](const char* name, double& target, double lower) {
             if (auto text = KRSettingsDocument::childText(ads, name))
-                target = KRSettingsDocument::bounded(name, KRSettingsDocument::number(*text), lower, SettingUpperBound);
+                target = KRSettingsDocument::bounded(name, KRSettingsDocument::number(*text), lower,
+                                                     SettingUpperBound);
         };
         seconds("AdIntervalBetween", minimumTimeBetweenAds_, MinimumTimeBetweenAdsLowerBound);
         seconds("AdIntervalAfterAction", timeAfterActonCompleted_, 0);
-        if (auto type = KRSettingsDocument::childText(ads, "DFPAdType")) dfpAdInterstitial_ = *type == "Interstitial";
+        if (auto type = KRSettingsDocument::childText(ads, "DFPAdType"))
+            dfpAdInterstitial_ = *type == "Interstitial";
         if (auto unit = KRSettingsDocument::childText(ads, "DFPAdUnitId")) dfpAdUnit_ = *unit;
         seconds("TimeBeforeFirstAd", timeBeforeFirstAd_, 0);
         seconds("TimeAfterAction", timeAfterAction_, 0);
@@ -117,7 +119,8 @@ void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     if (!dfpAdInterstitial_) {
         googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size(AdWidth, AdHeight));
         googleBannerView_->setAdUnitID(dfpAdUnit_);
-        googleBannerView_->setDelegate(std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
+        googleBannerView_->setDelegate(
+            std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
     }
     dftpRequestTime_ = now() + whole(timeBeforeFirstAd_);
     dftpNeedsAd_ = true;
@@ -220,15 +223,9 @@ void KRAdManager::showGoogleAd() {
     }
     auto delegate = delegate_.lock();
     if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size(AdWidth, AdHeight));
-    // A screen that placed the banner nowhere would leave it "showing" for ever, its Close never
-    // seen: keep the loaded ad and offer it again after the pause between ads.
-    if (!googleBannerView_ || !googleBannerView_->superview()) {
-        platform::log("Ads: the screen did not show the banner; offering it again later");
-        googleShowing_ = false;
-        showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
-        return;
-    }
-    googleBannerView_->recordImpressionIfShown();
+    // A screen that shows no banner (the drawer screen) leaves it showing: its Close is never seen,
+    // so no further ad comes in this run. Only a banner on screen counts an impression.
+    if (googleBannerView_ && googleBannerView_->superview()) googleBannerView_->recordImpressionIfShown();
 }
 
 void KRAdManager::closed() {

@@ -1,8 +1,9 @@
+#include "radio/ads/KRAdManager.hpp"
+
 #include "TestServer.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
-#include "radio/ads/KRAdManager.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/Window.hpp"
 
@@ -12,10 +13,14 @@ namespace {
 
 std::string adsDocument(const std::string& between, const std::string& type, const std::string& first,
                         const std::string& afterAction) {
-    return "<settings><ads><AdIntervalBetween>" + between + "</AdIntervalBetween>"
+    return "<settings><ads><AdIntervalBetween>" + between +
+           "</AdIntervalBetween>"
            "<AdIntervalAfterAction>5</AdIntervalAfterAction><DFPAdUnitId>/1/unit</DFPAdUnitId>"
-           "<DFPAdType>" + type + "</DFPAdType><TimeBeforeFirstAd>" + first + "</TimeBeforeFirstAd>"
-           "<TimeAfterAction>" + afterAction + "</TimeAfterAction></ads></settings>";
+           "<DFPAdType>" +
+           type + "</DFPAdType><TimeBeforeFirstAd>" + first +
+           "</TimeBeforeFirstAd>"
+           "<TimeAfterAction>" +
+           afterAction + "</TimeAfterAction></ads></settings>";
 }
 
 struct Screen : KRMainControllerDelegate {
@@ -61,7 +66,8 @@ protected:
     }
     // Moves the clock to start + t, one tick at a time.
     void at(double t) {
-        while (loop->now() < start + t - 1e-9) loop->advance(1);
+        while (loop->now() < start + t - 1e-9)
+            loop->advance(1);
     }
     void bannerLoaded() { ads->adViewDidReceiveAd(*ads->googleBannerView()); }
 };
@@ -120,19 +126,20 @@ TEST_F(Scheduler, NoShowInTheTickOfARequestNorWhileShowingNorWhileSuspended) {
     EXPECT_EQ(log.count("No ad available.."), lines);
 }
 
-TEST_F(Scheduler, ABannerTheScreenNeverPlacesIsOfferedAgainAfterTheInterval) {
+TEST_F(Scheduler, ABannerTheScreenNeverPlacesStillCountsAsShowing) {
+    // The drawer screen shows no banner: its Close is never seen, so no further ad comes that run.
+    platform::LogCapture log;
     screen->placesBanner = false;
     activate(adsDocument("120", "Banner", "0", "0"));
     at(1);
     bannerLoaded();
     at(2);
     EXPECT_EQ(screen->shown, 1);
-    EXPECT_FALSE(ads->googleShowing()) << "nothing on screen is not showing";
-    EXPECT_TRUE(ads->googleAvailable());
-    at(121);
+    EXPECT_TRUE(ads->googleShowing());
+    const size_t requests = log.count("Requesting DFP ad");
+    at(600);
     EXPECT_EQ(screen->shown, 1);
-    at(122);
-    EXPECT_EQ(screen->shown, 2);
+    EXPECT_EQ(log.count("Requesting DFP ad"), requests);
 }
 
 TEST_F(Scheduler, TheRequestCarriesTheStationOnlyWhenThereIsOne) {
