@@ -44,12 +44,6 @@ void KRInfoPanelContext::configureFromProgramInfo(const KRProgramInfo& info) {
         putIfNotEmpty(contentDict, "programName", element.programName);
         putIfPresent(contentDict, "Hosts", element.hosts);
     }
-    // The texts a timeline entry of the same element carries, so that both give it one identity.
-    if (elementType == "News") {
-        putIfNotEmpty(contentDict, "programName", element.programName);
-    } else if (!elementType.empty() && elementType != "Music" && elementType != "Editorial") {
-        putIfNotEmpty(contentDict, "programTitle", element.programName);
-    }
     putIfNotEmpty(contentDict, "parentProgramName", element.parentProgramName);
     putIfPresent(contentDict, "programInfo", element.programInfo);
 

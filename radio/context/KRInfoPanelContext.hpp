@@ -5,8 +5,8 @@
 //
 // Its identity text decides whether two contexts show the same element: a song by its music id
 // (by artist and title when it has none), anything else by kind and programme text, and by kind
-// and start when it has no programme text. The two ways of making one (from the playing programme
-// info, from a timeline entry) give the same element the same identity.
+// and start when it has no programme text. A context made from the playing programme info carries
+// a programme text only for news with entries; one made from a timeline entry carries the entry's.
 
 #include "platform/Value.hpp"
 #include "radio/onair/KRProgramInfo.hpp"

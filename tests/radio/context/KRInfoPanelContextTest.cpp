@@ -83,9 +83,10 @@ TEST_F(KRInfoPanelContextTest, Equality) {
         {"song, both routes", fromProgramInfo(song), fromTimeline(song), true},
         {"news and editorial with one programme text", fromTimeline(news), fromTimeline(editorial), false},
         {"news, both routes", fromProgramInfo(news), fromTimeline(news), true},
+        // The programme info gives no programme text outside news entries; the timeline entry does.
         {"news without entries, both routes", fromProgramInfo(newsNoEntries), fromTimeline(newsNoEntries),
-         true},
-        {"weather, both routes", fromProgramInfo(weather), fromTimeline(weather), true},
+         false},
+        {"weather, both routes", fromProgramInfo(weather), fromTimeline(weather), false},
         {"editorial, both routes", fromProgramInfo(editorial), fromTimeline(editorial), true},
         {"two traffic reports without text", fromTimeline(traffic), fromTimeline(trafficLater), false},
         {"elements of two kinds without text", fromTimeline(traffic), fromTimeline(weatherNoText), false},
@@ -95,6 +96,26 @@ TEST_F(KRInfoPanelContextTest, Equality) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.a.uidString() + " vs " + c.b.uidString());
         EXPECT_EQ(c.a.equals(c.b), c.equal);
         EXPECT_EQ(c.b.equals(c.a), c.equal);
+    }
+}
+
+TEST_F(KRInfoPanelContextTest, AProgrammeInfoGivesAProgrammeTextOnlyWithNewsEntries) {
+    const struct {
+        Element element;
+        bool programName;
+    } cases[] = {
+        {{.type = "News", .programName = "Nyheter", .news = true}, true},
+        {{.type = "News", .programName = "Nyheter"}, false},
+        {{.type = "Weather", .programName = "Været"}, false},
+        {{.type = "Traffic", .programName = "Trafikk"}, false},
+        {{.type = "Program", .programName = "Morgen"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto context = fromProgramInfo(c.element);
+        SCOPED_TRACE(c.element.type + (c.element.news ? " with entries" : ""));
+        EXPECT_EQ(context.contentDict.count("programName"), c.programName ? 1u : 0u);
+        EXPECT_EQ(context.contentDict.count("programTitle"), 0u);
+        EXPECT_EQ(context.program, "Morgen"); // the programme info's own name
     }
 }
 
