@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<ToolbarClient> toolbar;
     std::shared_ptr<PodcastClient> podcasts;
     std::shared_ptr<KRViewController> classic;
-    std::shared_ptr<ui::View> podcastScreen;
+    std::unique_ptr<PodcastScreenReview> podcastScreen;
     std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
     if (!options.speakUpScreen.empty()) {
         speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
         host->show();
         podcasts->start();
     } else if (options.podcastScreen) {
-        podcastScreen =
-            showPodcastScreen(*host, static_cast<std::int32_t>(*options.podcastScreen), options.podcastPage);
+        podcastScreen = std::make_unique<PodcastScreenReview>(
+            *host->window(), static_cast<std::int32_t>(*options.podcastScreen), options.podcastPage);
         host->show();
     } else if (options.toolbarTab) {
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
