@@ -143,7 +143,7 @@ Journey::Journey(JourneyOptions options) {
     const bool shown = waitUntil(
         [&] {
             auto size = windowSizeNamed(display_->name(), title_);
-            return size == WindowPoint{width_, height_} && logHas("--->Timeline update finished") &&
+            return size == WindowPoint{width_, height_} && logHas(options.timelineShownLine) &&
                    !viewTree().empty();
         },
         TimelineSeconds);

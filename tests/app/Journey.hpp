@@ -33,6 +33,9 @@ struct JourneyOptions {
     bool pulse = false;
     demo::DemoConfig demo{};
     std::vector<std::string> extraArgs{};
+    // The log line that tells the first timeline is shown (the drawer screen's; the classic screen
+    // logs its own).
+    std::string timelineShownLine = "--->Timeline update finished";
 };
 
 // The samples that the client appended to its WAV file since a mark.
