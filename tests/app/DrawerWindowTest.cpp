@@ -88,7 +88,7 @@ void channelsJourney(const JourneyOptions& options, const Geometry& g) {
     journey.step("first-channel");
     pickRow(journey, g, 1, "logo");
     pickRow(journey, g, 2, "handle");
-    pickRow(journey, g, 3, "logo");
+    pickRow(journey, g, 3, "drag");
     pickRow(journey, g, 0, "handle");
     journey.expectCleanClose();
 }
