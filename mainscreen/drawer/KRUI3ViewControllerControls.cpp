@@ -321,6 +321,9 @@ void KRUI3ViewController::finishPopupClosing() {
     popupState_ = PopupState::Hidden;
     popupView_.reset();
     popupUrl_.reset();
+    // The panel lets go of the Speak Up host and shows a blank page, so that the next opening
+    // never flashes the page before.
+    showPopupContent();
     if (auto next = std::exchange(pendingPopup_, std::nullopt))
         openPopupViewWithContentViewOrUrl(std::move(next->first), std::move(next->second));
 }

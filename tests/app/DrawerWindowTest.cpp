@@ -93,8 +93,119 @@ void channelsJourney(const JourneyOptions& options, const Geometry& g) {
     journey.expectCleanClose();
 }
 
+// The demo's pages have this background: most of the window shows it while a page is up.
+constexpr std::uint32_t PageBackground = 0x1d2b3a;
+
+double shareOf(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+    if (pixels.empty()) return 0;
+    size_t count = 0;
+    for (auto p : pixels)
+        count += p == colour;
+    return double(count) / double(pixels.size());
+}
+
+// Where the popup's controls are: the top buttons' row and the bottom bar's close mark and button.
+struct PopupPlaces {
+    int buttonY;
+    windowtest::WindowPoint close, playPause;
+};
+const PopupPlaces PhonePopup{86, {12, 545}, {298, 545}};
+
+// Opens a page by a tap, checks that the demo's page shows within a bound with the app's address
+// parameters and the bar below it, then closes it by the bar's close mark: the main screen is back
+// and the page's media was told to stop.
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Opens a page by a tap and checks that the demo's page shows (not the one before) within a bound,
+// asked for with the app's address parameters, with the bar below it; then closes it by the bar's
+// close mark: the main screen is back and the page was told to stop its media. The page's pixels.
+std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g, const PopupPlaces& p,
+                                            windowtest::WindowPoint at, const std::string& name,
+                                            const std::string& path,
+                                            const std::vector<std::uint32_t>& pageBefore = {}) {
+    SCOPED_TRACE(name);
+    const size_t pagesBefore = journey.requestsTo(path);
+    const size_t stopsBefore = count(journey.log(), "stopWebAudio = ");
+    journey.tap(at.first, at.second);
+    std::vector<std::uint32_t> page;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            page = journey.pixels();
+            return shareOf(page, PageBackground) > 0.2 &&
+                   (pageBefore.empty() || windowtest::differingPixels(page, pageBefore) > page.size() / 20);
+        },
+        20))
+        << "the page never showed: " << shareOf(page, PageBackground) << " of the window in its colour, "
+        << windowtest::differingPixels(page, pageBefore) << " pixels unlike the page before";
+    journey.pause(1);
+    page = journey.step(name + "-page");
+    EXPECT_GT(journey.requestsTo(path), pagesBefore) << "no request for " << path;
+    bool tagged = false;
+    for (const auto& request : journey.server().requests())
+        tagged = tagged || (request.path.rfind(path, 0) == 0 &&
+                            request.query.find("&platform=ios&appversion=") != std::string::npos);
+    EXPECT_TRUE(tagged) << "the page address lacks the app's parameters";
+    EXPECT_FALSE(
+        windowtest::linesOfClass(journey.viewsAt(p.close.first, p.close.second), "KRMetadataBottomView")
+            .empty())
+        << "no bottom bar under its close mark:\n"
+        << journey.viewsAt(p.close.first, p.close.second);
+    journey.tap(p.close.first, p.close.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return shareOf(journey.pixels(), PageBackground) < 0.05 &&
+                   windowtest::linesOfClass(journey.viewsAt(g.logo.first, g.logo.second),
+                                            "KRPopupContentView")
+                       .empty();
+        },
+        5))
+        << "the close mark did not bring the main screen back";
+    journey.pause(1);
+    journey.step(name + "-closed");
+    EXPECT_TRUE(journey.waitUntil([&] { return count(journey.log(), "stopWebAudio = ") > stopsBefore; }, 5))
+        << "the page's media was not told to stop";
+    return page;
+}
+
 TEST(DrawerJourney, TheLogoAndTheHandleOpenTheDrawerAndEveryChannelIsHeardAndShown) {
     channelsJourney({}, Phone);
+}
+
+TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const Geometry& g = Phone;
+    const PopupPlaces& p = PhonePopup;
+    journey.step("main-screen");
+    auto page = openAndClosePage(journey, g, p, {40, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
+    page = openAndClosePage(journey, g, p, {120, p.buttonY}, "video", "/demo/pages/navigation/video", page);
+    page =
+        openAndClosePage(journey, g, p, {200, p.buttonY}, "podkast", "/demo/pages/navigation/podcast", page);
+    // The (i) button is on pages of elements with a page of their own: a tap on a thumbnail brings
+    // its page into view, until one has it.
+    const windowtest::WindowPoint info{21, 247};
+    auto infoShown = [&] {
+        return !windowtest::linesOfClass(journey.viewsAt(info.first, info.second), "UIButtonWithBlock")
+                    .empty();
+    };
+    for (int x : {265, 172, 80, 20, 265}) {
+        if (infoShown()) break;
+        journey.tap(x, 500);
+        journey.pause(1);
+    }
+    ASSERT_TRUE(infoShown()) << "no page with an (i) button among the newest thumbnails";
+    journey.step("info-button");
+    openAndClosePage(journey, g, p, info, "info", "/demo/pages/", page);
+    journey.ear().mark();
+    journey.pause(2);
+    EXPECT_GT(journey.ear().levelSinceMark(), 300.0) << "the radio plays on";
+    journey.expectCleanClose();
 }
 
 } // namespace
