@@ -203,4 +203,7 @@ void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
     timelineBlurView_.reset();
     if (auto strip = timelineContainer.lock()) strip->hidePodcastUI();
     if (auto content = contentContainer.lock()) content->scrollToEndAnimated(true);
+    // The bar has put the live texts back: the lock screen takes them, with the newest page's
+    // picture in place of the episode's, now rather than at the next track change.
+    if (playRadio) updateNowPlayingManager();
 }

@@ -208,4 +208,91 @@ TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt
     journey.expectCleanClose();
 }
 
+// Whether the WAV file grows with sound over seconds (the client's player is playing).
+bool heard(Journey& journey, double seconds = 2) {
+    journey.ear().mark();
+    journey.pause(seconds);
+    size_t samples = 0;
+    const double level = journey.ear().levelSinceMark(&samples);
+    return samples > 44100 && level > 300;
+}
+
+bool silent(Journey& journey, double seconds = 2) {
+    journey.ear().mark();
+    journey.pause(seconds);
+    size_t samples = 0;
+    journey.ear().levelSinceMark(&samples);
+    return samples == 0;
+}
+
+TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripReturnsToTheRadio) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    journey.tap(200, p.buttonY);
+    ASSERT_TRUE(journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20))
+        << "the podcast page never showed";
+    journey.pause(1);
+    journey.step("podcast-page");
+
+    // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
+    // the desktop's media controls.
+    journey.tap(64, 202);
+    ASSERT_TRUE(journey.waitUntil([&] { return journey.logHas("Playing Podcast Bundle: "); }, 10))
+        << "the page's play did not reach the app";
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return journey.viewTree().find("KRPodcastBarView") != std::string::npos; }, 5))
+        << "no podcast mode";
+    std::string title;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            const std::string tree = journey.viewTree();
+            const size_t bar = tree.find("KRMetadataBottomView");
+            const size_t text = bar == std::string::npos ? bar : tree.find("text=\"", bar);
+            if (text == std::string::npos) return false;
+            title = tree.substr(text + 6, tree.find('"', text + 6) - text - 6);
+            return title.find('#') != std::string::npos;
+        },
+        5))
+        << "the bar does not show the episode's title";
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the episode is not heard";
+    journey.step("episode-playing");
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("Metadata").find(title) != std::string::npos; }, 5))
+        << "the desktop does not see the episode: " << journey.mprisProperty("Metadata");
+
+    // The bar's play/pause drives the episode, not the radio.
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
+    journey.step("episode-paused");
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
+        << "the bar did not resume the episode";
+
+    // Closed, the screen stays in podcast mode with its return strip; a tap there brings the radio.
+    journey.tap(p.close.first, p.close.second);
+    journey.pause(2);
+    journey.step("podcast-mode");
+    EXPECT_FALSE(windowtest::linesOfClass(journey.viewsAt(160, 508), "KRPodcastTimelineView").empty())
+        << journey.viewsAt(160, 508);
+    const size_t playing = journey.client().lines.size();
+    journey.tap(160, 508);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            for (size_t i = playing; i < journey.client().lines.size(); ++i)
+                if (journey.client().lines[i].rfind("stream: Playing", 0) == 0) return true;
+            return false;
+        },
+        20))
+        << "the radio did not come back";
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10)) << "the radio is not heard";
+    EXPECT_EQ(journey.viewTree().find("KRPodcastBarView"), std::string::npos) << "podcast mode stayed";
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
+        << "the desktop still sees the episode";
+    journey.step("back-to-radio");
+    journey.expectCleanClose();
+}
+
 } // namespace
