@@ -53,6 +53,17 @@ void gradient(cairo_t* cr, const ArtworkSpec& s, double value) {
     cairo_paint(cr);
 }
 
+// A pale wash of the picture's hue: what the screens draw dark text and title colours over.
+void lightGradient(cairo_t* cr, const ArtworkSpec& s, double width) {
+    double hue = unit(s.seed, 0);
+    Rgb a = hsv(hue, 0.12, 0.98), b = hsv(hue + 0.08, 0.22, 0.9);
+    gfx::CairoPattern pattern(cairo_pattern_create_linear(0, 0, width, s.height));
+    cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
+    cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+}
+
 void circles(cairo_t* cr, const ArtworkSpec& s, int count, double alpha) {
     double size = std::min(s.width, s.height);
     for (int i = 0; i < count; ++i) {
@@ -158,12 +169,7 @@ void logo(cairo_t* cr, const ArtworkSpec& s) {
 
 // The badge takes the upper left; the lower right stays plain for the client's right-aligned lines.
 void drawerRow(cairo_t* cr, const ArtworkSpec& s) {
-    Rgb a = hsv(unit(s.seed, 0), 0.35, 0.3), b = hsv(unit(s.seed, 0), 0.5, 0.16);
-    gfx::CairoPattern pattern(cairo_pattern_create_linear(0, 0, s.width, 0));
-    cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
-    cairo_set_source(cr, pattern);
-    cairo_paint(cr);
+    lightGradient(cr, s, s.width);
     const double x = s.height * 0.1, y = s.height * 0.1, w = s.width * 0.42, h = s.height * 0.42;
     badge(cr, s, x, y, w, h);
     textIn(cr, s.title, x, y + h * 0.08, w, h * 0.5, true);
@@ -225,8 +231,8 @@ std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
         text(cr, s, s.subtitle, h * 0.62, h * 0.28, false);
         break;
     case ArtworkStyle::Wallpaper:
-        gradient(cr, s, 0.45);
-        circles(cr, s, 14, 0.06);
+        lightGradient(cr, s, s.width);
+        circles(cr, s, 14, 0.25);
         break;
     case ArtworkStyle::Weather:
         weather(cr, s);

@@ -47,18 +47,20 @@ const std::vector<Song> kSongs = {
 
 // clang-format off
 const std::vector<Channel> kChannels = {
-    // id, name, slug, title colour, MP3 distribution, key, tempo, programmes
-    {14, "Skora Radio", "skora-radio", "#FFFFFF", false, 3, 84,
+    // id, name, slug, title colour, MP3 distribution, key, tempo, programmes. The title colours are
+    // dark: the screens draw them on the channels' light wallpapers and drawer rows and on the
+    // popup's white bar, beside the text styles' black lines.
+    {14, "Skora Radio", "skora-radio", "#7A0050", false, 3, 84,
      {{"Morgenlys", "morgenlys", "Musikk, nyheter og god morgen.", {0, 1}, true},
       {"Formiddag", "formiddag", "Formiddag med samtaler og musikk.", {2}, false},
       {"Ettermiddag", "ettermiddag", "Ettermiddagen med ny og gammel musikk.", {6, 1, 2}, false}}},
-    {21, "Skora Pop", "skora-pop", "#FFE14D", false, 7, 104,
+    {21, "Skora Pop", "skora-pop", "#7A4300", false, 7, 104,
      {{"Poptoppen", "poptoppen", "Ukens beste låter.", {6}, true},
       {"Nattønsker", "nattonsker", "Lytternes ønsker til langt på natt.", {7}, false}}},
-    {22, "Skora Jazz", "skora-jazz", "#9FD8FF", true, 0, 72,
+    {22, "Skora Jazz", "skora-jazz", "#0B4A7A", true, 0, 72,
      {{"Jazzkjelleren", "jazzkjelleren", "Jazz fra kjelleren og ut i verden.", {3}, false},
       {"Blå time", "bla-time", "Rolig jazz i skumringen.", {3, 7}, true}}},
-    {23, "Skora Folk", "skora-folk", "#B8F2C0", false, 5, 96,
+    {23, "Skora Folk", "skora-folk", "#1E5B2A", false, 5, 96,
      {{"Folketoner", "folketoner", "Folkemusikk fra hele landet.", {4}, false},
       {"Spelemannslag", "spelemannslag", "Fele, dans og fortellinger.", {4, 0}, false}}},
 };

@@ -88,13 +88,211 @@ void channelsJourney(const JourneyOptions& options, const Geometry& g) {
     journey.step("first-channel");
     pickRow(journey, g, 1, "logo");
     pickRow(journey, g, 2, "handle");
-    pickRow(journey, g, 3, "logo");
+    pickRow(journey, g, 3, "drag");
     pickRow(journey, g, 0, "handle");
     journey.expectCleanClose();
 }
 
+// The demo's pages have this background: most of the window shows it while a page is up.
+constexpr std::uint32_t PageBackground = 0x1d2b3a;
+
+double shareOf(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+    if (pixels.empty()) return 0;
+    size_t count = 0;
+    for (auto p : pixels)
+        count += p == colour;
+    return double(count) / double(pixels.size());
+}
+
+// Where the popup's controls are: the top buttons' row and the bottom bar's close mark and button.
+struct PopupPlaces {
+    int buttonY;
+    windowtest::WindowPoint close, playPause;
+};
+const PopupPlaces PhonePopup{86, {12, 545}, {298, 545}};
+
+// Opens a page by a tap, checks that the demo's page shows within a bound with the app's address
+// parameters and the bar below it, then closes it by the bar's close mark: the main screen is back
+// and the page's media was told to stop.
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Opens a page by a tap and checks that the demo's page shows (not the one before) within a bound,
+// asked for with the app's address parameters, with the bar below it; then closes it by the bar's
+// close mark: the main screen is back and the page was told to stop its media. The page's pixels.
+std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g, const PopupPlaces& p,
+                                            windowtest::WindowPoint at, const std::string& name,
+                                            const std::string& path,
+                                            const std::vector<std::uint32_t>& pageBefore = {}) {
+    SCOPED_TRACE(name);
+    const size_t pagesBefore = journey.requestsTo(path);
+    const size_t stopsBefore = count(journey.log(), "stopWebAudio = ");
+    journey.tap(at.first, at.second);
+    std::vector<std::uint32_t> page;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            page = journey.pixels();
+            return shareOf(page, PageBackground) > 0.2 &&
+                   (pageBefore.empty() || windowtest::differingPixels(page, pageBefore) > page.size() / 20);
+        },
+        20))
+        << "the page never showed: " << shareOf(page, PageBackground) << " of the window in its colour, "
+        << windowtest::differingPixels(page, pageBefore) << " pixels unlike the page before";
+    journey.pause(1);
+    page = journey.step(name + "-page");
+    EXPECT_GT(journey.requestsTo(path), pagesBefore) << "no request for " << path;
+    bool tagged = false;
+    for (const auto& request : journey.server().requests())
+        tagged = tagged || (request.path.rfind(path, 0) == 0 &&
+                            request.query.find("&platform=ios&appversion=") != std::string::npos);
+    EXPECT_TRUE(tagged) << "the page address lacks the app's parameters";
+    EXPECT_FALSE(
+        windowtest::linesOfClass(journey.viewsAt(p.close.first, p.close.second), "KRMetadataBottomView")
+            .empty())
+        << "no bottom bar under its close mark:\n"
+        << journey.viewsAt(p.close.first, p.close.second);
+    journey.tap(p.close.first, p.close.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return shareOf(journey.pixels(), PageBackground) < 0.05 &&
+                   windowtest::linesOfClass(journey.viewsAt(g.logo.first, g.logo.second),
+                                            "KRPopupContentView")
+                       .empty();
+        },
+        5))
+        << "the close mark did not bring the main screen back";
+    journey.pause(1);
+    journey.step(name + "-closed");
+    EXPECT_TRUE(journey.waitUntil([&] { return count(journey.log(), "stopWebAudio = ") > stopsBefore; }, 5))
+        << "the page's media was not told to stop";
+    return page;
+}
+
 TEST(DrawerJourney, TheLogoAndTheHandleOpenTheDrawerAndEveryChannelIsHeardAndShown) {
     channelsJourney({}, Phone);
+}
+
+TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const Geometry& g = Phone;
+    const PopupPlaces& p = PhonePopup;
+    journey.step("main-screen");
+    auto page = openAndClosePage(journey, g, p, {40, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
+    page = openAndClosePage(journey, g, p, {120, p.buttonY}, "video", "/demo/pages/navigation/video", page);
+    page =
+        openAndClosePage(journey, g, p, {200, p.buttonY}, "podkast", "/demo/pages/navigation/podcast", page);
+    // The (i) button is on pages of elements with a page of their own: a tap on a thumbnail brings
+    // its page into view, until one has it.
+    const windowtest::WindowPoint info{21, 247};
+    auto infoShown = [&] {
+        return !windowtest::linesOfClass(journey.viewsAt(info.first, info.second), "UIButtonWithBlock")
+                    .empty();
+    };
+    for (int x : {265, 172, 80, 20, 265}) {
+        if (infoShown()) break;
+        journey.tap(x, 500);
+        journey.pause(1);
+    }
+    ASSERT_TRUE(infoShown()) << "no page with an (i) button among the newest thumbnails";
+    journey.step("info-button");
+    openAndClosePage(journey, g, p, info, "info", "/demo/pages/", page);
+    journey.ear().mark();
+    journey.pause(2);
+    EXPECT_GT(journey.ear().levelSinceMark(), 300.0) << "the radio plays on";
+    journey.expectCleanClose();
+}
+
+// Whether the WAV file grows with sound over seconds (the client's player is playing).
+bool heard(Journey& journey, double seconds = 2) {
+    journey.ear().mark();
+    journey.pause(seconds);
+    size_t samples = 0;
+    const double level = journey.ear().levelSinceMark(&samples);
+    return samples > 44100 && level > 300;
+}
+
+bool silent(Journey& journey, double seconds = 2) {
+    journey.ear().mark();
+    journey.pause(seconds);
+    size_t samples = 0;
+    journey.ear().levelSinceMark(&samples);
+    return samples == 0;
+}
+
+TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripReturnsToTheRadio) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    journey.tap(200, p.buttonY);
+    ASSERT_TRUE(journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20))
+        << "the podcast page never showed";
+    journey.pause(1);
+    journey.step("podcast-page");
+
+    // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
+    // the desktop's media controls.
+    journey.tap(64, 202);
+    ASSERT_TRUE(journey.waitUntil([&] { return journey.logHas("Playing Podcast Bundle: "); }, 10))
+        << "the page's play did not reach the app";
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return journey.viewTree().find("KRPodcastBarView") != std::string::npos; }, 5))
+        << "no podcast mode";
+    std::string title;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            const std::string tree = journey.viewTree();
+            const size_t bar = tree.find("KRMetadataBottomView");
+            const size_t text = bar == std::string::npos ? bar : tree.find("text=\"", bar);
+            if (text == std::string::npos) return false;
+            title = tree.substr(text + 6, tree.find('"', text + 6) - text - 6);
+            return title.find('#') != std::string::npos;
+        },
+        5))
+        << "the bar does not show the episode's title";
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the episode is not heard";
+    journey.step("episode-playing");
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("Metadata").find(title) != std::string::npos; }, 5))
+        << "the desktop does not see the episode: " << journey.mprisProperty("Metadata");
+
+    // The bar's play/pause drives the episode, not the radio.
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
+    journey.step("episode-paused");
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
+        << "the bar did not resume the episode";
+
+    // Closed, the screen stays in podcast mode with its return strip; a tap there brings the radio.
+    journey.tap(p.close.first, p.close.second);
+    journey.pause(2);
+    journey.step("podcast-mode");
+    EXPECT_FALSE(windowtest::linesOfClass(journey.viewsAt(160, 508), "KRPodcastTimelineView").empty())
+        << journey.viewsAt(160, 508);
+    const size_t playing = journey.client().lines.size();
+    journey.tap(160, 508);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            for (size_t i = playing; i < journey.client().lines.size(); ++i)
+                if (journey.client().lines[i].rfind("stream: Playing", 0) == 0) return true;
+            return false;
+        },
+        20))
+        << "the radio did not come back";
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10)) << "the radio is not heard";
+    EXPECT_EQ(journey.viewTree().find("KRPodcastBarView"), std::string::npos) << "podcast mode stayed";
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
+        << "the desktop still sees the episode";
+    journey.step("back-to-radio");
+    journey.expectCleanClose();
 }
 
 } // namespace
