@@ -63,8 +63,13 @@ std::string settingsFilePath() {
     if (const char* path = environment("SKORA_SETTINGS"); path && *path) return path;
     std::string root = detail::explicitFolderRoot();
     if (root.empty()) {
+        // The app dir cannot come from the file being looked for: only the environment or the default.
         const char* appDir = environment(Settings::environmentName(setting::AppDir));
-        root = appDir ? appDir : std::string(Defaults.back().value);
+        if (appDir)
+            root = appDir;
+        else
+            for (const auto& d : Defaults)
+                if (d.key == setting::AppDir) root = d.value;
     }
     return joinPath(detail::configFolderPath(root), "settings.conf");
 }

@@ -109,3 +109,19 @@ TEST_F(SettingsTest, SetChangesAValueUntilTheNextReload) {
     Settings::shared().reload();
     EXPECT_EQ(Settings::shared().get(setting::WebHost), "http://127.0.0.1:8642/");
 }
+
+TEST_F(SettingsTest, WithoutAnAppDirTheFileIsReadFromTheDesktopsConfigFolder) {
+    unsetenv("SKORA_SETTINGS");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", scratch.path.c_str(), 1);
+    ensureFolder(scratch / "skora");
+    ASSERT_TRUE(writeFileAtomically(scratch / "skora/settings.conf", "web host = http://127.0.0.1:9/\n"));
+    Settings::shared().reload();
+    const std::string webHost = Settings::shared().get(setting::WebHost);
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(webHost, "http://127.0.0.1:9/");
+}
