@@ -3,6 +3,7 @@
 // the listener sees (the window's pixels, the views under a tap) and hears (the WAV file), and that
 // a way back exists.
 
+#include "FtpTestServer.hpp"
 #include "Journey.hpp"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,110 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
         << "the desktop still sees the episode";
     journey.step("back-to-radio");
+    journey.expectCleanClose();
+}
+
+// The middle of the first view in the window's tree that holds every one of parts.
+windowtest::WindowPoint placeOf(Journey& journey, const std::vector<std::string>& parts) {
+    auto lines = windowtest::linesWith(journey.viewTree(), parts);
+    if (lines.empty()) return {-1, -1};
+    return windowtest::centreOf(lines.front()).value_or(windowtest::WindowPoint{-1, -1});
+}
+
+TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
+    testsupport::FtpTestServer ftp({.users = {{"listener", "secret"}}});
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    JourneyOptions options{.pulse = true};
+    options.demo.upload = {"127.0.0.1", ftp.port(), "listener", "secret"};
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(journey.pulse()->startTone());
+
+    journey.tap(280, PhonePopup.buttonY);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto at = placeOf(journey, {"ImageView", "speakUpMic"});
+            return at.second > 0;
+        },
+        10))
+        << "no Speak Up panel:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("speak-up");
+    // A tap on the panel lands on its own buttons, not on the popup behind it.
+    const auto mic = placeOf(journey, {"Button frame=", "(40,84,104,128)"});
+    EXPECT_FALSE(
+        windowtest::linesOfClass(journey.viewsAt(mic.first, mic.second), "KRToolbarSpeakUpPanel").empty())
+        << journey.viewsAt(mic.first, mic.second);
+    journey.tap(mic.first, mic.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return placeOf(journey, {"ImageView", "recCenter"}).first > 0;
+        },
+        10))
+        << "the recorder did not come in";
+    journey.pause(1);
+    journey.step("recorder");
+    const auto record = placeOf(journey, {"Button frame=(115,0,90,90)"});
+    journey.tap(record.first, record.second);
+    journey.pause(2.5);
+    journey.step("recording");
+    journey.tap(record.first, record.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto send = placeOf(journey, {"Button", "title=\"Send\""});
+            return send.first > 0 && send.first < journey.width();
+        },
+        15))
+        << "no Send button after the recording";
+    journey.pause(1);
+    journey.step("recorded");
+    const auto send = placeOf(journey, {"Button", "title=\"Send\""});
+    journey.tap(send.first, send.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return !windowtest::linesWith(journey.viewTree(), {"ScrollView frame=(0,66,320,234) background"})
+                        .empty();
+        },
+        10))
+        << "no contact form";
+    journey.pause(1);
+    const auto fields = windowtest::linesOfClass(journey.viewTree(), "TextField");
+    ASSERT_GE(fields.size(), 2u);
+    const auto name = windowtest::centreOf(fields[0]).value();
+    journey.tap(name.first, name.second);
+    journey.pause(0.5);
+    journey.type("Kari");
+    const auto phone = windowtest::centreOf(fields[1]).value();
+    journey.tap(phone.first, phone.second);
+    journey.pause(0.5);
+    journey.type("555");
+    journey.pause(0.5);
+    journey.step("form");
+    const auto sendIn = placeOf(journey, {"Button", "title=\"Send inn\""});
+    journey.tap(sendIn.first, sendIn.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return ftp.files("listener").size() >= 2; }, 30))
+        << "nothing landed on the FTP server";
+    journey.pause(1);
+    journey.step("sent");
+    const auto files = ftp.files("listener");
+    bool audio = false, side = false;
+    for (const auto& file : files) {
+        audio = audio || file.find(",audio,") != std::string::npos;
+        side = side || file.ends_with(".json");
+    }
+    EXPECT_TRUE(audio && side) << files.size() << " files, the first " << files.front();
+    journey.key("Return"); // the thank-you alert
+    journey.pause(1);
+
+    // The bar's close mark leaves the popup; the play button brings the radio back if it paused.
+    journey.tap(PhonePopup.close.first, PhonePopup.close.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return windowtest::linesOfClass(journey.viewsAt(160, 41), "KRPopupContentView").empty(); }, 5));
+    if (!heard(journey)) journey.tap(287, 409);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    journey.step("back");
     journey.expectCleanClose();
 }
 
