@@ -22,6 +22,7 @@ struct Geometry {
     int rowTop, rowHeight, drawerWidth;
 };
 const Geometry Phone{320, 568, {160, 41}, {15, 44}, 20, 87, 184};
+const Geometry Tablet{768, 1024, {384, 41}, {15, 44}, 40, 174, 368};
 
 // The last "station: " line, and how many there were.
 std::pair<std::string, size_t> lastStation(const windowtest::ClientProcess& client) {
@@ -398,6 +399,13 @@ TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
     EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
     journey.step("back");
     journey.expectCleanClose();
+}
+
+// At the tablet size the window on the X server keeps showing its first frames (the loading
+// indicator over black) while the client's tree moves on: the host's drawing of a tablet-sized
+// window has to reach the display before this journey can pass.
+TEST(DrawerJourney, DISABLED_OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
+    channelsJourney({.tablet = true}, Tablet);
 }
 
 } // namespace
