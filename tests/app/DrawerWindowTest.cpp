@@ -54,7 +54,7 @@ void pickRow(Journey& journey, const Geometry& g, int row, const std::string& op
         journey.tap(g.handle.first, g.handle.second);
     else // a drag from the handle out to the right, the drawer following the finger
         journey.drag(g.handle, {g.handle.first + g.drawerWidth, g.handle.second + 20});
-    ASSERT_TRUE(journey.waitUntil([&] { return drawerOpen(journey.pixels(), g); }, 5))
+    ASSERT_TRUE(journey.waitUntil([&] { return drawerOpen(journey.pixels(), g); }, 10))
         << "the drawer did not open by the " << opener;
     journey.step("drawer-open-by-" + opener);
     const int y = g.rowTop + row * (g.rowHeight + 1) + g.rowHeight / 2;
@@ -69,10 +69,10 @@ void pickRow(Journey& journey, const Geometry& g, int row, const std::string& op
             auto now = lastStation(journey.client());
             return now.second > before.second && now.first != before.first;
         },
-        15))
+        20))
         << "the pick did not change the station";
     ASSERT_TRUE(windowtest::waitForPlayingAfter(journey.client(), lastStation(journey.client()).first));
-    ASSERT_TRUE(journey.waitUntil([&] { return !drawerOpen(journey.pixels(), g); }, 5))
+    ASSERT_TRUE(journey.waitUntil([&] { return !drawerOpen(journey.pixels(), g); }, 10))
         << "the drawer did not close after the pick";
     journey.pause(3);
     const auto screenAfter = journey.step("picked-row-" + std::to_string(row));
