@@ -62,6 +62,12 @@ std::string windowFrame(const ui::View& view, const ui::Window& window) {
     return text;
 }
 
+void treeLines(const ui::View& view, const ui::Window& window, int depth, std::string& out) {
+    out += windowFrame(view, window) + std::string(size_t(depth) * 2, ' ') + ui::describeView(view) + "\n";
+    for (const auto& child : view.subviews())
+        treeLines(*child, window, depth + 1, out);
+}
+
 } // namespace
 
 std::unique_ptr<ViewProbe> ViewProbe::startFromEnvironment(std::shared_ptr<ui::Window> window) {
@@ -112,7 +118,11 @@ std::string ViewProbe::answer(ui::Window& window, const std::string& request) {
     std::istringstream words(request);
     std::string verb;
     words >> verb;
-    if (verb == "tree") return ui::dumpViewTree(window);
+    if (verb == "tree") {
+        std::string out;
+        treeLines(window, window, 0, out);
+        return out;
+    }
     if (verb == "at") {
         double x = 0, y = 0;
         if (!(words >> x >> y)) return "error: at X Y\n";

@@ -6,7 +6,8 @@
 //   "at X Y"  the views that a tap at X, Y (window points) reaches, from the one it lands on up to
 //             the window, one line each as ui::describeView writes it, prefixed with the view's
 //             frame in window points: "(x,y,w,h) Label frame=... text=..."
-//   "tree"    the whole view tree, one line per view (ui::dumpViewTree).
+//   "tree"    the whole view tree, one line per view, each prefixed with its frame in window points
+//             and indented by its depth.
 // Anything else answers "error: unknown request". Nothing is ever changed through it. Main thread.
 
 #include "ui/Window.hpp"

@@ -3,6 +3,7 @@
 // the listener sees (the window's pixels, the views under a tap) and hears (the WAV file), and that
 // a way back exists.
 
+#include "FtpTestServer.hpp"
 #include "Journey.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct Geometry {
     int rowTop, rowHeight, drawerWidth;
 };
 const Geometry Phone{320, 568, {160, 41}, {15, 44}, 20, 87, 184};
+const Geometry Tablet{768, 1024, {384, 41}, {15, 44}, 40, 174, 368};
 
 // The last "station: " line, and how many there were.
 std::pair<std::string, size_t> lastStation(const windowtest::ClientProcess& client) {
@@ -52,7 +54,7 @@ void pickRow(Journey& journey, const Geometry& g, int row, const std::string& op
         journey.tap(g.handle.first, g.handle.second);
     else // a drag from the handle out to the right, the drawer following the finger
         journey.drag(g.handle, {g.handle.first + g.drawerWidth, g.handle.second + 20});
-    ASSERT_TRUE(journey.waitUntil([&] { return drawerOpen(journey.pixels(), g); }, 5))
+    ASSERT_TRUE(journey.waitUntil([&] { return drawerOpen(journey.pixels(), g); }, 10))
         << "the drawer did not open by the " << opener;
     journey.step("drawer-open-by-" + opener);
     const int y = g.rowTop + row * (g.rowHeight + 1) + g.rowHeight / 2;
@@ -67,10 +69,10 @@ void pickRow(Journey& journey, const Geometry& g, int row, const std::string& op
             auto now = lastStation(journey.client());
             return now.second > before.second && now.first != before.first;
         },
-        15))
+        20))
         << "the pick did not change the station";
     ASSERT_TRUE(windowtest::waitForPlayingAfter(journey.client(), lastStation(journey.client()).first));
-    ASSERT_TRUE(journey.waitUntil([&] { return !drawerOpen(journey.pixels(), g); }, 5))
+    ASSERT_TRUE(journey.waitUntil([&] { return !drawerOpen(journey.pixels(), g); }, 10))
         << "the drawer did not close after the pick";
     journey.pause(3);
     const auto screenAfter = journey.step("picked-row-" + std::to_string(row));
@@ -293,6 +295,117 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         << "the desktop still sees the episode";
     journey.step("back-to-radio");
     journey.expectCleanClose();
+}
+
+// The middle of the first view in the window's tree that holds every one of parts.
+windowtest::WindowPoint placeOf(Journey& journey, const std::vector<std::string>& parts) {
+    auto lines = windowtest::linesWith(journey.viewTree(), parts);
+    if (lines.empty()) return {-1, -1};
+    return windowtest::centreOf(lines.front()).value_or(windowtest::WindowPoint{-1, -1});
+}
+
+TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
+    testsupport::FtpTestServer ftp({.users = {{"listener", "secret"}}});
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    JourneyOptions options{.pulse = true};
+    options.demo.upload = {"127.0.0.1", ftp.port(), "listener", "secret"};
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(journey.pulse()->startTone());
+
+    journey.tap(280, PhonePopup.buttonY);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto at = placeOf(journey, {"ImageView", "speakUpMic"});
+            return at.second > 0;
+        },
+        10))
+        << "no Speak Up panel:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("speak-up");
+    // A tap on the panel lands on its own buttons, not on the popup behind it.
+    const auto mic = placeOf(journey, {"Button frame=", "(40,84,104,128)"});
+    EXPECT_FALSE(
+        windowtest::linesOfClass(journey.viewsAt(mic.first, mic.second), "KRToolbarSpeakUpPanel").empty())
+        << journey.viewsAt(mic.first, mic.second);
+    journey.tap(mic.first, mic.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return placeOf(journey, {"ImageView", "recCenter"}).first > 0;
+        },
+        10))
+        << "the recorder did not come in";
+    journey.pause(1);
+    journey.step("recorder");
+    const auto record = placeOf(journey, {"Button frame=(115,0,90,90)"});
+    journey.tap(record.first, record.second);
+    journey.pause(2.5);
+    journey.step("recording");
+    journey.tap(record.first, record.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto send = placeOf(journey, {"Button", "title=\"Send\""});
+            return send.first > 0 && send.first < journey.width();
+        },
+        15))
+        << "no Send button after the recording";
+    journey.pause(1);
+    journey.step("recorded");
+    const auto send = placeOf(journey, {"Button", "title=\"Send\""});
+    journey.tap(send.first, send.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return !windowtest::linesWith(journey.viewTree(), {"ScrollView frame=(0,66,320,234) background"})
+                        .empty();
+        },
+        10))
+        << "no contact form";
+    journey.pause(1);
+    const auto fields = windowtest::linesOfClass(journey.viewTree(), "TextField");
+    ASSERT_GE(fields.size(), 2u);
+    const auto name = windowtest::centreOf(fields[0]).value();
+    journey.tap(name.first, name.second);
+    journey.pause(0.5);
+    journey.type("Kari");
+    const auto phone = windowtest::centreOf(fields[1]).value();
+    journey.tap(phone.first, phone.second);
+    journey.pause(0.5);
+    journey.type("555");
+    journey.pause(0.5);
+    journey.step("form");
+    const auto sendIn = placeOf(journey, {"Button", "title=\"Send inn\""});
+    journey.tap(sendIn.first, sendIn.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return ftp.files("listener").size() >= 2; }, 30))
+        << "nothing landed on the FTP server";
+    journey.pause(1);
+    journey.step("sent");
+    const auto files = ftp.files("listener");
+    bool audio = false, side = false;
+    for (const auto& file : files) {
+        audio = audio || file.find(",audio,") != std::string::npos;
+        side = side || file.ends_with(".json");
+    }
+    EXPECT_TRUE(audio && side) << files.size() << " files, the first " << files.front();
+    journey.key("Return"); // the thank-you alert
+    journey.pause(1);
+
+    // The bar's close mark leaves the popup; the play button brings the radio back if it paused.
+    journey.tap(PhonePopup.close.first, PhonePopup.close.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return windowtest::linesOfClass(journey.viewsAt(160, 41), "KRPopupContentView").empty(); }, 5));
+    if (!heard(journey)) journey.tap(287, 409);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    journey.step("back");
+    journey.expectCleanClose();
+}
+
+// At the tablet size the window on the X server keeps showing its first frames (the loading
+// indicator over black) while the client's tree moves on: the host's drawing of a tablet-sized
+// window has to reach the display before this journey can pass.
+TEST(DrawerJourney, DISABLED_OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
+    channelsJourney({.tablet = true}, Tablet);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/Folders.hpp"
 
 #include <cairo.h>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -282,8 +283,36 @@ std::vector<std::string> linesOfClass(const std::string& answer, const std::stri
     for (std::string line; std::getline(lines, line);) {
         const size_t space = line.find(") ");
         if (space == std::string::npos) continue;
-        const std::string rest = line.substr(space + 2);
+        std::string rest = line.substr(space + 2);
+        rest.erase(0, rest.find_first_not_of(' '));
         if (rest.rfind(name + " ", 0) == 0 || rest == name) found.push_back(line);
+    }
+    return found;
+}
+
+std::optional<WindowPoint> centreOf(const std::string& line) {
+    // Read without the locale: the suite may run where a comma is the decimal mark.
+    double values[4] = {};
+    const char* at = line.c_str();
+    const char* end = at + line.size();
+    if (at == end || *at != '(') return std::nullopt;
+    ++at;
+    for (int i = 0; i < 4; ++i) {
+        auto [next, error] = std::from_chars(at, end, values[i]);
+        if (error != std::errc() || next == end || *next != (i < 3 ? ',' : ')')) return std::nullopt;
+        at = next + 1;
+    }
+    return WindowPoint{int(values[0] + values[2] / 2), int(values[1] + values[3] / 2)};
+}
+
+std::vector<std::string> linesWith(const std::string& answer, const std::vector<std::string>& parts) {
+    std::vector<std::string> found;
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);) {
+        bool all = true;
+        for (const auto& part : parts)
+            all = all && line.find(part) != std::string::npos;
+        if (all) found.push_back(line);
     }
     return found;
 }

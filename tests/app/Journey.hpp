@@ -132,5 +132,9 @@ private:
 
 // The lines of a probe answer whose view class is name (the word after the window frame).
 std::vector<std::string> linesOfClass(const std::string& answer, const std::string& name);
+// The lines of a probe answer that hold every one of parts.
+std::vector<std::string> linesWith(const std::string& answer, const std::vector<std::string>& parts);
+// The middle of the window frame that starts a probe answer's line.
+std::optional<WindowPoint> centreOf(const std::string& line);
 
 } // namespace windowtest
