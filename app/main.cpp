@@ -8,6 +8,7 @@
 #include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "ToolbarClient.hpp"
+#include "ViewProbe.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
@@ -156,6 +157,10 @@ int main(int argc, char** argv) {
         mpris = std::make_unique<host::MprisPlayer>();
         if (mpris->start()) nowPlayingOnDesktop = std::make_unique<NowPlayingMpris>(*mpris);
     }
+    // Only window tests ask for it (an environment variable names its socket).
+    std::unique_ptr<ViewProbe> probe;
+    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
+        probe = ViewProbe::startFromEnvironment(host->window());
 
     // The launch sequence runs before the host shows anything; the host then tells the app its life
     // (active, background, terminate) through the lifecycle notifications.
@@ -221,6 +226,7 @@ int main(int argc, char** argv) {
     if (podcasts) podcasts->stop();
     g_source_remove(intSource);
     g_source_remove(termSource);
+    probe.reset();
     nowPlayingOnDesktop.reset();
     mpris.reset();
     if (screen || classic) host->window()->setRootViewController(nullptr);

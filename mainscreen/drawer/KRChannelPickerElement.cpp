@@ -83,10 +83,7 @@ void KRChannelPickerElement::updateMetadataForChannel(const KRChannelInfo& chann
             programTitle_->setText(upperCased(name));
         }
     }
-    // The artist line too: the broadcaster picks the title colour to suit its drawer picture, and
-    // the style's fixed black vanished on a dark one. Without a title colour this is black still.
     ui::Color color = KRBackgroundSkinManager::titleColorForChannelId(channel.channelId);
     programTitle_->setTextColor(color);
     trackTitle_->setTextColor(color);
-    trackArtist_->setTextColor(color);
 }

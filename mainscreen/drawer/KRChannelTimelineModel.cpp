@@ -7,7 +7,6 @@
 #include "mainscreen/drawer/KRVaraibleTimelineItemView.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "platform/Log.hpp"
-#include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
@@ -120,9 +119,6 @@ ui::ViewPtr KRChannelTimelineModel::viewForTimelineThumbContent(size_t index) {
         auto self = weak.lock();
         if (self && self->onTimelineTapped) self->onTimelineTapped(long(index));
     };
-    if (!item->onAir && !item->playing) recolour(*thumb->timeLabel());
-    recolour(*thumb->titleLabel());
-    recolour(*thumb->artistLabel());
     auto container = ui::make<KRTimelimeItemContainerView>(ui::Rect({0, 0}, thumb->bounds().size));
     container->addSubview(thumb);
     container->KR_highlightView(0);
@@ -133,22 +129,7 @@ ui::ViewPtr KRChannelTimelineModel::viewForTimelineAccessory(size_t index, unsig
     ui::Size size = ui::isTablet() ? TabletAccessorySize : AccessorySize;
     auto view = ui::make<KRNowPlayingView>(ui::Rect({0, 0}, size));
     if (auto item = itemAt(index)) view->updateWithTimelineItem(*item);
-    recolour(*view->trackArtist());
     return view;
-}
-
-void KRChannelTimelineModel::recolour(ui::Label& label) const {
-    if (!lineColor_) return;
-    label.setTextColor(*lineColor_);
-    label.setShadowColor(ui::Color::black().withAlpha(LineShadowAlpha));
-    label.setShadowOffset({0, 1});
-}
-
-std::optional<ui::Color> KRChannelTimelineModel::lineColorForChannel(const KRChannelInfo& channel) {
-    ui::Color title = KRBackgroundSkinManager::titleColorForChannelId(channel.channelId);
-    double luminance = 0.2126 * title.red + 0.7152 * title.green + 0.0722 * title.blue;
-    if (luminance < LightTitleLuminance) return std::nullopt;
-    return title;
 }
 
 ui::Size KRChannelTimelineModel::thumbSizeForIndex(size_t index) {

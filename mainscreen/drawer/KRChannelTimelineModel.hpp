@@ -32,9 +32,6 @@ public:
     // The info button's place on a page (x, y, side); tablets double it but for y.
     static constexpr double InfoButtonX = 4, InfoButtonY = 25, TabletInfoButtonY = 42, InfoButtonSide = 34;
     static constexpr double SponsorInset = 4, SponsorBottomGap = 20;
-    // A title colour at least this light (0..1) marks a dark wallpaper.
-    static constexpr double LightTitleLuminance = 0.6;
-    static constexpr double LineShadowAlpha = 0.5;
 
     void configureWithTimelineItems(KRTimelineItemList items);
     const std::optional<KRTimelineItemList>& timelineItems() const { return timelineItems_; }
@@ -59,13 +56,6 @@ public:
     std::shared_ptr<KRContentImageView> viewForTimelineItem(const KRTimelineItem& item, const ui::Rect& frame,
                                                             const KRChannelInfo* channel);
 
-    // Over a dark wallpaper the lines under the pictures take the channel's light title colour
-    // (with a soft shadow) in place of their styles' black; nullopt keeps the styles.
-    void setLineColor(std::optional<ui::Color> color) { lineColor_ = color; }
-    const std::optional<ui::Color>& lineColor() const { return lineColor_; }
-    // The light title colour of a channel whose wallpaper is dark, else nullopt.
-    static std::optional<ui::Color> lineColorForChannel(const KRChannelInfo& channel);
-
     std::function<void(const std::shared_ptr<KRTimelineItem>&)> onMetadataSelected;
     std::function<void(const std::string&)> onSponsorTapped;
     std::function<void(long)> onTimelineTapped;
@@ -75,8 +65,5 @@ private:
     void addInfoButton(KRContentImageView& view, const std::shared_ptr<KRTimelineItem>& item);
     void addSponsorBadge(KRContentImageView& view, const platform::Value& sponsor, double rectHeight);
 
-    void recolour(ui::Label& label) const;
-
     std::optional<KRTimelineItemList> timelineItems_;
-    std::optional<ui::Color> lineColor_;
 };

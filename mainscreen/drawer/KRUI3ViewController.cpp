@@ -3,6 +3,7 @@
 #include "mainscreen/drawer/KRAppMetrics.hpp"
 #include "mainscreen/drawer/TimelineOrder.hpp"
 #include "platform/Log.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
@@ -123,7 +124,11 @@ void KRUI3ViewController::prepareUI() {
         popup->onPauseStream = [weak] {
             auto screen = weak.lock();
             if (!screen) return;
-            QDRadioManager::sharedManager().pauseRadioStream();
+            if (screen->isPodcastMode())
+                KROfflinePlayer::sharedPlayer().pause();
+            else
+                QDRadioManager::sharedManager().pauseRadioStream();
+            if (auto shown = screen->popupContentView.lock()) shown->updateBottomBarState();
             screen->updatePlayPauseButton();
         };
         popup->onRelayoutRequired = [weak] {
@@ -189,7 +194,6 @@ void KRUI3ViewController::channelListProvided(const std::optional<KRChannelList>
         const auto& first = list.front();
         channelPicker_->channelSelected(first);
         loadLogoForChannel(*first);
-        timelineModel_->setLineColor(KRChannelTimelineModel::lineColorForChannel(*first));
         if (auto wallpaper = wallpaperView.lock()) wallpaper->setWallpaperForChannel(*first);
         createTopButtonsForChannel(first);
     } else if (loadingIndicator_) {
@@ -289,7 +293,6 @@ std::shared_ptr<KRChannelInfo> KRUI3ViewController::selectedChannel() const {
 
 void KRUI3ViewController::performChangeOfChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     loadLogoForChannel(*channel);
-    timelineModel_->setLineColor(KRChannelTimelineModel::lineColorForChannel(*channel));
     if (auto wallpaper = wallpaperView.lock()) wallpaper->setWallpaperForChannel(*channel);
     createTopButtonsForChannel(channel);
     timelineUpdateCount_ = 0;

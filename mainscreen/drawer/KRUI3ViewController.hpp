@@ -167,6 +167,16 @@ public:
     std::weak_ptr<ui::ImageView> overlayImage;
     // The constant of the title band's height; the band follows it.
     double channelTitleHeightConstraint = 0;
+    // The popup's constants (points): opening lowers the overlay image and the thumbnail strip
+    // (bottom constants -160) and keeps the bar out of sight (-45, the page reaching 45 further)
+    // until the panel fades in. applyPopupConstraints() places the views by them.
+    static constexpr double PopupLowering = 160, PopupBarHeight = 45;
+    double overlayImageBottomConstraint = 0;
+    double timelineBottomConstraint = 0;
+    double timelineSpacerConstaint = 0;
+    double popupBottomBarConstraint = 0;
+    double popupBottomContentSpacer = 0;
+    void applyPopupConstraints();
 
     // The popup's bottom bar: the drawer's now-playing view.
     std::shared_ptr<KRMetadataBottomView> bottomBar() const;
@@ -207,6 +217,7 @@ private:
     // The controls.
     void showPopupContent();
     void finishPopupClosing();
+    std::optional<ui::Rect> overlayRestFrame_, timelineRestFrame_;
     std::shared_ptr<KRDrawerMotion> drawerMotion_;
     PopupState popupState_ = PopupState::Hidden;
     std::optional<std::string> popupUrl_;

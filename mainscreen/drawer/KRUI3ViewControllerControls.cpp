@@ -6,11 +6,10 @@
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "playback/KROfflinePlayer.hpp"
+#include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
-#include "playback/RemoteRadioControl.hpp"
 #include "playback/Vantor.hpp"
 #include "radio/ads/KRAdManager.hpp"
-#include "radio/app/KRAnalytics.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UILabelLabelWithStyle.hpp"
@@ -99,7 +98,7 @@ void KRUI3ViewController::topButtonsTapped(ui::GestureRecognizer& recognizer) {
 }
 
 void KRUI3ViewController::openRezazPopup() {
-    KRAnalytics::eventWithName("speakUpOpen");
+    // The panel's own preparation sends "speakUpOpen": one event per opening.
     auto host = ui::make<ui::View>(kRezazHostFrame);
     host->setBackgroundColor(ui::Color::clear());
     // The Speak Up screen only needs the station its contribution is for.
@@ -186,11 +185,36 @@ void KRUI3ViewController::openPopupViewWithContentView(ui::ViewPtr view) {
 void KRUI3ViewController::showPopupContent() {
     auto popup = popupContentView.lock();
     if (!popup) return;
-    // The popup panel loads a blank page, then the view or the address; until the panel with its
-    // web view joins this screen, an attached view is shown in the popup as it is.
-    for (auto subviews = popup->subviews(); const auto& subview : subviews)
-        if (subview != bottomBar()) subview->removeFromSuperview();
-    if (popupView_) popup->insertSubview(popupView_, 0);
+    popup->attachContentView(popupView_);
+    popup->setUrl(popupUrl_);
+    popup->updateBeforeDisplay();
+}
+
+void KRUI3ViewController::applyPopupConstraints() {
+    // The layout file places these views at rest; the constants move them from there.
+    if (auto overlay = overlayImage.lock()) {
+        if (!overlayRestFrame_) overlayRestFrame_ = overlay->frame();
+        overlay->setFrame(overlayRestFrame_->offsetBy(0, -overlayImageBottomConstraint));
+    }
+    if (auto strip = timelineContainer.lock()) {
+        if (!timelineRestFrame_) timelineRestFrame_ = strip->frame();
+        strip->setFrame(timelineRestFrame_->offsetBy(0, -timelineBottomConstraint));
+    }
+    auto popup = popupContentView.lock();
+    auto bar = bottomBar();
+    auto page = popup ? popup->webView() : nullptr;
+    if (!popup || !bar || !page) return;
+    popup->layoutIfNeeded();
+    const double height = popup->bounds().height();
+    const double barHeight = bar->frame().height();
+    // The bar's bottom lies on the panel's bottom less the constant; the page reaches down to the
+    // bar's top plus the spacer, so it fills the bar's place while the bar is out of sight.
+    bar->setFrame(
+        {bar->frame().x(), height - barHeight - popupBottomBarConstraint, bar->frame().width(), barHeight});
+    const ui::Rect pageFrame = page->frame();
+    page->setFrame({pageFrame.x(), pageFrame.y(), pageFrame.width(),
+                    height - barHeight - pageFrame.y() + popupBottomContentSpacer});
+    if (const auto& attached = popup->attachView()) attached->setFrame(page->frame());
 }
 
 void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentView,
@@ -215,6 +239,11 @@ void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentV
     popup->setHidden(false);
     blur->setDynamic(true);
     showPopupContent();
+    overlayImageBottomConstraint = -PopupLowering;
+    timelineBottomConstraint = -PopupLowering;
+    timelineSpacerConstaint += PopupLowering;
+    popupBottomBarConstraint = -PopupBarHeight;
+    popupBottomContentSpacer = PopupBarHeight;
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     ui::animate(
         PopupStepDuration,
@@ -223,6 +252,7 @@ void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentV
                      channelImageView.lock(), channelButtonContainer.lock(), timelineContainer.lock(),
                      channelTitleView.lock(), pauseButton.lock()})
                 if (faded) faded->setAlpha(0);
+            applyPopupConstraints();
             blur->setAlpha(1);
         },
         [weak](bool) {
@@ -230,10 +260,13 @@ void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentV
             if (!screen || screen->popupState_ != PopupState::Opening) return;
             if (auto shownBlur = screen->blurView.lock()) shownBlur->setDynamic(false);
             auto shown = screen->popupContentView.lock();
+            screen->popupBottomBarConstraint = 0;
+            screen->popupBottomContentSpacer = 0;
             ui::animate(
                 PopupStepDuration,
-                [&shown] {
+                [&shown, &screen] {
                     if (shown) shown->setAlpha(1);
+                    screen->applyPopupConstraints();
                 },
                 [weak](bool) {
                     auto opened = weak.lock();
@@ -246,20 +279,28 @@ void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentV
 void KRUI3ViewController::closePopupView() {
     if (popupState_ == PopupState::Hidden || popupState_ == PopupState::Closing) return;
     popupState_ = PopupState::Closing;
-    updatePlayPauseButton();
     auto popup = popupContentView.lock();
+    if (popup) popup->stopWebAudio();
+    updatePlayPauseButton();
+    popupBottomBarConstraint = -PopupBarHeight;
+    popupBottomContentSpacer = PopupBarHeight;
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     ui::animate(
         PopupStepDuration,
-        [&popup] {
+        [this, &popup] {
             if (popup) popup->setAlpha(0);
+            applyPopupConstraints();
         },
         [weak](bool) {
             auto screen = weak.lock();
             if (!screen || screen->popupState_ != PopupState::Closing) return;
+            screen->overlayImageBottomConstraint = 0;
+            screen->timelineBottomConstraint = 0;
+            screen->timelineSpacerConstaint -= PopupLowering;
             ui::animate(
                 PopupStepDuration,
                 [&screen] {
+                    screen->applyPopupConstraints();
                     for (const auto& shown : std::initializer_list<ui::ViewPtr>{
                              screen->channelButtonContainer.lock(), screen->channelImageView.lock(),
                              screen->timelineContainer.lock(), screen->channelTitleView.lock(),
@@ -280,7 +321,6 @@ void KRUI3ViewController::finishPopupClosing() {
     popupState_ = PopupState::Hidden;
     popupView_.reset();
     popupUrl_.reset();
-    showPopupContent();
     if (auto next = std::exchange(pendingPopup_, std::nullopt))
         openPopupViewWithContentViewOrUrl(std::move(next->first), std::move(next->second));
 }
@@ -289,7 +329,7 @@ void KRUI3ViewController::finishPopupClosing() {
 
 void KRUI3ViewController::updatePlayPauseButton() {
     const bool paused = isPodcastMode() ? !KROfflinePlayer::sharedPlayer().isPlaying()
-                                        : !QDRadioManager::sharedManager().isPlaying();
+                                        : QDRadioManager::sharedManager().paused();
     if (auto button = pauseButton.lock())
         button->setImage(ui::Image::named(paused ? "play_btn_n" : "pause_btn_n"));
     if (auto bar = bottomBar()) bar->updatePlayPauseButton();
@@ -333,7 +373,11 @@ void KRUI3ViewController::remoteControlReceivedWithEvent(ui::RemoteEvent event) 
             break;
         }
     } else {
-        applyRemoteEventToRadio(event);
+        // Through the registry, so that every play-state indicator hears of it.
+        auto& registry = KRPlaybackManager::sharedManager();
+        const bool play = event == ui::RemoteEvent::Play || (event == ui::RemoteEvent::TogglePlayPause &&
+                                                             QDRadioManager::sharedManager().paused());
+        play ? registry.playCurrentStream() : registry.pauseCurrentStream();
     }
     updatePlayPauseButton();
 }

@@ -70,13 +70,22 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
         return;
     }
     auto& player = KROfflinePlayer::sharedPlayer();
+    auto popup = popupContentView.lock();
     if (podcastBundle_ && podcastNowPlaying_ && bundle->streamUrl == podcastBundle_->streamUrl) {
         player.resume();
+        if (popup) {
+            popup->updateBottomBarState();
+            popup->updateBottomBarWithPodcastTitle(bundle->title);
+        }
         updatePlayPauseButton();
         return;
     }
     closePodcastAndPlayRadio(false);
     podcastBundle_ = bundle;
+    if (popup) {
+        popup->setPodcastBundle(bundle);
+        popup->updateBottomBarWithPodcastTitle(bundle->title);
+    }
     auto root = view();
     auto titles = channelTitleView.lock();
     auto content = contentContainer.lock();
@@ -164,8 +173,9 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
 
     for (const ui::View* front : std::initializer_list<const ui::View*>{
              timelineBlurView_.get(), podcastTimelineView_.get(), podcastContentView_.get(), pause.get(),
-             podcastPlayer_.get(), blurView.lock().get(), popupContentView.lock().get()})
+             podcastPlayer_.get(), blurView.lock().get(), popup.get()})
         if (front) root->bringSubviewToFront(front);
+    if (popup) popup->updateBottomBarState();
     updatePlayPauseButton();
 }
 

@@ -101,7 +101,10 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
 
 void KRUI3ViewController::updateNowPlayingManager() {
     auto content = contentContainer.lock();
-    artworkView_ = timelineModel_->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
+    // In podcast mode the lock screen shows the episode's picture, not the live timeline's.
+    artworkView_ = podcastContentView_
+                       ? podcastContentView_
+                       : timelineModel_->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     artworkTimer_.cancel();
     artworkTimer_ = platform::RunLoop::main().after(ArtworkDelay, [weak] {

@@ -20,10 +20,6 @@ void KRUI3ViewController::loadView() {
     bindings.outlet("channelControllerView", channelControllerView);
     bindings.outlet("blurView", blurView);
     bindings.outlet("popupContentView", popupContentView);
-    bindings.action("drawerOpenPressed", [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->isChannelPickerOpen() ? screen->closeChannelPicker() : screen->openChannelPicker();
-    });
     bindings.action("pauseButtonPressed", [weak](ui::Control&) {
         if (auto screen = weak.lock()) screen->pauseButtonPressed();
     });

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -26,13 +27,18 @@ namespace windowtest {
 // The client's standard output, read line by line as it comes.
 class ClientProcess {
 public:
-    explicit ClientProcess(std::vector<std::string> args) {
+    // With errorLog, standard error (the client's log lines) goes to that file.
+    explicit ClientProcess(std::vector<std::string> args, const std::string& errorLog = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
+            if (!errorLog.empty()) {
+                int log = open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (log >= 0) dup2(log, STDERR_FILENO);
+            }
             std::vector<char*> argv{const_cast<char*>(SKORA_RADIO)};
             for (auto& a : args)
                 argv.push_back(a.data());

@@ -1,8 +1,13 @@
 #include "XWindows.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace windowtest {
 
@@ -25,6 +30,17 @@ Window findWindow(Display* display, const std::string& title) {
     return found;
 }
 
+// Opens the display, finds the window and runs what with both; false when either is missing.
+bool withWindow(const std::string& displayName, const std::string& title,
+                const std::function<void(Display*, Window)>& what) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    Window window = findWindow(display, title);
+    if (window) what(display, window);
+    XCloseDisplay(display);
+    return window != 0;
+}
+
 // What a window manager sends when the close button is pressed.
 void askToClose(Display* display, Window window) {
     XEvent event{};
@@ -38,43 +54,106 @@ void askToClose(Display* display, Window window) {
     XFlush(display);
 }
 
+void moveTo(Display* display, Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+    XSync(display, False);
+}
+
+void button(Display* display, bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+    XSync(display, False);
+}
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The pointer over the window's middle gives it the keyboard (no window manager: focus follows
+// the pointer), unless it is over the window already.
+void pointerInto(Display* display, Window window) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = -1, y = -1;
+    unsigned mask = 0;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    if (x < 0 || y < 0 || x >= attributes.width || y >= attributes.height)
+        moveTo(display, window, attributes.width / 2, attributes.height / 2);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void pressKey(Display* display, KeySym keysym, bool shift) {
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (!code) return;
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, 0);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, 0);
+    XSync(display, False);
+}
+
 } // namespace
 
 bool closeWindowNamed(const std::string& displayName, const std::string& title) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) return false;
-    Window window = findWindow(display, title);
-    if (window) askToClose(display, window);
-    XCloseDisplay(display);
-    return window != 0;
+    return withWindow(displayName, title, askToClose);
 }
 
 bool clickWindowNamed(const std::string& displayName, const std::string& title, int x, int y) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) return false;
-    Window window = findWindow(display, title);
-    if (window) {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
-        XSync(display, False);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XSync(display, False);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XSync(display, False);
-    }
-    XCloseDisplay(display);
-    return window != 0;
+    return withWindow(displayName, title, [&](Display* display, Window window) {
+        moveTo(display, window, x, y);
+        button(display, true);
+        button(display, false);
+    });
+}
+
+bool dragWindowNamed(const std::string& displayName, const std::string& title, WindowPoint from,
+                     WindowPoint to, int steps, int stepMs) {
+    return withWindow(displayName, title, [&](Display* display, Window window) {
+        moveTo(display, window, from.first, from.second);
+        button(display, true);
+        pause(stepMs);
+        for (int i = 1; i <= steps; ++i) {
+            moveTo(display, window, from.first + (to.first - from.first) * i / steps,
+                   from.second + (to.second - from.second) * i / steps);
+            pause(stepMs);
+        }
+        button(display, false);
+    });
+}
+
+bool keyWindowNamed(const std::string& displayName, const std::string& title, const std::string& keysym) {
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    if (sym == NoSymbol) return false;
+    return withWindow(displayName, title, [&](Display* display, Window window) {
+        pointerInto(display, window);
+        pressKey(display, sym, false);
+    });
+}
+
+bool typeWindowNamed(const std::string& displayName, const std::string& title, const std::string& text) {
+    return withWindow(displayName, title, [&](Display* display, Window window) {
+        pointerInto(display, window);
+        for (char c : text) {
+            // Latin-1 keysyms are the characters themselves.
+            KeySym sym = c == ' ' ? XK_space : KeySym(static_cast<unsigned char>(c));
+            KeyCode code = XKeysymToKeycode(display, sym);
+            KeySym unshifted = code ? XkbKeycodeToKeysym(display, code, 0, 0) : NoSymbol;
+            pressKey(display, sym, unshifted != sym);
+            pause(5);
+        }
+    });
 }
 
 std::vector<std::uint32_t> grabWindowNamed(const std::string& displayName, const std::string& title) {
     std::vector<std::uint32_t> pixels;
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) return pixels;
-    Window window = findWindow(display, title);
-    XWindowAttributes attributes{};
-    if (window && XGetWindowAttributes(display, window, &attributes)) {
+    withWindow(displayName, title, [&](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes)) return;
         if (XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
                                       unsigned(attributes.height), AllPlanes, ZPixmap)) {
             pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
@@ -83,9 +162,17 @@ std::vector<std::uint32_t> grabWindowNamed(const std::string& displayName, const
                     pixels.push_back(std::uint32_t(XGetPixel(image, column, row) & 0xFFFFFF));
             XDestroyImage(image);
         }
-    }
-    XCloseDisplay(display);
+    });
     return pixels;
+}
+
+WindowPoint windowSizeNamed(const std::string& displayName, const std::string& title) {
+    WindowPoint size{0, 0};
+    withWindow(displayName, title, [&](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes)) size = {attributes.width, attributes.height};
+    });
+    return size;
 }
 
 } // namespace windowtest

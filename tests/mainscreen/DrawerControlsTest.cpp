@@ -20,14 +20,13 @@
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "render/Renderer.hpp"
+#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Label.hpp"
 #include "ui/Screen.hpp"
 #include "ui/Window.hpp"
 
 #include <cstdlib>
-#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,15 +157,22 @@ TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhile
     show({320, 568});
     auto& popup = must(screen->popupContentView.lock());
     auto& blur = must(screen->blurView.lock());
+    auto& strip = must(screen->timelineContainer.lock());
+    auto& bar = must(popup.bottomBar());
+    const double stripY = strip.frame().y(), barY = bar.frame().y();
     screen->openPopupViewWithUrl("http://127.0.0.1/a");
     EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Opening);
+    EXPECT_EQ(popup.url(), "http://127.0.0.1/a") << "the panel is given the page to load";
     EXPECT_FALSE(popup.isHidden());
     EXPECT_EQ(popup.alpha(), 0);
     EXPECT_EQ(blur.alpha(), 1);
     EXPECT_EQ(must(screen->pauseButton.lock()).alpha(), 0);
     EXPECT_FALSE(screen->shouldAutorotate());
+    EXPECT_EQ(strip.frame().y(), stripY + 160) << "the thumbnail strip goes down";
+    EXPECT_EQ(bar.frame().y(), barY + 45) << "the bar waits out of sight";
     step();
     EXPECT_EQ(popup.alpha(), 1);
+    EXPECT_EQ(bar.frame().y(), barY) << "the bar slides in with the panel";
     step();
     EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Shown);
     EXPECT_TRUE(screen->shouldAutorotate());
@@ -193,16 +199,22 @@ TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhile
     EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Hidden);
     EXPECT_TRUE(popup.isHidden());
     EXPECT_EQ(blur.alpha(), 0);
+    EXPECT_EQ(strip.frame().y(), stripY) << "the strip is back in its place";
     EXPECT_EQ(must(screen->pauseButton.lock()).alpha(), 1);
 }
 
 TEST_F(DrawerControlsTest, TheSpeakUpPopupIsCountedAndHostsItsPanelSlot) {
     show({320, 568});
     screen->openRezazPopup();
-    EXPECT_TRUE(log.contains("--> AnalyticsEvent: speakUpOpen"));
+    EXPECT_EQ(log.count("--> AnalyticsEvent: speakUpOpen"), 1u) << "one event per opening";
     auto host = screen->popupAttachedView();
     ASSERT_TRUE(host);
-    EXPECT_EQ(host->frame(), ui::Rect(0, 0, 100, 100));
+    // The host takes the page's place in the panel, so taps on the Speak Up screen reach it.
+    auto page = must(screen->popupContentView.lock()).webView();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(host->frame(), page->frame());
+    EXPECT_EQ(host->superview(), page->superview());
+    EXPECT_GE(host->frame().height(), 500);
     ASSERT_EQ(host->subviews().size(), 1u);
     EXPECT_EQ(host->subviews()[0]->frame(), ui::Rect(0, 140, 320, 300));
     auto panel = std::dynamic_pointer_cast<KRToolbarSpeakUpPanel>(host->subviews()[0]);

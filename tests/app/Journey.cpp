@@ -1,0 +1,291 @@
+#include "Journey.hpp"
+
+#include "platform/Folders.hpp"
+
+#include <cairo.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace windowtest {
+
+namespace {
+
+// Start-up on a loaded machine: the first station, its stream and its first timeline.
+constexpr double StationSeconds = 30, TimelineSeconds = 30;
+// gdbus answers at once; this bounds a bus that hangs.
+constexpr int BusSeconds = 10;
+
+std::string shotsRoot() {
+    if (const char* dir = std::getenv("SKORA_JOURNEY_SHOTS")) return dir;
+    return JOURNEY_SHOTS_DIR;
+}
+
+bool keepShots() {
+    const char* keep = std::getenv("SKORA_KEEP_JOURNEY_SHOTS");
+    return keep && *keep && std::strcmp(keep, "0") != 0;
+}
+
+std::string testName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : "journey";
+}
+
+bool writePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& path) {
+    if (pixels.size() != size_t(width) * size_t(height)) return false;
+    std::vector<std::uint32_t> copy = pixels; // 0xRRGGBB is cairo's RGB24 word
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0) out.clear();
+    }
+    return out;
+}
+
+std::string gdbusPlayer(const std::string& method, const std::string& arguments) {
+    return run(
+        "timeout " + std::to_string(BusSeconds) +
+        " gdbus call --session --dest org.mpris.MediaPlayer2.skora --object-path /org/mpris/MediaPlayer2"
+        " --method " +
+        method + " " + arguments + " 2>/dev/null");
+}
+
+} // namespace
+
+void Ear::mark() {
+    std::error_code error;
+    mark_ = size_t(std::filesystem::file_size(path_, error));
+    if (error) mark_ = 0;
+}
+
+double Ear::levelSinceMark(size_t* samples) const {
+    std::string bytes = platform::readFile(path_).value_or("");
+    const size_t header = 44;
+    size_t from = bytes.size() >= mark_ && mark_ >= header ? mark_ : header;
+    from -= (from - header) % 2;
+    const size_t count = bytes.size() > from ? (bytes.size() - from) / 2 : 0;
+    if (samples) *samples = count;
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto sample = std::int16_t(std::uint16_t(std::uint8_t(bytes[from + 2 * i])) |
+                                   std::uint16_t(std::uint8_t(bytes[from + 2 * i + 1]) << 8));
+        sum += double(sample) * sample;
+    }
+    return count ? std::sqrt(sum / double(count)) : 0;
+}
+
+Journey::Journey(JourneyOptions options) {
+    if (options.tablet) width_ = 768, height_ = 1024;
+    display_ = std::make_unique<testsupport::PrivateDisplay>();
+    if (!display_->ok()) {
+        skip_ = "no X server could start: " + display_->error();
+        return;
+    }
+    bus_ = std::make_unique<testsupport::PrivateSessionBus>();
+    if (!bus_->ok()) {
+        skip_ = "no session bus could start: " + bus_->error();
+        return;
+    }
+    if (options.pulse) {
+        pulse_ = std::make_unique<testsupport::PulseTestServer>();
+        if (!pulse_->running()) {
+            skip_ = "no PulseAudio server could start: " + pulse_->failure();
+            return;
+        }
+        setenv("PULSE_SERVER", pulse_->server().c_str(), 1);
+    }
+    folder_ = std::make_unique<testsupport::TempFolder>();
+    shots_ = shotsRoot() + "/" + testName();
+    std::error_code ignored;
+    std::filesystem::remove_all(shots_, ignored);
+    std::filesystem::create_directories(shots_, ignored);
+    server_ = std::make_unique<demo::DemoServer>(options.demo);
+    if (!server_->start(0)) {
+        ADD_FAILURE() << "the demo broadcaster did not start";
+        return;
+    }
+    probePath_ = folder_->file("probe.socket");
+    logPath_ = folder_->file("client.log");
+    ear_ = Ear(folder_->file("out.wav"));
+    setenv("SKORA_VIEW_PROBE", probePath_.c_str(), 1);
+    std::vector<std::string> args{"--host",    server_->baseUrl(), "--audio-out",
+                                  ear_.path(), "--app-dir",        folder_->file("app")};
+    if (options.tablet) args.emplace_back("--tablet");
+    args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    client_ = std::make_unique<ClientProcess>(args, logPath_);
+    unsetenv("SKORA_VIEW_PROBE");
+    if (options.pulse) unsetenv("PULSE_SERVER");
+
+    if (!client_->waitForLine("station: ", StationSeconds) ||
+        !client_->waitForLine("stream: Playing", StationSeconds)) {
+        ADD_FAILURE() << "the first station never played\n" << transcript(*client_);
+        return;
+    }
+    // The first timeline shows once the loading indicator has gone: the window then holds pictures,
+    // and the probe answers.
+    const bool shown = waitUntil(
+        [&] {
+            auto size = windowSizeNamed(display_->name(), title_);
+            return size == WindowPoint{width_, height_} && logHas("--->Timeline update finished") &&
+                   !viewTree().empty();
+        },
+        TimelineSeconds);
+    if (!shown) {
+        ADD_FAILURE() << "the window never showed the first timeline at " << width_ << "x" << height_;
+        return;
+    }
+    started_ = true;
+}
+
+Journey::~Journey() {
+    if (client_ && !closed_) closeWindowNamed(display_->name(), title_), client_->wait(15);
+    if (shots_.empty()) return;
+    const bool failed = ::testing::Test::HasFailure();
+    std::error_code ignored;
+    if (failed || keepShots()) {
+        if (!logPath_.empty()) std::filesystem::copy_file(logPath_, shots_ + "/client.log", ignored);
+        std::printf("journey screenshots%s kept in %s\n", failed ? " of the failed test" : "",
+                    shots_.c_str());
+    } else {
+        std::filesystem::remove_all(shots_, ignored);
+    }
+}
+
+void Journey::tap(int x, int y) {
+    EXPECT_TRUE(clickWindowNamed(display_->name(), title_, x, y)) << "no window to tap";
+}
+
+void Journey::drag(WindowPoint from, WindowPoint to, int steps) {
+    EXPECT_TRUE(dragWindowNamed(display_->name(), title_, from, to, steps)) << "no window to drag on";
+}
+
+void Journey::key(const std::string& keysym) {
+    EXPECT_TRUE(keyWindowNamed(display_->name(), title_, keysym)) << "no window for the key " << keysym;
+}
+
+void Journey::type(const std::string& text) {
+    EXPECT_TRUE(typeWindowNamed(display_->name(), title_, text)) << "no window to type into";
+}
+
+std::vector<std::uint32_t> Journey::pixels() {
+    return grabWindowNamed(display_->name(), title_);
+}
+
+std::vector<std::uint32_t> Journey::step(const std::string& name) {
+    std::vector<std::uint32_t> shot = pixels();
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d-", ++steps_);
+    const std::string path = shots_ + "/" + prefix + name + ".png";
+    EXPECT_TRUE(writePng(shot, width_, height_, path))
+        << "step " << name << ": the window could not be saved";
+    return shot;
+}
+
+std::string Journey::probe(const std::string& request) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, probePath_.c_str(), sizeof address.sun_path - 1);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string line = request + "\n";
+        if (write(fd, line.data(), line.size()) == ssize_t(line.size())) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            char buffer[4096];
+            while (std::chrono::steady_clock::now() < end) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 200) <= 0) continue;
+                ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0) break;
+                answer.append(buffer, size_t(n));
+            }
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+std::string Journey::viewsAt(int x, int y) {
+    return probe("at " + std::to_string(x) + " " + std::to_string(y));
+}
+
+std::string Journey::viewTree() {
+    return probe("tree");
+}
+
+void Journey::pause(double seconds) {
+    client_->waitForLine("no such line", seconds);
+}
+
+bool Journey::waitUntil(const std::function<bool()>& done, double seconds, double every) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pause(every);
+    }
+}
+
+std::string Journey::log() const {
+    return platform::readFile(logPath_).value_or("");
+}
+
+bool Journey::logHas(const std::string& text) const {
+    return log().find(text) != std::string::npos;
+}
+
+std::string Journey::mprisProperty(const std::string& property) {
+    return gdbusPlayer("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player " + property);
+}
+
+bool Journey::mprisCall(const std::string& method) {
+    return !gdbusPlayer("org.mpris.MediaPlayer2.Player." + method, "").empty();
+}
+
+size_t Journey::requestsTo(const std::string& prefix) const {
+    size_t count = 0;
+    for (const auto& request : server_->requests())
+        count += request.path.rfind(prefix, 0) == 0;
+    return count;
+}
+
+void Journey::expectCleanClose() {
+    ASSERT_TRUE(closeWindowNamed(display_->name(), title_));
+    closed_ = true;
+    EXPECT_EQ(client_->wait(15), 0);
+    SCOPED_TRACE(transcript(*client_));
+    ASSERT_FALSE(client_->lines.empty());
+    EXPECT_EQ(client_->lines.back(), "skora-radio: stopped");
+}
+
+std::vector<std::string> linesOfClass(const std::string& answer, const std::string& name) {
+    std::vector<std::string> found;
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(") ");
+        if (space == std::string::npos) continue;
+        const std::string rest = line.substr(space + 2);
+        if (rest.rfind(name + " ", 0) == 0 || rest == name) found.push_back(line);
+    }
+    return found;
+}
+
+} // namespace windowtest

@@ -1,0 +1,133 @@
+#pragma once
+// A listener's journey through the real client: skora-radio against the demo broadcaster, in an X
+// server, on a session bus and (when asked) with a PulseAudio server of the test's own, driven only
+// by pointer and keys through XTest. Each step's window is saved as a PNG; the folder is removed
+// when the test passes and kept, with the client's log, when it fails (the path is printed). Set
+// SKORA_KEEP_JOURNEY_SHOTS=1 to keep it always (to look at every step).
+//
+// What the listener sees is read from the window's pixels and, through the client's view probe
+// (a Unix socket in the journey's temporary folder, see app/ViewProbe.hpp), from the views under a
+// point; what the listener hears from the WAV file the client writes; the desktop's view of the
+// player from MPRIS on the private bus. Every wait is bounded.
+
+#include "PrivateDisplay.hpp"
+#include "PrivateSessionBus.hpp"
+#include "PulseTestServer.hpp"
+#include "TempFolder.hpp"
+#include "WindowClient.hpp"
+#include "XWindows.hpp"
+#include "demo/DemoServer.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+struct JourneyOptions {
+    bool tablet = false;
+    // A private PulseAudio server whose default source hears a tone (for recording).
+    bool pulse = false;
+    demo::DemoConfig demo{};
+    std::vector<std::string> extraArgs{};
+};
+
+// The samples that the client appended to its WAV file since a mark.
+class Ear {
+public:
+    explicit Ear(std::string path)
+        : path_(std::move(path)) {}
+    void mark();
+    // Root mean square of the 16-bit samples written since the mark (0 when none were); samples
+    // gets their number. A file that the client opened afresh since the mark counts from its start.
+    double levelSinceMark(size_t* samples = nullptr) const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    size_t mark_ = 0;
+};
+
+class Journey {
+public:
+    explicit Journey(JourneyOptions options = {});
+    ~Journey();
+    Journey(const Journey&) = delete;
+    Journey& operator=(const Journey&) = delete;
+
+    // Empty when everything started and the first channel plays with its timeline shown; else why
+    // not (display, bus or sound server missing: the caller skips; anything else: it fails).
+    const std::string& skipReason() const { return skip_; }
+    bool started() const { return started_; }
+
+    ClientProcess& client() { return *client_; }
+    demo::DemoServer& server() { return *server_; }
+    const std::string& title() const { return title_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Ear& ear() { return ear_; }
+    testsupport::PulseTestServer* pulse() { return pulse_.get(); }
+    const std::string& folder() const { return folder_->path(); }
+
+    // Input, in window points (the window shows one pixel per point).
+    void tap(int x, int y);
+    void drag(WindowPoint from, WindowPoint to, int steps = 12);
+    void key(const std::string& keysym);
+    void type(const std::string& text);
+
+    // Saves the window as the next step's picture and returns its pixels.
+    std::vector<std::uint32_t> step(const std::string& name);
+    // The window's pixels now, without saving.
+    std::vector<std::uint32_t> pixels();
+    // The views a tap at x, y reaches, one per line, the one it lands on first.
+    std::string viewsAt(int x, int y);
+    // The whole view tree.
+    std::string viewTree();
+
+    // Reads the client's output for seconds (its lines keep coming; time passes for the client).
+    void pause(double seconds);
+    // Polls until done or seconds have passed (reading the client's output meanwhile).
+    bool waitUntil(const std::function<bool()>& done, double seconds, double every = 0.2);
+    // Whether a line of the client's log (standard error) holds text.
+    bool logHas(const std::string& text) const;
+    std::string log() const;
+
+    // The player as the desktop sees it: a property of org.mpris.MediaPlayer2.Player as gdbus prints
+    // it, or a method of that interface called; empty / false when the bus does not answer.
+    std::string mprisProperty(const std::string& property);
+    bool mprisCall(const std::string& method);
+
+    // Requests the demo saw whose path starts with prefix.
+    size_t requestsTo(const std::string& prefix) const;
+
+    // Closing the window ends the client cleanly ("skora-radio: stopped", exit 0).
+    void expectCleanClose();
+
+private:
+    std::string probe(const std::string& request);
+
+    std::string skip_;
+    bool started_ = false;
+    std::string title_ = "Skora radio";
+    int width_ = 320, height_ = 568;
+    std::unique_ptr<testsupport::PrivateDisplay> display_;
+    std::unique_ptr<testsupport::PrivateSessionBus> bus_;
+    std::unique_ptr<testsupport::PulseTestServer> pulse_;
+    std::unique_ptr<demo::DemoServer> server_;
+    std::unique_ptr<testsupport::TempFolder> folder_;
+    std::unique_ptr<ClientProcess> client_;
+    std::string shots_;
+    std::string probePath_;
+    std::string logPath_;
+    int steps_ = 0;
+    bool closed_ = false;
+    Ear ear_{""};
+};
+
+// The lines of a probe answer whose view class is name (the word after the window frame).
+std::vector<std::string> linesOfClass(const std::string& answer, const std::string& name);
+
+} // namespace windowtest
