@@ -223,8 +223,11 @@ platform::Dictionary KROfflinePlayer::contextWithPlayingUrl(const std::string& t
 
 void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
     if (!virtualChannel_ || !virtualChannel_->timeLine) return;
-    for (const auto& item : virtualChannel_->timeLine->items)
-        if (item) item->playing = item->stream == text;
+    for (const auto& item : virtualChannel_->timeLine->items) {
+        if (!item) continue;
+        item->playing = item->stream == text;
+        if (item->associatedView) item->associatedView->setIsPlaying(item->playing);
+    }
 }
 
 void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&,

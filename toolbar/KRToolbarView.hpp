@@ -56,6 +56,7 @@ public:
     void setOwnerViewController(std::shared_ptr<ui::ViewController> owner) {
         ownerViewController_ = std::move(owner);
     }
+    std::shared_ptr<ui::ViewController> ownerViewController() const { return ownerViewController_.lock(); }
     // Where the podcast and Speak Up panels come from (tests); without a maker, the real ones.
     void setPodcastPanelMaker(PanelMaker maker) { podcastMaker_ = std::move(maker); }
     void setSpeakUpPanelMaker(PanelMaker maker) { speakUpMaker_ = std::move(maker); }

@@ -9,6 +9,8 @@
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 
+#include <algorithm>
+
 namespace {
 
 double tileWidth() {
@@ -103,6 +105,11 @@ void KRChannelPicker::transitionToOpenStateWithItem(const std::shared_ptr<KRChan
             channelScroller_->setFrame({0, 0, W, H});
             channelOverview_->setFrame({W, 0, W - T, H});
             channelScroller_->setScrollEnabled(true);
+            // The closed strip scrolled the picked tile to its left edge; open, the row shows as
+            // much of itself as fits, never the white past its end.
+            const double widest = std::max(0.0, channelScroller_->contentSize().width - W);
+            const ui::Point offset = channelScroller_->contentOffset();
+            if (offset.x > widest) channelScroller_->setContentOffset({widest, offset.y});
             if (item) item->setShowInfoLabel(false);
         },
         [weakSelf, W](bool) {
@@ -171,13 +178,16 @@ void KRChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& chan
     if (!channel || selectedChannel() == channel) return;
     selectedChannel_ = channel;
     if (hadSelection) {
-        if (channel->currentProgram) channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
+        // Back from on-demand content the pick starts the radio below: the button shows it playing.
+        if (channel->currentProgram)
+            channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused() && !endedOnDemand);
         if (auto screen = delegate()) screen->contentViewUpdateForChannelChange(channel);
     }
     auto& radio = QDRadioManager::sharedManager();
     radio.setStationUrl(channel->streamUrl, channel->channelName);
     if (!radio.paused() || endedOnDemand) radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
-    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName, channel->channelId);
+    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName,
+                                                                        channel->channelId);
     if (auto screen = delegate()) screen->applyBackgroundSkin();
 }
 
@@ -233,7 +243,8 @@ void KRChannelPicker::artworkArrived(const PendingMap& pending, const KRArtworkR
         // newer programme's own request brings its artwork and its track change.
         if (!channel || !program || channel->currentProgram != program) continue;
         if (const platform::Bytes* bytes = (*request)["image"].bytes())
-            if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) program->artistImage = image;
+            if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes)))
+                program->artistImage = image;
         if (channel == selectedChannel()) tellTrackChange(channel);
     }
 }
@@ -259,7 +270,8 @@ void KRChannelPicker::showOnlineContentWithTitle(const std::string& title) {
 
 void KRChannelPicker::showOnlineProgramContent(bool paused) {
     auto selected = selectedChannel();
-    if (selected && selected->currentProgram) channelOverview_->updateWithProgramInfo(*selected->currentProgram, paused);
+    if (selected && selected->currentProgram)
+        channelOverview_->updateWithProgramInfo(*selected->currentProgram, paused);
     for (auto& item : channelItems_)
         item->setShowPodcastLabel(false, false);
 }

@@ -8,9 +8,8 @@ KRChannelPickerItem::KRChannelPickerItem(const ui::Rect& frame)
     : ui::View(frame) {
     setBackgroundColor(ui::Color::whiteColor());
     // The recogniser belongs to the tile, so it never outlives it.
-    addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer& tap) {
-        channelTapped(tap);
-    }));
+    addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        [this](ui::GestureRecognizer& tap) { channelTapped(tap); }));
 }
 
 void KRChannelPickerItem::setChannelItem(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -29,6 +28,7 @@ void KRChannelPickerItem::setChannelItem(const std::shared_ptr<KRChannelInfo>& c
     metadataLabel_->setNumberOfLines(2);
     metadataLabel_->setFont(UIFontKovra::fontForElement(3));
     metadataLabel_->setTextAlignment(ui::TextAlignment::Center);
+    metadataLabel_->setLineHeightMultiple(MetadataLineHeight);
     addSubview(metadataLabel_);
 
     infoLabel_ = ui::make<ui::Label>(ui::Rect(0, A, T, H - A));
@@ -48,7 +48,7 @@ void KRChannelPickerItem::updateMetadataForChannel(const KRChannelInfo& channel)
         return;
     }
     // A song names artist and title; anything else names its programme.
-    if (!program->artist.empty())
+    if (!program->artist.empty() && !program->title.empty())
         metadataLabel_->setText(program->artist + " - " + program->title);
     else
         metadataLabel_->setText(program->programName);

@@ -15,6 +15,8 @@ class KRChannelInfo;
 class KRChannelPickerItem : public ui::View {
 public:
     using SelectedBlock = std::function<void(const std::shared_ptr<KRChannelInfo>&)>;
+    // The two lines of what the channel plays stand closer than the font's own spacing.
+    static constexpr double MetadataLineHeight = 0.8;
 
     explicit KRChannelPickerItem(const ui::Rect& frame);
     std::string className() const override { return "KRChannelPickerItem"; }

@@ -32,10 +32,8 @@ void KRDragToolbar::attach(const ui::ViewPtr& framedView, const ui::ViewPtr& con
     toolbar_->setToolbarContentView(content);
     toolbar_->setDragContainer(container_);
     toolbar_->selectButtonIndex(KRToolbarView::RadioTab);
-    // The screen owns this toolbar through its views; a strong reference back would keep both alive
-    // for ever. The panels present over the screen only while it shows them.
-    toolbar_->setOwnerViewController(
-        std::shared_ptr<ui::ViewController>(std::shared_ptr<void>(), owner.get()));
+    // The toolbar and its panels hold the screen weakly: the screen owns them through its views.
+    toolbar_->setOwnerViewController(owner);
     container_->setToolbarView(toolbar_);
 }
 

@@ -30,8 +30,10 @@ std::shared_ptr<KRChannelStyle> KRTimelineContainer::currentStyle() const {
     return style;
 }
 
-std::shared_ptr<KRTimelineItemView> KRTimelineContainer::createViewForTimelineItem(const KRTimelineItem& item) {
-    auto tile = ui::make<KRTimelineItemView>(ui::Rect(0, 0, classic::stripTileWidth(), classic::stripTileHeight()));
+std::shared_ptr<KRTimelineItemView>
+KRTimelineContainer::createViewForTimelineItem(const KRTimelineItem& item) {
+    auto tile =
+        ui::make<KRTimelineItemView>(ui::Rect(0, 0, classic::stripTileWidth(), classic::stripTileHeight()));
     tile->configureWithTimelineItem(item);
     tile->setShouldRasterize(true, ui::Screen::main().scale());
     std::weak_ptr<KRTimelineItemView> weakTile = tile;
@@ -66,10 +68,8 @@ void KRTimelineContainer::addLines(const KRTimelineItem& item, double x, const K
         label->setFont(UIFontKovra::fontForElement(font));
         label->setText(font == 46 ? item.formattedLine1() : item.formattedLine2());
         label->setTextColor(color);
-        // The label's own text shadow: a layer shadow would blur every line again on every frame
-        // of a scroll, for a radius of a point or two that the eye cannot tell apart.
-        label->setShadowColor(ui::Color::white(0, ShadowOpacity));
-        label->setShadowOffset({0, 1});
+        // The skin decides how soft the shadow under the text is.
+        label->setShadow(ui::Color::black(), {0, 1}, ShadowOpacity, style.timelineShadowRadius);
         strip.addSubview(label);
     }
     if (item.onAir) {
@@ -102,7 +102,7 @@ void KRTimelineContainer::updateTimeline(const KRTimelineItemList& items) {
 
     double x = classic::stripFirstTileX();
     for (const auto& item : kept) {
-        auto tile = std::dynamic_pointer_cast<KRTimelineItemView>(item->associatedView.lock());
+        auto tile = std::dynamic_pointer_cast<KRTimelineItemView>(item->associatedView);
         if (!tile) {
             tile = createViewForTimelineItem(*item);
             item->associatedView = tile;
@@ -153,7 +153,8 @@ void KRTimelineContainer::scrollToPlayingItem() {
     if (!strip) return;
     for (const auto& tile : timelineViews_)
         if (tile->isPlaying())
-            strip->setContentOffset({tile->frame().x() + tile->frame().width() - classic::stripTapRightEnd(), 0});
+            strip->setContentOffset(
+                {tile->frame().x() + tile->frame().width() - classic::stripTapRightEnd(), 0});
     for (const auto& tile : timelineViews_)
         tile->highlightHeader(false);
 }

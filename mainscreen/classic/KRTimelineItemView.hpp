@@ -4,6 +4,7 @@
 // Made once per timeline entry and kept by it (KRTimelineItem::associatedView). Main thread only.
 
 #include "mainscreen/timeline/KRHighlightableView.hpp"
+#include "radio/onair/KRTimelineItem.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
@@ -11,9 +12,7 @@
 #include <functional>
 #include <memory>
 
-class KRTimelineItem;
-
-class KRTimelineItemView : public ui::View, public KRHighlightableView {
+class KRTimelineItemView : public ui::View, public KRHighlightableView, public KRTimelineItemTile {
 public:
     static constexpr double ThumbnailAlpha = 0.65;
     static constexpr double CornerRadius = 3;
@@ -24,7 +23,7 @@ public:
     void configureWithTimelineItem(const KRTimelineItem& item);
     void highlightHeader(bool highlight);
     // Only stores the flag: the colours follow at the next highlightHeader().
-    void setIsPlaying(bool playing) { isPlaying_ = playing; }
+    void setIsPlaying(bool playing) override { isPlaying_ = playing; }
     bool isPlaying() const { return isPlaying_; }
     void setOnTap(std::function<void()> block) { onTap_ = std::move(block); }
     void KR_highlightView(double) override {}

@@ -33,6 +33,19 @@ constexpr double LoadingIndicatorSize = 80;
 constexpr double SpeakUpRowHeight = 36, SpeakUpButtonWidth = 128, SpeakUpMargin = 8;
 constexpr double SpeakUpTitleSize = 14;
 
+// The work that follows a fade-out. A newer change that fades the same views takes the fade over
+// and ends this one at once, in the middle of setting its own values: the work then waits for the
+// loop's next turn, so that the views fade back in after the newer change rather than before it
+// (which would leave them faded out for good).
+ui::AnimationCompletion afterFadeOut(std::function<void()> work) {
+    return [work = std::move(work)](bool finished) {
+        if (finished)
+            work();
+        else
+            platform::RunLoop::main().post(work);
+    };
+}
+
 } // namespace
 
 KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
@@ -63,7 +76,8 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
     root->addSubview(o.timelinePanel);
     o.timelineContainer = ui::make<KRTimelineContainer>(ui::Rect(0, 0, W, stripHeight));
     o.timelinePanel->addSubview(o.timelineContainer);
-    o.timelineScrollView = ui::make<ui::ScrollView>(ui::Rect(0, classic::pick(6, 12), W, stripHeight - classic::pick(6, 12)));
+    o.timelineScrollView =
+        ui::make<ui::ScrollView>(ui::Rect(0, classic::pick(6, 12), W, stripHeight - classic::pick(6, 12)));
     o.timelineScrollView->setShowsHorizontalScrollIndicator(false);
     o.timelineContainer->addSubview(o.timelineScrollView);
     o.onAirPanel = ui::make<ui::View>(ui::Rect(0, StatusBarHeight, W, onAirHeight));
@@ -84,7 +98,8 @@ KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
 KRViewController::KRViewController() = default;
 
 KRViewController::~KRViewController() {
-    for (const auto& load : imageLoads_) load->cancel();
+    for (const auto& load : imageLoads_)
+        load->cancel();
     if (reachability_) reachability_->stopNotifier();
     if (remoteObserver_) platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
 }
@@ -119,7 +134,8 @@ void KRViewController::viewDidLoad() {
     provider_->provideChannelList([weak = weakSelf()](const std::optional<KRChannelList>& channels) {
         if (auto self = weak.lock()) self->channelsProvided(channels.value_or(KRChannelList{}));
     });
-    reachability_ = net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
+    reachability_ =
+        net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
     reachability_->setReachableHandler([weak = weakSelf()] {
         if (auto self = weak.lock()) self->networkReachable();
     });
@@ -158,7 +174,11 @@ void KRViewController::buildContentView() {
     }
     origContentFrame_ = panel.frame();
     const ui::Rect c = panel.frame();
-    outlets_.bandImageView->setFrame({0, 0, c.width(), c.height()});
+    // The band lives in the view that fades and shrinks on channel and track changes, which fills
+    // the content panel and follows its height (the podcast bar takes some of it).
+    auto& bandView = *outlets_.bandImageView;
+    bandView.setFrame({0, 0, c.width(), c.height()});
+    bandView.setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
 
     bandImageScroller_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, c.width(), c.height()));
     bandImageScroller_->setPagingEnabled(true);
@@ -167,9 +187,10 @@ void KRViewController::buildContentView() {
         std::static_pointer_cast<KRViewController>(shared_from_this())));
     bandImageScrollerWidth_ = classic::bandPageWidth();
     auto weak = weakSelf();
-    bandImageScroller_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
-        if (auto self = weak.lock()) self->bandScrollerTapped(tap);
-    }));
+    bandImageScroller_->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
+            if (auto self = weak.lock()) self->bandScrollerTapped(tap);
+        }));
     swipe_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& pan) {
         if (auto self = weak.lock()) self->metadataSwipe(pan);
     });
@@ -178,7 +199,7 @@ void KRViewController::buildContentView() {
     bandImageScroller_->addGestureRecognizer(swipe_);
     scrollerSync_ = std::make_shared<KRScrollerSync>();
     scrollerSync_->addBandImageScroller(bandImageScroller_);
-    panel.addSubview(bandImageScroller_);
+    bandView.addSubview(bandImageScroller_);
 
     if (!toolbar_) toolbar_ = std::make_shared<KRDragToolbar>();
     toolbar_->attach(outlets_.framedView, outlets_.contentPanel, shared_from_this());
@@ -206,13 +227,20 @@ void KRViewController::channelsProvided(const KRChannelList& channels) {
         self->outlets_.onAirPanel->setAlpha(1);
     });
     ftp_ = std::make_shared<KRFtpManager>();
-    KROfflinePlayer::sharedPlayer().setMainController(std::static_pointer_cast<KRMainControllerDelegate>(weak.lock()));
+    KROfflinePlayer::sharedPlayer().setMainController(
+        std::static_pointer_cast<KRMainControllerDelegate>(weak.lock()));
     if (channels.empty()) {
         // Nothing will ever refresh the timeline: show the strip's own message, not a spinner.
         revealUI();
         return;
     }
-    if (!reachability_ || !reachability_->isReachable()) onMain([](KRViewController& self) { self.startUpOffline(); });
+    // A list answered from the cache arrives before the screen's monitor is made: the test for a
+    // connection is a monitor's own, not the running one's.
+    auto probe =
+        reachability_
+            ? reachability_
+            : net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
+    if (!probe->isReachable()) onMain([](KRViewController& self) { self.startUpOffline(); });
 }
 
 void KRViewController::applyBackgroundSkin() {
@@ -225,8 +253,8 @@ void KRViewController::applyBackgroundSkin() {
     } else if (image) {
         const ui::Size s = image->size();
         // Skins are drawn at twice the points they cover.
-        background.setFrame({(framed.width - s.width / 2) / 2, (framed.height - s.height / 2) / 2, s.width / 2,
-                             s.height / 2});
+        background.setFrame({(framed.width - s.width / 2) / 2, (framed.height - s.height / 2) / 2,
+                             s.width / 2, s.height / 2});
     }
 }
 
@@ -237,14 +265,15 @@ bool KRViewController::currentContentIsLight() const {
 }
 
 std::optional<std::string> KRViewController::currentStationName() {
-    if (auto selected = channelPicker_ ? channelPicker_->selectedChannel() : nullptr) return selected->channelName;
+    if (auto selected = channelPicker_ ? channelPicker_->selectedChannel() : nullptr)
+        return selected->channelName;
     return std::nullopt;
 }
 
 void KRViewController::addProgressIndicator() {
     if (loadingIndicator_) return;
-    loadingIndicator_ = ui::make<ui::ActivityIndicator>(currentContentIsLight() ? ui::ActivityIndicatorStyle::Gray
-                                                                                : ui::ActivityIndicatorStyle::WhiteLarge);
+    loadingIndicator_ = ui::make<ui::ActivityIndicator>(
+        currentContentIsLight() ? ui::ActivityIndicatorStyle::Gray : ui::ActivityIndicatorStyle::WhiteLarge);
     loadingIndicator_->setFrame({0, 0, LoadingIndicatorSize, LoadingIndicatorSize});
     loadingIndicator_->setCenter(view()->bounds().center());
     view()->addSubview(loadingIndicator_);
@@ -270,37 +299,41 @@ void KRViewController::revealUI() {
 
 void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> channel) {
     if (!channel) return;
-    platform::logf("Updating content view with %s",
-                   channel->currentProgram ? channel->currentProgram->description().c_str() : "(no programme)");
+    platform::logf("Updating content view with %s", channel->currentProgram
+                                                        ? channel->currentProgram->description().c_str()
+                                                        : "(no programme)");
     addProgressIndicator();
     toolbar_->closeDragArea();
     auto strip = outlets_.timelineScrollView;
     auto band = outlets_.bandImageView;
-    ui::animate(ChangeDuration, [&] {
-        strip->setTransform(ui::Transform::scale(0.9, 0.9));
-        strip->setAlpha(0);
-        band->setTransform(ui::Transform::scale(0.94, 0.94));
-        band->setAlpha(0);
-    }, [weak = weakSelf(), channel](bool) {
-        auto self = weak.lock();
-        if (!self) return;
-        auto stripView = self->outlets_.timelineScrollView;
-        auto bandView = self->outlets_.bandImageView;
-        self->outlets_.timelineContainer->resetTimeline();
-        self->resetBandScroller();
-        self->createTimelineForChannel(channel);
-        self->requestTimelineHistoryForChannel(channel);
-        stripView->setTransform(ui::Transform::identity());
-        const ui::Rect f = stripView->frame();
-        stripView->setFrame({self->outlets_.framedView->bounds().width(), f.y(), f.width(), f.height()});
-        ui::animate(ChangeDuration, [&] {
-            bandView->setTransform(ui::Transform::identity());
-            bandView->setAlpha(1);
-            stripView->setFrame({0, f.y(), f.width(), f.height()});
-            stripView->setAlpha(1);
-        });
-        self->outlets_.timelineContainer->resetToMostRecentItem();
-    });
+    ui::animate(
+        ChangeDuration,
+        [&] {
+            strip->setTransform(ui::Transform::scale(0.9, 0.9));
+            strip->setAlpha(0);
+            band->setTransform(ui::Transform::scale(0.94, 0.94));
+            band->setAlpha(0);
+        },
+        afterFadeOut([weak = weakSelf(), channel] {
+            auto self = weak.lock();
+            if (!self) return;
+            auto stripView = self->outlets_.timelineScrollView;
+            auto bandView = self->outlets_.bandImageView;
+            self->outlets_.timelineContainer->resetTimeline();
+            self->resetBandScroller();
+            self->createTimelineForChannel(channel);
+            self->requestTimelineHistoryForChannel(channel);
+            stripView->setTransform(ui::Transform::identity());
+            const ui::Rect f = stripView->frame();
+            stripView->setFrame({self->outlets_.framedView->bounds().width(), f.y(), f.width(), f.height()});
+            ui::animate(ChangeDuration, [&] {
+                bandView->setTransform(ui::Transform::identity());
+                bandView->setAlpha(1);
+                stripView->setFrame({0, f.y(), f.width(), f.height()});
+                stripView->setAlpha(1);
+            });
+            self->outlets_.timelineContainer->resetToMostRecentItem();
+        }));
 }
 
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -319,7 +352,8 @@ void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelI
             // indexes: a list of none or one entry has nothing before its newest.
             for (long i = long(items.size()) - 2; i >= 0; --i) {
                 if (items[size_t(i)]->elementType != "Program") continue;
-                platform::logf("Removing timeline program element %s", items[size_t(i)]->description().c_str());
+                platform::logf("Removing timeline program element %s",
+                               items[size_t(i)]->description().c_str());
                 items.erase(items.begin() + i);
             }
             channel->timeLine->items = items;
@@ -331,22 +365,26 @@ void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelI
 
 void KRViewController::contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> channel) {
     if (!channel) return;
-    platform::logf("Updating artist view with %s",
-                   channel->currentProgram ? channel->currentProgram->description().c_str() : "(no programme)");
+    platform::logf("Updating artist view with %s", channel->currentProgram
+                                                       ? channel->currentProgram->description().c_str()
+                                                       : "(no programme)");
     auto band = outlets_.bandImageView;
-    ui::animate(ChangeDuration, [&] {
-        band->setTransform(ui::Transform::scale(0.94, 0.94));
-        band->setAlpha(0);
-    }, [weak = weakSelf(), channel](bool) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->requestTimelineHistoryForChannel(channel);
-        auto bandView = self->outlets_.bandImageView;
-        ui::animate(ChangeDuration, [&] {
-            bandView->setTransform(ui::Transform::identity());
-            bandView->setAlpha(1);
-        });
-    });
+    ui::animate(
+        ChangeDuration,
+        [&] {
+            band->setTransform(ui::Transform::scale(0.94, 0.94));
+            band->setAlpha(0);
+        },
+        afterFadeOut([weak = weakSelf(), channel] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->requestTimelineHistoryForChannel(channel);
+            auto bandView = self->outlets_.bandImageView;
+            ui::animate(ChangeDuration, [&] {
+                bandView->setTransform(ui::Transform::identity());
+                bandView->setAlpha(1);
+            });
+        }));
     if (channel->currentProgram) {
         auto context = std::make_shared<KRInfoPanelContext>();
         context->configureFromProgramInfo(*channel->currentProgram);

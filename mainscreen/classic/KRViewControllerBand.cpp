@@ -47,7 +47,8 @@ void KRViewController::bandScrollerTapped(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureState::Ended) return;
     auto context = currentContext();
     if (context && context->elementType == "Podcast") {
-        const std::string stream = context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
+        const std::string stream =
+            context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
         platform::logf("Playing podcast stream: %s", stream.c_str());
         auto& offline = KROfflinePlayer::sharedPlayer();
         if (offline.isPlayingStream(stream))
@@ -59,9 +60,10 @@ void KRViewController::bandScrollerTapped(ui::GestureRecognizer& recognizer) {
     toolbar_->forceToolbarToTop();
 }
 
-bool KRViewController::shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch&) {
+bool KRViewController::shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) {
     if (&recognizer != swipe_.get()) return true;
-    const ui::Point at = recognizer.locationIn(bandImageScroller_.get());
+    // The offered touch decides: the recognizer has no location of its own before it begins.
+    const ui::Point at = touch.locationIn(bandImageScroller_.get());
     // Only the lower half of the band drags the toolbar (band coordinates include the offset).
     return at.y - bandImageScroller_->bounds().y() > bandImageScroller_->frame().height() / 2;
 }
@@ -105,15 +107,16 @@ void KRViewController::requestMoreTimelineEntries() {
     // A failed request answers with no timeline, which stops the spinner; the next scroll to the
     // oldest end asks again.
     std::optional<platform::Moment> from = reference ? reference->startTime : std::nullopt;
-    provider_->requestPastElementsForChannel(channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->pastElementsInFlight_ = false;
-        if (timeline)
-            self->mergePastElementsForTimeline(timeline, channel);
-        else
-            self->outlets_.timelineContainer->animateLoading(false);
-    });
+    provider_->requestPastElementsForChannel(channel, from,
+                                             [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+                                                 auto self = weak.lock();
+                                                 if (!self) return;
+                                                 self->pastElementsInFlight_ = false;
+                                                 if (timeline)
+                                                     self->mergePastElementsForTimeline(timeline, channel);
+                                                 else
+                                                     self->outlets_.timelineContainer->animateLoading(false);
+                                             });
 }
 
 void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
@@ -125,7 +128,8 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
         platform::RunLoop::main().post([weak, channel] {
             auto self = weak.lock();
             if (!self || !channel->timeLine) return;
-            self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+            self->updateTimelineView(channel->timeLine,
+                                     channel->pastElements().value_or(KRTimelineItemList{}));
         });
     };
     for (const auto& item : timeline->items) {
@@ -156,7 +160,8 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
             auto self = weak.lock();
             if (!self) return;
             if (channel->timeLine)
-                self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+                self->updateTimelineView(channel->timeLine,
+                                         channel->pastElements().value_or(KRTimelineItemList{}));
             self->outlets_.timelineContainer->animateLoading(false);
         });
     });

@@ -20,6 +20,9 @@ constexpr const char* SearchingTitle = "Søker etter nettverk...";
 // The volume that leaves the stream's own volume as it is.
 constexpr float UnchangedVolume = 1000.0f;
 
+// The ad container's "Force close" button, on phones and tablets alike.
+constexpr double ForceCloseY = 32, ForceCloseHeight = 30;
+
 // The presented Speak Up screen's close button, in its top right corner.
 constexpr double SpeakUpCloseSize = 30, SpeakUpCloseInset = 8;
 
@@ -79,15 +82,11 @@ void KRViewController::networkReachable() {
     networkLost_ = false;
     if (!needsReconnect_) return;
     if (channelPicker_) channelPicker_->showOnlineProgramContent(pausedOnUnreachability_);
+    // Every return restarts the stream that the last loss paused, with a fresh connection.
     if (!pausedOnUnreachability_) {
         auto& radio = QDRadioManager::sharedManager();
-        if (!radio.isPlaying()) {
-            radio.pauseRadioStream();
-            radio.playRadioStreamWithAlarmFallback(nullptr, UnchangedVolume);
-        }
-        // Only the first return after a loss restarts the stream: a listener who pauses after it
-        // is not overruled by the desktop repeating that the network is there.
-        pausedOnUnreachability_ = true;
+        radio.pauseRadioStream();
+        radio.playRadioStreamWithAlarmFallback(nullptr, UnchangedVolume);
     }
     provider_->updateMetadataNow();
 }
@@ -97,7 +96,8 @@ void KRViewController::showPodcastPlayerWithSameChannel(bool sameChannel) {
     auto virtualChannel = offline.virtualChannel();
     if (podcastPlayer_ && virtualChannel) {
         if (sameChannel) {
-            const KRTimelineItemList items = virtualChannel->timeLine ? virtualChannel->timeLine->items : KRTimelineItemList{};
+            const KRTimelineItemList items =
+                virtualChannel->timeLine ? virtualChannel->timeLine->items : KRTimelineItemList{};
             outlets_.timelineContainer->updateTimeline(items);
             updateBandScrollerWithTimeline(items, nullptr);
             outlets_.timelineContainer->scrollToPlayingItem();
@@ -115,9 +115,13 @@ void KRViewController::showPodcastPlayerWithSameChannel(bool sameChannel) {
         podcastPlayer_.reset();
     }
     const double barHeight = podcastBarHeight();
-    const ui::Rect onAir = outlets_.onAirPanel->frame();
+    // The band gives up the bar's height at its bottom, and the closed toolbar moves up with it:
+    // the bar takes that room, just above the thumbnail strip. (The channel strip stands at the
+    // top of this screen, so there is no room above it.)
+    const ui::Rect strip = outlets_.timelinePanel->superview()->convertRectTo(outlets_.timelinePanel->frame(),
+                                                                              outlets_.framedView.get());
     podcastPlayer_ = ui::make<KRPodcastPlayer>(
-        ui::Rect(0, onAir.y() - barHeight, outlets_.framedView->bounds().width(), barHeight));
+        ui::Rect(0, strip.y() - barHeight, outlets_.framedView->bounds().width(), barHeight));
     outlets_.framedView->addSubview(podcastPlayer_);
     KRPlaybackManager::sharedManager().makeStreamCurrent(podcastPlayer_);
     const ui::Rect content = outlets_.contentPanel->frame();
@@ -125,7 +129,8 @@ void KRViewController::showPodcastPlayerWithSameChannel(bool sameChannel) {
                    content.height());
     // The panel shrinks once per podcast mode: a bar that replaces another takes the same room.
     if (!podcastShrunk_) {
-        outlets_.contentPanel->setFrame({content.x(), content.y(), content.width(), content.height() - barHeight});
+        outlets_.contentPanel->setFrame(
+            {content.x(), content.y(), content.width(), content.height() - barHeight});
         podcastShrunk_ = true;
     }
     toolbar_->updateContentViewHeight(*outlets_.contentPanel);
@@ -168,7 +173,8 @@ void KRViewController::showAdView(ui::ViewPtr adView, ui::Size size) {
     if (adContainerView_) adContainerView_->removeFromSuperview();
     adContainerView_ = ui::make<ui::View>(ui::Rect(x, y, w, h + Hh));
     if (auto header = KRAdManager::sharedManager().adBanner()) adContainerView_->addSubview(header);
-    auto forceClose = ui::make<UIButtonWithBlock>(ui::Rect(0, Hh + 2, w, Hh));
+    // The same place on both devices; the holder, added after it, covers it where they overlap.
+    auto forceClose = ui::make<UIButtonWithBlock>(ui::Rect(0, ForceCloseY, w, ForceCloseHeight));
     forceClose->setTitle("Force close");
     auto weak = weakSelf();
     forceClose->setActionBlock([weak] {
@@ -183,11 +189,13 @@ void KRViewController::hideAdView() {
     auto container = adContainerView_;
     if (!container) return;
     auto weak = weakSelf();
-    ui::animate(AdFadeDuration, [&] { container->setAlpha(0); }, [weak, container](bool) {
-        container->removeFromSuperview();
-        auto self = weak.lock();
-        if (self && self->adContainerView_ == container) self->adContainerView_.reset();
-    });
+    ui::animate(
+        AdFadeDuration, [&] { container->setAlpha(0); },
+        [weak, container](bool) {
+            container->removeFromSuperview();
+            auto self = weak.lock();
+            if (self && self->adContainerView_ == container) self->adContainerView_.reset();
+        });
 }
 
 void KRViewController::remoteControlReceivedWithEvent(int type, int subtype) {

@@ -14,9 +14,13 @@
 namespace gfx {
 class Image;
 }
-namespace ui {
-class View;
-} // namespace ui
+// What the on-demand player may tell the tile that shows an entry on the classic screen.
+class KRTimelineItemTile {
+public:
+    virtual ~KRTimelineItemTile() = default;
+    // Only records the flag; the tile's colours follow at its next highlight.
+    virtual void setIsPlaying(bool playing) = 0;
+};
 
 class KRTimelineItem {
 public:
@@ -36,7 +40,9 @@ public:
     platform::Dictionary contentDictionary;
     std::string stream;
     std::string metadataUrl;
-    std::weak_ptr<ui::View> associatedView; // the tile that shows the entry on the classic screen
+    // The tile that shows the entry on the classic screen: made once and kept for the entry's
+    // lifetime, so that every later update of the strip reuses it.
+    std::shared_ptr<KRTimelineItemTile> associatedView;
 
     void configureWithProgramElement(const KRProgramElement& element);
     // Identity text, recomputed on every call: "08:05/A/T/".

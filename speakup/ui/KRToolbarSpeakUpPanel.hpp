@@ -31,7 +31,7 @@ public:
     std::string className() const override { return "KRToolbarSpeakUpPanel"; }
 
     void setOwnerViewController(std::shared_ptr<ui::ViewController> owner) { owner_ = std::move(owner); }
-    const std::shared_ptr<ui::ViewController>& ownerViewController() const { return owner_; }
+    std::shared_ptr<ui::ViewController> ownerViewController() const { return owner_.lock(); }
     // Both blocks are read and replaced whole.
     void setSizeUpdated(SizeBlock block);
     SizeBlock sizeUpdated() const;
@@ -57,7 +57,8 @@ private:
     void contactFormVisible();
 
     std::shared_ptr<KRSpeakUpViewController> screen_;
-    std::shared_ptr<ui::ViewController> owner_;
+    // Weak: the owner holds this panel through its views.
+    std::weak_ptr<ui::ViewController> owner_;
     bool screenShown_ = false;
     mutable std::mutex blocksMutex_;
     SizeBlock sizeUpdated_;

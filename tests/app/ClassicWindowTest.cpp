@@ -1,74 +1,323 @@
-// skora-radio's classic screen in a window on an X server of the test's own, against the demo
-// broadcaster: it plays the first channel, a click on another channel on the channel strip plays
-// that one (its stream asked for, its sound in the WAV file) and changes what the window shows, a
-// click on the toolbar's grip opens the toolbar over the band with its info panel drawn, and
-// closing the window ends the process cleanly.
+// A listener's journeys on the classic screen: skora-radio in a window of a private X server against
+// the demo broadcaster, driven by pointer only (see Journey.hpp). Each journey checks what the
+// listener sees (the window's pixels, the views under a point) and hears (the WAV file), and ends
+// where it began.
 
-#include "PrivateDisplay.hpp"
-#include "TempFolder.hpp"
-#include "WindowClient.hpp"
-#include "XWindows.hpp"
-#include "demo/DemoServer.hpp"
+#include "Journey.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-using windowtest::ClientProcess;
+using windowtest::Journey;
+using windowtest::JourneyOptions;
+using windowtest::WindowPoint;
 
-constexpr int Width = 320, Height = 568;
-// Where the phone layout puts things: the channel logo that opens the strip, the second channel's
-// tile in the open strip, the closed toolbar's grip, and the band that the open toolbar covers
-// (below its tab bar).
-constexpr int LogoX = 34, LogoY = 50;
-constexpr int SecondTileX = 102, SecondTileY = 40;
-constexpr int GripX = 156, GripY = 463;
-constexpr int PanelTop = 190, PanelBottom = 450;
+// Where the classic layout puts things, in window points: the channel strip at the top, the row of
+// the Speak Up button, the band, the closed toolbar's strip and the thumbnails at the bottom.
+struct Geometry {
+    bool tablet;
+    int width, height;
+    int onAirHeight, tileWidth, rowHeight, stripHeight;
+    double closedStrip, barHeight;
 
-// The share of near-white pixels in the rows [top, bottom) of the window.
-double whiteShare(const std::vector<std::uint32_t>& pixels, int top, int bottom) {
-    size_t white = 0, all = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < Width; ++x) {
-            const std::uint32_t p = pixels[size_t(y) * Width + size_t(x)];
-            const bool light = ((p >> 16) & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) > 0xE0 && (p & 0xFF) > 0xE0;
-            white += light;
-            ++all;
-        }
-    return all ? double(white) / double(all) : 0;
+    int contentTop() const { return 20 + onAirHeight + rowHeight; }
+    int contentBottom() const { return int(height - stripHeight - closedStrip); }
+    int contentHeight() const { return contentBottom() - contentTop(); }
+    WindowPoint tile(int i) const { return {tileWidth / 2 + i * tileWidth, 20 + onAirHeight / 2}; }
+    WindowPoint upperBand(double x) const { return {int(width * x), contentTop() + contentHeight() / 4}; }
+    WindowPoint lowerBand() const { return {width / 2, contentTop() + contentHeight() * 3 / 4}; }
+    WindowPoint grip() const { return {width / 2, int(contentBottom() + closedStrip / 2)}; }
+    WindowPoint tab(int i) const { return {width / 8 + i * width / 4, int(contentTop() + barHeight / 2)}; }
+    WindowPoint speakUp() const {
+        const int margin = tablet ? 16 : 8, button = tablet ? 256 : 128;
+        return {width - margin - button / 2, 20 + onAirHeight + rowHeight / 2};
+    }
+};
+const Geometry Phone{false, 320, 568, 64, 68, 36, 96, 16.5, 64};
+const Geometry Tablet{true, 768, 1024, 128, 136, 72, 192, 33, 128};
+constexpr int Channels = 4; // the demo's catalogue
+
+JourneyOptions classicOptions(const Geometry& g) {
+    JourneyOptions options;
+    options.tablet = g.tablet;
+    options.extraArgs = {"--screen", "classic"};
+    // The classic screen's timeline cycle.
+    options.readyLine = "--Updating timeline after each image load";
+    return options;
 }
 
-TEST(ClassicWindow, AChannelPickOnTheStripPlaysItAndTheGripOpensTheToolbar) {
-    testsupport::PrivateDisplay privateDisplay;
-    if (!privateDisplay.ok()) GTEST_SKIP() << "no X server could start: " << privateDisplay.error();
-    demo::DemoServer server(demo::DemoConfig{});
-    ASSERT_TRUE(server.start(0));
-    testsupport::TempFolder folder;
-    const std::string shot = folder.path() + "/window.png";
-    const std::string wav = folder.path() + "/out.wav";
-    const std::string title = "Skora radio";
+bool has(const std::string& views, const std::string& name) {
+    return !windowtest::linesOfClass(views, name).empty();
+}
 
-    ClientProcess client({"--screen", "classic", "--host", server.baseUrl(), "--audio-out", wav, "--app-dir",
-                          folder.path() + "/app", "--screenshot", shot, "--after", "3"});
-    // The first timeline and its pictures arrive a moment after the stream starts.
-    const windowtest::FirstFrame first =
-        windowtest::waitForFirstFrame(client, privateDisplay.name(), title, shot, Width, Height);
-    ASSERT_FALSE(first.station.empty());
+// The kind of info-panel section among the views under a point ("KRInfoPanel...Section"), if any.
+std::string sectionKind(const std::string& views) {
+    std::istringstream lines(views);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(") KRInfoPanel");
+        if (at == std::string::npos) continue;
+        const std::string name = line.substr(at + 2, line.find(' ', at + 2) - at - 2);
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "Section") == 0) return name;
+    }
+    return {};
+}
 
-    // The logo opens the channel strip; the second tile picks its channel.
-    const std::vector<std::uint32_t> after = windowtest::pickAnotherChannel(
-        client, privateDisplay.name(), title, first, {LogoX, LogoY}, {SecondTileX, SecondTileY}, 1);
-    ASSERT_FALSE(after.empty());
+// The last "station: " line, and how many there were.
+std::pair<std::string, size_t> lastStation(const windowtest::ClientProcess& client) {
+    std::pair<std::string, size_t> last{"", 0};
+    for (const auto& line : client.lines)
+        if (line.rfind("station: ", 0) == 0) last = {line, last.second + 1};
+    return last;
+}
 
-    // The grip opens the toolbar: the info panel's light page covers the band.
-    EXPECT_LT(whiteShare(after, PanelTop, PanelBottom), 0.3);
-    ASSERT_TRUE(windowtest::clickWindowNamed(privateDisplay.name(), title, GripX, GripY));
-    client.waitForLine("no such line", 2);
-    std::vector<std::uint32_t> open = windowtest::grabWindowNamed(privateDisplay.name(), title);
-    EXPECT_GT(whiteShare(open, PanelTop, PanelBottom), 0.5) << "no panel over the band";
+// The open bar stands at the band's top; its lower edge shows below the container's strip, which
+// lies over the bar's upper part (and forwards taps there to the tabs).
+bool toolbarOpen(Journey& journey, const Geometry& g) {
+    return has(journey.viewsAt(g.width / 2, int(g.contentTop() + g.barHeight) - 6), "KRToolbarView");
+}
 
-    windowtest::expectCleanCloseWithTheNewStream(client, privateDisplay.name(), title, server, wav);
-    server.stop();
+// A band page stands under the band's upper half (the first timeline's pictures have arrived).
+void waitForBand(Journey& journey, const Geometry& g) {
+    const WindowPoint at = g.upperBand(0.5);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return has(journey.viewsAt(at.first, at.second), "KRContentImageView"); }, 20))
+        << "no band page:\n"
+        << journey.viewsAt(at.first, at.second);
+}
+
+// The logo opens the strip, every channel's tile is in view, a tap on one plays it: heard, and the
+// band shows its timeline.
+void pickChannel(Journey& journey, const Geometry& g, int channel) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const auto before = lastStation(journey.client());
+    const auto screenBefore = journey.pixels();
+    const WindowPoint logo = g.tile(0);
+    journey.tap(logo.first, logo.second);
+    journey.pause(1.3);
+    journey.step("strip-open-for-" + std::to_string(channel));
+    for (int i = 0; i < Channels; ++i) {
+        const WindowPoint at = g.tile(i);
+        EXPECT_TRUE(has(journey.viewsAt(at.first, at.second), "KRChannelPickerItem"))
+            << "channel " << i << " is not in view in the open strip:\n"
+            << journey.viewsAt(at.first, at.second);
+    }
+    journey.ear().mark();
+    const WindowPoint tile = g.tile(channel);
+    journey.tap(tile.first, tile.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto now = lastStation(journey.client());
+            return now.second > before.second && now.first != before.first;
+        },
+        15))
+        << "the pick did not change the station";
+    ASSERT_TRUE(windowtest::waitForPlayingAfter(journey.client(), lastStation(journey.client()).first));
+    waitForBand(journey, g);
+    journey.pause(3);
+    const auto screenAfter = journey.step("picked-" + std::to_string(channel));
+    EXPECT_GT(windowtest::differingPixels(screenBefore, screenAfter), screenBefore.size() / 10)
+        << "the screen did not follow the pick";
+    size_t samples = 0;
+    journey.waitUntil([&] { return journey.ear().levelSinceMark(&samples), samples > 44100u; }, 10);
+    EXPECT_GT(journey.ear().levelSinceMark(&samples), 300.0) << "the new channel is not heard";
+    EXPECT_GT(samples, 44100u) << "less than half a second of the new channel";
+}
+
+void stripJourney(const Geometry& g) {
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.step("first-channel");
+    for (int channel : {1, 2, 3, 0})
+        pickChannel(journey, g, channel);
+    journey.expectCleanClose();
+}
+
+// Pulls with a held finger from `from` up by `distance`, looks half way, lets go.
+void pullUp(Journey& journey, const Geometry& g, WindowPoint from, int distance, const std::string& name) {
+    const std::string& display = journey.displayName();
+    ASSERT_TRUE(windowtest::pressWindowNamed(display, journey.title(), from));
+    for (int i = 1; i <= 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        windowtest::moveWindowNamed(display, journey.title(), {from.first, from.second - distance * i / 10});
+    }
+    journey.pause(0.3);
+    journey.step(name + "-held");
+    // The bar follows the finger: it has come up over the band by as much as the finger moved.
+    const std::string under = journey.viewsAt(g.width / 2, g.contentBottom() - distance +
+                                                               int(g.barHeight) / 2 + int(g.barHeight) / 4);
+    EXPECT_TRUE(has(under, "KRToolbarView") || has(under, "KRToolbarButtonView"))
+        << "the toolbar does not follow the finger:\n"
+        << under;
+    windowtest::releaseWindowNamed(display, journey.title());
+    EXPECT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "the pull did not open it";
+    journey.step(name + "-open");
+}
+
+void pullDown(Journey& journey, const Geometry& g, const std::string& name) {
+    const WindowPoint bar{g.width / 16, int(g.contentTop() + g.barHeight / 2)};
+    journey.drag(bar, {bar.first, bar.second + g.contentHeight() * 2 / 3});
+    EXPECT_TRUE(journey.waitUntil([&] { return !toolbarOpen(journey, g); }, 5))
+        << "the pull down did not close it";
+    journey.pause(0.5);
+    journey.step(name + "-closed");
+}
+
+void bandJourney(const Geometry& g) {
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    const auto newest = journey.step("newest-page");
+
+    // The upper half pages: to the right for an older page, back to the left for the newest.
+    journey.drag(g.upperBand(0.2), g.upperBand(0.9));
+    journey.pause(1.5);
+    const auto older = journey.step("older-page");
+    EXPECT_GT(windowtest::differingPixels(newest, older), newest.size() / 20) << "no older page came";
+    journey.drag(g.upperBand(0.9), g.upperBand(0.2));
+    journey.pause(1.5);
+    const auto back = journey.step("newest-again");
+    EXPECT_GT(windowtest::differingPixels(older, back), older.size() / 20)
+        << "the newer page did not come back";
+    EXPECT_FALSE(toolbarOpen(journey, g)) << "paging opened the toolbar";
+
+    // The lower half and the grip pull the toolbar up with the finger; the bar pulls it down.
+    pullUp(journey, g, g.lowerBand(), g.contentHeight() / 2, "band-pull");
+    pullDown(journey, g, "band-pull");
+    pullUp(journey, g, g.grip(), g.contentHeight() / 2, "grip-pull");
+    pullDown(journey, g, "grip-pull");
+    journey.expectCleanClose();
+}
+
+void toolbarJourney(const Geometry& g) {
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    const int panelY = int(g.contentTop() + g.barHeight + g.contentHeight() / 4);
+
+    // A tap on the band opens the toolbar on the Radio tab; each tab shows its panel.
+    WindowPoint band = g.upperBand(0.5);
+    journey.tap(band.first, band.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    const struct {
+        int tab;
+        const char* panel;
+    } tabs[] = {{1, "KRToolbarPodcastView"},
+                {2, "KRToolbarSpeakUpPanel"},
+                {3, "KRToolbarAboutPanel"},
+                {0, "KRToolbarInfoPanel"}};
+    for (const auto& t : tabs) {
+        const WindowPoint at = g.tab(t.tab);
+        journey.tap(at.first, at.second);
+        EXPECT_TRUE(journey.waitUntil([&] { return has(journey.viewsAt(g.width / 2, panelY), t.panel); }, 8))
+            << t.panel << " is not shown:\n"
+            << journey.viewsAt(g.width / 2, panelY);
+        journey.pause(1);
+        journey.step(std::string("tab-") + t.panel);
+    }
+    pullDown(journey, g, "tabs");
+
+    // The Radio tab for the pages of the band, newest to older: each shows its sections.
+    for (int page = 0; page < 6; ++page) {
+        journey.tap(band.first, band.second);
+        ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
+        journey.pause(1.5);
+        journey.step("radio-page-" + std::to_string(page));
+        const std::string under = journey.viewsAt(g.width / 2, panelY);
+        const std::string kind = sectionKind(under);
+        EXPECT_FALSE(kind.empty()) << "no section on page " << page << ":\n" << under;
+        pullDown(journey, g, "radio-page-" + std::to_string(page));
+        journey.drag(g.upperBand(0.2), g.upperBand(0.9));
+        journey.pause(1.5);
+    }
+    journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, TheStripPicksEveryChannelAndShowsThemAllWhenReopened) {
+    stripJourney(Phone);
+}
+
+TEST(ClassicJourney, TheBandPagesAndItsLowerHalfAndTheGripPullTheToolbarUp) {
+    bandJourney(Phone);
+}
+
+TEST(ClassicJourney, EveryToolbarTabShowsItsPanelAndTheRadioTabEachPagesSections) {
+    toolbarJourney(Phone);
+}
+
+TEST(ClassicJourney, TheSpeakUpButtonPresentsTheSpeakUpScreenAndItsCloseButtonReturns) {
+    const Geometry& g = Phone;
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    const auto before = journey.step("before-speak-up");
+    const WindowPoint button = g.speakUp();
+    journey.tap(button.first, button.second);
+    journey.pause(1.5);
+    const auto shown = journey.step("speak-up-shown");
+    EXPECT_GT(windowtest::differingPixels(before, shown), before.size() / 5) << "no Speak Up screen";
+    // Its close button in its top right corner.
+    const WindowPoint close{g.width - 15 - 8 - 15, 154 + 8 + 15};
+    const std::string under = journey.viewsAt(close.first, close.second);
+    ASSERT_NE(under.find("lukkBar"), std::string::npos) << "no close button:\n" << under;
+    journey.tap(close.first, close.second);
+    journey.pause(1.5);
+    journey.step("speak-up-closed");
+    EXPECT_EQ(journey.viewsAt(close.first, close.second).find("lukkBar"), std::string::npos);
+    const WindowPoint again = g.speakUp();
+    EXPECT_NE(journey.viewsAt(again.first, again.second).find("Speak Up"), std::string::npos)
+        << "the button is not back in reach";
+    journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, TheBannerAdComesAfterItsWaitAndItsCloseTakesItAway) {
+    const Geometry& g = Phone;
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.step("before-ad");
+    // The demo's settings ask for the first ad 30 s after the first timeline.
+    ASSERT_TRUE(
+        journey.waitUntil([&] { return journey.viewTree().find("Annonse") != std::string::npos; }, 60))
+        << "no ad came";
+    journey.pause(1);
+    journey.step("ad-shown");
+    // The header's "Close" at its right end, over the middle of the band.
+    const double panelHeight = g.contentHeight();
+    const WindowPoint close{g.width - 40, int(g.contentTop() + (panelHeight - 350) / 2 + 15)};
+    const std::string under = journey.viewsAt(close.first, close.second);
+    ASSERT_NE(under.find("Close"), std::string::npos) << "no Close under the tap:\n" << under;
+    journey.tap(close.first, close.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.viewTree().find("Annonse") == std::string::npos; }, 5))
+        << "the ad stayed";
+    journey.pause(0.5);
+    journey.step("ad-closed");
+    journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, OnATabletTheStripPicksEveryChannel) {
+    stripJourney(Tablet);
+}
+
+TEST(ClassicJourney, OnATabletTheBandPagesAndPullsTheToolbarUp) {
+    bandJourney(Tablet);
+}
+
+TEST(ClassicJourney, OnATabletEveryToolbarTabShowsItsPanel) {
+    toolbarJourney(Tablet);
 }
 
 } // namespace

@@ -144,8 +144,7 @@ Journey::Journey(JourneyOptions options) {
     const bool shown = waitUntil(
         [&] {
             auto size = windowSizeNamed(display_->name(), title_);
-            return size == WindowPoint{width_, height_} && logHas(options.timelineShownLine) &&
-                   !viewTree().empty();
+            return size == WindowPoint{width_, height_} && logHas(options.readyLine) && !viewTree().empty();
         },
         TimelineSeconds);
     if (!shown) {
@@ -167,6 +166,10 @@ Journey::~Journey() {
     } else {
         std::filesystem::remove_all(shots_, ignored);
     }
+}
+
+const std::string& Journey::displayName() const {
+    return display_->name();
 }
 
 void Journey::tap(int x, int y) {

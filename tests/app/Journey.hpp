@@ -33,9 +33,8 @@ struct JourneyOptions {
     bool pulse = false;
     demo::DemoConfig demo{};
     std::vector<std::string> extraArgs{};
-    // The log line that tells the first timeline is shown (the drawer screen's; the classic screen
-    // logs its own).
-    std::string timelineShownLine = "--->Timeline update finished";
+    // The log line after which the first timeline is shown (each screen logs its own).
+    std::string readyLine = "--->Timeline update finished";
 };
 
 // The samples that the client appended to its WAV file since a mark.
@@ -69,6 +68,7 @@ public:
     ClientProcess& client() { return *client_; }
     demo::DemoServer& server() { return *server_; }
     const std::string& title() const { return title_; }
+    const std::string& displayName() const;
     int width() const { return width_; }
     int height() const { return height_; }
     Ear& ear() { return ear_; }

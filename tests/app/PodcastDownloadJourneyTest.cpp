@@ -33,7 +33,7 @@ bool hasClass(Journey& journey, windowtest::WindowPoint at, const std::string& n
 TEST(PodcastDownloadJourney, AnEpisodeDownloadedInThePodcastTabLandsAfterTheToolbarClosed) {
     JourneyOptions options;
     options.extraArgs = {"--screen", "classic"};
-    options.timelineShownLine = "--Updating timeline after each image load";
+    options.readyLine = "--Updating timeline after each image load";
     Journey journey(options);
     if (!journey.started()) {
         if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();

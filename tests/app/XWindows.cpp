@@ -126,6 +126,22 @@ bool dragWindowNamed(const std::string& displayName, const std::string& title, W
     });
 }
 
+bool pressWindowNamed(const std::string& displayName, const std::string& title, WindowPoint at) {
+    return withWindow(displayName, title, [&](Display* display, Window window) {
+        moveTo(display, window, at.first, at.second);
+        button(display, true);
+    });
+}
+
+bool moveWindowNamed(const std::string& displayName, const std::string& title, WindowPoint to) {
+    return withWindow(displayName, title,
+                      [&](Display* display, Window window) { moveTo(display, window, to.first, to.second); });
+}
+
+bool releaseWindowNamed(const std::string& displayName, const std::string& title) {
+    return withWindow(displayName, title, [&](Display* display, Window) { button(display, false); });
+}
+
 bool keyWindowNamed(const std::string& displayName, const std::string& title, const std::string& keysym) {
     KeySym sym = XStringToKeysym(keysym.c_str());
     if (sym == NoSymbol) return false;

@@ -21,6 +21,11 @@ bool clickWindowNamed(const std::string& display, const std::string& title, int 
 // drag, with the intermediate motion a pan recognizer needs.
 bool dragWindowNamed(const std::string& display, const std::string& title, WindowPoint from, WindowPoint to,
                      int steps = 12, int stepMs = 25);
+// A finger held down: pressed at a point, moved while held (several moves make a drag that can be
+// looked at half way), released where it is.
+bool pressWindowNamed(const std::string& display, const std::string& title, WindowPoint at);
+bool moveWindowNamed(const std::string& display, const std::string& title, WindowPoint to);
+bool releaseWindowNamed(const std::string& display, const std::string& title);
 // Presses and releases a key, named as X names its keysyms ("space", "Escape", "Return", "a"), with
 // the pointer over the window so that it has the keyboard.
 bool keyWindowNamed(const std::string& display, const std::string& title, const std::string& keysym);

@@ -44,7 +44,9 @@ void KRInfoPanelCommercialSection::createContent() {
 
         auto label = ui::make<ui::Label>(ui::Rect(m, y, w - 3 * m - button.width, button.height));
         label->setFont(UIFontKovra::fontForElement(RowStyle));
-        label->setText("Spill av lydklipp:");
+        // The lead-in names the spot, as an audio clip's does, rather than ending in a colon.
+        const std::string spot = sections::textOf(entry, "Title").value_or("");
+        label->setText(spot.empty() ? "Spill av lydklipp:" : "Spill av lydklipp: " + spot);
         addSubview(label);
         KRClipPlayback::addDurationLabel(*this, entry, rowButton->frame(), w);
         y += button.height + KRClipPlayback::DurationHeight;

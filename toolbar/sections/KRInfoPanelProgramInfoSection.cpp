@@ -20,6 +20,8 @@ constexpr int NameStyle = 30;
 constexpr int DescriptionStyle = 31;
 constexpr int LinkStyle = 50;
 constexpr double TextGap = 8;
+// How far a link row's text may shrink to fit its row.
+constexpr double SmallestLinkScale = 0.45;
 // Room for the longest description a programme has; the label takes what its text needs.
 constexpr double UnlimitedHeight = 10000;
 } // namespace
@@ -50,11 +52,17 @@ double KRInfoPanelProgramInfoSection::addSocialMedia(const std::string& type, co
     iconView->setImage(icon);
     addSubview(iconView);
     const double labelX = iconX + iconSize.width + 12;
+    // A long address or e-mail is set smaller until it fits the row (down to a floor, below which
+    // it is cut at its end).
+    ui::Font font = UIFontKovra::fontForElement(LinkStyle);
+    const double room = contentSize().width - sideMargin() - labelX;
+    const double textWidth = ui::singleLineWidth(value, font);
+    if (textWidth > room && room > 0)
+        font = font.withSize(std::max(font.size() * room / textWidth, font.size() * SmallestLinkScale));
     // The row's text is taller than its icon: centred on the icon rather than cut to its height.
-    const ui::Font font = UIFontKovra::fontForElement(LinkStyle);
     const double labelHeight = std::max(iconSize.height, ui::measureText(value, font).height);
     auto label = ui::make<UILabelWithLink>(
-        ui::Rect(labelX, y + (iconSize.height - labelHeight) / 2, contentSize().width - labelX, labelHeight));
+        ui::Rect(labelX, y + (iconSize.height - labelHeight) / 2, room, labelHeight));
     label->setFont(font);
     label->setText(value);
     label->setLink(linkForEntry(type, value));

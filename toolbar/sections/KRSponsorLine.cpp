@@ -13,6 +13,8 @@
 namespace {
 constexpr int PreTextStyle = 11;
 constexpr int MainTextStyle = 13;
+// Room between the sponsor's name and its logo.
+constexpr double TextToLogoGap = 4;
 } // namespace
 
 using sections::byDevice;
@@ -32,22 +34,31 @@ void KRSponsorLine::addToSection(ui::View& section, const platform::Value& spons
     const double h1 = byDevice(style.labelHeight, 2 * style.labelHeight);
     const ui::Font preFont = UIFontKovra::fontForElement(PreTextStyle);
     const std::string preText = sections::textOf(sponsor, "PreText").value_or("");
-    const double preWidth = std::min(ui::measureText(preText, preFont, d).width, d);
 
+    // The texts end before the logo's place, whether or not the logo has arrived yet: a long
+    // lead-in is cut short rather than covered by the logo.
+    auto image = NSDictionaryKRElementImage::imageFromImagesKey(sponsor);
+    const bool hasLogo = image && !image->fullSizeUrl.empty();
+    const bool loaded = hasLogo && pictures.state(image->fullSizeUrl) == KRSectionPictures::State::Loaded;
+    const ui::ImagePtr logo = loaded ? pictures.image(image->fullSizeUrl) : nullptr;
+    const ui::Size logoSize = logo      ? logo->size()
+                              : hasLogo ? ui::Size(image->fullSizeSize.width, image->fullSizeSize.height)
+                                        : ui::Size();
+    double textEnd = w - 2 * m;
+    if (logoSize.height > 0) textEnd = std::min(textEnd, logoFrame(logoSize, y).x() - TextToLogoGap);
+
+    const double preWidth = std::min(ui::measureText(preText, preFont, d).width, std::max(0.0, textEnd - m));
     auto pre = ui::make<ui::Label>(ui::Rect(m, y, preWidth, h1));
     pre->setFont(preFont);
     pre->setText(preText);
     section.addSubview(pre);
     const double mainX = m + preWidth + 4;
-    auto main = ui::make<ui::Label>(ui::Rect(mainX, y, std::max(0.0, w - 2 * m - mainX), h1));
+    auto main = ui::make<ui::Label>(ui::Rect(mainX, y, std::max(0.0, textEnd - mainX), h1));
     main->setFont(UIFontKovra::fontForElement(MainTextStyle));
     main->setText(sections::textOf(sponsor, "MainText").value_or(""));
     section.addSubview(main);
 
-    auto image = NSDictionaryKRElementImage::imageFromImagesKey(sponsor);
-    if (!image || image->fullSizeUrl.empty()) return;
-    if (pictures.state(image->fullSizeUrl) != KRSectionPictures::State::Loaded) return;
-    const ui::ImagePtr logo = pictures.image(image->fullSizeUrl);
+    if (!logo) return;
     const ui::Rect frame = logoFrame(logo->size(), y);
     auto view = ui::make<ui::ImageView>(frame);
     view->setImage(logo->resized(frame.size, ui::ResizeMode::AspectFill));

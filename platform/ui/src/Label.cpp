@@ -25,14 +25,18 @@ void Label::setFont(const Font& font) {
 Size Label::sizeThatFits(Size size) const {
     double width = size.width > 0 ? size.width : UnboundedWidth;
     if (numberOfLines_ == 1) width = UnboundedWidth;
-    Size measured = TextLayout(text_, font_, width, numberOfLines_, lineBreak_).size();
+    TextLayout layout(text_, font_, width, numberOfLines_, lineBreak_);
+    layout.setLineHeightMultiple(lineHeightMultiple_);
+    Size measured = layout.size();
     if (size.width > 0) measured.width = std::min(measured.width, size.width);
     return measured;
 }
 
 Rect Label::textRect() const {
     Rect b = bounds();
-    Size text = TextLayout(text_, font_, b.width(), numberOfLines_, lineBreak_, alignment_).size();
+    TextLayout layout(text_, font_, b.width(), numberOfLines_, lineBreak_, alignment_);
+    layout.setLineHeightMultiple(lineHeightMultiple_);
+    Size text = layout.size();
     double height = std::min(text.height, b.height());
     return {b.x(), b.y() + (b.height() - height) / 2, b.width(), height};
 }
@@ -49,6 +53,7 @@ void Label::drawText(cairo_t* cr, const std::function<void(TextLayout&)>& adjust
     if (text_.empty()) return;
     Rect b = bounds();
     TextLayout layout(text_, font_, b.width(), numberOfLines_, lineBreak_, alignment_);
+    layout.setLineHeightMultiple(lineHeightMultiple_);
     if (adjust) adjust(layout);
     Point origin = textOrigin(layout);
     gfx::CairoSave saved(cr);

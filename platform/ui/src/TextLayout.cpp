@@ -99,6 +99,10 @@ TextLayout::~TextLayout() {
     g_object_unref(layout_);
 }
 
+void TextLayout::setLineHeightMultiple(double multiple) {
+    pango_layout_set_line_spacing(layout_, static_cast<float>(multiple > 0 ? multiple : 0));
+}
+
 void TextLayout::markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color) {
     PangoAttrList* list = pango_attr_list_new();
     auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535); };

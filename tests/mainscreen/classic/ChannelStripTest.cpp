@@ -17,8 +17,12 @@
 namespace {
 
 struct RecordingScreen : KRMainControllerDelegate {
-    void contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> c) override { calls.push_back("change:" + c->channelName); }
-    void contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> c) override { calls.push_back("track:" + c->channelName); }
+    void contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> c) override {
+        calls.push_back("change:" + c->channelName);
+    }
+    void contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> c) override {
+        calls.push_back("track:" + c->channelName);
+    }
     void showPodcastPlayerWithSameChannel(bool) override {}
     void closePodcastPlayer() override { calls.push_back("closePodcast"); }
     void applyBackgroundSkin() override { calls.push_back("skin"); }
@@ -72,13 +76,14 @@ protected:
 };
 
 TEST_F(ChannelStripTest, StartUpPicksTheFirstChannelAndPicksFollowTheListenersPause) {
-    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"), two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"),
+         two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
     auto twin = channel(22, "Skora Radio", "http://127.0.0.1:1/twin"); // the same name as the first
     picker->configureWithChannels({one, two, twin});
     auto& radio = QDRadioManager::sharedManager();
     EXPECT_EQ(picker->selectedChannel(), one);
     EXPECT_EQ(radio.streamUrl(), one->streamUrl);
-    ASSERT_EQ(players.size(), 1u); // started at once, unpaused
+    ASSERT_EQ(players.size(), 1u);                              // started at once, unpaused
     EXPECT_EQ(screen->calls, std::vector<std::string>{"skin"}); // no channel change for the first pick
     EXPECT_TRUE(picker->closedState());
     EXPECT_EQ(picker->channelScroller()->frame(), ui::Rect(0, 0, 68, 64));
@@ -105,7 +110,8 @@ TEST_F(ChannelStripTest, StartUpPicksTheFirstChannelAndPicksFollowTheListenersPa
 }
 
 TEST_F(ChannelStripTest, TilesOpenTheStripAndAPickClosesItAgain) {
-    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"), two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"),
+         two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
     picker->configureWithChannels({one, two});
     picker->tileTapped(picker->channelItems()[1], two); // closed: opens
     EXPECT_FALSE(picker->closedState());
@@ -118,6 +124,49 @@ TEST_F(ChannelStripTest, TilesOpenTheStripAndAPickClosesItAgain) {
     loop->advance(1);
     EXPECT_EQ(picker->channelScroller()->contentOffset().x, 68);
     EXPECT_EQ(picker->channelItems()[1]->infoLabel()->alpha(), 1);
+    // Open again, the row starts at its first tile: every channel is in view.
+    picker->tileTapped(picker->channelItems()[1], two);
+    loop->advance(1);
+    EXPECT_EQ(picker->channelScroller()->contentOffset().x, 0);
+}
+
+TEST_F(ChannelStripTest, BackFromOnDemandContentThePickPlaysAndTheButtonSaysSo) {
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"),
+         two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    picker->configureWithChannels({one, two});
+    picker->showOfflineContentWithTitle("Episode"); // on-demand: the radio is paused
+    ASSERT_FALSE(QDRadioManager::sharedManager().hasStream());
+    picker->channelSelected(two);
+    EXPECT_TRUE(QDRadioManager::sharedManager().hasStream());
+    auto overview = picker->channelOverview();
+    EXPECT_EQ(overview->pauseButton()->currentImage()->name(), "pause");
+    EXPECT_TRUE(overview->onlineIsPlaying()); // the next press pauses
+    overview->pauseButton()->sendTap();
+    EXPECT_FALSE(QDRadioManager::sharedManager().hasStream());
+}
+
+TEST_F(ChannelStripTest, ATileNamesArtistAndTitleOnlyWhenItHasBoth) {
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one");
+    picker->configureWithChannels({one});
+    auto tile = picker->channelItems().front();
+    struct Case {
+        const char* artist;
+        const char* title;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"Lina Frost", "Fjellvise", "Lina Frost - Fjellvise"},
+          Case{"Lina Frost", "", "Skora Radio morgen"}, Case{"", "Fjellvise", "Skora Radio morgen"}}) {
+        one->currentProgram->artist = c.artist;
+        one->currentProgram->title = c.title;
+        tile->updateMetadataForChannel(*one);
+        EXPECT_EQ(tile->metadataLabel()->text(), c.shown) << c.artist << " / " << c.title;
+    }
+    // Its two lines stand closer together than the font would set them.
+    auto label = tile->metadataLabel();
+    label->setText("Ein lang tittel som går over to linjer");
+    const double natural = ui::measureText(label->text(), label->font(), label->frame().width(), 2).height;
+    EXPECT_LT(label->sizeThatFits({label->frame().width(), 0}).height, natural);
 }
 
 TEST_F(ChannelStripTest, AnEmptyChannelListLeavesAStripThatSaysSo) {

@@ -36,9 +36,9 @@
 
 #include <array>
 #include <atomic>
-#include <stdexcept>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -81,12 +81,14 @@ protected:
         screen->setToolbar(std::make_shared<StandInToolbar>());
         screen->view();
         screen->viewDidAppear(false);
-        ASSERT_TRUE(settle([&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }));
+        ASSERT_TRUE(
+            settle([&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }));
     }
     // The first cycle has shown the timeline with its pictures.
     bool timelineShown() {
         return settle([&] {
-            return !screen->contentViews().empty() && !screen->outlets().timelineContainer->timelineViews().empty() &&
+            return !screen->contentViews().empty() &&
+                   !screen->outlets().timelineContainer->timelineViews().empty() &&
                    !screen->loadingIndicator() && screen->timelineUpdateCount() > 0;
         });
     }
@@ -132,9 +134,38 @@ TEST_F(ClassicScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineFromTheN
 
     // The band keeps the newest page in view when a cycle brings more pages.
     const double distance = band.contentSize().width - band.contentOffset().x;
-    screen->updateTimelineView(screen->channelPicker()->selectedChannel()->timeLine,
-                               screen->channelPicker()->selectedChannel()->pastElements().value_or(KRTimelineItemList{}));
+    screen->updateTimelineView(
+        screen->channelPicker()->selectedChannel()->timeLine,
+        screen->channelPicker()->selectedChannel()->pastElements().value_or(KRTimelineItemList{}));
     EXPECT_EQ(band.contentSize().width - band.contentOffset().x, distance);
+}
+
+// How opaque a view shows on the screen: its own alpha times that of every view it lies in.
+double shownAlpha(const ui::View* view) {
+    double alpha = 1;
+    for (; view; view = view->superview())
+        alpha *= view->alpha();
+    return alpha;
+}
+
+TEST_F(ClassicScreenTest, ATrackChangeFadesTheBandOutAndBackIn) {
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    // The first answers' own track changes end with the band shown.
+    ASSERT_TRUE(settle([&] { return shownAlpha(screen->bandImageScroller().get()) == 1; }));
+    auto channel = screen->channelPicker()->selectedChannel();
+    screen->contentViewUpdateForTrackChange(channel);
+    EXPECT_EQ(shownAlpha(screen->bandImageScroller().get()), 0); // the band itself fades
+    loop->advance(2 * KRViewController::ChangeDuration + 0.1);
+    EXPECT_EQ(shownAlpha(screen->bandImageScroller().get()), 1);
+
+    // A second change while the first fades (two updates in one answer) still ends with the band shown.
+    screen->contentViewUpdateForTrackChange(channel);
+    loop->advance(0.1);
+    screen->contentViewUpdateForTrackChange(channel);
+    for (int i = 0; i < 10; ++i)
+        loop->advance(0.1);
+    EXPECT_EQ(shownAlpha(screen->bandImageScroller().get()), 1);
 }
 
 TEST_F(ClassicScreenTest, APickOnTheStripShowsTheOtherChannelsTimeline) {
@@ -152,13 +183,14 @@ TEST_F(ClassicScreenTest, APickOnTheStripShowsTheOtherChannelsTimeline) {
     EXPECT_TRUE(screen->loadingIndicator()); // until the other channel's first refresh
     ASSERT_TRUE(settle([&] {
         return !screen->loadingIndicator() && !screen->contentViews().empty() &&
-               screen->contentViews().back()->context()->channelId == other->channelId && screen->timelineUpdateCount() > 0;
+               screen->contentViews().back()->context()->channelId == other->channelId &&
+               screen->timelineUpdateCount() > 0;
     }));
     for (const auto& page : screen->contentViews())
         EXPECT_EQ(page->context()->channelId, other->channelId);
 }
 
-TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndOnlyTheFirstReturnResumesIt) {
+TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndEveryReturnResumesIt) {
     startScreen();
     auto& radio = QDRadioManager::sharedManager();
     latestPlayer().announce(Vantor::State::Playing);
@@ -169,7 +201,8 @@ TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndOnlyTheFirstReturn
     EXPECT_FALSE(screen->pausedOnUnreachability());
     auto alert = ui::AlertView::visibleAlert("Leter etter nettverk");
     ASSERT_TRUE(alert);
-    EXPECT_EQ(screen->channelPicker()->channelOverview()->currentTrackLabel()->srcText(), "Søker etter nettverk...");
+    EXPECT_EQ(screen->channelPicker()->channelOverview()->currentTrackLabel()->srcText(),
+              "Søker etter nettverk...");
     network->setReachable(false); // a second loss shows no second alert
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 
@@ -179,12 +212,12 @@ TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndOnlyTheFirstReturn
     for (const auto& call : latestPlayer().calls)
         EXPECT_EQ(call.rfind("volume:", 0), std::string::npos) << "the volume is left as it was";
     latestPlayer().announce(Vantor::State::Playing);
-    radio.pauseRadioStream(); // the listener pauses after the return
-    network->setReachable(true); // the desktop repeats itself
-    EXPECT_FALSE(radio.hasStream());
-    EXPECT_EQ(players.size(), made + 1);
+    network->setReachable(true); // a second return without a loss restarts it again
+    ASSERT_EQ(players.size(), made + 2);
+    latestPlayer().announce(Vantor::State::Playing);
 
     // A loss while paused leaves the stream paused at the return.
+    radio.pauseRadioStream();
     network->setReachable(false);
     EXPECT_TRUE(screen->pausedOnUnreachability());
     network->setReachable(true);
@@ -205,6 +238,21 @@ TEST_F(ClassicScreenTest, StartingWithoutNetworkRevealsTheScreenWithTheAlert) {
     ASSERT_TRUE(settle([&] { return ui::AlertView::visibleAlert("Leter etter nettverk") != nullptr; }));
     EXPECT_FALSE(screen->loadingIndicator());
     EXPECT_FALSE(screen->needsReconnect());
+}
+
+TEST_F(ClassicScreenTest, AChannelListFromTheCacheAtStartUpIsNotTakenForANetworkLoss) {
+    startScreen(); // the catalogue is downloaded and kept
+    screen.reset();
+    ui::cancelAllAnimations();
+    loop->runUntilIdle();
+    QDRadioManager::resetSharedManager();
+    resetShared();
+    platform::LogCapture log;
+    startScreen(); // the list comes from the cache before the screen's monitor exists
+    loop->runUntilIdle();
+    EXPECT_FALSE(log.contains("network unreachable"));
+    EXPECT_FALSE(ui::AlertView::visibleAlert("Leter etter nettverk"));
+    EXPECT_TRUE(QDRadioManager::sharedManager().hasStream());
 }
 
 TEST_F(ClassicScreenTest, PastEntriesAreFetchedOnceAtATimeAndAFailedFetchStopsItsSpinner) {
@@ -248,7 +296,10 @@ TEST_F(ClassicScreenTest, PodcastModeShrinksTheBandOnceAndClosingRestoresIt) {
     const ui::Rect original = screen->origContentFrame();
     screen->showPodcastPlayerWithSameChannel(false);
     ASSERT_TRUE(screen->podcastPlayer());
-    EXPECT_EQ(screen->podcastPlayer()->frame(), ui::Rect(0, 20 - 57, 320, 57));
+    // On screen, in the room the band gave up, just above the thumbnail strip.
+    const double stripTop = screen->outlets().timelinePanel->frame().y();
+    EXPECT_EQ(screen->podcastPlayer()->frame(), ui::Rect(0, stripTop - 57, 320, 57));
+    EXPECT_GE(screen->podcastPlayer()->frame().y(), screen->outlets().contentPanel->frame().maxY());
     EXPECT_EQ(KRPlaybackManager::sharedManager().currentStream(), screen->podcastPlayer());
     screen->showPodcastPlayerWithSameChannel(false); // a second start replaces the bar, not the room
     EXPECT_EQ(screen->outlets().contentPanel->frame().height(), original.height() - 57);
@@ -273,9 +324,26 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     ASSERT_TRUE(KRAdManager::sharedManager().adBanner());
     EXPECT_EQ(container->subviews().front(), KRAdManager::sharedManager().adBanner());
     screen->showAdView(ui::make<ui::View>(), {320, 600}); // taller than the band: bottom-aligned
-    EXPECT_EQ(container->superview(), nullptr);              // the earlier container is not left behind
+    EXPECT_EQ(container->superview(), nullptr);           // the earlier container is not left behind
     EXPECT_EQ(screen->adContainerView()->frame().maxY(), panel.maxY());
     screen->hideAdView();
+    loop->advance(KRViewController::AdFadeDuration + 0.01);
+    EXPECT_FALSE(screen->adContainerView());
+}
+
+TEST_F(ClassicScreenTest, ForceCloseStandsInTheSamePlaceOnATablet) {
+    ui::ScopedScreen tablet{{768, 1024}};
+    startScreen();
+    screen->showAdView(ui::make<ui::View>(), {320, 320});
+    ASSERT_TRUE(screen->adContainerView());
+    std::shared_ptr<ui::Button> forceClose;
+    for (const auto& view : screen->adContainerView()->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view);
+            button && button->titleForState(ui::StateNormal) == "Force close")
+            forceClose = button;
+    ASSERT_TRUE(forceClose);
+    EXPECT_EQ(forceClose->frame(), ui::Rect(0, 32, 320, 30));
+    forceClose->sendTap();
     loop->advance(KRViewController::AdFadeDuration + 0.01);
     EXPECT_FALSE(screen->adContainerView());
 }

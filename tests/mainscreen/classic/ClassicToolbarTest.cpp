@@ -30,6 +30,7 @@
 #include "toolbar/KRDragContainer.hpp"
 #include "toolbar/KRFollowView.hpp"
 #include "toolbar/KRToolbarButtonView.hpp"
+#include "toolbar/KRToolbarSpeakUpHost.hpp"
 #include "toolbar/KRToolbarView.hpp"
 #include "ui/AlertView.hpp"
 #include "ui/Animation.hpp"
@@ -138,8 +139,8 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
     EXPECT_EQ(bar->frame().size, ui::Size(d.screen.width, d.bar));
     EXPECT_EQ(bar->buttons().size(), size_t(KRToolbarView::TabCount));
     EXPECT_EQ(bar->selectedIndex(), KRToolbarView::RadioTab);
-    EXPECT_EQ(toolbar->cover()->frame(), ui::Rect(0, -KRDragToolbar::CoverHeight, d.screen.width,
-                                                  KRDragToolbar::CoverHeight));
+    EXPECT_EQ(toolbar->cover()->frame(),
+              ui::Rect(0, -KRDragToolbar::CoverHeight, d.screen.width, KRDragToolbar::CoverHeight));
     // The Speak Up button has a row of its own.
     const ui::Rect button = outlets.speakUpButton->frame();
     EXPECT_FALSE(button.intersects(panel));
@@ -157,7 +158,8 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
         const ui::Point offset = screen->bandImageScroller()->contentOffset();
         auto inView = std::find_if(pages.begin(), pages.end(),
                                    [&](const auto& page) { return page->frame().contains(offset); });
-        return inView != pages.end() && *inView != pages.back() && screen->currentContext() == (*inView)->context();
+        return inView != pages.end() && *inView != pages.back() &&
+               screen->currentContext() == (*inView)->context();
     }));
     EXPECT_EQ(bar->context(), screen->currentContext());
 
@@ -185,6 +187,33 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
     const ui::Point grip{d.screen.width / 4, container->frame().midY()};
     touches->drag(grip, {grip.x, grip.y - panel.height() / 2});
     EXPECT_TRUE(settle([&] { return container->dragMode(); }));
+}
+
+TEST_P(ClassicToolbarTest, APullUpFromTheBandsLowerHalfDragsTheToolbarAlongAndOpensIt) {
+    startScreen();
+    const ui::Rect panel = screen->outlets().contentPanel->frame();
+    auto container = toolbar->dragContainer();
+    const double closedY = container->frame().y();
+    const double x = GetParam().screen.width / 2;
+
+    // From the upper half the finger only pages the band.
+    touches->down({x, panel.y() + panel.height() / 4});
+    touches->move({x, panel.y() + panel.height() / 4 - 40});
+    EXPECT_EQ(container->frame().y(), closedY);
+    touches->up();
+    animationsEnd();
+
+    // From the lower half the strip follows the finger, and a pull far enough opens it.
+    const ui::Point from{x, panel.y() + panel.height() * 3 / 4};
+    touches->down(from);
+    for (int step = 1; step <= 5; ++step)
+        touches->move({x, from.y - step * panel.height() / 10});
+    EXPECT_LT(container->frame().y(), closedY - panel.height() / 4);
+    EXPECT_FALSE(screen->bandImageScroller()->isScrollEnabled()); // the band holds still meanwhile
+    touches->up();
+    EXPECT_TRUE(screen->bandImageScroller()->isScrollEnabled());
+    EXPECT_TRUE(settle([&] { return container->dragMode(); }));
+    EXPECT_TRUE(toolbar->toolbarView()->panelOpen());
 }
 
 TEST_P(ClassicToolbarTest, GoingToThePodcastsFromTheNetworkAlertOpensThePodcastTab) {
@@ -224,6 +253,17 @@ TEST_P(ClassicToolbarTest, TheSpeakUpButtonPresentsTheSpeakUpScreenOnceAndItsClo
     touches->tap(centreOf(*screen->outlets().speakUpButton));
     ASSERT_TRUE(screen->speakUpController());
     EXPECT_NE(screen->speakUpController(), presented);
+}
+
+TEST_P(ClassicToolbarTest, TheSpeakUpTabPresentsOverTheScreenWithoutKeepingItAlive) {
+    startScreen();
+    auto bar = toolbar->toolbarView();
+    EXPECT_EQ(bar->ownerViewController(), screen);
+    bar->selectButtonIndex(KRToolbarView::SpeakUpTab);
+    auto host = std::dynamic_pointer_cast<KRToolbarSpeakUpHost>(bar->speakUpPanel());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->panel()->ownerViewController(), screen);
+    // The fixture checks that the screen goes with its last owner.
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ClassicToolbarTest,

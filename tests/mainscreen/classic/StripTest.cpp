@@ -5,6 +5,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "radio/onair/KRTimelineItem.hpp"
 #include "ui/Animation.hpp"
+#include "ui/Label.hpp"
 #include "ui/Screen.hpp"
 
 #include <gtest/gtest.h>
@@ -51,17 +52,28 @@ TEST_F(StripTest, TilesStandAtThePitchAndTheStripKeepsItsDistanceFromTheNewestEn
     EXPECT_EQ(tiles[2]->frame().x(), 492);
     EXPECT_EQ(strip.scroll->contentSize().width, 588);
     EXPECT_EQ(strip.scroll->contentOffset().x, 268); // the distance raised to the strip's width
+    // The two lines under each tile cast the skin's soft shadow (the light skin's before any is chosen).
+    size_t lines = 0;
+    for (const auto& view : strip.scroll->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+            ++lines;
+            EXPECT_EQ(label->layer().shadowRadius, 2.5);
+            EXPECT_EQ(label->layer().shadowOffset, ui::Size(0, 1));
+        }
+    EXPECT_EQ(lines, 6u);
 
     // Entries added at the old end keep the view where it was, counted from the newest end.
     strip.container->updateTimeline({entry("older"), entry("a"), entry("b"), entry("c")});
     EXPECT_EQ(strip.scroll->contentSize().width, 674);
     EXPECT_EQ(strip.scroll->contentOffset().x, 354);
-    // The same item keeps its tile.
+    // The same item keeps its tile, held by nothing but the item and the strip.
     auto items = KRTimelineItemList{entry("x")};
     strip.container->updateTimeline(items);
-    auto tile = strip.container->timelineViews().front();
+    std::weak_ptr<KRTimelineItemView> tile = strip.container->timelineViews().front();
     strip.container->updateTimeline(items);
-    EXPECT_EQ(strip.container->timelineViews().front(), tile);
+    EXPECT_EQ(strip.container->timelineViews().front(), tile.lock());
+    strip.container->resetTimeline(); // off the strip, the item still keeps it for its next update
+    EXPECT_FALSE(tile.expired());
 }
 
 TEST_F(StripTest, AnEmptyOrShrunkenStripKeepsItsOffsetWithinTheContent) {
@@ -100,7 +112,7 @@ TEST_F(StripTest, ReleasedDragsSnapToEachGridAndNeverPastTheContent) {
         double target, maximum, snapped;
     };
     const Case cases[] = {
-        {true, 900, 5000, 720}, {true, 901, 5000, 1080}, {true, -500, 5000, 0}, {true, 4990, 2000, 2000},
+        {true, 900, 5000, 720}, {true, 901, 5000, 1080}, {true, -500, 5000, 0},  {true, 4990, 2000, 2000},
         {false, 0, 5000, 96},   {false, 150, 5000, 182}, {false, 900, 400, 400},
     };
     for (const auto& c : cases) {
@@ -133,7 +145,7 @@ TEST_F(StripTest, TheBandAndTheStripFollowEachOtherFromTheirNewestEnds) {
     band->setContentOffset({360, 0}); // one page back: one tile back
     EXPECT_DOUBLE_EQ(strip.scroll->contentOffset().x, 182);
     EXPECT_TRUE(strip.container->timelineViews()[1]->isHighlighted()); // 182 + 258 lies on the tile at 406
-    strip.scroll->setContentOffset({96, 0}); // two tiles back from the newest
+    strip.scroll->setContentOffset({96, 0});                           // two tiles back from the newest
     EXPECT_DOUBLE_EQ(band->contentOffset().x, 720 - (268 - 96) * 360.0 / 86);
     EXPECT_TRUE(sync->timelineFollowEnabled());
     EXPECT_TRUE(sync->bandImageFollowEnabled());

@@ -109,10 +109,20 @@ TEST_F(KROfflinePlayerTest, AListKeepsItsVirtualChannelAnotherListOrAClipReplace
     EXPECT_TRUE(first->timeLine && first->timeLine->items.empty() && first->timeLine->noSortOrFilter);
     // The screen stores the timeline on the channel; the next episode of the list is marked in it.
     player().requestTimelineForChannel(first, [&](const auto& timeline) { first->timeLine = timeline; });
+    // The tiles that show the entries on a screen are told too.
+    struct Tile : KRTimelineItemTile {
+        void setIsPlaying(bool playing) override { told.push_back(playing); }
+        std::vector<bool> told;
+    };
+    auto older = std::make_shared<Tile>(), newer = std::make_shared<Tile>();
+    first->timeLine->items.at(0)->associatedView = older;
+    first->timeLine->items.at(1)->associatedView = newer;
     player().playContentAtUrl(server.url("/b.mp3"), listContext(42));
     EXPECT_EQ(player().virtualChannel(), first);
     EXPECT_TRUE(first->timeLine->items.at(0)->playing); // B, the older one, comes first
     EXPECT_FALSE(first->timeLine->items.at(1)->playing);
+    EXPECT_EQ(older->told, std::vector<bool>{true});
+    EXPECT_EQ(newer->told, std::vector<bool>{false});
     player().playContentAtUrl(server.url("/a.mp3"), listContext(9000));
     EXPECT_NE(player().virtualChannel(), first);
     player().playContentAtUrl(server.url("/a.mp3"), {{"title", "Clip"}, {"program", "News"}});

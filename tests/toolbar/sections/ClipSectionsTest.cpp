@@ -138,10 +138,11 @@ TEST_F(ClipSections, CommercialRowsPlayOneAtATime) {
     auto owner = std::shared_ptr<KRInfoPanelCommercialSection>(&section, [](auto*) {});
     section.content = platform::Dictionary{
         {"Customer", "Bakeriet"},
-        {"Distributions",
-         platform::Array{platform::Dictionary{{"Url", clip("chords.mp3")}, {"Duration", "30.0"}},
-                         platform::Dictionary{{"Url", clip("chords.aac")}, {"Duration", 20}},
-                         platform::Dictionary{{"Duration", "15"}}}}};
+        {"Distributions", platform::Array{platform::Dictionary{{"Url", clip("chords.mp3")},
+                                                               {"Duration", "30.0"},
+                                                               {"Title", "Ferske rundstykker"}},
+                                          platform::Dictionary{{"Url", clip("chords.aac")}, {"Duration", 20}},
+                                          platform::Dictionary{{"Duration", "15"}}}}};
     section.createContent();
     const auto& buttons = section.rowButtons();
     ASSERT_EQ(buttons.size(), 3u);
@@ -154,6 +155,9 @@ TEST_F(ClipSections, CommercialRowsPlayOneAtATime) {
         y += button.height + 20;
     }
     EXPECT_EQ(section.preferredHeight(), y + 10);
+    // Each row names its spot when the spot has a title.
+    EXPECT_TRUE(labelWithText(section, "Spill av lydklipp: Ferske rundstykker"));
+    EXPECT_TRUE(labelWithText(section, "Spill av lydklipp:"));
     EXPECT_TRUE(labelWithText(section, "30"));
     EXPECT_TRUE(labelWithText(section, "20"));
 

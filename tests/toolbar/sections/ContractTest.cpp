@@ -73,10 +73,20 @@ TEST_F(Contract, NameSectionPrefersTitleThenArtistThenProgramme) {
         auto label = all<ui::Label>(section);
         ASSERT_EQ(label.size(), 1u);
         EXPECT_EQ(label[0]->text(), c.shown) << c.content;
-        EXPECT_EQ(label[0]->frame(), ui::Rect(0, 10, 320, 60));
+        EXPECT_EQ(label[0]->frame(), ui::Rect(9, 10, 302, 60)); // within the margins
         EXPECT_EQ(label[0]->textAlignment(), ui::TextAlignment::Center);
         EXPECT_EQ(section.preferredHeight(), 80);
     }
+    // The no-data text is wider than a line: it takes two, and all of it shows.
+    KRInfoPanelNameSection section(contextWith("Podcast"));
+    section.title = "Ingen informasjon tilgjengelig";
+    section.createContent();
+    auto label = all<ui::Label>(section).at(0);
+    const ui::Size needed =
+        ui::measureText(*section.title, label->font(), label->frame().width(), label->numberOfLines());
+    EXPECT_EQ(ui::measureText(*section.title, label->font(), label->frame().width()).height, needed.height)
+        << "no line is dropped";
+    EXPECT_LE(needed.height, label->frame().height());
 }
 
 TEST_F(Contract, ProgressSectionStandsAt374OnTablets) {

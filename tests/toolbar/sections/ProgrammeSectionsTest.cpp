@@ -5,9 +5,11 @@
 #include "toolbar/sections/KRInfoPanelHostInfoSection.hpp"
 #include "toolbar/sections/KRInfoPanelNewsSection.hpp"
 #include "toolbar/sections/KRInfoPanelProgramInfoSection.hpp"
+#include "toolbar/sections/KRSponsorLine.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/LinkLabel.hpp"
 #include "ui/Screen.hpp"
+#include "ui/TextLayout.hpp"
 #include "ui/Touch.hpp"
 
 #include <cmath>
@@ -69,7 +71,7 @@ TEST_F(ProgrammeSections, ProgrammeStacksNameSponsorDescriptionAndLinkRows) {
     EXPECT_EQ(icons[0]->frame().y(), description[0]->frame().maxY() + 12);
     const auto rows = all<UILabelWithLink>(section);
     EXPECT_EQ(rows[0]->frame().x(), 25 + icons[0]->frame().width() + 12);
-    EXPECT_EQ(rows[0]->frame().maxX(), 320);
+    EXPECT_EQ(rows[0]->frame().maxX(), 311); // the section's margin on the right too
     const double lastRowEnd = icons[2]->frame().maxY() + 16;
     EXPECT_EQ(section.preferredHeight(), lastRowEnd + 10);
 
@@ -78,6 +80,25 @@ TEST_F(ProgrammeSections, ProgrammeStacksNameSponsorDescriptionAndLinkRows) {
     EXPECT_EQ(opener->opened, std::vector<std::string>{"mailto:morgen%20post@radio.example"});
     rows[1]->touchesEnded({});
     EXPECT_EQ(presentedUrl(), "https://radio.example/morgen");
+}
+
+TEST_F(ProgrammeSections, LongLinksAndTheSponsorsLogoKeepToTheirRooms) {
+    auto context = contextWith("Program", R"({"sponsor":{"PreText":"Programmet sendes med støtte fra",
+        "MainText":"Kaffebrenneriet","Images":[{"Url":"http://127.0.0.1:1/logo.png","Width":160,"Height":40}]}})");
+    KRInfoPanelProgramInfoSection section(context);
+    section.content = json(R"({"Name":"Formiddag","SocialMediaList":[
+        {"Type":"E-mail","Value":"formiddag.med.lange.navn@skora.example"},
+        {"Type":"Homepage","Value":"http://127.0.0.1:18642/page/programme/formiddag"}]})");
+    section.createContent();
+    // The sponsor's name ends before the logo's place, also before the logo has arrived.
+    auto main = labelWithText(section, "Kaffebrenneriet");
+    ASSERT_TRUE(main);
+    EXPECT_LE(main->frame().maxX(), KRSponsorLine::logoFrame({160, 40}, main->frame().y()).x());
+    // Each row is set small enough to show all of itself.
+    for (const auto& row : all<UILabelWithLink>(section)) {
+        EXPECT_LE(ui::singleLineWidth(row->text(), row->font()), row->frame().width()) << row->text();
+        EXPECT_LE(row->frame().maxX(), 320 - 9);
+    }
 }
 
 TEST_F(ProgrammeSections, TwitterRowOpensTheProgramWhenInstalled) {

@@ -39,6 +39,12 @@ public:
         lineBreak_ = mode;
         setNeedsDisplay();
     }
+    // Line height as a multiple of the font's (0: the font's own).
+    double lineHeightMultiple() const { return lineHeightMultiple_; }
+    void setLineHeightMultiple(double multiple) {
+        lineHeightMultiple_ = multiple;
+        setNeedsDisplay();
+    }
     Color shadowColor() const { return shadowColor_; }
     void setShadowColor(const Color& color) {
         shadowColor_ = color;
@@ -83,6 +89,7 @@ private:
     TextAlignment alignment_ = TextAlignment::Natural;
     LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
     int numberOfLines_ = 1;
+    double lineHeightMultiple_ = 0;
     bool highlighted_ = false;
 };
 

@@ -33,6 +33,9 @@ public:
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
+    // Places each line's baseline this many line heights below the one before (0: the font's own
+    // spacing); 0.8 sets two lines closer together.
+    void setLineHeightMultiple(double multiple);
     // Underlines byte ranges [first, second) of the text and draws them in a colour of their own.
     void markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color);
     // The byte offset of the character at a point (relative to the layout's top left), if any.
