@@ -7,6 +7,7 @@
 #include "ui/Label.hpp"
 #include "ui/Screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -76,11 +77,13 @@ std::optional<platform::Dictionary> KRAdManager::parseLoginXml(std::string_view 
         // A missing child keeps the current value.
         auto seconds = [&](const char* name, double& target, double lower) {
             if (auto text = KRSettingsDocument::childText(ads, name))
-                target = KRSettingsDocument::bounded(name, KRSettingsDocument::number(*text), lower, SettingUpperBound);
+                target = KRSettingsDocument::bounded(name, KRSettingsDocument::number(*text), lower,
+                                                     SettingUpperBound);
         };
         seconds("AdIntervalBetween", minimumTimeBetweenAds_, MinimumTimeBetweenAdsLowerBound);
         seconds("AdIntervalAfterAction", timeAfterActonCompleted_, 0);
-        if (auto type = KRSettingsDocument::childText(ads, "DFPAdType")) dfpAdInterstitial_ = *type == "Interstitial";
+        if (auto type = KRSettingsDocument::childText(ads, "DFPAdType"))
+            dfpAdInterstitial_ = *type == "Interstitial";
         if (auto unit = KRSettingsDocument::childText(ads, "DFPAdUnitId")) dfpAdUnit_ = *unit;
         seconds("TimeBeforeFirstAd", timeBeforeFirstAd_, 0);
         seconds("TimeAfterAction", timeAfterAction_, 0);
@@ -117,11 +120,13 @@ void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     if (!dfpAdInterstitial_) {
         googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size(AdWidth, AdHeight));
         googleBannerView_->setAdUnitID(dfpAdUnit_);
-        googleBannerView_->setDelegate(std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
+        googleBannerView_->setDelegate(
+            std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
     }
     dftpRequestTime_ = now() + whole(timeBeforeFirstAd_);
     dftpNeedsAd_ = true;
     showAdAtTime_ = now() + whole(timeBeforeFirstAd_);
+    scheduleCheck();
     suspendAds(false);
 }
 
@@ -132,21 +137,51 @@ void KRAdManager::actionCompleted() {
 void KRAdManager::markActionCompleted() {
     const double candidate = now() + whole(timeAfterAction_);
     if (!showAdAtTime_ || candidate > *showAdAtTime_) showAdAtTime_ = candidate;
+    scheduleCheck();
 }
 
 void KRAdManager::suspendAds(bool suspend) {
     if (suspend) {
+        checking_ = false;
         continualTimer_.cancel();
         continualTimer_ = {};
         return;
     }
     markActionCompleted();
-    if (continualTimer_.active()) return;
-    std::weak_ptr<KRAdManager> weak = weak_from_this();
-    continualTimer_ = platform::RunLoop::main().every(CheckInterval, [weak] {
-        if (auto self = weak.lock()) self->tryToShowAd();
-    });
+    if (checking_) return;
+    checking_ = true;
+    checkOrigin_ = platform::RunLoop::main().monotonic();
+    lastCheck_ = 0;
+    scheduleCheck();
     getAppLocation();
+}
+
+void KRAdManager::scheduleCheck() {
+    continualTimer_.cancel();
+    continualTimer_ = {};
+    if (!checking_) return;
+    // What the next check can act on: a request once its time comes, else a loaded ad that is not
+    // on screen once its show time comes. Waiting for a load or for a close needs no check.
+    std::optional<double> due;
+    if (dftpNeedsAd_)
+        due = dftpRequestTime_;
+    else if (googleAvailable_ && !googleShowing_)
+        due = showAdAtTime_;
+    if (!due) return;
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const double elapsed = loop.monotonic() - checkOrigin_;
+    // The wall clock's due moment on the monotonic clock the check runs on.
+    const double dueElapsed = elapsed + (*due - now());
+    // Early by a hair rather than late: the check compares the clocks itself, as it always did.
+    auto tickAt = [](double seconds) { return static_cast<long>(std::ceil(seconds / CheckInterval - 1e-6)); };
+    const long tick = std::max({lastCheck_ + 1, tickAt(dueElapsed), tickAt(elapsed)});
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    continualTimer_ = loop.after(std::max(0.0, tick * CheckInterval - elapsed), [weak, tick] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->lastCheck_ = tick;
+        self->tryToShowAd();
+    });
 }
 
 void KRAdManager::tryToShowAd() {
@@ -156,9 +191,10 @@ void KRAdManager::tryToShowAd() {
             requestGoogleAd();
             dftpRequestTime_ = now() + whole(minimumTimeBetweenAds_);
         }
-        return;
+    } else {
+        potentiallyShowAd();
     }
-    potentiallyShowAd();
+    scheduleCheck();
 }
 
 void KRAdManager::potentiallyShowAd() {
@@ -189,6 +225,7 @@ void KRAdManager::requestGoogleAd() {
 void KRAdManager::loaded() {
     googleAvailable_ = true;
     dftpNeedsAd_ = false;
+    scheduleCheck();
 }
 
 void KRAdManager::adViewDidReceiveAd(ads::AdBannerView& view) {
@@ -237,6 +274,7 @@ void KRAdManager::closed() {
     dftpNeedsAd_ = true;
     showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
     dftpRequestTime_ = showAdAtTime_;
+    scheduleCheck();
 }
 
 void KRAdManager::closeGoogleAd() {
