@@ -1,12 +1,14 @@
 #pragma once
-// A collection cell that shows one view of the timeline provider.
+// A collection cell that shows one view of the timeline provider. It is a bitmap of its own while
+// nothing in it changes (the renderer's raster cache), so a scroll moves its pixels rather than
+// drawing its pictures and texts again.
 
 #include "ui/CollectionView.hpp"
 
 class KRContentCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* ReuseIdentifier = "contentCell";
-    using CollectionViewCell::CollectionViewCell;
+    explicit KRContentCell(const ui::Rect& frame = {});
     std::string className() const override { return "KRContentCell"; }
 
     // Shows the view across the cell (its own y kept).
