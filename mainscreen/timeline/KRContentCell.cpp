@@ -1,12 +1,5 @@
 #include "mainscreen/timeline/KRContentCell.hpp"
 
-#include "ui/Screen.hpp"
-
-KRContentCell::KRContentCell(const ui::Rect& frame)
-    : CollectionViewCell(frame) {
-    setShouldRasterize(true, ui::Screen::main().scale());
-}
-
 void KRContentCell::replaceContent(const ui::ViewPtr& view) {
     if (content_ && content_ != view) content_->removeFromSuperview();
     content_ = view;

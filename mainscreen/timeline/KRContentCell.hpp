@@ -1,14 +1,12 @@
 #pragma once
-// A collection cell that shows one view of the timeline provider. It is a bitmap of its own while
-// nothing in it changes (the renderer's raster cache), so a scroll moves its pixels rather than
-// drawing its pictures and texts again.
+// A collection cell that shows one view of the timeline provider.
 
 #include "ui/CollectionView.hpp"
 
 class KRContentCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* ReuseIdentifier = "contentCell";
-    explicit KRContentCell(const ui::Rect& frame = {});
+    using CollectionViewCell::CollectionViewCell;
     std::string className() const override { return "KRContentCell"; }
 
     // Shows the view across the cell (its own y kept).
