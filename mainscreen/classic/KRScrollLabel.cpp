@@ -4,12 +4,7 @@
 #include "gfx/CairoSave.hpp"
 #include "ui/TextLayout.hpp"
 
-namespace {
-
-// How much wider than the label the moving text is laid out, so that its next copy shows.
-constexpr double DrawOverhang = 100;
-
-} // namespace
+namespace {} // namespace
 
 KRScrollLabel::KRScrollLabel(const ui::Rect& frame)
     : ui::Label(frame) {
@@ -65,7 +60,14 @@ void KRScrollLabel::scrollText() {
 void KRScrollLabel::draw(cairo_t* cr) const {
     if (text().empty()) return;
     const ui::Rect b = bounds();
-    ui::TextLayout layout(text(), font(), b.width() + DrawOverhang + textInsetX_, 1, ui::LineBreakMode::Clip);
+    // One line, never wrapped: the whole text is set once and the clip shows the label's part of it.
+    if (!layout_ || layoutText_ != text() || !(layoutFont_ == font())) {
+        layout_ =
+            std::make_unique<ui::TextLayout>(text(), font(), ui::UnboundedWidth, 1, ui::LineBreakMode::Clip);
+        layoutText_ = text();
+        layoutFont_ = font();
+    }
+    const ui::TextLayout& layout = *layout_;
     const double y = b.y() + (b.height() - layout.size().height) / 2;
     gfx::CairoSave saved(cr);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());

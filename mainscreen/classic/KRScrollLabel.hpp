@@ -7,7 +7,12 @@
 #include "platform/RunLoop.hpp"
 #include "ui/Label.hpp"
 
+#include <memory>
 #include <string>
+
+namespace ui {
+class TextLayout;
+}
 
 class KRScrollLabel : public ui::Label {
 public:
@@ -45,4 +50,8 @@ private:
     bool leftFade_ = false;
     platform::TimerHandle timer_;
     std::string srcText_;
+    // The set line, kept between ticks: a tick only moves it. Remade when text or font change.
+    mutable std::unique_ptr<ui::TextLayout> layout_;
+    mutable std::string layoutText_;
+    mutable ui::Font layoutFont_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The lock-screen artwork: the picture as the now-playing store's image object, and as a PNG in the
-// caches folder for desktops that show it by address. Main thread only.
+// caches folder for desktops that show it by address, written once per picture: publishing the
+// same picture again hands out the same file. Main thread only.
 
 #include "platform/Value.hpp"
 #include "ui/Image.hpp"

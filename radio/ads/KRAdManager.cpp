@@ -7,6 +7,7 @@
 #include "ui/Label.hpp"
 #include "ui/Screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -125,6 +126,7 @@ void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     dftpRequestTime_ = now() + whole(timeBeforeFirstAd_);
     dftpNeedsAd_ = true;
     showAdAtTime_ = now() + whole(timeBeforeFirstAd_);
+    scheduleCheck();
     suspendAds(false);
 }
 
@@ -135,21 +137,51 @@ void KRAdManager::actionCompleted() {
 void KRAdManager::markActionCompleted() {
     const double candidate = now() + whole(timeAfterAction_);
     if (!showAdAtTime_ || candidate > *showAdAtTime_) showAdAtTime_ = candidate;
+    scheduleCheck();
 }
 
 void KRAdManager::suspendAds(bool suspend) {
     if (suspend) {
+        checking_ = false;
         continualTimer_.cancel();
         continualTimer_ = {};
         return;
     }
     markActionCompleted();
-    if (continualTimer_.active()) return;
-    std::weak_ptr<KRAdManager> weak = weak_from_this();
-    continualTimer_ = platform::RunLoop::main().every(CheckInterval, [weak] {
-        if (auto self = weak.lock()) self->tryToShowAd();
-    });
+    if (checking_) return;
+    checking_ = true;
+    checkOrigin_ = platform::RunLoop::main().monotonic();
+    lastCheck_ = 0;
+    scheduleCheck();
     getAppLocation();
+}
+
+void KRAdManager::scheduleCheck() {
+    continualTimer_.cancel();
+    continualTimer_ = {};
+    if (!checking_) return;
+    // What the next check can act on: a request once its time comes, else a loaded ad that is not
+    // on screen once its show time comes. Waiting for a load or for a close needs no check.
+    std::optional<double> due;
+    if (dftpNeedsAd_)
+        due = dftpRequestTime_;
+    else if (googleAvailable_ && !googleShowing_)
+        due = showAdAtTime_;
+    if (!due) return;
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const double elapsed = loop.monotonic() - checkOrigin_;
+    // The wall clock's due moment on the monotonic clock the check runs on.
+    const double dueElapsed = elapsed + (*due - now());
+    // Early by a hair rather than late: the check compares the clocks itself, as it always did.
+    auto tickAt = [](double seconds) { return static_cast<long>(std::ceil(seconds / CheckInterval - 1e-6)); };
+    const long tick = std::max({lastCheck_ + 1, tickAt(dueElapsed), tickAt(elapsed)});
+    std::weak_ptr<KRAdManager> weak = weak_from_this();
+    continualTimer_ = loop.after(std::max(0.0, tick * CheckInterval - elapsed), [weak, tick] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->lastCheck_ = tick;
+        self->tryToShowAd();
+    });
 }
 
 void KRAdManager::tryToShowAd() {
@@ -159,9 +191,10 @@ void KRAdManager::tryToShowAd() {
             requestGoogleAd();
             dftpRequestTime_ = now() + whole(minimumTimeBetweenAds_);
         }
-        return;
+    } else {
+        potentiallyShowAd();
     }
-    potentiallyShowAd();
+    scheduleCheck();
 }
 
 void KRAdManager::potentiallyShowAd() {
@@ -192,6 +225,7 @@ void KRAdManager::requestGoogleAd() {
 void KRAdManager::loaded() {
     googleAvailable_ = true;
     dftpNeedsAd_ = false;
+    scheduleCheck();
 }
 
 void KRAdManager::adViewDidReceiveAd(ads::AdBannerView& view) {
@@ -234,6 +268,7 @@ void KRAdManager::closed() {
     dftpNeedsAd_ = true;
     showAdAtTime_ = now() + whole(minimumTimeBetweenAds_);
     dftpRequestTime_ = showAdAtTime_;
+    scheduleCheck();
 }
 
 void KRAdManager::closeGoogleAd() {

@@ -1,8 +1,13 @@
 #pragma once
-// Decides when a display ad is requested and when it is shown: a 1 s check while ads are not
-// suspended, a pause after every user action and after every closed ad, timing and unit from the
-// settings document's "ads" element. Banners are handed to the main screen; interstitials are
-// presented here. Times are wall-clock seconds of the main loop. Main thread only.
+// Decides when a display ad is requested and when it is shown: a check on the whole seconds since
+// the last resume while ads are not suspended, a pause after every user action and after every
+// closed ad, timing and unit from the settings document's "ads" element. Banners are handed to the
+// main screen; interstitials are presented here. Times are wall-clock seconds of the main loop.
+// Main thread only.
+//
+// The check wakes only on the second when something falls due (a request, a show), not on every
+// second: a check with nothing due changes nothing, so the decisions and their moments are those
+// of a check every second, and a scheduler that waits for a load or a close costs no wake-up.
 
 #include "platform/RunLoop.hpp"
 #include "platform/Value.hpp"
@@ -71,7 +76,7 @@ public:
     bool googleAvailable() const { return googleAvailable_; }
     bool googleShowing() const { return googleShowing_; }
     bool locationAvailable() const { return locationAvailable_; }
-    bool isSuspended() const { return !continualTimer_.active(); }
+    bool isSuspended() const { return !checking_; }
     const std::shared_ptr<ads::AdBannerView>& googleBannerView() const { return googleBannerView_; }
     const std::shared_ptr<ads::AdInterstitial>& fullScreenAd() const { return fullScreenAd_; }
 
@@ -86,6 +91,8 @@ private:
     double now() const;
     void loaded();
     void closed();
+    // Sets the check for the first of its seconds at or after the moment something falls due.
+    void scheduleCheck();
     ui::ViewPtr makeHeader();
 
     std::weak_ptr<KRMainControllerDelegate> delegate_;
@@ -106,5 +113,10 @@ private:
     std::weak_ptr<ui::ViewController> fullScreenController_;
     ui::ViewPtr adBanner_;
     platform::TimerHandle continualTimer_;
+    bool checking_ = false;
+    // The monotonic moment of the resume; the check runs on whole seconds after it.
+    double checkOrigin_ = 0;
+    // The last of those seconds that ran, so that a due moment already checked waits for the next.
+    long lastCheck_ = 0;
     std::unique_ptr<KRSettingsDocument> settings_;
 };

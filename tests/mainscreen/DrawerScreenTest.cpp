@@ -4,6 +4,7 @@
 #include "../playback/radio/FakeStreamPlayer.hpp"
 #include "../radio/store/TempAppRoot.hpp"
 #include "demo/DemoServer.hpp"
+#include "mainscreen/drawer/KRNowPlayingArtwork.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <cairo.h>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -297,6 +299,20 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
     auto first = artwork();
     ASSERT_NE(first.first, nullptr);
     EXPECT_EQ(first.second.rfind("file://", 0), 0u) << first.second;
+    // The same picture again is the same file, not written again.
+    {
+        const std::string file = first.second.substr(7);
+        std::ofstream(file, std::ios::trunc) << "kept";
+        KRNowPlayingArtwork::publish(
+            std::static_pointer_cast<const KRNowPlayingArtwork>(
+                KRNowPlayingManager::sharedManager().values()->at(media::nowplaying::Artwork).object())
+                ->image);
+        EXPECT_EQ(artwork().second, first.second);
+        std::ifstream in(file);
+        std::string bytes;
+        std::getline(in, bytes);
+        EXPECT_EQ(bytes, "kept");
+    }
 
     tap(screen->channelImageView.lock());
     tap(screen->channelPicker()->channelItems()[1]);

@@ -2,6 +2,7 @@
 
 #include "GtkInput.hpp"
 #include "NativeLayer.hpp"
+#include "TiledCanvas.hpp"
 #include "host/GtkImagePicker.hpp"
 #include "host/WebLayer.hpp"
 #include "platform/Log.hpp"
@@ -53,12 +54,10 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
     // The screens lay out for a phone or a tablet, not for any size a person drags the window to.
     gtk_window_set_resizable(GTK_WINDOW(window_gtk_), FALSE);
 
-    canvas_ = gtk_drawing_area_new();
+    tiles_ = std::make_unique<CanvasTiles>();
+    canvas_ = newTiledCanvas(*tiles_);
     gtk_widget_set_size_request(canvas_, int(size.width), int(size.height));
     gtk_widget_set_focusable(canvas_, TRUE);
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(canvas_),
-                                   reinterpret_cast<GtkDrawingAreaDrawFunc>(&GtkWindowHost::drawCanvas), this,
-                                   nullptr);
     nativeLayer_ = newNativeLayer();
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), canvas_);
@@ -80,9 +79,8 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
     // A web view that moved, faded, hid or left the tree marked its area, so every change that
     // concerns a page comes through here.
     window_->setRedrawHandler([this](const std::vector<ui::Rect>& dirty) {
-        store_.redraw(*window_, dirty);
+        redraw(dirty);
         webLayer_->update();
-        gtk_widget_queue_draw(canvas_);
     });
     input_ = std::make_unique<GtkInput>(window_, canvas_, window_gtk_);
     picker_ = std::make_shared<GtkImagePicker>(GTK_WINDOW(window_gtk_));
@@ -103,6 +101,7 @@ GtkWindowHost::~GtkWindowHost() {
     g_signal_handlers_disconnect_by_data(canvas_, this);
     gtk_window_destroy(GTK_WINDOW(window_gtk_));
     g_object_unref(window_gtk_);
+    tiles_.reset();
 }
 
 void GtkWindowHost::updateScale() {
@@ -111,20 +110,42 @@ void GtkWindowHost::updateScale() {
     scale_ = scale;
     ui::Screen::setMain(size_, scale_);
     if (store_.resize(size_, scale_)) {
+        tiles_->reset(store_.image(), scale_);
         window_->updateIfNeeded();
-        store_.redrawAll(*window_);
-        gtk_widget_queue_draw(canvas_);
+        pending_.clear();
+        redraw({ui::Rect({0, 0}, size_)});
     }
 }
 
-void GtkWindowHost::drawCanvas(GtkWidget*, cairo_t* cr, int, int, void* data) {
-    auto* self = static_cast<GtkWindowHost*>(data);
-    const ui::ImagePtr& pixels = self->store_.image();
-    if (!pixels) return;
-    cairo_scale(cr, 1 / self->scale_, 1 / self->scale_);
-    cairo_set_source_surface(cr, pixels->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
+void GtkWindowHost::redraw(const std::vector<ui::Rect>& dirty) {
+    if (dirty.empty()) return;
+    if (background_) {
+        pending_.insert(pending_.end(), dirty.begin(), dirty.end());
+        // A long stay in the background marks much: one rect then stands for all of it.
+        if (pending_.size() > 64) {
+            ui::Rect all = pending_.front();
+            for (const ui::Rect& r : pending_)
+                all = all.united(r);
+            pending_.assign(1, all);
+        }
+        return;
+    }
+    store_.redraw(*window_, dirty);
+    for (const ui::Rect& r : dirty)
+        tiles_->invalidate(r);
+    gtk_widget_queue_draw(canvas_);
+}
+
+std::size_t GtkWindowHost::tilesRefreshed() const {
+    return tiles_->lastRefreshed();
+}
+
+std::size_t GtkWindowHost::tileCount() const {
+    return tiles_->count();
+}
+
+std::size_t GtkWindowHost::framesDrawn() const {
+    return tiles_->frames();
 }
 
 void GtkWindowHost::scaleChanged(GtkWidget*, void*, void* data) {
@@ -159,6 +180,11 @@ void GtkWindowHost::activeChanged(GtkWidget* widget, void*, void* data) {
 void GtkWindowHost::setBackground(bool background) {
     if (background == background_ || closed_) return;
     background_ = background;
+    if (!background_) {
+        std::vector<ui::Rect> missed;
+        missed.swap(pending_);
+        redraw(missed);
+    }
     tell(background ? ui::kDidEnterBackground : ui::kWillEnterForeground);
 }
 
@@ -190,6 +216,13 @@ void GtkWindowHost::close() {
 
 bool GtkWindowHost::saveScreenshot(const std::string& path) {
     window_->updateIfNeeded();
+    if (!pending_.empty()) {
+        std::vector<ui::Rect> missed;
+        missed.swap(pending_);
+        store_.redraw(*window_, missed);
+        for (const ui::Rect& r : missed)
+            tiles_->invalidate(r);
+    }
     GdkTexture* texture = renderWidget(window_gtk_, scale_);
     if (!texture) {
         platform::log("Screenshot: the window is not shown yet");

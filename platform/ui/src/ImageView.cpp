@@ -50,15 +50,16 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha) 
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(cr);
     cairo_translate(cr, rect.x(), rect.y());
-    // Filtering a large picture down costs far more than the frame: under a plain scale (no
-    // rotation) a picture shown smaller than its pixels is drawn from a copy already at that size.
+    // Filtering a picture to another size costs far more than the frame: under a plain scale (no
+    // rotation) a picture shown at any size but its own is drawn from a copy already at that size,
+    // made once, so that a scroll only moves pixels.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const int deviceWidth = static_cast<int>(std::lround(rect.width() * m.xx));
     const int deviceHeight = static_cast<int>(std::lround(rect.height() * m.yy));
     ImagePtr small;
     if (m.xy == 0 && m.yx == 0 && deviceWidth > 0 && deviceHeight > 0 &&
-        (deviceWidth < image.pixelWidth() || deviceHeight < image.pixelHeight()))
+        (deviceWidth != image.pixelWidth() || deviceHeight != image.pixelHeight()))
         small = image.scaledToPixels(deviceWidth, deviceHeight);
     const Image& shown = small ? *small : image;
     cairo_scale(cr, rect.width() / shown.pixelWidth(), rect.height() / shown.pixelHeight());

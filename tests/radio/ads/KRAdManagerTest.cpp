@@ -7,6 +7,7 @@
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/Window.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +171,107 @@ TEST_F(Scheduler, InterstitialsAreMadePerRequestAndStaleCallbacksAreIgnored) {
     EXPECT_FALSE(ads->googleAvailable()) << "a replaced interstitial's answer is stale";
     ads->interstitialDidReceiveAd(*second);
     EXPECT_TRUE(ads->googleAvailable());
+}
+
+// The check wakes only when something is due, yet decides exactly as a check every second since
+// the last resume would: the same requests and shows at the same moments, whatever fractions of a
+// second the actions, loads, closes and resumes fall on. The clock moves in eighths of a second, so
+// every moment a decision could fall on is one the recording sees.
+TEST_F(Scheduler, DecisionsFallOnTheSecondsOfTheCheckSinceTheLastResume) {
+    enum Step { Action, Load, Close, Suspend, Resume, Activate };
+    struct Event {
+        double at;
+        Step step;
+    };
+    struct Case {
+        const char* name;
+        std::string document;
+        std::vector<Event> events;
+        double until;
+        std::vector<std::string> expected; // "R@t" a request, "S@t" a show, seconds after the start
+    };
+    const Case cases[] = {
+        {"first ad after a wait, postponed by an action, shown after a load between ticks",
+         adsDocument("120", "Banner", "30", "10"),
+         {{0, Activate}, {25.5, Action}, {31.375, Load}, {300.625, Close}, {301, Action}, {420.25, Load}},
+         600,
+         {"R@30", "S@36", "S@421"}},
+        {"a resume moves the seconds of the check; loads that never come repeat the request",
+         adsDocument("60", "Banner", "2.9", "0"),
+         {{0, Activate},
+          {70.5, Suspend},
+          {100.25, Resume},
+          {100.5, Action},
+          {190.75, Load},
+          {250.125, Close}},
+         400,
+         {"R@2", "R@62", "R@122+2/8", "R@182+2/8", "S@191+2/8", "R@310+2/8", "R@370+2/8"}},
+        {"resumed before activation: the check's seconds are those of the resume",
+         adsDocument("120", "Banner", "5", "3"),
+         {{0, Resume}, {4.625, Activate}, {12.125, Load}, {40.5, Close}, {41.875, Action}},
+         300,
+         {"R@10", "S@13", "R@161", "R@281"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<KRAdManager>();
+        auto seen = std::make_shared<Screen>();
+        seen->window->setRootViewController(controller);
+        ASSERT_TRUE(fresh->parseLoginXml(c.document));
+        platform::Settings::shared().set(platform::setting::WebHost, "http://127.0.0.1:1/");
+        platform::LogCapture log;
+        const double origin = loop->now();
+        std::vector<std::string> decisions;
+        size_t requests = 0;
+        int shows = 0;
+        auto record = [&] {
+            // Whole seconds and eighths: "122+2/8".
+            const long eighths = std::lround((loop->now() - origin) * 8);
+            std::string at = std::to_string(eighths / 8);
+            if (eighths % 8) at += "+" + std::to_string(eighths % 8) + "/8";
+            for (; requests < log.count("Requesting DFP ad"); ++requests)
+                decisions.push_back("R@" + at);
+            for (; shows < seen->shown; ++shows)
+                decisions.push_back("S@" + at);
+        };
+        size_t next = 0;
+        for (double t = 0; t <= c.until; t += 0.125) {
+            loop->advance(origin + t - loop->now());
+            record();
+            for (; next < c.events.size() && c.events[next].at <= t; ++next) {
+                switch (c.events[next].step) {
+                case Action:
+                    fresh->markActionCompleted();
+                    break;
+                case Load:
+                    fresh->adViewDidReceiveAd(*fresh->googleBannerView());
+                    break;
+                case Close:
+                    fresh->closeGoogleAd();
+                    break;
+                case Suspend:
+                    fresh->suspendAds(true);
+                    break;
+                case Resume:
+                    fresh->suspendAds(false);
+                    break;
+                case Activate:
+                    // The settings fetch fails at once (nothing listens there) and activates.
+                    fresh->launchAdManagerWithViewController(controller, seen);
+                    ASSERT_TRUE(
+                        loop->runUntil([&] { return bool(fresh->adBanner()); }, std::chrono::seconds(10)));
+                    break;
+                }
+                loop->runUntilIdle();
+                record();
+            }
+        }
+        EXPECT_EQ(decisions, c.expected);
+        // With an ad on screen nothing is due, so nothing wakes; a request that no load answered is
+        // due again after the interval.
+        EXPECT_EQ(loop->pendingTimers(), fresh->googleShowing() ? 0u : 1u);
+        fresh->suspendAds(true);
+    }
 }
 
 TEST_F(Scheduler, DocumentValuesAreBoundedAndCaseMatters) {

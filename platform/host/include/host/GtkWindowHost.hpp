@@ -3,7 +3,9 @@
 // loop drives, so views, models and the window share one thread and one loop.
 //
 // The window's content is an overlay: its main child draws the tree from retained pixels (the tree's
-// update pass redraws only what changed, then the child shows the pixels at the monitor's scale);
+// update pass redraws only what changed, then the child hands GTK only the tiles of the pixels that
+// changed, at the monitor's scale; while the window is minimised or hidden nothing is drawn, and
+// what changed meanwhile is drawn when it comes back);
 // its overlay child, the native layer, is a GtkFixed where native widgets (web views) sit at point
 // coordinates over the drawn tree; web views made while the host lives get their pages there, kept
 // in step with their views after every update pass. Pointer, wheel and keys go to the tree (GtkInput); focus,
@@ -13,11 +15,13 @@
 #include "render/BackingStore.hpp"
 
 #include <memory>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace host {
 
+class CanvasTiles;
 class GtkImagePicker;
 class GtkInput;
 class WebLayer;
@@ -50,9 +54,12 @@ public:
     GtkWidget* canvas() const { return canvas_; }
     // The retained pixels (for tests that compare them with a plain rendering).
     const render::BackingStore& backingStore() const { return store_; }
+    // How many tiles of the pixels the last frame handed to GTK anew, and how many there are.
+    std::size_t tilesRefreshed() const;
+    std::size_t tileCount() const;
+    std::size_t framesDrawn() const;
 
 private:
-    static void drawCanvas(GtkWidget*, struct _cairo*, int, int, void* self);
     static void scaleChanged(GtkWidget*, void*, void* self);
     static void activeChanged(GtkWidget*, void*, void* self);
     static void surfaceStateChanged(void* surface, void*, void* self);
@@ -61,6 +68,9 @@ private:
     static int closeRequested(GtkWidget*, void* self);
     void updateScale();
     void setBackground(bool background);
+    // Redraws the retained pixels inside dirty and hands the tiles under them to GTK; while the
+    // window is in the background only keeps the rects.
+    void redraw(const std::vector<ui::Rect>& dirty);
 
     GtkWidget* window_gtk_ = nullptr;
     GtkWidget* canvas_ = nullptr;
@@ -70,6 +80,9 @@ private:
     std::shared_ptr<GtkImagePicker> picker_;
     std::unique_ptr<WebLayer> webLayer_;
     render::BackingStore store_;
+    std::unique_ptr<CanvasTiles> tiles_;
+    // What changed while nothing was drawn.
+    std::vector<ui::Rect> pending_;
     ui::Size size_;
     double scale_ = 1;
     bool active_ = false;

@@ -3,9 +3,11 @@
 #include "net/curl/Global.hpp"
 #include "platform/Log.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,8 +25,12 @@ struct Command {
     std::function<void()> task;
 };
 
-// The longest the worker sleeps without a wake-up; curl shortens it when a transfer's timer is due.
-constexpr int MaxPollMilliseconds = 1000;
+// With no transfer the worker sleeps until a command or stop() wakes it: an idle client costs no
+// wake-up at all. While transfers run it looks in at least once a second, as some of curl's own
+// limits (an FTP server's response time) are checked only when curl is called, not announced as a
+// timer.
+constexpr long IdleWaitMilliseconds = std::numeric_limits<int>::max();
+constexpr long BusyWaitMilliseconds = 1000;
 
 } // namespace
 
@@ -128,7 +134,11 @@ void Worker::Impl::loop() {
         curl_multi_perform(multi, &running);
         finishDone();
         if (stopping) break;
-        curl_multi_poll(multi, nullptr, 0, MaxPollMilliseconds, nullptr);
+        // Until curl's next timer (a connect timeout, a retry, a low-speed check) or a wake-up.
+        const long longest = active.empty() ? IdleWaitMilliseconds : BusyWaitMilliseconds;
+        long wait = -1;
+        if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0) wait = longest;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(wait, longest)), nullptr);
     }
     // Process exit: nobody waits for these results any more, but blocking callers must wake up.
     std::vector<Command> left;

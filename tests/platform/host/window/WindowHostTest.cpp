@@ -113,6 +113,41 @@ TEST_F(WindowHost, OpensAtItsScaleAndShowsWhatTheRendererDraws) {
     EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
 }
 
+// A change reaches GTK as the tiles under it only, and the window still shows exactly what the
+// renderer draws; while the window is hidden nothing is drawn, and what changed meanwhile is drawn
+// when it shows again.
+TEST_F(WindowHost, AChangeCostsTheTilesUnderItAndNothingWhileHidden) {
+    root->addSubview(render::buildSampleScreen());
+    auto box = make<View>(Rect(20, 300, 100, 20));
+    box->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(box);
+    showAndWait();
+    ASSERT_GT(host->tileCount(), 20u);
+
+    const std::size_t frames = host->framesDrawn();
+    box->setBackgroundColor(Color::rgba(0, 0, 1));
+    ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+    // 200 x 40 pixels from (40, 600): two tiles of 128 pixels.
+    EXPECT_LE(host->tilesRefreshed(), 2u);
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/window.png";
+    ASSERT_TRUE(host->saveScreenshot(path));
+    ImagePtr shown = Image::fromFile(path);
+    ImagePtr expected = render::renderToImage(*host->window(), 2);
+    ASSERT_TRUE(shown && expected);
+    EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
+    EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01));
+
+    gtk_widget_set_visible(host->gtkWindow(), FALSE);
+    ASSERT_TRUE(waitFor([&] { return !gtk_widget_get_mapped(host->gtkWindow()); }));
+    box->setBackgroundColor(Color::rgba(0, 1, 0));
+    host->window()->updateIfNeeded();
+    windowtest::settle(0.1);
+    EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01)) << "drawn while hidden";
+    showAndWait();
+    EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 1, 0), 0.01));
+}
+
 TEST_F(WindowHost, ClicksDragsAndTheWheelReachTheViewsUnderThePointer) {
     int taps = 0, otherTaps = 0;
     auto button = make<Button>(Rect(20, 20, 120, 40));

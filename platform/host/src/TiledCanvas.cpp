@@ -1,0 +1,131 @@
+#include "TiledCanvas.hpp"
+
+#include "gfx/Cairo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+#define SKORA_TYPE_TILED_CANVAS (skora_tiled_canvas_get_type())
+G_DECLARE_FINAL_TYPE(SkoraTiledCanvas, skora_tiled_canvas, SKORA, TILED_CANVAS, GtkWidget)
+G_END_DECLS
+
+struct _SkoraTiledCanvas {
+    GtkWidget parent_instance;
+    host::CanvasTiles* tiles;
+};
+
+G_DEFINE_TYPE(SkoraTiledCanvas, skora_tiled_canvas, GTK_TYPE_WIDGET)
+
+namespace {
+void snapshotCanvas(GtkWidget* widget, GtkSnapshot* snapshot) {
+    if (host::CanvasTiles* tiles = SKORA_TILED_CANVAS(widget)->tiles) tiles->snapshot(snapshot);
+}
+} // namespace
+
+static void skora_tiled_canvas_class_init(SkoraTiledCanvasClass* klass) {
+    GTK_WIDGET_CLASS(klass)->snapshot = snapshotCanvas;
+}
+
+static void skora_tiled_canvas_init(SkoraTiledCanvas* self) {
+    self->tiles = nullptr;
+}
+
+namespace host {
+
+GtkWidget* newTiledCanvas(CanvasTiles& tiles) {
+    auto* canvas = SKORA_TILED_CANVAS(g_object_new(SKORA_TYPE_TILED_CANVAS, nullptr));
+    canvas->tiles = &tiles;
+    return GTK_WIDGET(canvas);
+}
+
+CanvasTiles::~CanvasTiles() {
+    drop();
+}
+
+void CanvasTiles::drop() {
+    for (Tile& tile : tiles_)
+        if (tile.node) gsk_render_node_unref(tile.node);
+    tiles_.clear();
+}
+
+void CanvasTiles::reset(ui::ImagePtr pixels, double scale) {
+    drop();
+    pixels_ = std::move(pixels);
+    scale_ = scale > 0 ? scale : 1;
+    columns_ = rows_ = 0;
+    if (!pixels_) return;
+    const int width = pixels_->pixelWidth(), height = pixels_->pixelHeight();
+    columns_ = (width + TilePixels - 1) / TilePixels;
+    rows_ = (height + TilePixels - 1) / TilePixels;
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            Tile tile;
+            tile.x = column * TilePixels;
+            tile.y = row * TilePixels;
+            tile.width = std::min(TilePixels, width - tile.x);
+            tile.height = std::min(TilePixels, height - tile.y);
+            tiles_.push_back(tile);
+        }
+    }
+}
+
+void CanvasTiles::invalidate(const ui::Rect& rect) {
+    if (tiles_.empty() || rect.isEmpty()) return;
+    // Whole device pixels covering the rect, as the backing store redraws them.
+    const int left = std::max(0, int(std::floor(rect.minX() * scale_)) / TilePixels);
+    const int top = std::max(0, int(std::floor(rect.minY() * scale_)) / TilePixels);
+    const int right = std::min(columns_ - 1, int(std::ceil(rect.maxX() * scale_) - 1) / TilePixels);
+    const int bottom = std::min(rows_ - 1, int(std::ceil(rect.maxY() * scale_) - 1) / TilePixels);
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            Tile& tile = tiles_[std::size_t(row * columns_ + column)];
+            if (tile.node) gsk_render_node_unref(tile.node);
+            tile.node = nullptr;
+        }
+    }
+}
+
+GskRenderNode* CanvasTiles::makeNode(const Tile& tile) const {
+    // A copy of the tile's pixels of its own: the node's recording keeps it, and the backing store
+    // goes on changing under it.
+    gfx::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile.width, tile.height));
+    cairo_surface_t* source = pixels_->surface();
+    cairo_surface_flush(source);
+    const int sourceStride = cairo_image_surface_get_stride(source);
+    const int copyStride = cairo_image_surface_get_stride(copy);
+    const unsigned char* from = cairo_image_surface_get_data(source) + tile.y * sourceStride + tile.x * 4;
+    unsigned char* to = cairo_image_surface_get_data(copy);
+    for (int row = 0; row < tile.height; ++row)
+        std::memcpy(to + row * copyStride, from + row * sourceStride, std::size_t(tile.width) * 4);
+    cairo_surface_mark_dirty(copy);
+
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(float(tile.x / scale_), float(tile.y / scale_), float(tile.width / scale_),
+                           float(tile.height / scale_));
+    GskRenderNode* node = gsk_cairo_node_new(&bounds);
+    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+    cairo_scale(cr, 1 / scale_, 1 / scale_);
+    cairo_set_source_surface(cr, copy, tile.x, tile.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return node;
+}
+
+void CanvasTiles::snapshot(GtkSnapshot* snapshot) {
+    lastRefreshed_ = 0;
+    ++frames_;
+    if (!pixels_) return;
+    for (Tile& tile : tiles_) {
+        if (!tile.node) {
+            tile.node = makeNode(tile);
+            ++lastRefreshed_;
+        }
+        gtk_snapshot_append_node(snapshot, tile.node);
+    }
+}
+
+} // namespace host
