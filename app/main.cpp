@@ -8,10 +8,9 @@
 #include "SpeakUpScreenReview.hpp"
 #include "SpeakUpSender.hpp"
 #include "ToolbarClient.hpp"
-#include "host/GtkWindowHost.hpp"
+#include "Window.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
-#include "host/WebKitEngine.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
@@ -53,12 +52,16 @@ gboolean closeOnSignal(gpointer host) {
     return G_SOURCE_CONTINUE;
 }
 
+bool wantsWindow(const ClientOptions& options) {
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    // The podcast listing is told in lines only; a contribution is sent without one.
+    return !options.headless && !options.podcasts && options.speakUp.empty() && display;
+}
+
 std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
     ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    // The podcast listing is told in lines only.
-    if (!options.headless && !options.podcasts && display && host::GtkWindowHost::initialize())
-        return std::make_unique<host::GtkWindowHost>(size, "Skora radio");
+    if (wantsWindow(options))
+        if (auto opened = window::open(size, "Skora radio")) return opened;
     return std::make_unique<host::HeadlessHost>(size);
 }
 
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.renderTest.empty()) return render::renderTestScreen(options.renderTest);
+    // Before anything is said or opened: the window program starts afresh.
+    if (wantsWindow(options)) window::handOver(argv);
 
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
@@ -130,8 +135,7 @@ int main(int argc, char** argv) {
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
     // With a window the engine's own User-Agent is the one the app's requests name.
-    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
-        appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
+    if (window::shows(*host)) appinfo::setWebUserAgent(window::webUserAgent());
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
     // With a window the desktop's panels and media keys follow and control the player.
     std::unique_ptr<host::MprisPlayer> mpris;
     std::unique_ptr<NowPlayingMpris> nowPlayingOnDesktop;
-    if (dynamic_cast<host::GtkWindowHost*>(host.get())) {
+    if (window::shows(*host)) {
         mpris = std::make_unique<host::MprisPlayer>();
         if (mpris->start()) nowPlayingOnDesktop = std::make_unique<NowPlayingMpris>(*mpris);
     }
@@ -194,15 +198,14 @@ int main(int argc, char** argv) {
         toolbar->start();
         host->show();
         client->start();
-    } else if (options.screen == "classic" &&
-               (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty())) {
+    } else if (options.screen == "classic" && (window::shows(*host) || !options.screenshot.empty())) {
         // The classic screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         client->startObserving();
         classic = std::make_shared<KRViewController>();
         host->window()->setRootViewController(classic);
         host->show();
-    } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
+    } else if (window::shows(*host) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         client->startObserving();
