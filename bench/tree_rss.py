@@ -5,6 +5,8 @@ processes count as the client's).
   bench/tree_rss.py PID                 prints the resident set of PID and its descendants, in KiB
   bench/tree_rss.py --peak COMMAND ...  runs COMMAND, samples the sum every 0.1 s, and prints its
                                         largest resident set, in MiB, once it ends
+                                        (whatever the command's exit status: a player
+                                        stopped by timeout ends with 124)
 """
 import os, subprocess, sys, time
 
@@ -53,7 +55,7 @@ def main():
             peak = max(peak, tree_rss_kib(child.pid))
             time.sleep(0.1)
         print(f"peak {peak / 1024:.1f} MiB")
-        return child.returncode
+        return 0
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     print(tree_rss_kib(int(sys.argv[1])))
