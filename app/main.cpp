@@ -9,10 +9,9 @@
 #include "SpeakUpSender.hpp"
 #include "ToolbarClient.hpp"
 #include "ViewProbe.hpp"
-#include "host/GtkWindowHost.hpp"
+#include "Window.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
-#include "host/WebKitEngine.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
@@ -34,8 +33,16 @@
 #include <cstdlib>
 #include <functional>
 #include <glib-unix.h>
+#include <malloc.h>
 
 namespace {
+
+// Pictures are decoded on worker threads into buffers of a megabyte and more. Once the first such
+// buffer is freed, glibc raises its mapping threshold past that size, and every later picture is
+// carved out of its worker's heap arena, whose holes are not handed back: the drawer screen grew by
+// some 200 MB an hour on the fastest schedule. A fixed threshold keeps each large buffer in a
+// mapping of its own, returned to the system when the picture goes.
+constexpr int OwnMappingFromBytes = 128 * 1024;
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
@@ -54,12 +61,16 @@ gboolean closeOnSignal(gpointer host) {
     return G_SOURCE_CONTINUE;
 }
 
+bool wantsWindow(const ClientOptions& options) {
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    // The podcast listing is told in lines only; a contribution is sent without one.
+    return !options.headless && !options.podcasts && options.speakUp.empty() && display;
+}
+
 std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
     ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    // The podcast listing is told in lines only.
-    if (!options.headless && !options.podcasts && display && host::GtkWindowHost::initialize())
-        return std::make_unique<host::GtkWindowHost>(size, "Skora radio");
+    if (wantsWindow(options))
+        if (auto opened = window::open(size, "Skora radio")) return opened;
     return std::make_unique<host::HeadlessHost>(size);
 }
 
@@ -108,6 +119,7 @@ int sendSpeakUp(const ClientOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, OwnMappingFromBytes);
     ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
         std::fputs(ClientOptions::usage(), stdout);
@@ -118,6 +130,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.renderTest.empty()) return render::renderTestScreen(options.renderTest);
+    // Before anything is said or opened: the window program starts afresh.
+    if (wantsWindow(options)) window::handOver(argv);
 
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
@@ -131,8 +145,7 @@ int main(int argc, char** argv) {
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
     // With a window the engine's own User-Agent is the one the app's requests name.
-    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
-        appinfo::setWebUserAgent(host::WebKitEngine::userAgent());
+    if (window::shows(*host)) appinfo::setWebUserAgent(window::webUserAgent());
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());
@@ -153,14 +166,13 @@ int main(int argc, char** argv) {
     // With a window the desktop's panels and media keys follow and control the player.
     std::unique_ptr<host::MprisPlayer> mpris;
     std::unique_ptr<NowPlayingMpris> nowPlayingOnDesktop;
-    if (dynamic_cast<host::GtkWindowHost*>(host.get())) {
+    if (window::shows(*host)) {
         mpris = std::make_unique<host::MprisPlayer>();
         if (mpris->start()) nowPlayingOnDesktop = std::make_unique<NowPlayingMpris>(*mpris);
     }
     // Only window tests ask for it (an environment variable names its socket).
     std::unique_ptr<ViewProbe> probe;
-    if (dynamic_cast<host::GtkWindowHost*>(host.get()))
-        probe = ViewProbe::startFromEnvironment(host->window());
+    if (window::shows(*host)) probe = ViewProbe::startFromEnvironment(host->window());
 
     // The launch sequence runs before the host shows anything; the host then tells the app its life
     // (active, background, terminate) through the lifecycle notifications.
@@ -199,15 +211,14 @@ int main(int argc, char** argv) {
         toolbar->start();
         host->show();
         client->start();
-    } else if (options.screen == "classic" &&
-               (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty())) {
+    } else if (options.screen == "classic" && (window::shows(*host) || !options.screenshot.empty())) {
         // The classic screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         client->startObserving();
         classic = std::make_shared<KRViewController>();
         host->window()->setRootViewController(classic);
         host->show();
-    } else if (dynamic_cast<host::GtkWindowHost*>(host.get()) || !options.screenshot.empty()) {
+    } else if (window::shows(*host) || !options.screenshot.empty()) {
         // The drawer screen picks and plays the channels; the lines only follow the stream.
         client = std::make_shared<HeadlessClient>(options.channel, stdout);
         client->startObserving();

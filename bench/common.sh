@@ -22,3 +22,16 @@ bench_first_line() {
     done
     printf '%s' "$line"
 }
+
+# Starts the demo broadcaster in the background with the given options, its output in the folder
+# WORK; sets broadcaster (its process) and host (its address), and stops it when the shell exits
+# (together with whatever EXTRA_CLEANUP names). Exits when it does not start.
+bench_broadcaster() {
+    local work=$1
+    shift
+    build/demo/skora-demo-broadcaster --port 0 "$@" >"$work/broadcaster.out" 2>/dev/null &
+    broadcaster=$!
+    trap 'kill $broadcaster ${EXTRA_CLEANUP:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "'"$work"'"' EXIT
+    host=$(bench_first_line "$work/broadcaster.out")
+    [ -n "$host" ] || { echo "the demo broadcaster did not start" >&2; exit 1; }
+}

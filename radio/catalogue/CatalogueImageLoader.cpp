@@ -112,7 +112,7 @@ gfx::ImagePtr CatalogueImageLoader::readLocal(const Job& job) {
 
 gfx::ImagePtr CatalogueImageLoader::adoptDownload(const Job& job, const std::string& body) {
     if (job.kind == Kind::Logo) {
-        auto image = QDCachedImage::decodeLogo(body);
+        auto image = QDCachedImage::decodeDownloadedLogo(body);
         // A logo file, once written, is used for ever: only a picture may become one.
         if (image)
             if (auto path = QDCachedImage::pathFor(job.url)) platform::writeFileAtomically(*path, body);

@@ -5,8 +5,8 @@
 // failed, and never later than DeliveryDeadline after the start; images that arrive after that still reach
 // their channels.
 //
-// Logos decode to QDCachedImage::logoBound(). Wallpapers stay compressed and decode on demand, at
-// most at the size the catalogue declared for them (gfx::Image).
+// Logos and wallpapers stay compressed and decode on demand (gfx::Image), logos to
+// QDCachedImage::logoBound(), wallpapers at most at the size the catalogue declared for them.
 //
 // Thread rules: start() on the main thread; the work runs on the background pool and the HTTP
 // client's worker, and every channel is changed on the main thread.

@@ -39,7 +39,13 @@ gfx::PixelSize QDCachedImage::logoBound() {
 }
 
 gfx::ImagePtr QDCachedImage::decodeLogo(std::string_view bytes) {
-    return gfx::Image::decode(bytes, LogoScale, logoBound());
+    return gfx::Image::decodeOnDemand(std::string(bytes), LogoScale, logoBound());
+}
+
+gfx::ImagePtr QDCachedImage::decodeDownloadedLogo(std::string_view bytes) {
+    // The decoders read every byte whatever the size they produce: a tiny one proves the file.
+    constexpr gfx::PixelSize proofSize{16, 16};
+    return gfx::Image::decode(bytes, LogoScale, proofSize) ? decodeLogo(bytes) : nullptr;
 }
 
 void QDCachedImage::loadFromUrl(std::string_view url) {
@@ -58,7 +64,7 @@ void QDCachedImage::loadFromUrl(std::string_view url) {
     const net::HttpResponse response = net::HttpClient::shared().fetch(request);
     if (!response.hasData() || response.body.empty()) return;
     // An error page or a cut-off body would otherwise become the channel's logo for good.
-    auto loaded = decodeLogo(response.body);
+    auto loaded = decodeDownloadedLogo(response.body);
     if (!loaded) {
         platform::log("Logo download is not an image; not kept");
         return;

@@ -31,8 +31,12 @@ public:
 
     // The logo file of an address; nullopt for an address that flattens to nothing.
     static std::optional<std::string> pathFor(std::string_view url);
-    // A logo file's bytes, or a downloaded logo's, as the logo image (decoded to logoBound()).
+    // A logo file's bytes as the logo image: kept compressed, decoded to logoBound() while it is
+    // drawn (gfx::Image's on-demand images), so that a long catalogue costs its files' size.
     static gfx::ImagePtr decodeLogo(std::string_view bytes);
+    // A downloaded logo's bytes as the logo image, once a decode proved them whole; nullptr for an
+    // error page or a cut-off body, which must not become a logo file.
+    static gfx::ImagePtr decodeDownloadedLogo(std::string_view bytes);
     // Only http and https addresses with a host are loaded: the catalogue comes from outside.
     static bool isWebAddress(std::string_view url);
 };

@@ -36,7 +36,9 @@ struct ClientRun {
     }
 };
 
-ClientRun runClient(const std::vector<std::string>& options) {
+// onLine sees each line as it comes, with the client still running.
+ClientRun runClient(const std::vector<std::string>& options,
+                    const std::function<void(const std::string& line, pid_t client)>& onLine = {}) {
     ClientRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
@@ -64,6 +66,7 @@ ClientRun runClient(const std::vector<std::string>& options) {
     while (std::fgets(buffer, sizeof buffer, out)) {
         std::string line(buffer);
         if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (onLine) onLine(line, pid);
         run.lines.push_back(line);
     }
     std::fclose(out);
@@ -98,7 +101,43 @@ std::string param(const demo::RecordedRequest& request, const std::string& key) 
     return it == request.params.end() ? std::string() : it->second;
 }
 
+// The shared objects a running process has mapped, one path a line.
+std::string mappedLibraries(pid_t pid) {
+    std::string maps = platform::readFile("/proc/" + std::to_string(pid) + "/maps").value_or(std::string());
+    std::string libraries;
+    for (size_t start = 0; start < maps.size();) {
+        size_t end = maps.find('\n', start);
+        if (end == std::string::npos) end = maps.size();
+        std::string line = maps.substr(start, end - start);
+        if (auto slash = line.find('/');
+            slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            libraries += line.substr(slash) + "\n";
+        start = end + 1;
+    }
+    return libraries;
+}
+
 } // namespace
+
+TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptureDevices) {
+    testsupport::TempFolder folder;
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+    std::string libraries;
+    ClientRun run = runClient({"--headless", "--host", server.baseUrl(), "--audio-out", "null", "--duration",
+                               "4", "--app-dir", folder.file("app")},
+                              [&](const std::string& line, pid_t client) {
+                                  if (line.starts_with("stream: Playing"))
+                                      libraries = mappedLibraries(client);
+                              });
+    server.stop();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(libraries.empty()) << "the client never played";
+    EXPECT_NE(libraries.find("libavformat"), std::string::npos) << libraries; // the reading works
+    for (const char* unwanted :
+         {"libgtk-4", "libwebkitgtk", "libjavascriptcoregtk", "libavdevice", "libSDL2"})
+        EXPECT_EQ(libraries.find(unwanted), std::string::npos) << unwanted << " is mapped:\n" << libraries;
+}
 
 TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     char folder[] = "/tmp/skora-e2e.XXXXXX";
@@ -113,8 +152,8 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
 
     // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
     // more than that.
-    ClientRun run = runClient(
-        {"--headless", "--host", server.baseUrl(), "--audio-out", wav, "--duration", "38", "--app-dir", appDir});
+    ClientRun run = runClient({"--headless", "--host", server.baseUrl(), "--audio-out", wav, "--duration",
+                               "38", "--app-dir", appDir});
     std::vector<demo::RecordedRequest> requests = server.requests();
     server.stop();
 
@@ -172,7 +211,8 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
     testsupport::TempFolder folder;
     const std::string photo = folder.file("photo.jpg");
     std::string bytes(200 * 1024, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 256);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 31 % 256);
     ASSERT_TRUE(platform::writeFileAtomically(photo, bytes));
 
     const struct {
@@ -187,12 +227,13 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         config.upload = {"127.0.0.1", ftp.port(), "listener", c.password};
         demo::DemoServer server(config);
         ASSERT_TRUE(server.start(0));
-        ClientRun run = runClient({"--host", server.baseUrl(), "--app-dir", folder.file("app"), "--speak-up", photo,
-                                   "--channel", "Skora Pop", "--name", "Kari", "--phone", "555", "--description",
-                                   "Hilsen"});
+        ClientRun run = runClient({"--host", server.baseUrl(), "--app-dir", folder.file("app"), "--speak-up",
+                                   photo, "--channel", "Skora Pop", "--name", "Kari", "--phone", "555",
+                                   "--description", "Hilsen"});
         server.stop();
         std::string transcript;
-        for (const auto& line : run.lines) transcript += line + "\n";
+        for (const auto& line : run.lines)
+            transcript += line + "\n";
         SCOPED_TRACE(transcript);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.count("speak-up: started"), 1u);

@@ -149,6 +149,14 @@ ImagePtr Image::decodeOnDemand(std::string bytes, double scale, PixelSize bound)
     return ImagePtr(new Image(std::move(bytes), pixels, scale));
 }
 
+std::size_t Image::setDecodedOnDemandLimit(std::size_t bytes) {
+    return OnDemandBudget::shared().setLimit(bytes);
+}
+
+std::size_t Image::decodedOnDemandBytes() {
+    return OnDemandBudget::shared().heldBytes();
+}
+
 ImagePtr Image::fromFile(const std::string& path, double scale) {
     auto bytes = platform::readFile(path);
     if (!bytes) return nullptr;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -19,7 +20,9 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version_major.h>
+#include <libavformat/avformat.h>
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,6 +37,27 @@ constexpr int kVideoFramesPerSecond = 25;
 constexpr int kStillQuality = 3;
 
 using Clock = std::chrono::steady_clock;
+
+// The library of FFmpeg's capture devices, the one this program was built against.
+constexpr const char* kDeviceLibrary = "libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR);
+
+// The capture devices live in libavdevice, which pulls in some two hundred libraries (SDL, the filter
+// graph, speech synthesis, SVG...) that only the camera needs: it is loaded when a camera first
+// opens, not with the program, and stays loaded once its devices are registered.
+bool registerCaptureDevices() {
+    static const bool registered = [] {
+        void* library = ::dlopen(kDeviceLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            platform::logf("Camera: cannot load %s: %s", kDeviceLibrary, ::dlerror());
+            return false;
+        }
+        auto registerAll = reinterpret_cast<void (*)()>(::dlsym(library, "avdevice_register_all"));
+        if (!registerAll) return false;
+        registerAll();
+        return true;
+    }();
+    return registered;
+}
 
 bool isCaptureDevice(const std::string& path) {
     struct stat info {};
@@ -53,8 +77,7 @@ class CameraInput {
 public:
     bool open(const std::string& device, std::string& error) {
         ffmpeg::quietLibraryLog();
-        avdevice_register_all();
-        const AVInputFormat* v4l2 = av_find_input_format("video4linux2");
+        const AVInputFormat* v4l2 = registerCaptureDevices() ? av_find_input_format("video4linux2") : nullptr;
         if (!v4l2) {
             error = "no camera support";
             return false;

@@ -19,9 +19,18 @@ std::vector<std::string>& bridgeSchemeList() {
 } // namespace
 
 WebView::WebView(const Rect& frame)
-    : View(frame) {
-    if (engineFactory()) engine_ = engineFactory()();
-    if (engine_) engine_->attach(*this);
+    : View(frame) {}
+
+// An engine costs processes and tens of megabytes; a view that never shows a page (a popup kept
+// ready, a screen the listener never opens) never makes one.
+WebEngine* WebView::startEngine() {
+    if (!engine_ && engineFactory()) {
+        engine_ = engineFactory()();
+        if (engine_) engine_->attach(*this);
+        // The host places pages when the tree redraws: the new page is placed with the next one.
+        setNeedsDisplay();
+    }
+    return engine_.get();
 }
 
 void WebView::setEngineFactory(std::function<std::shared_ptr<WebEngine>()> factory) {
@@ -63,12 +72,12 @@ bool WebView::navigate(const NavigationRequest& request) {
 
 void WebView::loadUrl(const std::string& url) {
     if (!navigate(url, NavigationType::Other)) return;
-    if (engine_) engine_->load(*this, url);
+    if (auto* engine = startEngine()) engine->load(*this, url);
 }
 
 void WebView::loadHtmlString(const std::string& html, const std::string& baseUrl) {
     if (!navigate(baseUrl.empty() ? "about:blank" : baseUrl, NavigationType::Other)) return;
-    if (engine_) engine_->loadHtml(*this, html, baseUrl);
+    if (auto* engine = startEngine()) engine->loadHtml(*this, html, baseUrl);
 }
 
 void WebView::stopLoading() {

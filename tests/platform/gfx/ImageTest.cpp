@@ -131,8 +131,10 @@ TEST(Image, DecodesScaledDownToItsBound) {
 
 TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
     const std::string png = *sampleImage(40, 20)->pngData();
+    // Room for two of the 20 x 10 pictures below (800 bytes each), not three.
+    const std::size_t before = Image::setDecodedOnDemandLimit(2000);
     std::vector<ImagePtr> wallpapers;
-    for (int i = 0; i <= Image::MaxDecodedOnDemand; ++i)
+    for (int i = 0; i < 3; ++i)
         wallpapers.push_back(Image::decodeOnDemand(png, 2.0, {20, 20}));
     for (const auto& w : wallpapers) {
         ASSERT_TRUE(w);
@@ -142,8 +144,19 @@ TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
     for (const auto& w : wallpapers)
         EXPECT_TRUE(w->pixel(2, 5).near(Color(1, 0, 0), 0.05));
     EXPECT_FALSE(wallpapers.front()->hasPixels()); // the least recent gave its pixels back
+    EXPECT_TRUE(wallpapers[1]->hasPixels());
     EXPECT_TRUE(wallpapers.back()->hasPixels());
+    EXPECT_EQ(Image::decodedOnDemandBytes(), 1600u);
     EXPECT_TRUE(wallpapers.front()->pixel(18, 5).near(Color(0, 0, 1), 0.05)); // and decodes again
+    EXPECT_FALSE(wallpapers[1]->hasPixels());
+
+    // One picture larger than the whole limit keeps its pixels while it is the one in use.
+    Image::setDecodedOnDemandLimit(100);
+    EXPECT_TRUE(wallpapers.front()->hasPixels());
+    EXPECT_FALSE(wallpapers.back()->hasPixels());
+    wallpapers.clear(); // images that go away leave the count
+    EXPECT_EQ(Image::decodedOnDemandBytes(), 0u);
+    Image::setDecodedOnDemandLimit(before);
 
     platform::LogCapture log;
     EXPECT_FALSE(Image::decodeOnDemand("<html>404</html>"));

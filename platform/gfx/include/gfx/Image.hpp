@@ -4,8 +4,9 @@
 // one to draw into it.
 //
 // An on-demand image keeps its compressed bytes and decodes when its pixels are first asked for;
-// only the most recently used few hold pixels at a time, so that pictures shown one at a time
-// (channel wallpapers) cost their compressed size while they are not shown.
+// only the most recently used hold pixels, together at most MaxDecodedOnDemandBytes, so that
+// pictures shown a few at a time (channel wallpapers and logos) cost their compressed size while
+// they are not shown.
 //
 // Thread rules: any thread. The pixels of an on-demand image may be dropped whenever another
 // on-demand image decodes: code that holds surface() across such a decode takes a reference first
@@ -16,6 +17,7 @@
 #include "gfx/Geometry.hpp"
 
 #include <cairo.h>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,9 +61,13 @@ public:
     // An on-demand image of PNG or JPEG bytes: only the header is read now (nullptr, with a log line,
     // when it does not read); bytes that fail to decode later show as a transparent picture.
     static ImagePtr decodeOnDemand(std::string bytes, double scale = 1.0, PixelSize bound = {});
-    // How many on-demand images hold decoded pixels at most: the picture shown and the one that is
-    // coming in when the screen changes.
-    static constexpr int MaxDecodedOnDemand = 2;
+    // The bytes of pixels that on-demand images hold together at most: what one screen shows (a
+    // phone's wallpaper is 2.8 MiB, a tablet's 12 MiB, a strip of logos far less) and what comes in
+    // when the screen changes. The image used last always keeps its own, whatever its size.
+    static constexpr std::size_t MaxDecodedOnDemandBytes = std::size_t(16) << 20;
+    // Another limit (tests, benches); returns the one before. And the bytes held now.
+    static std::size_t setDecodedOnDemandLimit(std::size_t bytes);
+    static std::size_t decodedOnDemandBytes();
     static ImagePtr fromFile(const std::string& path, double scale = 1.0);
     // An image that ships with the program, from platform::Folders::resources(): "name@2x.png"
     // (scale 2) first, then "name.png", "name.jpg"; a name with an extension is looked up as given.

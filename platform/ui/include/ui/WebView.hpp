@@ -88,7 +88,8 @@ public:
 
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
-    // Engine for every web view made from now on (nullptr: none).
+    // Engine for every web view that loads its first page from now on (nullptr: none). A view
+    // makes its engine with its first load, not before.
     static void setEngineFactory(std::function<std::shared_ptr<WebEngine>()> factory);
 
     void loadUrl(const std::string& url);
@@ -99,6 +100,7 @@ public:
     // Runs done with the result (nullopt without an engine, or when the script fails); a done that is
     // not set is not run.
     void evaluateScript(const std::string& script, ScriptCompletion done);
+    // nullptr until the first load.
     WebEngine* engine() const { return engine_.get(); }
     const std::string& url() const { return url_; }
     bool isLoading() const { return loading_; }
@@ -128,6 +130,8 @@ public:
     void describe(std::string& out) const override;
 
 private:
+    WebEngine* startEngine();
+
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebEngine> engine_;
     std::string url_;

@@ -7,8 +7,12 @@
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,27 @@ struct RecordingDelegate : ui::WebViewDelegate {
     void didFinishLoad(ui::WebView&) override { ++finished; }
     void didFailLoad(ui::WebView&, const std::string& error) override { failures.push_back(error); }
 };
+
+// The engine's helper processes (network, web content) running as children of this one.
+int engineProcesses() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: the name may hold spaces, so read after its closing bracket.
+        auto close = line.rfind(')');
+        auto open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && line.substr(open + 1, close - open - 1).starts_with("WebKit")) ++count;
+    }
+    return count;
+}
 
 // A small window like the host's: a drawn surface under a native layer for pages.
 class WebLayerTest : public ::testing::Test {
@@ -169,10 +194,27 @@ TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
     ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
+TEST_F(WebLayerTest, AWebViewStartsTheEngineWithItsFirstLoad) {
+    if (engineProcesses() != 0) GTEST_SKIP() << "an earlier test in this process started the engine";
+    auto web = addWebView({0, 0, 320, 400});
+    web->setHidden(true);
+    layer_->update();
+    // Long enough for a process the view had asked for to show up.
+    spinUntil([] { return engineProcesses() > 0; }, 2);
+    EXPECT_EQ(engineProcesses(), 0);
+    EXPECT_EQ(web->engine(), nullptr);
+
+    web->loadHtmlString("<title>Ad</title>", "http://127.0.0.1/ad");
+    EXPECT_TRUE(spinUntil([] { return engineProcesses() > 0; }));
+    EXPECT_TRUE(spinUntil([&] { return delegate_->finished == 1; }));
+}
+
 TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     auto box = std::make_shared<ui::View>(ui::Rect(10, 20, 300, 300));
     root_->addSubview(box);
     auto web = addWebView({5, 6, 200, 100}, box.get());
+    web->loadHtmlString("<p>page</p>");
+    layer_->update();
     ASSERT_TRUE(
         spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200; }));
     auto b = bounds();

@@ -221,6 +221,7 @@ TEST_F(WindowHost, ClosingTellsTheAppItWillTerminate) {
 TEST_F(WindowHost, WebPagesSitOverTheirViewsAndHideUnderAnAlert) {
     auto web = make<WebView>(Rect(10, 300, 200, 100));
     root->addSubview(web);
+    web->loadHtmlString("<p>page</p>"); // a view gets its page with its first load
     showAndWait();
     GtkWidget* page = gtk_widget_get_first_child(host->nativeLayer());
     ASSERT_NE(page, nullptr);

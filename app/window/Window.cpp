@@ -1,0 +1,23 @@
+#include "Window.hpp"
+
+#include "host/GtkWindowHost.hpp"
+#include "host/WebKitEngine.hpp"
+
+namespace window {
+
+void handOver(char**) {}
+
+std::unique_ptr<host::Host> open(ui::Size size, const std::string& title) {
+    if (!host::GtkWindowHost::initialize()) return nullptr;
+    return std::make_unique<host::GtkWindowHost>(size, title);
+}
+
+bool shows(const host::Host& host) {
+    return dynamic_cast<const host::GtkWindowHost*>(&host) != nullptr;
+}
+
+std::string webUserAgent() {
+    return host::WebKitEngine::userAgent();
+}
+
+} // namespace window

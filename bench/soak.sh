@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The window on the drawer screen against the demo broadcaster on its fastest schedule (a new
+# element every 3 s), for MINUTES minutes (default 60): prints the resident memory of the client,
+# and of the client with the processes it started (the web engine's), every minute, then the slope
+# of each by least squares over the minutes after the first (start-up is not growth), in MB/h.
+# Runs under a virtual X server when no display is set; installs xvfb from Debian when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/common.sh
+minutes=${1:-60}
+
+work=$(mktemp -d)
+bench_broadcaster "$work" --minutes-per-element 0.05
+export HOME="$work/home"
+mkdir -p "$HOME"
+
+run=()
+if [ -z "${DISPLAY:-}" ]; then
+    bench_install xvfb xauth dbus
+    run=(xvfb-run -a dbus-run-session --)
+fi
+"${run[@]}" build/app/skora-radio --host "$host" --audio-out null --app-dir "$work/app" >"$work/client.out" 2>&1 &
+client=$!
+EXTRA_CLEANUP=$client
+
+# The client itself is the process named skora-radio-window under the wrappers.
+pid=""
+for _ in $(seq 1 100); do
+    pid=$(pgrep -n -f "skora-radio-window --host $host" || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+[ -n "$pid" ] || { echo "soak: the window did not start" >&2; exit 1; }
+
+echo "minute  client_MiB  with_children_MiB"
+: >"$work/samples"
+for minute in $(seq 1 "$minutes"); do
+    sleep 60
+    kill -0 "$pid" 2>/dev/null || { echo "soak: the client ended early" >&2; exit 1; }
+    own=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    all=$(python3 bench/tree_rss.py "$pid")
+    echo "$minute $own $all" >>"$work/samples"
+    awk -v m="$minute" -v o="$own" -v a="$all" 'BEGIN {printf "%6d  %10.1f  %17.1f\n", m, o / 1024, a / 1024}'
+done
+
+# Least squares over the minutes after the first; KiB per minute to MB per hour.
+awk 'NR > 1 { n++; x += $1; xx += $1 * $1; o += $2; xo += $1 * $2; a += $3; xa += $1 * $3 }
+     END {
+       if (n < 2) { print "slope: too few minutes (give 3 or more)"; exit }
+       d = n * xx - x * x
+       printf "slope: client %+.1f MB/h, with children %+.1f MB/h (minutes 2-%d)\n",
+              (n * xo - x * o) / d * 60 * 1024 / 1e6, (n * xa - x * a) / d * 60 * 1024 / 1e6, NR
+     }' "$work/samples"
