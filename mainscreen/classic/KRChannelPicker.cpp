@@ -6,6 +6,7 @@
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/images/KRImageBound.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 
@@ -171,13 +172,15 @@ void KRChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& chan
     if (!channel || selectedChannel() == channel) return;
     selectedChannel_ = channel;
     if (hadSelection) {
-        if (channel->currentProgram) channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
+        if (channel->currentProgram)
+            channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
         if (auto screen = delegate()) screen->contentViewUpdateForChannelChange(channel);
     }
     auto& radio = QDRadioManager::sharedManager();
     radio.setStationUrl(channel->streamUrl, channel->channelName);
     if (!radio.paused() || endedOnDemand) radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
-    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName, channel->channelId);
+    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName,
+                                                                        channel->channelId);
     if (auto screen = delegate()) screen->applyBackgroundSkin();
 }
 
@@ -233,7 +236,8 @@ void KRChannelPicker::artworkArrived(const PendingMap& pending, const KRArtworkR
         // newer programme's own request brings its artwork and its track change.
         if (!channel || !program || channel->currentProgram != program) continue;
         if (const platform::Bytes* bytes = (*request)["image"].bytes())
-            if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) program->artistImage = image;
+            if (auto image = KRImageBound::screenSquare().decode(std::span<const std::uint8_t>(*bytes)))
+                program->artistImage = image;
         if (channel == selectedChannel()) tellTrackChange(channel);
     }
 }
@@ -259,7 +263,8 @@ void KRChannelPicker::showOnlineContentWithTitle(const std::string& title) {
 
 void KRChannelPicker::showOnlineProgramContent(bool paused) {
     auto selected = selectedChannel();
-    if (selected && selected->currentProgram) channelOverview_->updateWithProgramInfo(*selected->currentProgram, paused);
+    if (selected && selected->currentProgram)
+        channelOverview_->updateWithProgramInfo(*selected->currentProgram, paused);
     for (auto& item : channelItems_)
         item->setShowPodcastLabel(false, false);
 }

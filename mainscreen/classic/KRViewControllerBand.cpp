@@ -47,7 +47,8 @@ void KRViewController::bandScrollerTapped(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureState::Ended) return;
     auto context = currentContext();
     if (context && context->elementType == "Podcast") {
-        const std::string stream = context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
+        const std::string stream =
+            context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
         platform::logf("Playing podcast stream: %s", stream.c_str());
         auto& offline = KROfflinePlayer::sharedPlayer();
         if (offline.isPlayingStream(stream))
@@ -105,15 +106,16 @@ void KRViewController::requestMoreTimelineEntries() {
     // A failed request answers with no timeline, which stops the spinner; the next scroll to the
     // oldest end asks again.
     std::optional<platform::Moment> from = reference ? reference->startTime : std::nullopt;
-    provider_->requestPastElementsForChannel(channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->pastElementsInFlight_ = false;
-        if (timeline)
-            self->mergePastElementsForTimeline(timeline, channel);
-        else
-            self->outlets_.timelineContainer->animateLoading(false);
-    });
+    provider_->requestPastElementsForChannel(channel, from,
+                                             [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+                                                 auto self = weak.lock();
+                                                 if (!self) return;
+                                                 self->pastElementsInFlight_ = false;
+                                                 if (timeline)
+                                                     self->mergePastElementsForTimeline(timeline, channel);
+                                                 else
+                                                     self->outlets_.timelineContainer->animateLoading(false);
+                                             });
 }
 
 void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
@@ -125,7 +127,8 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
         platform::RunLoop::main().post([weak, channel] {
             auto self = weak.lock();
             if (!self || !channel->timeLine) return;
-            self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+            self->updateTimelineView(channel->timeLine,
+                                     channel->pastElements().value_or(KRTimelineItemList{}));
         });
     };
     for (const auto& item : timeline->items) {
@@ -137,26 +140,29 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
             continue;
         }
         const std::string url = item->image->fullSizeUrl;
-        KRImageQ::queueImageFromUrl(url, [item, url, channel, answered, refresh](const ui::ImagePtr& image) {
-            platform::dispatchBackground([item, url, channel, answered, refresh, image] {
-                if (image) {
-                    item->fullImage = image;
-                    item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
-                } else {
-                    item->fullImage = ui::Image::named("placeholderCover");
-                    item->thumbImage = ui::Image::named("placeholderThumbnail");
-                }
-                if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
-                    KRImageQ::sharedQ().opQ().add(refresh);
+        KRImageQ::queueImageFromUrl(
+            url, KRImageBound::screenSquare(),
+            [item, url, channel, answered, refresh](const ui::ImagePtr& image) {
+                platform::dispatchBackground([item, url, channel, answered, refresh, image] {
+                    if (image) {
+                        item->fullImage = image;
+                        item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
+                    } else {
+                        item->fullImage = ui::Image::named("placeholderCover");
+                        item->thumbImage = ui::Image::named("placeholderThumbnail");
+                    }
+                    if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
+                        KRImageQ::sharedQ().opQ().add(refresh);
+                });
             });
-        });
     }
     KRImageQ::sharedQ().opQ().add([weak, channel] {
         platform::RunLoop::main().post([weak, channel] {
             auto self = weak.lock();
             if (!self) return;
             if (channel->timeLine)
-                self->updateTimelineView(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+                self->updateTimelineView(channel->timeLine,
+                                         channel->pastElements().value_or(KRTimelineItemList{}));
             self->outlets_.timelineContainer->animateLoading(false);
         });
     });
