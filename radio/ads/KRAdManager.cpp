@@ -115,7 +115,7 @@ void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     adBanner_ = makeHeader();
     fullScreenController_ = controller;
     if (!dfpAdInterstitial_) {
-        googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size(AdWidth, AdHeight));
+        googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size{AdWidth, AdHeight});
         googleBannerView_->setAdUnitID(dfpAdUnit_);
         googleBannerView_->setDelegate(std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
     }
@@ -172,7 +172,7 @@ void KRAdManager::potentiallyShowAd() {
 
 void KRAdManager::requestGoogleAd() {
     ads::AdRequest request;
-    request.size = ui::Size(AdWidth, AdHeight);
+    request.size = ui::Size{AdWidth, AdHeight};
     if (auto delegate = delegate_.lock()) {
         if (auto station = delegate->currentStationName()) request.extras["keys"] = "Zoduzivu," + *station;
     }
@@ -219,7 +219,7 @@ void KRAdManager::showGoogleAd() {
         return;
     }
     auto delegate = delegate_.lock();
-    if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size(AdWidth, AdHeight));
+    if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size{AdWidth, AdHeight});
     // A screen that placed the banner nowhere would leave it "showing" for ever, its Close never
     // seen: keep the loaded ad and offer it again after the pause between ads.
     if (!googleBannerView_ || !googleBannerView_->superview()) {
