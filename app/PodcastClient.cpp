@@ -52,15 +52,21 @@ void PodcastClient::start() {
         stationId_);
 }
 
-void PodcastClient::stop() {
+bool PodcastClient::stop() {
     progressTimer_.cancel();
     if (KROfflinePlayer::exists()) {
         KROfflinePlayer::sharedPlayer().setFinishedBlock(nullptr);
         KROfflinePlayer::sharedPlayer().stop();
     }
+    if (downloadEpisode_ <= 0 || finished_) return true;
+    finished_ = true;
+    say("download did not finish: stopped before the transfer ended");
+    service_.reset(); // cancels the transfer, which removes its part file
+    return false;
 }
 
 void PodcastClient::finish(int status) {
+    finished_ = true;
     progressTimer_.cancel();
     if (auto done = done_) done(status);
 }

@@ -20,7 +20,9 @@ public:
     ~PodcastClient();
 
     void start();
-    void stop();
+    // Stops what still runs. False when a download was asked for and did not finish (said on a line):
+    // the run then failed, whatever stopped it.
+    bool stop();
 
 private:
     void indexArrived(const KRPodcastChannelList& programmes);
@@ -38,4 +40,5 @@ private:
     std::shared_ptr<KRPodcastService> service_;
     platform::TimerHandle progressTimer_;
     int lastQuarter_ = -1;
+    bool finished_ = false;
 };

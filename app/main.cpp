@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
 
     // The stream thread is joined here, before anything it reports to goes away.
     if (client) client->stop();
-    if (podcasts) podcasts->stop();
+    if (podcasts && !podcasts->stop()) status = 1;
     g_source_remove(intSource);
     g_source_remove(termSource);
     probe.reset();

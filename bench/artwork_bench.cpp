@@ -80,7 +80,7 @@ int load(const std::string& urlFile) {
     platform::ScopedManualRunLoop loop;
     size_t answered = 0, images = 0;
     for (const auto& url : urls) {
-        KRImageQ::queueImageFromUrl(url, [&](const ui::ImagePtr& image) {
+        KRImageQ::queueImageFromUrl(url, KRImageBound::screenSquare(), [&](const ui::ImagePtr& image) {
             ++answered;
             images += image != nullptr;
         });

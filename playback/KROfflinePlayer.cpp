@@ -5,6 +5,7 @@
 #include "platform/SharedInstance.hpp"
 #include "platform/Url.hpp"
 #include "playback/QDRadioManager.hpp"
+#include "podcasts/KRPodcastService.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -46,11 +47,6 @@ std::vector<std::string> timelineStreams(const platform::Dictionary& context) {
 }
 
 // Addresses in log lines lose their query: it may carry a listener's token.
-std::string loggable(const std::string& address) {
-    auto url = platform::Url::parse(address);
-    return url ? url->withoutQuery() : address;
-}
-
 } // namespace
 
 KROfflinePlayer& KROfflinePlayer::sharedPlayer() {
@@ -82,17 +78,17 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
     assert(platform::isMainThread());
     stop();
     if (!url || url->empty()) return;
-    if (!media::MediaPlayer::isAcceptedAddress(*url)) {
-        // An address from a page or a document: only web addresses and local files are played.
-        platform::logf("Refused content address: %s", loggable(*url).c_str());
-        lastError_ = "refused address";
-        return;
-    }
+    // Addresses come from pages and remote documents: they may name the web only. A local file plays
+    // only when it is one of our own downloads.
+    const auto localPath = platform::pathForFileUrl(*url);
+    if (localPath ? !KRPodcastService::isDownloadedFile(*localPath)
+                  : !media::MediaPlayer::isAcceptedAddress(*url))
+        return refuse(*url);
     // A list is the same only with the same id and the same streams: two lists that happen to share
     // an id (a programme whose id is one of the browser's list ids) are still told apart.
     const bool sameList = timelineStreams(contentInfo_) == timelineStreams(context);
     contentInfo_ = std::move(context);
-    platform::logf("Playing content: %s", loggable(*url).c_str());
+    platform::logf("Playing content: %s", platform::loggableAddress(*url).c_str());
 
     bool sameChannel = false;
     const auto& channelId = field(contentInfo_, "channelId");
@@ -134,9 +130,20 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
         platform::log("Content played to its end");
         itemFinished(false);
     };
-    player_ = std::make_unique<media::MediaPlayer>(*url, std::move(observer), playerOptions());
+    player_ = localPath ? std::make_unique<media::MediaPlayer>(media::MediaPlayer::File{*localPath},
+                                                               std::move(observer), playerOptions())
+                        : std::make_unique<media::MediaPlayer>(*url, std::move(observer), playerOptions());
     player_->play();
     currentStream_ = *url;
+}
+
+void KROfflinePlayer::refuse(const std::string& url) {
+    platform::logf("Refused content address: %s", platform::loggableAddress(url).c_str());
+    lastError_ = "refused address";
+    std::weak_ptr<bool> alive = alive_;
+    platform::RunLoop::main().post([this, alive, play = plays_] {
+        if (alive.lock() && play == plays_ && !player_) itemFinished(true);
+    });
 }
 
 void KROfflinePlayer::itemFinished(bool failed) {
@@ -185,6 +192,7 @@ bool KROfflinePlayer::isPlaying() const {
 }
 
 void KROfflinePlayer::stop() {
+    ++plays_;
     if (auto block = std::exchange(itemStoppedBlock_, nullptr)) block(true);
     player_.reset();
 }

@@ -42,8 +42,10 @@ public:
     KROfflinePlayer(const KROfflinePlayer&) = delete;
     KROfflinePlayer& operator=(const KROfflinePlayer&) = delete;
 
-    // Stops what plays, then plays url with context. Nothing plays without an address, and an
-    // address of another scheme than http, https or file is refused with a log line.
+    // Stops what plays, then plays url with context. Nothing plays without an address. Web addresses
+    // must be http or https; a local file (a path or a file: address) plays only when it is one of
+    // our finished downloads inside the documents folder. A refused address is logged and reported
+    // like any other failure (lastError "refused address"), later, on the main loop.
     void playContentAtUrl(const std::optional<std::string>& url, platform::Dictionary context);
     // updateContext: first marks the entry with that stream as the playing one in the context.
     void playContentInContextWithUrl(const std::string& url, bool updateContext);
@@ -92,6 +94,7 @@ public:
 private:
     void tellStatus(bool stopped);
     void itemFinished(bool failed);
+    void refuse(const std::string& url);
 
     std::weak_ptr<KRMainControllerDelegate> mainController_;
     std::unique_ptr<media::MediaPlayer> player_;
@@ -102,4 +105,7 @@ private:
     StatusBlock pauseStatusChanged_;
     std::function<void(bool)> finishedBlock_;
     std::string lastError_;
+    // Counts plays and stops, so that a refusal reported later is dropped once another play began.
+    unsigned plays_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,15 +1,33 @@
 #include "podcasts/KRPodcastDownload.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Settings.hpp"
 
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+std::int64_t KRPodcastDownload::sizeLimit() {
+    const std::string text = platform::Settings::shared().get(platform::setting::EpisodeDownloadLimit);
+    std::int64_t mebibytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mebibytes);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        platform::logf("Setting \"%s\" is no whole number; episode downloads keep the %lld MiB limit",
+                       std::string(platform::setting::EpisodeDownloadLimit).c_str(),
+                       static_cast<long long>(DefaultSizeLimit / Mebibyte));
+        return DefaultSizeLimit;
+    }
+    if (mebibytes <= 0) return -1;
+    return mebibytes > std::numeric_limits<std::int64_t>::max() / Mebibyte ? -1 : mebibytes * Mebibyte;
+}
 
 void KRPodcastDownload::beginDownload() {
     if (transfer_) return;
     std::error_code ignored; // a folder that cannot be made shows as a failed transfer
     std::filesystem::create_directories(std::filesystem::path(targetPath).parent_path(), ignored);
     transfer_ = std::make_unique<net::FileDownload>(remoteUrl, targetPath);
+    transfer_->setMaxBytes(sizeLimit());
     platform::logf("Downloading to %s", targetPath.c_str());
     // The download object outlives its transfer: the transfer is its member and calls nothing once gone.
     transfer_->setProgress([this](std::int64_t received, std::int64_t announced) {

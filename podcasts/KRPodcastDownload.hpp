@@ -11,6 +11,7 @@
 #include "net/FileDownload.hpp"
 #include "platform/Value.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ public:
     bool complete = false;
     ProgressBlock progressBlock;
     SuccessBlock successBlock;
+
+    // The largest file an episode download may write: the "episode download limit" setting in MiB
+    // (no limit for 0 or less; the default for a value that does not read).
+    static constexpr std::int64_t Mebibyte = 1024 * 1024;
+    static constexpr std::int64_t DefaultSizeLimit = 1024 * Mebibyte;
+    static std::int64_t sizeLimit();
 
     // Starts the transfer to targetPath (set by the service before). Once.
     void beginDownload();

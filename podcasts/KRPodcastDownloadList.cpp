@@ -10,10 +10,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <plist/plist.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -31,14 +34,35 @@ struct XmlFree {
     void operator()(char* xml) const { plist_to_xml_free(xml); }
 };
 
-std::string stringValue(plist_t dict, const char* key) {
+// A text of the entry; nullopt for one that holds a NUL byte (the library aborts on copying such a
+// text, and no text we write has one: the file is damaged).
+std::optional<std::string> stringValue(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-    char* raw = nullptr;
-    plist_get_string_val(node, &raw);
-    std::string value = raw ? raw : "";
-    std::free(raw);
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::string();
+    std::uint64_t length = 0;
+    const char* raw = plist_get_string_ptr(node, &length);
+    if (!raw) return std::string();
+    std::string value(raw, static_cast<std::size_t>(length));
+    if (value.find('\0') != std::string::npos) return std::nullopt;
     return value;
+}
+
+// The list's dates are whole seconds from 2001 in 32 bits (1933 to 2069), and the library writes them
+// through a 32-bit time (to 2038): a date outside both is left out rather than wrapped into another year.
+std::optional<std::pair<std::int32_t, std::int32_t>> plistDate(const platform::Moment& date) {
+    constexpr double kEarliest = -2147483648.0, kLatest = 2147483647.0; // Unix time in 32 bits
+    if (!std::isfinite(date.seconds) || date.seconds < kEarliest || date.seconds > kLatest)
+        return std::nullopt;
+    const double since = date.seconds - kPlistEpoch;
+    double whole = std::floor(since);
+    auto micro = std::lround((since - whole) * 1e6);
+    if (micro >= 1000000) {
+        whole += 1;
+        micro = 0;
+    }
+    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::pair{static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micro)};
 }
 
 void setString(plist_t dict, const char* key, const std::string& value) {
@@ -95,11 +119,18 @@ std::optional<KRPodcastDownloadList::Downloads> KRPodcastDownloadList::read() co
         plist_t dict = plist_array_get_item(raw, i);
         if (plist_get_node_type(dict) != PLIST_DICT) continue;
         auto download = std::make_shared<KRPodcastDownload>();
-        download->remoteUrl = stringValue(dict, "origin");
-        download->title = stringValue(dict, "title");
-        download->targetPath = podcasts::resolvedPath(stringValue(dict, "path"), documents_);
-        download->channelName = stringValue(dict, "channelName");
-        download->imageUrl = stringValue(dict, "imageUrl");
+        auto origin = stringValue(dict, "origin"), title = stringValue(dict, "title"),
+             path = stringValue(dict, "path"), channel = stringValue(dict, "channelName"),
+             image = stringValue(dict, "imageUrl");
+        if (!origin || !title || !path || !channel || !image) {
+            keepDamagedFile("a text holds a NUL byte");
+            return std::nullopt;
+        }
+        download->remoteUrl = std::move(*origin);
+        download->title = std::move(*title);
+        download->targetPath = podcasts::resolvedPath(*path, documents_);
+        download->channelName = std::move(*channel);
+        download->imageUrl = std::move(*image);
         plist_t date = plist_dict_get_item(dict, "date");
         if (date && plist_get_node_type(date) == PLIST_DATE) {
             std::int32_t sec = 0, usec = 0;
@@ -122,12 +153,11 @@ bool KRPodcastDownloadList::write(const Downloads& downloads) const {
         if (!download->targetPath.empty()) setString(dict, "path", download->targetPath);
         if (!download->remoteUrl.empty()) setString(dict, "origin", download->remoteUrl);
         if (download->date) {
-            double since = download->date->seconds - kPlistEpoch;
-            double whole = std::floor(since);
-            plist_dict_set_item(
-                dict, "date",
-                plist_new_date(static_cast<std::int32_t>(whole),
-                               static_cast<std::int32_t>(std::lround((since - whole) * 1e6))));
+            if (auto date = plistDate(*download->date))
+                plist_dict_set_item(dict, "date", plist_new_date(date->first, date->second));
+            else
+                platform::logf("Episode \"%s\" has a date outside 1933 to 2038; stored without it",
+                               download->title.c_str());
         }
         if (!download->imageUrl.empty()) setString(dict, "imageUrl", download->imageUrl);
         setString(dict, "channelName", download->channelName);

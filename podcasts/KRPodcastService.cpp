@@ -8,12 +8,15 @@
 #include "platform/Url.hpp"
 #include "podcasts/KRPodcastDownloadList.hpp"
 #include "podcasts/PodcastFileNames.hpp"
-#include "radio/images/UIImageCached.hpp"
+#include "radio/images/KRImageQ.hpp"
 #include "radio/store/RNPersistentDataCache.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -35,6 +38,8 @@ bool fileExists(const std::string& path) {
 } // namespace
 
 std::shared_ptr<KRPodcastService> KRPodcastService::create() {
+    static std::once_flag cleaned;
+    std::call_once(cleaned, removeStaleFiles);
     auto service = std::make_shared<KRPodcastService>();
     service->loadDownloadInfo();
     return service;
@@ -45,6 +50,8 @@ KRPodcastService::KRPodcastService() = default;
 KRPodcastService::~KRPodcastService() {
     for (auto& request : requests_)
         request.cancel();
+    for (const auto& load : thumbnailLoads_)
+        load->cancel();
 }
 
 std::string KRPodcastService::downloadListFile() {
@@ -108,29 +115,36 @@ void KRPodcastService::requestPodcastIndex(IndexBlock completion, std::int64_t s
 void KRPodcastService::deliverIndex(KRPodcastChannelList programmes, std::int64_t stationId,
                                     IndexBlock completion) {
     if (!completion) return;
-    // Thumbnails come through the image cache on a background thread; the index is delivered once each
-    // is loaded or known to be missing, so the main loop never waits on the network.
+    // Posted, so that an index from the cache arrives the way one from the network does.
     std::weak_ptr<KRPodcastService> weak = weak_from_this();
-    platform::dispatchBackground([weak, stationId, programmes = std::move(programmes), completion]() mutable {
-        std::vector<ui::ImagePtr> thumbs;
-        for (const auto& programme : programmes)
-            thumbs.push_back(programme->thumbUrl.empty()
-                                 ? nullptr
-                                 : UIImageCached::imageFromCachedUrl(programme->thumbUrl));
-        platform::post([weak, stationId, programmes = std::move(programmes), thumbs = std::move(thumbs),
-                        completion] {
-            auto self = weak.lock();
-            if (!self) return;
-            for (std::size_t i = 0; i < programmes.size(); ++i)
-                programmes[i]->thumb = thumbs[i];
-            if (stationId != self->stationId_) {
-                platform::logf("Podcast index of station %lld dropped: station %lld is shown now",
-                               static_cast<long long>(stationId), static_cast<long long>(self->stationId_));
-                return;
-            }
-            completion(programmes);
-        });
+    platform::post([weak, stationId, programmes = std::move(programmes), completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (stationId != self->stationId_) {
+            platform::logf("Podcast index of station %lld dropped: station %lld is shown now",
+                           static_cast<long long>(stationId), static_cast<long long>(self->stationId_));
+            return;
+        }
+        completion(programmes);
     });
+}
+
+void KRPodcastService::loadThumbnails(const KRPodcastChannelList& programmes, const KRImageBound& bound,
+                                      ThumbnailBlock arrived) {
+    for (const auto& load : thumbnailLoads_)
+        load->cancel();
+    thumbnailLoads_.clear();
+    for (const auto& programme : programmes) {
+        if (!programme || programme->thumbUrl.empty()) continue;
+        std::weak_ptr<KRPodcastChannel> weak = programme;
+        thumbnailLoads_.push_back(KRImageQ::queueImageFromUrl(programme->thumbUrl, bound,
+                                                              [weak, arrived](const ui::ImagePtr& image) {
+                                                                  auto shown = weak.lock();
+                                                                  if (!shown || !image) return;
+                                                                  shown->thumb = image;
+                                                                  if (arrived) arrived(shown);
+                                                              }));
+    }
 }
 
 void KRPodcastService::requestPodcastsForChannel(const std::shared_ptr<KRPodcastChannel>& programme,
@@ -162,14 +176,15 @@ void KRPodcastService::requestRecentPodcastsForStation(std::int64_t stationId, E
 
 std::string KRPodcastService::targetPathFor(const std::string& remoteUrl) const {
     // The same episode downloaded again shares its file; another episode with the same file name gets
-    // a name of its own instead of replacing the first one's file.
+    // a name of its own instead of replacing the first one's file. A file that no download of the list
+    // claims is one whose list entry was lost (the app stopped between the two): it is taken over
+    // rather than kept beside a second copy.
     if (downloads_)
         for (const auto& download : *downloads_)
             if (download->remoteUrl == remoteUrl && !download->targetPath.empty())
                 return download->targetPath;
     return podcasts::unusedPath(
         episodesFolder(), podcasts::episodeFileName(remoteUrl), [this](const std::string& path) {
-            if (fileExists(path)) return true;
             return downloads_ &&
                    std::any_of(downloads_->begin(), downloads_->end(),
                                [&](const auto& download) { return download->targetPath == path; });
@@ -196,6 +211,55 @@ KRPodcastService::downloadPodcast(const KRPodcastItem& episode,
     downloads_->push_back(download);
     download->beginDownload();
     return download;
+}
+
+namespace {
+
+// name is stem + "." + six characters of mkstemp's alphabet + suffix.
+bool isTemporaryOf(const std::string& name, std::string_view suffix, std::string_view stem = {}) {
+    constexpr std::size_t kRandom = 6;
+    if (name.size() < stem.size() + 1 + kRandom + suffix.size() + (stem.empty() ? 1 : 0)) return false;
+    if (!name.starts_with(stem) || !name.ends_with(suffix)) return false;
+    const std::size_t random = name.size() - suffix.size() - kRandom;
+    if (name[random - 1] != '.' || (!stem.empty() && random - 1 != stem.size())) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(random),
+                       name.begin() + static_cast<std::ptrdiff_t>(random + kRandom),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+void removeMatching(const std::string& folder, const std::function<bool(const std::string&)>& stale) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !stale(name)) continue;
+        if (std::filesystem::remove(entry.path(), error))
+            platform::logf("Removed %s, left by a download or list write that did not finish", name.c_str());
+    }
+}
+
+} // namespace
+
+void KRPodcastService::removeStaleFiles() {
+    removeMatching(episodesFolder(), [](const std::string& name) { return isTemporaryOf(name, ".part"); });
+    removeMatching(platform::Folders::documents(),
+                   [](const std::string& name) { return isTemporaryOf(name, "", ListFileName); });
+}
+
+bool KRPodcastService::isDownloadedFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file = fs::canonical(path, error);
+    if (error || !fs::is_regular_file(file, error)) return false;
+    const fs::path documents = fs::canonical(platform::Folders::documents(), error);
+    if (error) return false;
+    const auto [inside, unused] = std::mismatch(documents.begin(), documents.end(), file.begin(), file.end());
+    if (inside != documents.end()) return false;
+    auto listed = KRPodcastDownloadList(downloadListFile(), platform::Folders::documents()).read();
+    if (!listed) return false;
+    return std::any_of(listed->begin(), listed->end(), [&](const auto& download) {
+        std::error_code ignored;
+        return fs::canonical(download->targetPath, ignored) == file;
+    });
 }
 
 void KRPodcastService::storeDownloadInfo() {

@@ -5,8 +5,8 @@
 // station-independent list of episode downloads and its file.
 //
 // Answers that arrive for a station other than the one asked for last are dropped, so a browser that
-// changed station never shows the previous one's programmes. Programme thumbnails are loaded off the
-// main thread (with the image cache's time-outs) before the index is delivered.
+// changed station never shows the previous one's programmes. The index is delivered as soon as it is
+// read; programme thumbnails follow it through the image queue (loadThumbnails).
 //
 // Make with create(); main thread only; completions run on the main thread, never after the service
 // has gone.
@@ -15,7 +15,10 @@
 #include "podcasts/KRPodcastChannel.hpp"
 #include "podcasts/KRPodcastDownload.hpp"
 #include "podcasts/KRPodcastItem.hpp"
+#include "radio/images/KRImageBound.hpp"
+#include "radio/images/KRImageQItem.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,8 +52,19 @@ public:
                                    std::function<void()> completion);
     void requestRecentPodcastsForStation(std::int64_t stationId, EpisodesBlock completion);
 
+    // A station has a few dozen programmes. As with the on-air answer's programmes, an index that
+    // holds more than this is not one to show: the rest are left out (with a log line), so that
+    // neither its cells nor its thumbnails grow with what a server sends.
+    static constexpr std::size_t MaxProgrammes = 1000;
+
     // Parses an index answer and stores it as channels() (thumbnails not loaded).
     KRPodcastChannelList parsePodcastIndex(std::string_view bytes);
+    // Loads the programmes' thumbnails through the image queue (its bound on loads at once),
+    // decoded at bound; arrived runs on the main thread for each one that loaded, once its `thumb`
+    // is set. A later call, and the service's end, cancel the loads still waiting.
+    using ThumbnailBlock = std::function<void(const std::shared_ptr<KRPodcastChannel>& programme)>;
+    void loadThumbnails(const KRPodcastChannelList& programmes, const KRImageBound& bound,
+                        ThumbnailBlock arrived);
     KRPodcastItemList parsePodcastEpisodes(std::string_view bytes, const KRPodcastChannel& programme) const;
     // programme: nullptr for recent episodes (the programme id then comes from "PodcastId").
     static KRPodcastItemList parseEpisodeArray(const platform::Array& episodes,
@@ -71,6 +85,13 @@ public:
 
     static std::string downloadListFile();
     static std::string episodesFolder();
+    // Removes what a process killed mid-way left behind: part files of episode downloads
+    // ("<episode>.XXXXXX.part") and temporaries of the downloads list ("poddownloads.plist.XXXXXX").
+    // create() calls it once per process, before any download of the process starts.
+    static void removeStaleFiles();
+    // Whether a local file may be played: a regular file inside the documents folder that the
+    // downloads list names (links resolved on both sides). Nothing else on disk is ever opened.
+    static bool isDownloadedFile(const std::string& path);
 
 private:
     using Answer = std::function<void(const std::string& body)>;
@@ -82,4 +103,5 @@ private:
     std::optional<Downloads> downloads_;
     std::int64_t stationId_ = -1; // the station asked for last
     std::vector<net::RequestHandle> requests_;
+    std::vector<std::shared_ptr<KRImageQItem>> thumbnailLoads_;
 };

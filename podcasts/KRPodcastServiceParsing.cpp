@@ -1,12 +1,15 @@
 // The service's JSON answers: the programme index and episode lists.
 
 #include "platform/Dates.hpp"
+#include "platform/Log.hpp"
 #include "podcasts/KRPodcastService.hpp"
+
+#include <cmath>
 
 namespace {
 
-constexpr std::int64_t kImageWidth = 640;
-constexpr std::int64_t kThumbWidth = 130;
+constexpr double kImageWidth = 640;
+constexpr double kThumbWidth = 130;
 
 std::optional<platform::Value> parseJson(std::string_view bytes) {
     return platform::Value::fromJson(bytes);
@@ -18,7 +21,11 @@ KRPodcastChannelList KRPodcastService::parsePodcastIndex(std::string_view bytes)
     KRPodcastChannelList programmes;
     auto document = parseJson(bytes);
     if (document && document->isArray()) {
+        if (document->array().size() > MaxProgrammes)
+            platform::logf("Podcast index holds %zu entries; the first %zu are read",
+                           document->array().size(), MaxProgrammes);
         for (const auto& element : document->array()) {
+            if (programmes.size() == MaxProgrammes) break;
             if (!element.isDictionary()) continue;
             auto programme = std::make_shared<KRPodcastChannel>();
             programme->channelId = element["Id"].integerOr();
@@ -27,10 +34,10 @@ KRPodcastChannelList KRPodcastService::parsePodcastIndex(std::string_view bytes)
                 if (!image.isDictionary()) continue;
                 auto width = image["Width"].asDouble();
                 if (!width) continue;
-                if (static_cast<std::int64_t>(*width) == kImageWidth)
-                    programme->imageUrl = image["Url"].stringOr();
-                if (static_cast<std::int64_t>(*width) == kThumbWidth)
-                    programme->thumbUrl = image["Url"].stringOr();
+                // Compared as written, whole part only: any number may come, 1e300 too.
+                const double whole = std::trunc(*width);
+                if (whole == kImageWidth) programme->imageUrl = image["Url"].stringOr();
+                if (whole == kThumbWidth) programme->thumbUrl = image["Url"].stringOr();
             }
             programmes.push_back(std::move(programme));
         }

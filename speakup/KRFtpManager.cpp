@@ -39,9 +39,8 @@ std::string field(const platform::Dictionary& metadata, std::string_view key) {
 
 // Percent-escaped as one path segment ('/' included), ':' too (a stream name on some servers'
 // file systems), then without commas, which separate the fields.
-std::string escapedField(const platform::Dictionary& metadata, std::string_view key) {
-    const std::string value = field(metadata, key);
-    if (value == "(null)") return value;
+// One field of the remote name: a single path segment, without the commas that part the fields.
+std::string escapedText(std::string_view value) {
     std::string out;
     for (char c : platform::escapePathSegment(value)) {
         if (c == ',') continue;
@@ -53,9 +52,14 @@ std::string escapedField(const platform::Dictionary& metadata, std::string_view 
     return out;
 }
 
+std::string escapedField(const platform::Dictionary& metadata, std::string_view key) {
+    const std::string value = field(metadata, key);
+    return value == "(null)" ? value : escapedText(value);
+}
+
 std::string extensionOf(std::string_view fileName) {
     const auto dot = fileName.rfind('.');
-    return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot + 1));
+    return dot == std::string_view::npos ? std::string() : escapedText(fileName.substr(dot + 1));
 }
 
 // The caller's file name reduced to one local name: it must not choose another folder.

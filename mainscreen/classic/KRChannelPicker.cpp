@@ -6,6 +6,7 @@
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/images/KRImageBound.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 
@@ -243,7 +244,7 @@ void KRChannelPicker::artworkArrived(const PendingMap& pending, const KRArtworkR
         // newer programme's own request brings its artwork and its track change.
         if (!channel || !program || channel->currentProgram != program) continue;
         if (const platform::Bytes* bytes = (*request)["image"].bytes())
-            if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes)))
+            if (auto image = KRImageBound::screenSquare().decode(std::span<const std::uint8_t>(*bytes)))
                 program->artistImage = image;
         if (channel == selectedChannel()) tellTrackChange(channel);
     }

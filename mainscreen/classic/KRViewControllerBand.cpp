@@ -141,19 +141,21 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
             continue;
         }
         const std::string url = item->image->fullSizeUrl;
-        KRImageQ::queueImageFromUrl(url, [item, url, channel, answered, refresh](const ui::ImagePtr& image) {
-            platform::dispatchBackground([item, url, channel, answered, refresh, image] {
-                if (image) {
-                    item->fullImage = image;
-                    item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
-                } else {
-                    item->fullImage = ui::Image::named("placeholderCover");
-                    item->thumbImage = ui::Image::named("placeholderThumbnail");
-                }
-                if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
-                    KRImageQ::sharedQ().opQ().add(refresh);
+        KRImageQ::queueImageFromUrl(
+            url, KRImageBound::screenSquare(),
+            [item, url, channel, answered, refresh](const ui::ImagePtr& image) {
+                platform::dispatchBackground([item, url, channel, answered, refresh, image] {
+                    if (image) {
+                        item->fullImage = image;
+                        item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
+                    } else {
+                        item->fullImage = ui::Image::named("placeholderCover");
+                        item->thumbImage = ui::Image::named("placeholderThumbnail");
+                    }
+                    if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
+                        KRImageQ::sharedQ().opQ().add(refresh);
+                });
             });
-        });
     }
     KRImageQ::sharedQ().opQ().add([weak, channel] {
         platform::RunLoop::main().post([weak, channel] {

@@ -51,13 +51,15 @@ void KRViewController::requestTimelineHistoryForChannel(const std::shared_ptr<KR
     requestTimelineHistoryForChannelInBackground(channel);
 }
 
-void KRViewController::requestTimelineHistoryForChannelInBackground(const std::shared_ptr<KRChannelInfo>& channel) {
+void KRViewController::requestTimelineHistoryForChannelInBackground(
+    const std::shared_ptr<KRChannelInfo>& channel) {
     if (processingTimeline_) platform::log("Err: Re-processing timeline");
     processingTimeline_ = true;
     auto weak = weakSelf();
-    providerFor(channel).requestTimelineForChannel(channel, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-        if (auto self = weak.lock(); self && timeline) self->timelineArrived(timeline, channel);
-    });
+    providerFor(channel).requestTimelineForChannel(
+        channel, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+            if (auto self = weak.lock(); self && timeline) self->timelineArrived(timeline, channel);
+        });
     processingTimeline_ = false;
 }
 
@@ -92,32 +94,36 @@ void KRViewController::timelineArrived(const std::shared_ptr<KRTimeline>& timeli
         auto item = timeline->items[size_t(i)];
         if (item->image && !item->image->fullSizeUrl.empty()) {
             const std::string url = item->image->fullSizeUrl;
-            imageLoads_.push_back(KRImageQ::queueImageFromUrl(url, [weak, item, url, channel, i, outstanding, timeline](const ui::ImagePtr& image) {
-                if (image) {
-                    item->fullImage = image;
-                    item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
-                } else {
-                    setPlaceholders(*item);
-                }
-                // The two oldest entries of the answer are kept as past entries of the channel.
-                if (i <= 1) {
-                    auto copy = item->duplicate();
-                    copy->fullImage = item->fullImage;
-                    copy->thumbImage = item->thumbImage;
-                    channel->addPastElement(copy);
-                }
-                auto self = weak.lock();
-                if (self) {
-                    auto& loads = self->imageLoads_;
-                    auto done = std::find_if(loads.begin(), loads.end(), [&](const auto& load) { return load->url() == url; });
-                    if (done != loads.end()) loads.erase(done);
-                }
-                if (--*outstanding == 0 && self) self->queueRefresh(timeline, channel);
-            }));
+            imageLoads_.push_back(KRImageQ::queueImageFromUrl(
+                url, KRImageBound::screenSquare(),
+                [weak, item, url, channel, i, outstanding, timeline](const ui::ImagePtr& image) {
+                    if (image) {
+                        item->fullImage = image;
+                        item->thumbImage = UIImageCached::thumbImageFromCachedUrl(url, image, ThumbnailSize);
+                    } else {
+                        setPlaceholders(*item);
+                    }
+                    // The two oldest entries of the answer are kept as past entries of the channel.
+                    if (i <= 1) {
+                        auto copy = item->duplicate();
+                        copy->fullImage = item->fullImage;
+                        copy->thumbImage = item->thumbImage;
+                        channel->addPastElement(copy);
+                    }
+                    auto self = weak.lock();
+                    if (self) {
+                        auto& loads = self->imageLoads_;
+                        auto done = std::find_if(loads.begin(), loads.end(),
+                                                 [&](const auto& load) { return load->url() == url; });
+                        if (done != loads.end()) loads.erase(done);
+                    }
+                    if (--*outstanding == 0 && self) self->queueRefresh(timeline, channel);
+                }));
         } else {
             setPlaceholders(*item);
         }
-        if (firstCycle && (i == count - 1 || i == count - EarlyRefreshFromEnd)) queueRefresh(timeline, channel);
+        if (firstCycle && (i == count - 1 || i == count - EarlyRefreshFromEnd))
+            queueRefresh(timeline, channel);
     }
     queueRefresh(timeline, channel);
     const int generation = bandGeneration_;
@@ -133,7 +139,8 @@ void KRViewController::timelineArrived(const std::shared_ptr<KRTimeline>& timeli
     });
 }
 
-void KRViewController::updateTimelineView(const std::shared_ptr<KRTimeline>& timeline, const KRTimelineItemList& past) {
+void KRViewController::updateTimelineView(const std::shared_ptr<KRTimeline>& timeline,
+                                          const KRTimelineItemList& past) {
     if (!timeline) return;
     const KRTimelineItemList merged = timeline->itemsMergedWithPastElements(past);
     outlets_.timelineContainer->updateTimeline(merged);
@@ -141,17 +148,17 @@ void KRViewController::updateTimelineView(const std::shared_ptr<KRTimeline>& tim
     revealUI();
 }
 
-std::shared_ptr<KRContentImageView> KRViewController::viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& item,
-                                                                          const ui::Rect& frame,
-                                                                          const std::shared_ptr<KRChannelInfo>& channel) {
+std::shared_ptr<KRContentImageView>
+KRViewController::viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& item, const ui::Rect& frame,
+                                      const std::shared_ptr<KRChannelInfo>& channel) {
     auto page = ui::make<KRContentImageView>(frame);
     auto context = std::make_shared<KRInfoPanelContext>();
     context->configureFromTimelineItem(*item);
     page->setContext(context);
     page->configureWithTimelineItem(*item, channel.get());
     // The picture the image queue already loaded shows at once.
-    if (item->fullImage && page->imageView() && !page->imageView()->image() && item->elementType != "Weather" &&
-        item->elementType != "Traffic")
+    if (item->fullImage && page->imageView() && !page->imageView()->image() &&
+        item->elementType != "Weather" && item->elementType != "Traffic")
         page->imageView()->setImage(item->fullImage);
     return page;
 }
@@ -170,7 +177,8 @@ void KRViewController::updateBandScrollerWithTimeline(const KRTimelineItemList& 
     pageShadows_.clear();
     const double height = band.frame().height();
     for (size_t i = 0; i < items.size(); ++i) {
-        auto page = viewForTimelineItem(items[i], {i * classic::bandPitch(), 0, bandImageScrollerWidth_, height}, channel);
+        auto page = viewForTimelineItem(
+            items[i], {i * classic::bandPitch(), 0, bandImageScrollerWidth_, height}, channel);
         page->key = items[i]->key();
         page->used = true;
         contentViews_.push_back(page);
@@ -200,8 +208,9 @@ void KRViewController::setLockScreenArtwork() {
                                            : UIViewRender::imageByRenderingView(*page);
     if (!image) return;
     auto& nowPlaying = KRNowPlayingManager::sharedManager();
-    nowPlaying.setValue(platform::Value(std::shared_ptr<const platform::Object>(std::make_shared<ArtworkObject>(image))),
-                        media::nowplaying::Artwork);
+    nowPlaying.setValue(
+        platform::Value(std::shared_ptr<const platform::Object>(std::make_shared<ArtworkObject>(image))),
+        media::nowplaying::Artwork);
     nowPlaying.apply();
 }
 

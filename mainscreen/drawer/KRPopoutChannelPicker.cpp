@@ -5,6 +5,7 @@
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
+#include "radio/images/KRImageBound.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "radio/ui/UIImageGradient.hpp"
 #include "ui/ImageView.hpp"
@@ -120,8 +121,10 @@ void KRPopoutChannelPicker::updateChannelMetadata(const KRChannelList& changed) 
             const auto& channel = (*channels)[size_t(*index)];
             if (const platform::Bytes* bytes = (*request)["image"].bytes();
                 bytes && channel->currentProgram) {
-                if (auto image =
-                        ui::Image::decode(std::span<const std::uint8_t>(*bytes), ui::Screen::main().scale()))
+                // Artwork shows at most as large as the screen is wide.
+                if (auto image = ui::Image::decodeToCover(std::span<const std::uint8_t>(*bytes),
+                                                          ui::Screen::main().scale(),
+                                                          KRImageBound::screenSquare().pixels()))
                     channel->currentProgram->artistImage = image;
             }
             if (channel == self->selectedChannel_.lock()) self->reportTrackChange(channel);

@@ -36,6 +36,11 @@ void KRPodcastViewCell::configureWithPodcast(const KRPodcastChannel& podcast) {
     setNeedsLayout();
 }
 
+ui::Size KRPodcastViewCell::thumbnailSize() {
+    const double side = ui::isTablet() ? kTabletImageSide : kImageSide;
+    return {side, side};
+}
+
 void KRPodcastViewCell::prepareForReuse() {
     channelImage_->setImage(nullptr);
     channelLabel_->setText("");
@@ -44,7 +49,7 @@ void KRPodcastViewCell::prepareForReuse() {
 void KRPodcastViewCell::layoutSubviews() {
     CollectionViewCell::layoutSubviews();
     const bool tablet = ui::isTablet();
-    const double s = tablet ? kTabletImageSide : kImageSide;
+    const double s = thumbnailSize().width;
     const double m = tablet ? kTabletMargin : kMargin;
     const double w = contentView().bounds().width(), h = contentView().bounds().height();
     channelImage_->setFrame({(w - s) / 2, 0, s, s});

@@ -14,6 +14,8 @@ public:
     std::string className() const override { return "KRPodcastViewCell"; }
 
     void configureWithPodcast(const KRPodcastChannel& podcast);
+    // The thumbnail's side on this screen, in points.
+    static ui::Size thumbnailSize();
     void prepareForReuse() override;
     void layoutSubviews() override;
 

@@ -176,6 +176,20 @@ void KRPodcastViewController::requestIndex() {
 void KRPodcastViewController::indexArrived(const KRPodcastChannelList& programmes) {
     podcasts_ = programmes;
     if (auto grid = collectionView_.lock()) grid->reloadData();
+    // The grid shows at once; each thumbnail takes its cell's place when it comes.
+    auto weak = weakSelf();
+    podcastService_->loadThumbnails(
+        podcasts_, KRImageBound::filling(KRPodcastViewCell::thumbnailSize()),
+        [weak](const std::shared_ptr<KRPodcastChannel>& programme) {
+            auto self = weak.lock();
+            auto grid = self ? self->collectionView_.lock() : nullptr;
+            if (!grid) return;
+            const auto found = std::find(self->podcasts_.begin(), self->podcasts_.end(), programme);
+            if (found == self->podcasts_.end()) return;
+            const int item = static_cast<int>(found - self->podcasts_.begin());
+            if (auto cell = std::dynamic_pointer_cast<KRPodcastViewCell>(grid->cellForItem({0, item})))
+                cell->configureWithPodcast(*programme);
+        });
     platform::log("Podcast colection loaded");
     // The index belongs to the grid page: a listener who has moved on keeps the list in view.
     if (page_ != Page::Programmes) return;

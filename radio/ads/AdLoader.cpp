@@ -48,45 +48,57 @@ void AdLoader::load(const AdRequest& request, Completion completion) {
                                     {"size", platform::Value(sizeText(request.size))}};
     for (const auto& [key, value] : request.extras)
         if (key != "unit" && key != "size") parameters.emplace(key, platform::Value(value));
+    // The picture is decoded no larger than the view shows it, in pixels of a 2x screen.
+    const ui::PixelSize bound{static_cast<int>(request.size.width * AdImageScale),
+                              static_cast<int>(request.size.height * AdImageScale)};
     std::weak_ptr<AdLoader> weak = weak_from_this();
     const unsigned generation = generation_;
     request_ = client_->get({.url = "ads/request", .parameters = std::move(parameters)},
-                            [weak, generation, done](const net::HttpResponse& response) {
+                            [weak, generation, done, bound](const net::HttpResponse& response) {
                                 auto self = weak.lock();
                                 if (!self || self->generation_ != generation) return;
                                 if (!response.ok()) return (*done)(std::nullopt, response.error);
-                                auto answer = platform::Value::fromJson(response.body);
-                                if (response.body.empty() || (answer && !(*answer)["image"].isString()))
-                                    return (*done)(std::nullopt, "no fill");
-                                if (!answer || !answer->isDictionary())
-                                    return (*done)(std::nullopt, "malformed ad answer");
-                                Ad ad;
-                                ad.clickUrl = (*answer)["click"].stringOr();
-                                ad.impressionUrl = (*answer)["impression"].stringOr();
-                                const std::string image = (*answer)["image"].stringOr();
-                                if (!isWebAddress(image)) return (*done)(std::nullopt, "ad image address refused");
-                                self->loadImage(image, std::move(ad), done);
+                                auto answer = readAnswer(response.body);
+                                if (auto* why = std::get_if<std::string>(&answer))
+                                    return (*done)(std::nullopt, *why);
+                                auto& [ad, image] = std::get<Answer>(answer);
+                                self->loadImage(image, std::move(ad), bound, done);
                             });
 }
 
-void AdLoader::loadImage(const std::string& imageUrl, Ad ad, std::shared_ptr<Completion> done) {
+std::variant<AdLoader::Answer, std::string> AdLoader::readAnswer(std::string_view body) {
+    auto answer = platform::Value::fromJson(body);
+    if (body.empty() || (answer && !(*answer)["image"].isString())) return std::string("no fill");
+    if (!answer || !answer->isDictionary()) return std::string("malformed ad answer");
+    Answer read;
+    read.ad.clickUrl = (*answer)["click"].stringOr();
+    read.ad.impressionUrl = (*answer)["impression"].stringOr();
+    read.imageUrl = (*answer)["image"].stringOr();
+    if (!isWebAddress(read.imageUrl)) return std::string("ad image address refused");
+    return read;
+}
+
+void AdLoader::loadImage(const std::string& imageUrl, Ad ad, ui::PixelSize bound,
+                         std::shared_ptr<Completion> done) {
     std::weak_ptr<AdLoader> weak = weak_from_this();
     const unsigned generation = generation_;
-    request_ = client_->get({.url = imageUrl}, [weak, generation, done, ad](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self || self->generation_ != generation) return;
-        if (!response.hasData()) return (*done)(std::nullopt, response.ok() ? "empty ad image" : response.error);
-        // Decoding stays off the main loop; the result comes back to it.
-        platform::dispatchBackground([weak, generation, done, ad, body = response.body]() mutable {
-            ad.image = ui::Image::decode(std::string_view(body), 2.0);
-            platform::RunLoop::main().post([weak, generation, done, ad = std::move(ad)] {
-                auto owner = weak.lock();
-                if (!owner || owner->generation_ != generation) return;
-                if (!ad.image) return (*done)(std::nullopt, "ad image does not decode");
-                (*done)(ad, {});
+    request_ = client_->get(
+        {.url = imageUrl}, [weak, generation, done, ad, bound](const net::HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation) return;
+            if (!response.hasData())
+                return (*done)(std::nullopt, response.ok() ? "empty ad image" : response.error);
+            // Decoding stays off the main loop; the result comes back to it.
+            platform::dispatchBackground([weak, generation, done, ad, bound, body = response.body]() mutable {
+                ad.image = ui::Image::decode(std::string_view(body), AdImageScale, bound);
+                platform::RunLoop::main().post([weak, generation, done, ad = std::move(ad)] {
+                    auto owner = weak.lock();
+                    if (!owner || owner->generation_ != generation) return;
+                    if (!ad.image) return (*done)(std::nullopt, "ad image does not decode");
+                    (*done)(ad, {});
+                });
             });
         });
-    });
 }
 
 void AdLoader::ping(const std::string& address) {

@@ -118,7 +118,7 @@ void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     adBanner_ = makeHeader();
     fullScreenController_ = controller;
     if (!dfpAdInterstitial_) {
-        googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size(AdWidth, AdHeight));
+        googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size{AdWidth, AdHeight});
         googleBannerView_->setAdUnitID(dfpAdUnit_);
         googleBannerView_->setDelegate(
             std::static_pointer_cast<ads::AdBannerViewDelegate>(shared_from_this()));
@@ -208,7 +208,7 @@ void KRAdManager::potentiallyShowAd() {
 
 void KRAdManager::requestGoogleAd() {
     ads::AdRequest request;
-    request.size = ui::Size(AdWidth, AdHeight);
+    request.size = ui::Size{AdWidth, AdHeight};
     if (auto delegate = delegate_.lock()) {
         if (auto station = delegate->currentStationName()) request.extras["keys"] = "Zoduzivu," + *station;
     }
@@ -256,7 +256,7 @@ void KRAdManager::showGoogleAd() {
         return;
     }
     auto delegate = delegate_.lock();
-    if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size(AdWidth, AdHeight));
+    if (delegate && googleBannerView_) delegate->showAdView(googleBannerView_, ui::Size{AdWidth, AdHeight});
     // A screen that shows no banner (the drawer screen) leaves it showing: its Close is never seen,
     // so no further ad comes in this run. Only a banner on screen counts an impression.
     if (googleBannerView_ && googleBannerView_->superview()) googleBannerView_->recordImpressionIfShown();

@@ -8,15 +8,6 @@
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/images/KRDiskCache.hpp"
 
-namespace {
-
-std::string displayAddress(std::string_view url) {
-    auto parsed = platform::Url::parse(url);
-    return parsed ? parsed->withoutQuery() : std::string("(not an address)");
-}
-
-} // namespace
-
 CatalogueImageLoader::CatalogueImageLoader(Delivered delivered)
     : delivered_(std::move(delivered)) {}
 
@@ -128,7 +119,8 @@ void CatalogueImageLoader::finished(const Job& job, gfx::ImagePtr image, const s
     const bool logo = job.kind == Kind::Logo;
     if (!image) {
         platform::logf("%s for %s not loaded from %s: %s", logo ? "Logo" : "Wallpaper",
-                       job.channel->channelName.c_str(), displayAddress(job.url).c_str(), failure.c_str());
+                       job.channel->channelName.c_str(), platform::loggableAddress(job.url).c_str(),
+                       failure.c_str());
     } else if (logo) {
         job.channel->cachedImage->image = std::move(image);
     } else {

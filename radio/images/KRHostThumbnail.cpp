@@ -6,6 +6,7 @@
 #include "radio/store/RNPersistentDataCache.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <span>
 
 namespace {
@@ -37,16 +38,23 @@ void KRHostThumbnail::install() {
 
 ui::ImagePtr KRHostThumbnail::thumbnail(std::string_view url, float width, float height) {
     if (url.empty()) return nullptr;
+    // The size comes from the document: a picture is never made larger than a picture can be.
+    constexpr float kLargest = ui::Image::MaxPixelDimension;
+    if (!(width >= 1 && width <= kLargest && height >= 1 && height <= kLargest)) return nullptr;
+    const ui::PixelSize pixels{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
     const std::string key = cacheKey(url, width, height);
     auto cache = RNPersistentDataCache::sharedCache();
     if (auto stored = cache->dataForKey(key)) {
-        if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*stored))) return image;
+        if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*stored), 1.0, pixels)) return image;
     }
     net::HttpRequest request;
     request.url = std::string(url);
     const net::HttpResponse response = net::HttpClient::shared().fetch(request);
     if (!response.hasData()) return nullptr;
-    auto full = ui::Image::decode(response.body);
+    auto full = ui::Image::decodeToCover(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(response.body.data()),
+                                      response.body.size()),
+        1.0, pixels);
     if (!full) return nullptr;
     auto scaled = full->resized(ui::Size{width, height}, ui::ResizeMode::Stretch, 1.0);
     if (!scaled) return nullptr;

@@ -158,7 +158,8 @@ void KRImageCache::download(const std::shared_ptr<Run>& run, const std::string& 
                     // with status 200 would otherwise be shown as artwork. Decoded off the main thread.
                     platform::dispatchBackground(
                         [run, url, completion, slot, body = response.body]() mutable {
-                            const bool whole = ui::Image::decode(body) != nullptr;
+                            // Read to its end into a small picture: the pickers decode it at their size.
+                            const bool whole = ui::Image::decode(body, 1.0, ProofSize) != nullptr;
                             // Stored answers are used whatever their age: one that is no image must go, or
                             // the artwork would never be asked for again.
                             if (!whole) net::ResponseCache::shared()->remove(url);

@@ -27,6 +27,8 @@ public:
     static constexpr double ChainDelay = 0.2; // seconds between one link's completion and the next link
     // The same artwork hosts as the image queue's, under the same bound.
     static constexpr size_t MaxConcurrentLoads = KRImageQ::MaxConcurrentLoads;
+    // The size artwork is decoded at to prove it whole (the bytes are handed on, not the picture).
+    static constexpr ui::PixelSize ProofSize{64, 64};
 
     // nullopt for a link without requests.
     using LinkCompletion = std::function<void(const std::optional<KRArtworkRequests>&)>;

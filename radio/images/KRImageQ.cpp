@@ -10,11 +10,6 @@ namespace {
 
 using Shared = platform::SharedInstance<KRImageQ>;
 
-std::string displayAddress(std::string_view url) {
-    auto parsed = platform::Url::parse(url);
-    return parsed ? parsed->withoutQuery() : std::string("(not an address)");
-}
-
 } // namespace
 
 KRImageQ::KRImageQ()
@@ -29,16 +24,16 @@ void KRImageQ::resetSharedQ() {
     Shared::reset();
 }
 
-std::shared_ptr<KRImageQItem> KRImageQ::queueImageFromUrl(std::string_view url,
+std::shared_ptr<KRImageQItem> KRImageQ::queueImageFromUrl(std::string_view url, const KRImageBound& bound,
                                                           KRImageQItem::ImageReadyBlock block) {
-    return sharedQ().addItemToQ(url, std::move(block));
+    return sharedQ().addItemToQ(url, bound, std::move(block));
 }
 
-std::shared_ptr<KRImageQItem> KRImageQ::addItemToQ(std::string_view url,
+std::shared_ptr<KRImageQItem> KRImageQ::addItemToQ(std::string_view url, const KRImageBound& bound,
                                                    KRImageQItem::ImageReadyBlock block) {
-    platform::logf("Q:: Loading image: %s  QSize = %zu  Suspeneded = %d", displayAddress(url).c_str(),
-                   opQ_->operationCount(), opQ_->suspended() ? 1 : 0);
-    auto item = std::make_shared<KRImageQItem>(std::string(url), std::move(block));
+    platform::logf("Q:: Loading image: %s  QSize = %zu  Suspeneded = %d",
+                   platform::loggableAddress(url).c_str(), opQ_->operationCount(), opQ_->suspended() ? 1 : 0);
+    auto item = std::make_shared<KRImageQItem>(std::string(url), bound, std::move(block));
     opQ_->add([item, slots = slots_] {
         platform::log("---> Running opQ main");
         if (item->isCancelled()) return;
@@ -53,8 +48,8 @@ std::shared_ptr<KRImageQItem> KRImageQ::addItemToQ(std::string_view url,
 
 void KRImageQ::load(const std::shared_ptr<KRImageQItem>& item, KRLoadSlots::SlotPtr slot) {
     if (item->isCancelled()) return;
-    platform::logf("--OpQ: Loading %s", displayAddress(item->url()).c_str());
-    if (auto image = UIImageCached::imageFromCacheFile(item->url()))
+    platform::logf("--OpQ: Loading %s", platform::loggableAddress(item->url()).c_str());
+    if (auto image = UIImageCached::imageFromCacheFile(item->url(), item->bound()))
         return finish(item, std::move(slot), image);
     net::HttpRequest request;
     request.url = item->url();
@@ -67,7 +62,7 @@ void KRImageQ::load(const std::shared_ptr<KRImageQItem>& item, KRLoadSlots::Slot
             slot.reset();
             platform::dispatchBackground([item, response] {
                 if (item->isCancelled()) return;
-                finish(item, nullptr, UIImageCached::imageFromDownload(item->url(), response));
+                finish(item, nullptr, UIImageCached::imageFromDownload(item->url(), response, item->bound()));
             });
         }));
 }
@@ -79,7 +74,8 @@ void KRImageQ::finish(const std::shared_ptr<KRImageQItem>& item, KRLoadSlots::Sl
     platform::post([item, image] {
         auto block = item->imageReadyBlock();
         if (item->isCancelled() || !block) return;
-        platform::logf("---> Entering ->> imagereadyblock for %s", displayAddress(item->url()).c_str());
+        platform::logf("---> Entering ->> imagereadyblock for %s",
+                       platform::loggableAddress(item->url()).c_str());
         block(image);
         platform::log("---< Returned from imagereadyblock");
     });

@@ -28,9 +28,11 @@ public:
     static KRImageQ& sharedQ();
     static void resetSharedQ();
 
-    static std::shared_ptr<KRImageQItem> queueImageFromUrl(std::string_view url,
+    // bound: the view that shows the picture (it is decoded no larger than that needs).
+    static std::shared_ptr<KRImageQItem> queueImageFromUrl(std::string_view url, const KRImageBound& bound,
                                                            KRImageQItem::ImageReadyBlock block);
-    std::shared_ptr<KRImageQItem> addItemToQ(std::string_view url, KRImageQItem::ImageReadyBlock block);
+    std::shared_ptr<KRImageQItem> addItemToQ(std::string_view url, const KRImageBound& bound,
+                                             KRImageQItem::ImageReadyBlock block);
 
     platform::OperationQueue& opQ() { return *opQ_; }
     // Loads holding a slot now / at most at once so far.

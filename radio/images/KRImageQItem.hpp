@@ -4,6 +4,7 @@
 // and the ready block is not called once cancel() has returned on the main thread.
 
 #include "net/RequestHandle.hpp"
+#include "radio/images/KRImageBound.hpp"
 #include "ui/Image.hpp"
 
 #include <functional>
@@ -15,11 +16,13 @@ public:
     // Main thread; gets nullptr when the image could not be loaded.
     using ImageReadyBlock = std::function<void(const ui::ImagePtr&)>;
 
-    KRImageQItem(std::string url, ImageReadyBlock block)
+    KRImageQItem(std::string url, KRImageBound bound, ImageReadyBlock block)
         : url_(std::move(url))
+        , bound_(bound)
         , imageReadyBlock_(std::move(block)) {}
 
     const std::string& url() const { return url_; }
+    const KRImageBound& bound() const { return bound_; }
     // Any thread.
     ImageReadyBlock imageReadyBlock() const;
     void setImageReadyBlock(ImageReadyBlock block);
@@ -33,6 +36,7 @@ public:
 
 private:
     const std::string url_;
+    const KRImageBound bound_;
     mutable std::mutex mutex_;
     ImageReadyBlock imageReadyBlock_;
     net::RequestHandle request_;

@@ -8,37 +8,31 @@
 #include <span>
 #include <string>
 
-namespace {
-
-std::string displayAddress(std::string_view url) {
-    auto parsed = platform::Url::parse(url);
-    return parsed ? parsed->withoutQuery() : std::string("(not an address)");
-}
-
-} // namespace
-
-ui::ImagePtr UIImageCached::imageFromCachedUrl(std::string_view url) {
-    if (auto image = imageFromCacheFile(url)) return image;
+ui::ImagePtr UIImageCached::imageFromCachedUrl(std::string_view url, const KRImageBound& bound) {
+    if (auto image = imageFromCacheFile(url, bound)) return image;
     net::HttpRequest request;
     request.url = std::string(url);
-    return imageFromDownload(url, net::HttpClient::shared().fetch(request));
+    return imageFromDownload(url, net::HttpClient::shared().fetch(request), bound);
 }
 
-ui::ImagePtr UIImageCached::imageFromCacheFile(std::string_view url) {
+ui::ImagePtr UIImageCached::imageFromCacheFile(std::string_view url, const KRImageBound& bound) {
     auto bytes = KRDiskCache::dataForKey(url);
     if (!bytes) return nullptr;
-    if (auto image = ui::Image::decode(std::span<const std::uint8_t>(*bytes))) return image;
+    if (auto image = bound.decode(std::span<const std::uint8_t>(*bytes))) return image;
     // A file that does not hold an image (written by an older version) is a miss: fetch anew.
-    platform::logf("Cached image for %s does not decode; loading it again", displayAddress(url).c_str());
+    platform::logf("Cached image for %s does not decode; loading it again",
+                   platform::loggableAddress(url).c_str());
     return nullptr;
 }
 
-ui::ImagePtr UIImageCached::imageFromDownload(std::string_view url, const net::HttpResponse& response) {
+ui::ImagePtr UIImageCached::imageFromDownload(std::string_view url, const net::HttpResponse& response,
+                                              const KRImageBound& bound) {
     if (!response.hasData() || response.body.empty()) {
         if (!response.ok()) platform::logf("Image load failed: %s", response.error.c_str());
         return nullptr;
     }
-    auto image = ui::Image::decode(response.body);
+    auto image = bound.decode(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(response.body.data()), response.body.size()));
     // An error page or a truncated body must not become the address's image for good.
     if (!image) return nullptr;
     KRDiskCache::cacheData(platform::Bytes(response.body.begin(), response.body.end()), url);

@@ -36,7 +36,8 @@ void UIImageViewCached::setImageWithUrl(const std::shared_ptr<ui::ImageView>& vi
     const ui::ImageView* key = view.get();
     forget(key);
     if (url.empty()) return;
-    if (auto cached = UIImageCached::imageFromCacheFile(url)) {
+    const KRImageBound bound = KRImageBound::forView(*view);
+    if (auto cached = UIImageCached::imageFromCacheFile(url, bound)) {
         view->setImage(std::move(cached));
         return;
     }
@@ -45,15 +46,15 @@ void UIImageViewCached::setImageWithUrl(const std::shared_ptr<ui::ImageView>& vi
     Load& load = loads()[key];
     load.view = view;
     load.url = url;
-    load.request =
-        net::HttpClient::shared().get(std::move(request), [key, url](const net::HttpResponse& response) {
+    load.request = net::HttpClient::shared().get(
+        std::move(request), [key, url, bound](const net::HttpResponse& response) {
             auto& table = loads();
             auto it = table.find(key);
             if (it == table.end() || it->second.url != url) return; // replaced meanwhile
             auto target = it->second.view.lock();
             table.erase(it);
             if (!target || target.get() != key) return; // the view is gone
-            if (auto image = UIImageCached::imageFromDownload(url, response))
+            if (auto image = UIImageCached::imageFromDownload(url, response, bound))
                 target->setImage(std::move(image));
             else
                 platform::log("Image view: no image at " + url.substr(0, url.find('?')));

@@ -23,7 +23,9 @@ void KRSettingsDocument::fetch(Parser parse, Completion completion) {
     client_->get(std::move(request), [parse = std::move(parse),
                                       completion = std::move(completion)](const net::HttpResponse& response) {
         if (!completion) return;
-        // The client has logged a 2xx status other than 200; failures carry no document.
+        // Each reader goes on without the document (no upload login, no ads settings): the cause is
+        // told here, once. The client has logged a 2xx status other than 200.
+        if (!response.ok()) platform::logf("Settings document could not be read: %s", response.error.c_str());
         if (!response.hasData() || !parse) {
             completion(std::nullopt);
             return;

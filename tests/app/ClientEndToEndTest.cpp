@@ -4,6 +4,7 @@
 
 #include "FtpTestServer.hpp"
 #include "TempFolder.hpp"
+#include "TestServer.hpp"
 #include "demo/DemoServer.hpp"
 #include "platform/Folders.hpp"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -294,4 +296,43 @@ TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {
 
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.count("no episode 99"), 1u);
+}
+
+// A hostile podcast service on loopback: episode addresses that name local files or other protocols
+// end the play as a failure at once, and a download that hangs until --duration fails the run.
+TEST(ClientEndToEndTest, HostileEpisodeAddressesFailAndAnUnfinishedDownloadFailsTheRun) {
+    testsupport::TempFolder folder;
+    testsupport::TestServer server;
+    server.route("/hang.mp3", {.hang = true});
+    // One answer serves the index and the recent episodes alike: each reader takes its own keys.
+    auto answerWith = [&](const std::string& path) {
+        server.route("/services/MetaContent.ashx",
+                     {.body = R"([{"Id": 1, "Name": "Prog", "Title": "Ep", "PodcastId": 1, "Path": ")" +
+                              path + R"(", "PublishedDate": "2026-12-14 09:00:00"}])",
+                      .contentType = "application/json"});
+    };
+    for (const char* address :
+         {"file:///etc/passwd", "/etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/a.mp3"}) {
+        answerWith(address);
+        ClientRun run =
+            runClient({"--host", server.url("/"), "--audio-out", "null", "--app-dir", folder.path(),
+                       "--podcasts", "14", "--play-episode", "1", "--duration", "30"});
+        std::string transcript;
+        for (const auto& line : run.lines)
+            transcript += line + "\n";
+        EXPECT_EQ(run.exitCode, 1) << address << "\n" << transcript;
+        EXPECT_EQ(run.count("episode failed: refused address"), 1u) << address << "\n" << transcript;
+        EXPECT_EQ(run.count("episode: "), 0u) << "no progress lines until the duration\n" << transcript;
+    }
+
+    answerWith(server.url("/hang.mp3"));
+    ClientRun run = runClient({"--host", server.url("/"), "--audio-out", "null", "--app-dir", folder.path(),
+                               "--podcasts", "14", "--download-episode", "1", "--duration", "3"});
+    std::string transcript;
+    for (const auto& line : run.lines)
+        transcript += line + "\n";
+    EXPECT_NE(run.exitCode, 0) << transcript;
+    EXPECT_EQ(run.count("download did not finish"), 1u) << transcript;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
 }

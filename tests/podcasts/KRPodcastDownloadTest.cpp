@@ -5,9 +5,11 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/Settings.hpp"
 #include "podcasts/KRPodcastDownloadList.hpp"
 #include "podcasts/KRPodcastService.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,9 +167,15 @@ TEST_F(KRPodcastDownloadTest, ListKeepsEntriesWhoseFilesExistAndOnlyFinishedOnes
 }
 
 TEST_F(KRPodcastDownloadTest, DamagedListIsKeptAsideAndLogged) {
-    for (const char* damaged : {"<?xml version=\"1.0\"?><plist><array><dict><key>ti", "{\"not\": \"a list\"}",
-                                "<plist version=\"1.0\"><dict/></plist>"}) {
-        std::ofstream(KRPodcastService::downloadListFile()) << damaged;
+    for (const std::string& damaged :
+         {std::string("<?xml version=\"1.0\"?><plist><array><dict><key>ti"),
+          std::string("{\"not\": \"a list\"}"), std::string("<plist version=\"1.0\"><dict/></plist>"),
+          // A NUL inside a text: the property list library aborts on copying it.
+          std::string(
+              "<plist "
+              "version=\"1.0\"><array><dict><key>title</key><string>a\0b</string></dict></array></plist>",
+              93)}) {
+        std::ofstream(KRPodcastService::downloadListFile(), std::ios::binary) << damaged;
         platform::LogCapture log;
         auto service2 = KRPodcastService::create();
         EXPECT_FALSE(service2->downloads()) << damaged;
@@ -182,6 +190,88 @@ TEST_F(KRPodcastDownloadTest, DamagedListIsKeptAsideAndLogged) {
             }
         EXPECT_TRUE(kept) << damaged;
     }
+}
+
+TEST_F(KRPodcastDownloadTest, DatesTheListCannotHoldAreLeftOutNotWrapped) {
+    fs::create_directories(folder());
+    const struct {
+        const char* name;
+        double date;
+        bool kept;
+    } cases[] = {{"y1999.mp3", 915148800, true},    {"y1901.mp3", -2145916800, false},
+                 {"y1800.mp3", -5364662400, false}, {"y2100.mp3", 4102444800, false},
+                 {"huge.mp3", 1e300, false},        {"nan.mp3", std::nan(""), false}};
+    KRPodcastDownloadList::Downloads entries;
+    for (const auto& c : cases) {
+        std::ofstream(folder() + "/" + c.name) << c.name;
+        entries.push_back(std::make_shared<KRPodcastDownload>());
+        entries.back()->targetPath = folder() + "/" + c.name;
+        entries.back()->complete = true;
+        entries.back()->date = platform::Moment{c.date};
+    }
+    KRPodcastDownloadList list(KRPodcastService::downloadListFile(), platform::Folders::documents());
+    ASSERT_TRUE(list.write(entries));
+    auto read = list.read();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), std::size(cases));
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        EXPECT_EQ(read->at(i)->date.has_value(), cases[i].kept) << cases[i].name;
+        if (cases[i].kept) {
+            EXPECT_DOUBLE_EQ(read->at(i)->date->seconds, cases[i].date);
+        }
+    }
+}
+
+// The download limit, whether the answer announces its length or not.
+TEST_F(KRPodcastDownloadTest, DownloadsLargerThanTheLimitFail) {
+    platform::Settings::shared().set(platform::setting::EpisodeDownloadLimit, "1");
+    const std::string large(KRPodcastDownload::Mebibyte + 1, 'x');
+    server.route("/files/large.mp3", {.body = large, .contentType = "audio/mpeg"});
+    server.route("/files/large-chunked.mp3", {.body = large, .contentType = "audio/mpeg", .chunked = true});
+    for (const char* path : {"/files/large.mp3", "/files/large-chunked.mp3"}) {
+        platform::LogCapture log;
+        auto [failed, ok] = download(episode(path));
+        EXPECT_FALSE(ok) << path;
+        EXPECT_TRUE(log.contains("larger than the download limit")) << path << log.text();
+        EXPECT_FALSE(fs::exists(failed->targetPath)) << path;
+    }
+    EXPECT_TRUE(fs::is_empty(folder())); // no part file either
+    // Within the limit the same service downloads as before.
+    EXPECT_TRUE(download(episode("/files/ep1.mp3")).second);
+    for (const char* text : {"0", "-5"}) { // no limit
+        platform::Settings::shared().set(platform::setting::EpisodeDownloadLimit, text);
+        EXPECT_EQ(KRPodcastDownload::sizeLimit(), -1) << text;
+    }
+    platform::Settings::shared().set(platform::setting::EpisodeDownloadLimit, "lots");
+    EXPECT_EQ(KRPodcastDownload::sizeLimit(), KRPodcastDownload::DefaultSizeLimit);
+    platform::Settings::shared().reload();
+}
+
+// What a kill leaves behind: part files and list temporaries go at start; a finished episode whose
+// list entry was lost is taken over by its next download rather than doubled.
+TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFileTakenOver) {
+    const std::string documents = platform::Folders::documents();
+    fs::create_directories(folder());
+    const std::vector<std::string> stale{folder() + "/ep1.mp3.a1B2c3.part",
+                                         documents + "/poddownloads.plist.Zx9Yw8"};
+    const std::vector<std::string> kept{folder() + "/notes.part", folder() + "/ep1.mp3.part",
+                                        documents + "/poddownloads.plist.damaged-1700000000"};
+    for (const auto& path : stale)
+        std::ofstream(path) << "left";
+    for (const auto& path : kept)
+        std::ofstream(path) << "mine";
+    std::ofstream(folder() + "/ep1.mp3") << "finished before the kill";
+    KRPodcastService::removeStaleFiles();
+    for (const auto& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+
+    auto [again, ok] = download(episode("/files/ep1.mp3"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(again->targetPath, folder() + "/ep1.mp3");
+    EXPECT_EQ(readFile(again->targetPath), body);
+    EXPECT_FALSE(fs::exists(folder() + "/ep1-2.mp3"));
 }
 
 TEST_F(KRPodcastDownloadTest, OldListsWithAbsolutePathsAreRead) {

@@ -1,5 +1,5 @@
 // The podcast service against documents served on loopback: requests, the day-long index cache,
-// parsing, thumbnails loaded off the main thread, and answers for a station no longer shown.
+// parsing, thumbnails that follow the index, and answers for a station no longer shown.
 
 #include "podcasts/KRPodcastService.hpp"
 
@@ -59,7 +59,7 @@ protected:
     std::string index;
 };
 
-TEST_F(KRPodcastServiceTest, IndexIsParsedWithThumbnailsAndCachedForADay) {
+TEST_F(KRPodcastServiceTest, IndexIsParsedCachedForADayAndItsThumbnailsFollowIt) {
     server.route("/services/MetaContent.ashx", {.body = index, .contentType = "application/json"});
     auto programmes = requestIndex(14);
     ASSERT_TRUE(programmes);
@@ -69,11 +69,20 @@ TEST_F(KRPodcastServiceTest, IndexIsParsedWithThumbnailsAndCachedForADay) {
     EXPECT_EQ(alpha.title, "Alpha");
     EXPECT_EQ(alpha.imageUrl, server.url("/alpha640.png"));
     EXPECT_EQ(alpha.thumbUrl, server.url("/alpha130.png"));
-    ASSERT_TRUE(alpha.thumb);
+    EXPECT_FALSE(alpha.thumb); // the list did not wait for it
+    EXPECT_EQ(server.hits("/alpha130.png"), 0u);
     EXPECT_TRUE(programmes->at(1)->imageUrl.empty() && programmes->at(1)->thumbUrl.empty());
-    EXPECT_FALSE(programmes->at(1)->thumb);
     EXPECT_EQ(programmes->at(2)->thumbUrl, server.url("/missing130.png")); // 130.0 counts as 130
-    EXPECT_FALSE(programmes->at(2)->thumb);                                // its load failed
+    std::vector<std::shared_ptr<KRPodcastChannel>> arrived;
+    service->loadThumbnails(*programmes, KRImageBound::filling({58, 58}),
+                            [&](const auto& programme) { arrived.push_back(programme); });
+    ASSERT_TRUE(loop->runUntil([&] { return server.hits("/missing130.png") == 1 && !arrived.empty(); }, 10s));
+    loop->runUntil([] { return false; }, 200ms); // any answer still on its way
+    ASSERT_EQ(arrived.size(), 1u);               // the missing one's load failed
+    EXPECT_EQ(arrived[0], programmes->at(0));
+    ASSERT_TRUE(alpha.thumb);
+    EXPECT_FALSE(programmes->at(1)->thumb);
+    EXPECT_FALSE(programmes->at(2)->thumb);
     ASSERT_EQ(server.hits("/services/MetaContent.ashx"), 1u);
     EXPECT_EQ(server.requests().at(0).query, "imagewidth=640%2C130&method=Podcasts&stationid=14");
     EXPECT_TRUE(cache->dataForKey("podcasts://14"));
@@ -87,6 +96,24 @@ TEST_F(KRPodcastServiceTest, IndexIsParsedWithThumbnailsAndCachedForADay) {
     EXPECT_EQ(service->channelNameForPodcastId(43), "Beta");
     EXPECT_EQ(service->imageUrlForPodcastId(43), "");
     EXPECT_EQ(service->channelNameForPodcastId(99), "");
+}
+
+// A hostile index: its size and its numbers are bounded before they cost anything.
+TEST_F(KRPodcastServiceTest, AHugeIndexIsCutAtItsBoundAndAnyWidthReads) {
+    std::string huge = "[";
+    for (int i = 0; i < 5000; ++i)
+        huge += (i ? "," : "") + std::string(R"({"Id": )") + std::to_string(i) +
+                R"(, "Name": "P", "Images": [{"Width": 1e300, "Url": "http://x/a"}, {"Width": -1e300}, )"
+                R"({"Width": "130"}, {"Width": 130.9, "Url": "http://127.0.0.1:1/t.png"}]})";
+    huge += "]";
+    server.route("/services/MetaContent.ashx", {.body = huge, .contentType = "application/json"});
+    platform::LogCapture log;
+    auto programmes = requestIndex(14);
+    ASSERT_TRUE(programmes);
+    EXPECT_EQ(programmes->size(), KRPodcastService::MaxProgrammes);
+    EXPECT_TRUE(log.contains("Podcast index holds 5000 entries; the first 1000 are read"));
+    EXPECT_EQ(programmes->front()->imageUrl, "");
+    EXPECT_EQ(programmes->front()->thumbUrl, "http://127.0.0.1:1/t.png");
 }
 
 TEST_F(KRPodcastServiceTest, EmptyIndexIsDeliveredAndCachedButAsksAgainNextTime) {

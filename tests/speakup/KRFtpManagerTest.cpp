@@ -63,6 +63,14 @@ TEST(KRFtpManagerNames, EveryFieldIsOneSegmentWithoutCommas) {
     }
     EXPECT_EQ(KRFtpManager::remoteFileWithFilename("data.json", {{"media", "image"}}, moment),
               "(null),20261214090507,image,(null),(null),email," + vendor + ".json");
+    // The extension comes from the picked file's name: the same rule holds for it.
+    for (const auto& [fileName, extension] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"clip.m4a,x", "m4ax"},
+             {"photo.j/p:g", "j%2Fp%3Ag"},
+             {"video.mov\r\nDELE y", "mov%0D%0ADELE%20y"}})
+        EXPECT_EQ(KRFtpManager::remoteFileWithFilename(fileName, {{"media", "image"}}, moment),
+                  "(null),20261214090507,image,(null),(null),email," + vendor + "." + extension)
+            << fileName;
     platform::Folders::setRoot("");
 }
 

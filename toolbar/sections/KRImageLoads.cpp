@@ -10,9 +10,10 @@ KRImageLoads::~KRImageLoads() {
 void KRImageLoads::load(const std::shared_ptr<ui::ImageView>& view, const std::string& url) {
     if (!view || url.empty()) return;
     std::weak_ptr<ui::ImageView> weakView = view;
-    auto item = KRImageQ::queueImageFromUrl(url, [weakView](const ui::ImagePtr& image) {
-        auto target = weakView.lock();
-        if (target && image) target->setImage(image);
-    });
+    auto item =
+        KRImageQ::queueImageFromUrl(url, KRImageBound::forView(*view), [weakView](const ui::ImagePtr& image) {
+            auto target = weakView.lock();
+            if (target && image) target->setImage(image);
+        });
     items_.push_back(std::move(item));
 }

@@ -17,14 +17,16 @@ KRSectionPictures::State KRSectionPictures::state(const std::string& url) {
     if (found != entries_.end()) return found->second.state;
     Entry& entry = entries_[url];
     std::weak_ptr<bool> alive = alive_;
-    entry.load = KRImageQ::queueImageFromUrl(url, [this, alive, url](const ui::ImagePtr& picture) {
-        if (alive.expired()) return;
-        Entry& arrived = entries_[url];
-        arrived.state = picture ? State::Loaded : State::Failed;
-        arrived.image = picture;
-        arrived.load.reset();
-        if (changed_) changed_();
-    });
+    // Shown as wide as the panel, with the height their shape gives.
+    entry.load = KRImageQ::queueImageFromUrl(url, KRImageBound::screenWide(),
+                                             [this, alive, url](const ui::ImagePtr& picture) {
+                                                 if (alive.expired()) return;
+                                                 Entry& arrived = entries_[url];
+                                                 arrived.state = picture ? State::Loaded : State::Failed;
+                                                 arrived.image = picture;
+                                                 arrived.load.reset();
+                                                 if (changed_) changed_();
+                                             });
     return entry.state;
 }
 

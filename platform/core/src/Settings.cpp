@@ -36,6 +36,9 @@ constexpr std::array Defaults{
     Default{setting::AppDir, ""},
     // Twitter profiles open on the web when no Twitter program is installed.
     Default{setting::TwitterWebHost, "https://twitter.com/"},
+    // A three-hour programme at 320 kbit/s is 430 MiB: 1 GiB leaves room for any audio episode and
+    // caps what a hostile or broken server can make us write to the listener's disk.
+    Default{setting::EpisodeDownloadLimit, "1024"},
 };
 
 std::string_view trim(std::string_view s) {

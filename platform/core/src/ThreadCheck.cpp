@@ -20,10 +20,10 @@ bool threadChecksEnabled() {
     return checksEnabled.load(std::memory_order_relaxed);
 }
 
-void assertMainThread(std::source_location where) {
+void assertMainThread(CallSite where) {
     if (!threadChecksEnabled() || isMainThread()) return;
-    logf("Thread rule broken: %s (%s:%u) runs on the main thread only", where.function_name(),
-         where.file_name(), unsigned(where.line()));
+    logf("Thread rule broken: %s (%s:%u) runs on the main thread only", where.function, where.file,
+         where.line);
     std::abort();
 }
 

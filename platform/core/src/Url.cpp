@@ -132,6 +132,16 @@ std::string fileUrlForPath(std::string_view absolutePath) {
     return out;
 }
 
+std::optional<std::string> pathForFileUrl(std::string_view address) {
+    if (address.starts_with('/')) return std::string(address);
+    auto url = Url::parse(address);
+    if (!url || url->scheme != "file" || !(url->host.empty() || url->host == "localhost"))
+        return std::nullopt;
+    auto path = unescapePercent(url->path);
+    if (!path || !path->starts_with('/')) return std::nullopt;
+    return path;
+}
+
 std::optional<std::string> unescapePercent(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -241,6 +251,36 @@ std::string Url::toString() const {
 
 std::string Url::withoutQuery() const {
     return authorityOf(*this, false) + path;
+}
+
+std::string loggableAddress(std::string_view address) {
+    if (auto url = Url::parse(address)) return url->withoutQuery();
+    return loggableText(address);
+}
+
+std::string loggableText(std::string_view text) {
+    auto endsWord = [](char c) { return c == ' ' || c == '"' || c == '\'' || c == '\n' || c == '\t'; };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '?') { // a query, to the end of the word
+            while (i + 1 < text.size() && !endsWord(text[i + 1]))
+                ++i;
+            continue;
+        }
+        out += text[i];
+        if (text.compare(i, 3, "://") != 0) continue;
+        out += "//";
+        i += 2;
+        // The authority runs to the path, query or fragment; a user part ends at its last '@'.
+        size_t end = i + 1;
+        while (end < text.size() && !endsWord(text[end]) && text[end] != '/' && text[end] != '?' &&
+               text[end] != '#')
+            ++end;
+        const size_t at = text.substr(i + 1, end - i - 1).rfind('@');
+        if (at != std::string_view::npos) i += at + 1;
+    }
+    return out;
 }
 
 std::string Url::lastPathComponent() const {

@@ -142,6 +142,13 @@ ImagePtr Image::decode(std::string_view bytes, double scale, PixelSize bound) {
     return decode(bytesOf(bytes), scale, bound);
 }
 
+ImagePtr Image::decodeToCover(std::span<const std::uint8_t> bytes, double scale, PixelSize cover) {
+    auto stored = decoding::readHeader(bytes);
+    if (!stored) return nullptr;
+    CairoSurface surface = decoding::decode(bytes, decoding::coverWith(*stored, cover));
+    return surface ? adopt(surface.release(), scale) : nullptr;
+}
+
 ImagePtr Image::decodeOnDemand(std::string bytes, double scale, PixelSize bound) {
     auto stored = decoding::readHeader(bytesOf(bytes));
     if (!stored) return nullptr;

@@ -131,15 +131,30 @@ std::optional<PixelSize> readHeader(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
 }
 
+namespace {
+
+PixelSize scaledBy(PixelSize source, double factor) {
+    if (factor >= 1) return source;
+    auto side = [factor](int length) { return std::max(1, static_cast<int>(std::lround(length * factor))); };
+    return {side(source.width), side(source.height)};
+}
+
+} // namespace
+
 PixelSize fitWithin(PixelSize source, PixelSize bound) {
     double factor = 1;
     if (bound.width > 0 && source.width > bound.width)
         factor = std::min(factor, static_cast<double>(bound.width) / source.width);
     if (bound.height > 0 && source.height > bound.height)
         factor = std::min(factor, static_cast<double>(bound.height) / source.height);
-    if (factor >= 1) return source;
-    auto side = [factor](int length) { return std::max(1, static_cast<int>(std::lround(length * factor))); };
-    return {side(source.width), side(source.height)};
+    return scaledBy(source, factor);
+}
+
+PixelSize coverWith(PixelSize source, PixelSize cover) {
+    double factor = 0;
+    if (cover.width > 0) factor = std::max(factor, static_cast<double>(cover.width) / source.width);
+    if (cover.height > 0) factor = std::max(factor, static_cast<double>(cover.height) / source.height);
+    return scaledBy(source, factor > 0 ? factor : 1);
 }
 
 CairoSurface decode(std::span<const std::uint8_t> bytes, PixelSize target) {

@@ -27,6 +27,8 @@ std::optional<PixelSize> readHeader(std::span<const std::uint8_t> bytes);
 // The size a picture of `source` pixels decodes to under `bound`: scaled down with its aspect ratio
 // kept (at least one pixel a side), never up. A zero side of the bound leaves that side free.
 PixelSize fitWithin(PixelSize source, PixelSize bound);
+// source scaled down (aspect kept) to the smallest size that still covers both sides of `cover`.
+PixelSize coverWith(PixelSize source, PixelSize cover);
 
 // An ARGB32 surface of exactly `target` pixels (the size fitWithin gave); null, with a log line,
 // for bytes that do not decode.

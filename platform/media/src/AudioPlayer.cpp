@@ -72,7 +72,11 @@ AudioPlayer::AudioPlayer(const std::string& path, Observer observer, MediaPlayer
         if (state->observer.finished) state->observer.finished(true);
     };
     options.progressInterval = 0;
-    state_->player = std::make_unique<MediaPlayer>(path, std::move(events), std::move(options));
+    // A path is the app's own file (a recording); anything else is an address, held to the web.
+    state_->player =
+        path.starts_with('/')
+            ? std::make_unique<MediaPlayer>(MediaPlayer::File{path}, std::move(events), std::move(options))
+            : std::make_unique<MediaPlayer>(path, std::move(events), std::move(options));
 }
 
 AudioPlayer::~AudioPlayer() = default;

@@ -17,8 +17,10 @@ namespace media {
 namespace {
 
 // Protocols FFmpeg may use for one item, including those that http and https open beneath them.
-// Everything else (data:, concat:, pipe:, devices, other servers' protocols) is refused.
-constexpr const char* kProtocols = "http,https,tcp,tls,file";
+// Everything else (file:, data:, concat:, pipe:, devices, other servers' protocols) is refused, so
+// that neither an address nor a redirect can reach a local file.
+constexpr const char* kWebProtocols = "http,https,tcp,tls";
+constexpr const char* kFileProtocols = "file";
 // Containers an episode comes in. Playlist and concatenating demuxers are left out: they open
 // further addresses named inside the file.
 constexpr const char* kContainers = "mp3,aac,mov,mp4,m4a,3gp,3g2,mj2,ogg,wav,flac";
@@ -29,36 +31,36 @@ constexpr long long kMicroseconds = 1000000;
 } // namespace
 
 std::optional<std::string> MediaInput::inputUrlFor(std::string_view address) {
-    if (address.empty()) return std::nullopt;
-    if (address.front() == '/') return "file:" + std::string(address);
     auto url = platform::Url::parse(address);
-    if (!url) return std::nullopt;
-    if (url->scheme == "http" || url->scheme == "https")
-        return url->host.empty() ? std::nullopt : std::optional(url->toString());
-    if (url->scheme == "file" && (!url->hasAuthority || url->host.empty() || url->host == "localhost")) {
-        auto path = platform::unescapePercent(url->path);
-        if (!path || path->empty() || path->front() != '/') return std::nullopt;
-        return "file:" + *path;
-    }
-    return std::nullopt;
+    if (!url || url->host.empty() || (url->scheme != "http" && url->scheme != "https")) return std::nullopt;
+    return url->toString();
 }
 
 std::unique_ptr<MediaInput> MediaInput::open(std::string_view address, const MediaPlayer::Options& options,
                                              const AVIOInterruptCB& interrupt, std::string& error) {
-    ffmpeg::quietLibraryLog();
     auto url = inputUrlFor(address);
     if (!url) {
-        error = "refused address (only http, https and file are played)";
+        error = "refused address (only http and https are played)";
         return nullptr;
     }
-    if (url->starts_with("file:")) {
-        // Devices and pipes are no episodes: reading one could block or never end.
-        struct stat info {};
-        if (::stat(url->c_str() + 5, &info) != 0 || !S_ISREG(info.st_mode)) {
-            error = "no such file";
-            return nullptr;
-        }
+    return openUrl(*url, kWebProtocols, options, interrupt, error);
+}
+
+std::unique_ptr<MediaInput> MediaInput::openFile(const std::string& path, const MediaPlayer::Options& options,
+                                                 const AVIOInterruptCB& interrupt, std::string& error) {
+    // Devices and pipes are no episodes: reading one could block or never end.
+    struct stat info {};
+    if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "no such file";
+        return nullptr;
     }
+    return openUrl("file:" + path, kFileProtocols, options, interrupt, error);
+}
+
+std::unique_ptr<MediaInput> MediaInput::openUrl(const std::string& url, const char* protocols,
+                                                const MediaPlayer::Options& options,
+                                                const AVIOInterruptCB& interrupt, std::string& error) {
+    ffmpeg::quietLibraryLog();
     std::unique_ptr<MediaInput> input(new MediaInput());
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
@@ -68,14 +70,14 @@ std::unique_ptr<MediaInput> MediaInput::open(std::string_view address, const Med
     raw->interrupt_callback = interrupt;
     raw->probesize = kProbeBytes;
     ffmpeg::Dictionary settings;
-    settings.set("protocol_whitelist", kProtocols);
+    settings.set("protocol_whitelist", protocols);
     settings.set("format_whitelist", kContainers);
     const auto timeout = static_cast<long long>(std::llround(options.ioTimeout * kMicroseconds));
     settings.set("rw_timeout", timeout);
     settings.set("tls_verify", 1);
     if (!options.caFile.empty()) settings.set("ca_file", options.caFile);
     settings.set("user_agent", options.userAgent);
-    int rc = avformat_open_input(&raw, url->c_str(), nullptr, settings.out());
+    int rc = avformat_open_input(&raw, url.c_str(), nullptr, settings.out());
     if (rc < 0) { // avformat_open_input frees the context on failure
         error = "cannot open: " + ffmpeg::errorText(rc);
         return nullptr;

@@ -15,14 +15,17 @@ namespace media {
 
 class MediaInput {
 public:
-    // What FFmpeg is asked to open for an accepted address ("file:" plus the path for local files);
-    // nothing for an address the player refuses.
+    // What FFmpeg is asked to open for an accepted address (http and https only); nothing for an
+    // address the player refuses. Local files never come from an address: see openFile.
     static std::optional<std::string> inputUrlFor(std::string_view address);
 
     // Opens the container and the decoder; nullptr with error set on failure. interrupt is polled
     // by every blocking network call.
     static std::unique_ptr<MediaInput> open(std::string_view address, const MediaPlayer::Options& options,
                                             const AVIOInterruptCB& interrupt, std::string& error);
+    // The same for a regular file at an absolute path, which the caller has vouched for.
+    static std::unique_ptr<MediaInput> openFile(const std::string& path, const MediaPlayer::Options& options,
+                                                const AVIOInterruptCB& interrupt, std::string& error);
 
     AVFormatContext* format() const { return format_.get(); }
     AVCodecContext* decoder() const { return decoder_.get(); }
@@ -36,6 +39,9 @@ public:
 
 private:
     MediaInput() = default;
+    static std::unique_ptr<MediaInput> openUrl(const std::string& url, const char* protocols,
+                                               const MediaPlayer::Options& options,
+                                               const AVIOInterruptCB& interrupt, std::string& error);
     ffmpeg::Input format_;
     ffmpeg::CodecContext decoder_;
     int streamIndex_ = -1;

@@ -18,8 +18,19 @@ MediaPlayer::MediaPlayer(std::string address, Observer observer)
 MediaPlayer::MediaPlayer(std::string address, Observer observer, Options options)
     : shared_(std::make_shared<Shared>())
     , address_(std::move(address)) {
+    start(false, std::move(observer), std::move(options));
+}
+
+MediaPlayer::MediaPlayer(File file, Observer observer, Options options)
+    : shared_(std::make_shared<Shared>())
+    , address_(std::move(file.path)) {
+    start(true, std::move(observer), std::move(options));
+}
+
+void MediaPlayer::start(bool localFile, Observer observer, Options options) {
     assert(platform::isMainThread());
     shared_->address = address_;
+    shared_->localFile = localFile;
     shared_->options = std::move(options);
     shared_->observer = std::move(observer);
     // The thread holds the shared state, not the player: it never outlives the destructor's join.

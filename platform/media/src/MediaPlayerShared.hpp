@@ -14,7 +14,8 @@
 namespace media {
 
 struct MediaPlayer::Shared : std::enable_shared_from_this<MediaPlayer::Shared> {
-    std::string address;
+    std::string address; // the path of a local file
+    bool localFile = false;
     Options options;
     Observer observer;
 

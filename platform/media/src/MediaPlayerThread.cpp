@@ -6,6 +6,7 @@
 #include "media/ffmpeg/Error.hpp"
 #include "media/ffmpeg/Resampler.hpp"
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 
 #include <algorithm>
 
@@ -106,10 +107,13 @@ private:
 
 void MediaPlayer::Shared::run() {
     std::string failure;
-    auto input = MediaInput::open(address, options, AVIOInterruptCB{interrupted, this}, failure);
+    const AVIOInterruptCB interrupt{interrupted, this};
+    auto input = localFile ? MediaInput::openFile(address, options, interrupt, failure)
+                           : MediaInput::open(address, options, interrupt, failure);
     if (abortIo) return;
     if (!input) {
-        platform::logf("MediaPlayer: %s failed: %s", address.c_str(), failure.c_str());
+        platform::logf("MediaPlayer: %s failed: %s", platform::loggableAddress(address).c_str(),
+                       failure.c_str());
         postStatus(Status::Failed, failure, std::nullopt);
         return;
     }
@@ -146,7 +150,8 @@ void MediaPlayer::Shared::run() {
             if (rc != AVERROR_EOF || input->readFailed()) {
                 std::string text = rc == AVERROR_EOF ? "the connection ended before the file did"
                                                      : "read error: " + ffmpeg::errorText(rc);
-                platform::logf("MediaPlayer: %s failed: %s", address.c_str(), text.c_str());
+                platform::logf("MediaPlayer: %s failed: %s", platform::loggableAddress(address).c_str(),
+                               text.c_str());
                 postStatus(Status::Failed, text, input->duration());
                 return;
             }

@@ -13,6 +13,7 @@ struct FileDownload::State {
     std::string targetPath;
     std::string partPath; // the file of its own; empty until started
     HttpOptions options;
+    std::int64_t maxBytes = -1;
     Progress progress;
     Success success;
     Failure failure;

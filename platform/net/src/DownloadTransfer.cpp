@@ -31,6 +31,17 @@ bool DownloadTransfer::onHeader(std::string_view) {
 size_t DownloadTransfer::onData(std::string_view data) {
     // Only a 200 answer's body is the file; an error page is read and dropped.
     if (easy().responseCode() != 200) return data.size();
+    const std::int64_t announced = easy().announcedLength();
+    const std::int64_t total = received_ + static_cast<std::int64_t>(data.size());
+    if (state_->maxBytes >= 0 && (announced > state_->maxBytes || total > state_->maxBytes)) {
+        writeError_ =
+            "The file is larger than the download limit of " + std::to_string(state_->maxBytes) + " bytes";
+        return 0;
+    }
+    if (announced >= 0 && total > announced) {
+        writeError_ = "The server sent more than the " + std::to_string(announced) + " bytes it announced";
+        return 0;
+    }
     size_t written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
@@ -42,7 +53,7 @@ size_t DownloadTransfer::onData(std::string_view data) {
         written += static_cast<size_t>(n);
     }
     received_ += static_cast<std::int64_t>(data.size());
-    FileDownload::State::reportProgress(state_, received_, easy().announcedLength());
+    FileDownload::State::reportProgress(state_, received_, announced);
     return data.size();
 }
 

@@ -71,6 +71,10 @@ HttpOptions FileDownload::defaultOptions() {
     return options;
 }
 
+void FileDownload::setMaxBytes(std::int64_t maxBytes) {
+    state_->maxBytes = maxBytes;
+}
+
 void FileDownload::setProgress(Progress progress) {
     state_->progress = std::move(progress);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <pango/pangocairo.h>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -51,6 +52,54 @@ double units(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
 }
 
+// Pango ends a line inside a run without break opportunities by measuring ever shorter parts of
+// the rest of the run: quadratic in the run's length (a 100 KB word costs seconds). A run longer
+// than LongRun characters gets a zero-width space every BreakSpacing characters: lines then end
+// there, at most a few characters short of where a character break would end them.
+constexpr std::size_t LongRun = 64, BreakSpacing = 8;
+constexpr std::string_view ZeroWidthSpace = "\u200B";
+constexpr std::string_view Ellipsis = "\u2026";
+
+bool breaksAround(gunichar c) {
+    return g_unichar_isspace(c) || c == 0x200B || c == '-' ||
+           g_unichar_break_type(c) == G_UNICODE_BREAK_IDEOGRAPHIC;
+}
+
+// Valid UTF-8 of at most MaxTextBytes; the positions (in it) before which a break is inserted.
+std::string boundedText(std::string_view text, std::vector<std::size_t>& breaks) {
+    std::string valid(text);
+    if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
+        gchar* fixed = g_utf8_make_valid(valid.data(), static_cast<gssize>(valid.size()));
+        valid = fixed;
+        g_free(fixed);
+    }
+    if (valid.size() > TextLayout::MaxTextBytes) {
+        std::size_t cut = TextLayout::MaxTextBytes - Ellipsis.size();
+        while (cut > 0 && (static_cast<unsigned char>(valid[cut]) & 0xC0) == 0x80)
+            --cut;
+        valid.resize(cut);
+        valid += Ellipsis;
+    }
+    std::size_t run = 0;
+    for (const char* at = valid.data(); at < valid.data() + valid.size(); at = g_utf8_next_char(at)) {
+        const gunichar c = g_utf8_get_char(at);
+        run = breaksAround(c) ? 0 : run + 1;
+        if (run > LongRun && (run - LongRun) % BreakSpacing == 1)
+            breaks.push_back(std::size_t(at - valid.data()));
+    }
+    if (breaks.empty()) return valid;
+    std::string set;
+    set.reserve(valid.size() + breaks.size() * ZeroWidthSpace.size());
+    std::size_t from = 0;
+    for (std::size_t at : breaks) {
+        set.append(valid, from, at - from);
+        set += ZeroWidthSpace;
+        from = at;
+    }
+    set.append(valid, from);
+    return set;
+}
+
 } // namespace
 
 TextLayout::TextLayout(std::string_view text, const Font& font, double width, int numberOfLines,
@@ -58,12 +107,7 @@ TextLayout::TextLayout(std::string_view text, const Font& font, double width, in
     : layout_(pango_layout_new(threadContext()))
     , numberOfLines_(numberOfLines > 0 ? numberOfLines : 0) {
     // Pango wants valid UTF-8; text from documents may not be.
-    std::string valid(text);
-    if (!g_utf8_validate(valid.data(), static_cast<gssize>(valid.size()), nullptr)) {
-        gchar* fixed = g_utf8_make_valid(valid.data(), static_cast<gssize>(valid.size()));
-        valid = fixed;
-        g_free(fixed);
-    }
+    const std::string valid = boundedText(text, breaks_);
     pango_layout_set_text(layout_, valid.data(), static_cast<int>(valid.size()));
     PangoFontDescription* description = font.pangoDescription();
     pango_layout_set_font_description(layout_, description);
@@ -103,6 +147,22 @@ void TextLayout::setLineHeightMultiple(double multiple) {
     pango_layout_set_line_spacing(layout_, static_cast<float>(multiple > 0 ? multiple : 0));
 }
 
+std::size_t TextLayout::setOffset(std::size_t givenOffset) const {
+    const auto before = std::upper_bound(breaks_.begin(), breaks_.end(), givenOffset) - breaks_.begin();
+    return givenOffset + static_cast<std::size_t>(before) * ZeroWidthSpace.size();
+}
+
+std::size_t TextLayout::givenOffset(std::size_t setOffset) const {
+    std::size_t inserted = 0;
+    for (std::size_t at : breaks_) {
+        const std::size_t placed = at + inserted; // where this break's space begins in the set text
+        if (setOffset < placed) break;
+        if (setOffset < placed + ZeroWidthSpace.size()) return at;
+        inserted += ZeroWidthSpace.size();
+    }
+    return setOffset - inserted;
+}
+
 void TextLayout::markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color) {
     PangoAttrList* list = pango_attr_list_new();
     auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535); };
@@ -111,8 +171,8 @@ void TextLayout::markRanges(const std::vector<std::pair<size_t, size_t>>& ranges
         PangoAttribute* foreground =
             pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
         for (PangoAttribute* a : {underline, foreground}) {
-            a->start_index = static_cast<guint>(first);
-            a->end_index = static_cast<guint>(second);
+            a->start_index = static_cast<guint>(setOffset(first));
+            a->end_index = static_cast<guint>(setOffset(second));
             pango_attr_list_insert(list, a);
         }
     }
@@ -125,7 +185,7 @@ std::optional<size_t> TextLayout::indexAt(Point point) const {
     if (!pango_layout_xy_to_index(layout_, static_cast<int>(point.x * PANGO_SCALE),
                                   static_cast<int>(point.y * PANGO_SCALE), &index, &trailing))
         return std::nullopt;
-    return static_cast<size_t>(index);
+    return givenOffset(static_cast<size_t>(index));
 }
 
 int TextLayout::lineCount() const {
@@ -194,7 +254,7 @@ std::size_t fittingLength(std::string_view text, const Font& font, Size box) {
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
         if (units(y1) > box.height + 1e-6) break;
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        fits = static_cast<std::size_t>(line->start_index + line->length);
+        fits = layout.givenOffset(static_cast<std::size_t>(line->start_index + line->length));
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     // Invalid UTF-8 was replaced before layout; never report more than the text holds.

@@ -165,6 +165,36 @@ TEST(Url, CredentialsStayOutOfTheLogForm) {
     EXPECT_EQ(url->toString(), "ftp://user:secret@upload.local:2121/in/file.m4a?token=abc");
 }
 
+// One rule for every address that reaches a log line, parsed or not, and for addresses inside a
+// library's free text.
+TEST(Url, LogLinesNeverCarryCredentialsOrQueries) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    for (const auto& [text, logged] : std::initializer_list<Case>{
+             {"http://user@127.0.0.1:8080/ep.mp3?k=v", "http://127.0.0.1:8080/ep.mp3"},
+             {"https://user:pa:ss@host/a#frag", "https://host/a"},
+             {"not parsed://user:secret@host/x y", "not parsed://host/x y"},
+             {"http://u:p@h/a?token=1 and ftp://v:q@g:21/b?x", "http://h/a and ftp://g:21/b"},
+             {"Failed to open 'http://u:p@h/?a=1'", "Failed to open 'http://h/'"},
+             {"no address here", "no address here"},
+             {"ends with ://", "ends with ://"},
+         }) {
+        EXPECT_EQ(platform::loggableAddress(text), logged) << text;
+        EXPECT_EQ(platform::loggableText(text).find("p@"), std::string::npos) << text;
+    }
+}
+
+TEST(Url, OnlyLocalAddressesNameAPath) {
+    EXPECT_EQ(platform::pathForFileUrl("/tmp/a b.mp3"), "/tmp/a b.mp3");
+    EXPECT_EQ(platform::pathForFileUrl("file:///tmp/a%20b.mp3"), "/tmp/a b.mp3");
+    EXPECT_EQ(platform::pathForFileUrl("file://localhost/etc/shadow"), "/etc/shadow");
+    for (const char* other :
+         {"file://otherhost/x", "http://h/x", "relative.mp3", "file:x", "file:///%zz", ""})
+        EXPECT_EQ(platform::pathForFileUrl(other), std::nullopt) << other;
+}
+
 struct ResolveCase {
     const char* base;
     const char* relative;

@@ -8,6 +8,7 @@
 #include "TestCertificate.hpp"
 #include "TestServer.hpp"
 #include "demo/AudioClips.hpp"
+#include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 
 #include <chrono>
@@ -54,6 +55,9 @@ protected:
     std::unique_ptr<MediaPlayer> open(const std::string& address) {
         return std::make_unique<MediaPlayer>(address, observer, options);
     }
+    std::unique_ptr<MediaPlayer> openFile(const std::string& path) {
+        return std::make_unique<MediaPlayer>(MediaPlayer::File{path}, observer, options);
+    }
     bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s) {
         return loop->runUntil(pred, limit);
     }
@@ -77,7 +81,8 @@ protected:
     int ends = 0;
 };
 
-TEST(MediaPlayerAddressTest, AcceptsOnlyWebAddressesAndLocalFiles) {
+// An address comes from a document: it never names a local file, however it is written.
+TEST(MediaPlayerAddressTest, AcceptsOnlyWebAddresses) {
     struct Case {
         const char* address;
         bool accepted;
@@ -85,9 +90,14 @@ TEST(MediaPlayerAddressTest, AcceptsOnlyWebAddressesAndLocalFiles) {
     for (auto [address, accepted] : std::initializer_list<Case>{
              {"http://127.0.0.1:8080/a.mp3", true},
              {"https://example.org/podcast/ep1.mp3?x=1", true},
-             {"file:///home/me/podcasts/ep1.mp3", true},
-             {"/home/me/podcasts/ep1.mp3", true},
-             {"file://localhost/tmp/a.mp3", true},
+             {"file:///home/me/podcasts/ep1.mp3", false},
+             {"/home/me/podcasts/ep1.mp3", false},
+             {"file://localhost/etc/shadow", false},
+             {"file:///etc/passwd", false},
+             {"/etc/passwd", false},
+             {"file:///proc/self/environ", false},
+             {"FILE:///etc/passwd", false},
+             {"javascript:alert(1)", false},
              {"ftp://example.org/a.mp3", false},
              {"data:audio/mpeg;base64,AAAA", false},
              {"concat:/tmp/a.mp3|/tmp/b.mp3", false},
@@ -120,19 +130,21 @@ TEST_F(MediaPlayerTest, PlaysAWebFileToItsEndIntoAWavFile) {
     EXPECT_NEAR(seconds, demo::AudioClips::kEpisodeSeconds, 0.2);
 }
 
-TEST_F(MediaPlayerTest, PlaysALocalFileByPathAndByFileAddress) {
+TEST_F(MediaPlayerTest, PlaysALocalFileOnlyWhenNamedAsOne) {
     const auto path = folder.file("ep.mp3");
     writeFile(path, *episode_);
     for (const auto& address : {path, "file://" + path}) {
-        ends = 0;
-        capture = std::make_shared<Capture>();
-        options.sinkFactory = [c = capture] { return std::make_unique<CaptureSink>(c); };
-        auto player = open(address);
-        player->play();
-        ASSERT_TRUE(waitFor([&] { return ends == 1; }, 20s)) << address << ": " << lastError;
-        EXPECT_NEAR(capturedSeconds(), demo::AudioClips::kEpisodeSeconds, 0.2) << address;
-        EXPECT_GT(capture->rms(), 100);
+        statuses.clear();
+        auto refused = open(address);
+        ASSERT_TRUE(waitFor([&] { return !statuses.empty(); })) << address;
+        EXPECT_EQ(statuses.back(), MediaPlayer::Status::Failed) << address;
+        EXPECT_NE(lastError.find("refused address"), std::string::npos) << lastError;
     }
+    auto player = openFile(path);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return ends == 1; }, 20s)) << lastError;
+    EXPECT_NEAR(capturedSeconds(), demo::AudioClips::kEpisodeSeconds, 0.2);
+    EXPECT_GT(capture->rms(), 100);
 }
 
 TEST_F(MediaPlayerTest, SeeksOnTheWebWithARangeRequestAndPlaysOnlyFromThere) {
@@ -154,7 +166,7 @@ TEST_F(MediaPlayerTest, SeeksOnTheWebWithARangeRequestAndPlaysOnlyFromThere) {
 TEST_F(MediaPlayerTest, SeeksInALocalFileWhilePausedAndStaysPaused) {
     const auto path = folder.file("ep.mp3");
     writeFile(path, *episode_);
-    auto player = open(path);
+    auto player = openFile(path);
     ASSERT_TRUE(waitFor([&] { return !statuses.empty(); }));
     player->seek(1e9); // clamped to the end
     player->seek(85);
@@ -213,6 +225,10 @@ TEST_F(MediaPlayerTest, EveryFailureReachesTheObserverAndNothingPlays) {
     server.route("/page",
                  {.body = std::string(20000, 'x') + "<html>not audio</html>", .contentType = "text/html"});
     server.route("/hang", {.hang = true});
+    // A web address may not become a local file by a redirect either.
+    const auto secret = folder.file("secret.mp3");
+    writeFile(secret, *episode_);
+    server.route("/to-file", {.redirectTo = "file://" + secret});
     testsupport::TestCertificate certificate =
         testsupport::TestCertificate::create(folder.path(), "127.0.0.1");
     testsupport::TestServer tls(certificate);
@@ -221,21 +237,25 @@ TEST_F(MediaPlayerTest, EveryFailureReachesTheObserverAndNothingPlays) {
     struct Case {
         std::string address;
         std::string errorPart;
+        bool file = false;
     };
-    for (const auto& [address, errorPart] : std::vector<Case>{
+    for (const auto& [address, errorPart, file] : std::vector<Case>{
              {server.url("/missing.mp3"), "cannot open"},
              {server.url("/page"), "cannot"},
              {server.url("/cut"), "read error"},
              {server.url("/hang"), "cannot open"},
              {"ftp://127.0.0.1/a.mp3", "refused address"},
-             {"/dev/zero", "no such file"},
-             {folder.file("absent.mp3"), "no such file"},
+             {"concat:" + secret, "refused address"},
+             {server.url("/to-file"), "cannot open"},
+             {"/dev/zero", "no such file", true},
+             {folder.file("absent.mp3"), "no such file", true},
+             {"relative.mp3", "no such file", true},
              {tls.url("/episode"), "cannot open"}, // self-signed: not trusted
          }) {
         statuses.clear();
         lastError.clear();
         ends = 0;
-        auto player = open(address);
+        auto player = file ? openFile(address) : open(address);
         player->play();
         ASSERT_TRUE(
             waitFor([&] { return !statuses.empty() && statuses.back() == MediaPlayer::Status::Failed; }, 20s))
@@ -243,6 +263,22 @@ TEST_F(MediaPlayerTest, EveryFailureReachesTheObserverAndNothingPlays) {
         EXPECT_NE(lastError.find(errorPart), std::string::npos) << address << ": " << lastError;
         EXPECT_EQ(player->rate(), 0) << address;
         EXPECT_EQ(ends, 0) << address;
+    }
+}
+
+// Ours and the library's own lines alike: the address without its login and query.
+TEST_F(MediaPlayerTest, FailuresAreLoggedWithoutTheAddressesCredentials) {
+    options.ioTimeout = 1;
+    const std::string withLogin = "http://listener:secret@127.0.0.1:";
+    for (const auto& address : {withLogin + std::to_string(server.port()) + "/missing.mp3?token=abc",
+                                withLogin + "1/closed-port.mp3?token=abc"}) {
+        platform::LogCapture log;
+        statuses.clear();
+        auto player = open(address);
+        ASSERT_TRUE(waitFor([&] { return !statuses.empty(); }, 20s)) << address;
+        EXPECT_TRUE(log.contains("MediaPlayer: http://127.0.0.1:")) << log.text();
+        EXPECT_FALSE(log.contains("secret")) << log.text();
+        EXPECT_FALSE(log.contains("token")) << log.text();
     }
 }
 

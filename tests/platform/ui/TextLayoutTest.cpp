@@ -4,6 +4,7 @@
 #include "ui/Label.hpp"
 
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 namespace {
 
@@ -59,6 +60,38 @@ TEST(TextLayout, FittingLengthEndsOnWholeLines) {
     EXPECT_EQ(ui::TextLayout(text.substr(0, one), font, 80).lineCount(), 1);
     // Never in the middle of "ø" (two bytes).
     EXPECT_NE(static_cast<unsigned char>(text[one]) & 0xC0, 0x80);
+}
+
+// Document texts: what is set is bounded, and a run without a break gets places to break (Pango
+// would otherwise measure ever shorter parts of the rest of the run for each line: quadratic).
+TEST(TextLayout, LongTextsAreBoundedAndUnbrokenRunsBreakWithOffsetsOfTheGivenText) {
+    Font font("HelveticaNeue", 13);
+    const std::string huge(300 * 1024, 'x');
+    ui::TextLayout bounded(huge, font, 290);
+    const std::string set = pango_layout_get_text(bounded.pango());
+    EXPECT_LT(set.size(), ui::TextLayout::MaxTextBytes * 3 / 2);
+    EXPECT_TRUE(set.ends_with("\u2026")) << "the rest is left out behind an ellipsis";
+
+    // An unbroken run wraps into full lines; every offset handed back is one of the given text.
+    const std::string run = "Lenke: " + std::string(2000, 'w') + " slutt";
+    ui::TextLayout wrapped(run, font, 290);
+    EXPECT_GT(wrapped.lineCount(), 10);
+    EXPECT_LE(wrapped.size().width, 290);
+    const std::string setRun = pango_layout_get_text(wrapped.pango());
+    EXPECT_GT(setRun.size(), run.size()); // break opportunities were added
+    for (std::size_t given : {std::size_t(0), std::size_t(100), std::size_t(1500), run.size()})
+        EXPECT_EQ(wrapped.givenOffset(wrapped.setOffset(given)), given);
+    const std::size_t fits = ui::fittingLength(run, font, {290, 3 * ui::measureText("W", font).height});
+    EXPECT_GT(fits, 20u);
+    EXPECT_LT(fits, run.size());
+    EXPECT_EQ(run.substr(0, 7), "Lenke: ");
+    auto index = wrapped.indexAt({1, wrapped.size().height - 1});
+    ASSERT_TRUE(index);
+    EXPECT_LE(*index, run.size());
+    EXPECT_GT(*index, 1900u) << "the last line lies near the end of the given text";
+    // Ordinary prose is set as given.
+    const std::string prose = "Musikk, nyheter og samtaler hele morgenen";
+    EXPECT_EQ(std::string(pango_layout_get_text(ui::TextLayout(prose, font, 100).pango())), prose);
 }
 
 TEST(Label, SizeThatFitsFollowsLinesAndInvalidUtf8IsSafe) {

@@ -4,15 +4,21 @@
 #include "playback/KROfflinePlayer.hpp"
 
 #include "../radio/FakeStreamPlayer.hpp"
+#include "TempFolder.hpp"
 #include "TestServer.hpp"
+#include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/Url.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
+#include "podcasts/KRPodcastDownloadList.hpp"
+#include "podcasts/KRPodcastService.hpp"
 #include "radio/app/KRAnalytics.hpp"
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -197,6 +203,51 @@ TEST_F(KROfflinePlayerTest, TheEndAndFailuresAreToldAsStops) {
     EXPECT_TRUE(log.contains("Refused content address: smb://server/share/ep.mp3"));
     EXPECT_FALSE(player().isPlaying());
     EXPECT_TRUE(std::isnan(player().contentElapsed()));
+}
+
+// Addresses come from documents and pages: a local file plays only when it is one of our downloads,
+// inside the documents folder, and every refusal ends the request as a failure.
+TEST_F(KROfflinePlayerTest, LocalFilesPlayOnlyFromOurDownloadsAndEveryRefusalIsAFailure) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder root;
+    platform::Folders::setRoot(root.path());
+    const std::string folder = KRPodcastService::episodesFolder();
+    fs::create_directories(folder);
+    const std::string listed = folder + "/listed.mp3", unlisted = folder + "/unlisted.mp3";
+    const std::string outside = root.file("outside.mp3"), link = folder + "/link.mp3";
+    for (const auto& path : {listed, unlisted, outside})
+        std::ofstream(path, std::ios::binary) << fixture("chords.mp3");
+    fs::create_symlink(outside, link);
+    KRPodcastService::Downloads downloads;
+    for (const auto& path : {listed, link, outside}) {
+        downloads.push_back(std::make_shared<KRPodcastDownload>());
+        downloads.back()->title = path;
+        downloads.back()->targetPath = path;
+        downloads.back()->complete = true;
+    }
+    ASSERT_TRUE(KRPodcastDownloadList(KRPodcastService::downloadListFile(), platform::Folders::documents())
+                    .write(downloads));
+
+    for (const std::string& address :
+         {std::string("file:///etc/passwd"), std::string("/etc/passwd"),
+          std::string("file://localhost/etc/shadow"), std::string("file:///proc/self/environ"),
+          platform::fileUrlForPath(unlisted), outside, platform::fileUrlForPath(link),
+          std::string("ftp://127.0.0.1/a.mp3"), std::string("javascript:alert(1)"),
+          std::string("concat:/etc/passwd|/etc/passwd")}) {
+        finished.clear();
+        player().playContentAtUrl(address, {});
+        EXPECT_FALSE(player().isPlaying()) << address;
+        ASSERT_TRUE(loop->runUntil([&] { return !finished.empty(); }, 5s)) << address;
+        EXPECT_EQ(finished, std::vector<bool>{true}) << address;
+        EXPECT_EQ(player().lastError(), "refused address") << address;
+    }
+    // A refusal that a new play overtakes is not told.
+    finished.clear();
+    player().playContentAtUrl("/etc/passwd", {});
+    player().playContentAtUrl(platform::fileUrlForPath(listed), {});
+    ASSERT_TRUE(loop->runUntil([&] { return !finished.empty(); }, 10s));
+    EXPECT_EQ(finished, std::vector<bool>{false}) << player().lastError();
+    platform::Folders::setRoot("");
 }
 
 TEST_F(KROfflinePlayerTest, PositionSeeksToWholeSecondsAndPlaysWhenPausedTellingTheBlocks) {

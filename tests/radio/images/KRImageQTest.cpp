@@ -18,9 +18,10 @@ protected:
         bool onMainThread = false;
     };
     std::shared_ptr<KRImageQItem> queue(const std::string& url, Answer& answer) {
-        return KRImageQ::queueImageFromUrl(url, [&answer](const ui::ImagePtr& image) {
-            answer = {true, image, platform::isMainThread()};
-        });
+        return KRImageQ::queueImageFromUrl(url, KRImageBound::screenWide(),
+                                           [&answer](const ui::ImagePtr& image) {
+                                               answer = {true, image, platform::isMainThread()};
+                                           });
     }
 };
 

@@ -156,12 +156,34 @@ TEST_F(KRSettingsDocumentFetch, OtherStatusesGiveNoResult) {
     }
 }
 
-TEST_F(KRSettingsDocumentFetch, ServerGoneGivesNoResult) {
+// Whatever keeps the document away, its readers go on without it: the cause is in the log.
+TEST_F(KRSettingsDocumentFetch, EveryFailureIsLoggedWithItsCause) {
+    const std::string document = fixture("settings-full.xml");
+    const struct {
+        testsupport::TestRoute route;
+        const char* cause;
+    } cases[] = {
+        {{.status = 500, .body = document}, "500"},
+        {{.body = document, .cutAfter = document.size() / 2}, "ransfer"},
+        {{.body = std::string((32u << 20) + 1, ' '), .chunked = true}, "larger than"},
+    };
+    for (const auto& c : cases) {
+        server.route(path(), c.route);
+        platform::LogCapture log;
+        KRSettingsDocument reader;
+        const auto outcome = fetchAndWait(reader);
+        ASSERT_TRUE(outcome) << c.cause;
+        EXPECT_FALSE(*outcome) << c.cause;
+        EXPECT_TRUE(log.contains("Settings document could not be read: ")) << log.text();
+        EXPECT_TRUE(log.contains(c.cause)) << log.text();
+    }
     server.stop();
-    KRSettingsDocument document;
-    const auto outcome = fetchAndWait(document);
+    platform::LogCapture log;
+    KRSettingsDocument reader;
+    const auto outcome = fetchAndWait(reader);
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
+    EXPECT_TRUE(log.contains("Settings document could not be read: ")) << log.text();
 }
 
 TEST_F(KRSettingsDocumentFetch, ReadersFetchSeparatelyAndADroppedReaderHearsNothing) {

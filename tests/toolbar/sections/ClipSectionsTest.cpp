@@ -2,6 +2,7 @@
 // real on-demand player (a local file, a silent sink that takes its time).
 
 #include "SectionFixture.hpp"
+#include "TestServer.hpp"
 #include "platform/Log.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "toolbar/sections/KRClipPlayback.hpp"
@@ -9,6 +10,8 @@
 #include "toolbar/sections/KRInfoPanelCommercialSection.hpp"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -39,9 +42,15 @@ protected:
         KROfflinePlayer::setPlayerOptions({});
         SectionTest::TearDown();
     }
-    static std::string clip(const char* name) {
-        return std::string("file://") + SKORA_AUDIO_FIXTURES + "/" + name;
+    // Clip addresses come from documents: they are web addresses, served here on loopback.
+    std::string clip(const char* name) {
+        std::ifstream in(std::string(SKORA_AUDIO_FIXTURES) + "/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        server.route(std::string("/") + name, {.body = bytes.str(), .contentType = "audio/mpeg"});
+        return server.url(std::string("/") + name);
     }
+    testsupport::TestServer server;
     static std::string imageName(const std::shared_ptr<UIButtonWithBlock>& button) {
         return button->currentImage() ? button->currentImage()->name() : "";
     }

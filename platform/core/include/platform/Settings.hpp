@@ -25,6 +25,9 @@ inline constexpr std::string_view CrashHost = "crash host";                // SK
 inline constexpr std::string_view AudioOut = "audio out";                  // SKORA_AUDIO_OUT
 inline constexpr std::string_view AppDir = "app dir";                      // SKORA_APP_DIR
 inline constexpr std::string_view TwitterWebHost = "twitter web host";     // SKORA_TWITTER_WEB_HOST
+// The largest episode download in MiB (whole numbers; 0 or less: no limit).
+inline constexpr std::string_view EpisodeDownloadLimit =
+    "episode download limit"; // SKORA_EPISODE_DOWNLOAD_LIMIT
 } // namespace setting
 
 class Settings {

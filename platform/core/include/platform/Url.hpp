@@ -25,6 +25,9 @@ std::string escapePathSegment(std::string_view text);
 std::optional<std::string> unescapePercent(std::string_view text);
 // The local file address of an absolute path ("file:///a%20b/c.mp3"), each segment escaped.
 std::string fileUrlForPath(std::string_view absolutePath);
+// The path a local address names: an absolute path as it stands, or a file: address of this machine
+// (no host or "localhost"), unescaped. Nothing for any other address.
+std::optional<std::string> pathForFileUrl(std::string_view address);
 
 struct Url {
     std::string scheme;   // lower case
@@ -46,6 +49,14 @@ struct Url {
     std::string lastPathComponent() const;
     std::string pathExtension() const; // lower case, without the dot
 };
+
+// The one form in which an address reaches a log line or an error text: without its user name,
+// password, query and fragment (scheme://host:port/path). Text that does not parse as an address
+// gets the same treatment as loggableText.
+std::string loggableAddress(std::string_view address);
+// Free text (a library's message) with every address in it stripped the same way: "user:pass@"
+// after a "://" and everything from a "?" to the next blank or quote are left out.
+std::string loggableText(std::string_view text);
 
 // Resolves a relative address against a base: "services/x" keeps the base's path (the base is
 // treated as a folder), "/services/x" replaces it; an absolute address is returned unchanged.

@@ -58,6 +58,9 @@ public:
     // ratio kept) and keeps the given scale, so it comes out smaller in points too.
     static ImagePtr decode(std::span<const std::uint8_t> bytes, double scale = 1.0, PixelSize bound = {});
     static ImagePtr decode(std::string_view bytes, double scale = 1.0, PixelSize bound = {});
+    // The same for a picture shown filling a view of `cover` pixels (aspect fill): scaled down while it
+    // decodes until it just covers both sides, never enlarged. A zero side is free.
+    static ImagePtr decodeToCover(std::span<const std::uint8_t> bytes, double scale, PixelSize cover);
     // An on-demand image of PNG or JPEG bytes: only the header is read now (nullptr, with a log line,
     // when it does not read); bytes that fail to decode later show as a transparent picture.
     static ImagePtr decodeOnDemand(std::string bytes, double scale = 1.0, PixelSize bound = {});

@@ -4,9 +4,10 @@
 // failures. Web files are read with range requests, so a seek fetches only from the new position.
 //
 // Accepted addresses: http and https (TLS verified against the system's certificates, or
-// Options::caFile), file: addresses and absolute paths. Any other scheme fails at once, so that an
-// address from a document cannot open other protocols or local devices; redirects and the
-// container's own references are held to the same list.
+// Options::caFile). Any other scheme, file: and bare paths included, fails at once, so that an
+// address from a document cannot open local files, other protocols or devices; redirects and the
+// container's own references are held to the same list. A local file is played only when the caller
+// names it as one (File), having checked where it comes from.
 //
 // Thread rules: construct, call and destroy on the main thread. Reading, decoding and output run on
 // the player's own thread; status, progress and end are posted to the main loop and never run
@@ -52,9 +53,15 @@ public:
     // True for the addresses the player accepts (see above).
     static bool isAcceptedAddress(std::string_view address);
 
+    // A regular file at an absolute path that the caller vouches for (a finished download).
+    struct File {
+        std::string path;
+    };
+
     // Starts loading at once; nothing plays until play().
     MediaPlayer(std::string address, Observer observer, Options options);
     MediaPlayer(std::string address, Observer observer);
+    MediaPlayer(File file, Observer observer, Options options);
     ~MediaPlayer();
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
@@ -72,13 +79,14 @@ public:
     std::optional<double> duration() const;
     Status status() const;
     std::string error() const;
-    const std::string& address() const;
+    const std::string& address() const; // the path of a File
 
     struct Shared;
 
 private:
     std::shared_ptr<Shared> shared_;
     std::string address_;
+    void start(bool localFile, Observer observer, Options options);
 };
 
 } // namespace media

@@ -29,6 +29,10 @@ public:
     // Episode files are large and slow: no total time-out, but a stalled peer still fails.
     static HttpOptions defaultOptions();
 
+    // The most bytes the file may have: an answer that announces more, or whose body grows past
+    // this or past its own announced length, fails. Negative (the default): no limit.
+    void setMaxBytes(std::int64_t maxBytes);
+
     void setProgress(Progress progress);
     void setSuccess(Success success);
     void setFailure(Failure failure);

@@ -8,5 +8,6 @@
 namespace ui {
 using gfx::Image;
 using gfx::ImagePtr;
+using gfx::PixelSize;
 using gfx::ResizeMode;
 } // namespace ui

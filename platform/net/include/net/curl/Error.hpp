@@ -18,8 +18,4 @@ struct Error {
     static Error fromCode(CURLcode code, std::string_view detail = {});
 };
 
-// Cuts every "?query" out of text (up to the next blank or quote), so that addresses that curl
-// writes into its messages lose their parameters.
-std::string withoutQueries(std::string_view text);
-
 } // namespace net::curl
