@@ -17,10 +17,10 @@ struct Presentation {
     Rect bounds;
     Transform transform;
     double alpha = 1;
-    Color backgroundColor;
+    Color backgroundColor = Color::clear();
     double cornerRadius = 0;
     double borderWidth = 0;
-    Color borderColor;
+    Color borderColor = Color::black();
     double shadowOpacity = 0;
 
     Rect frame() const { return frameOf(center, bounds, transform); }
