@@ -2,7 +2,9 @@
 // points) and tablet (768 x 1024) sizes at scale 2: each frame moves the strip by a few points, the
 // coupling moves the content pages and the titles with it, and the window lays out and redraws what
 // changed. 600 frames over a timeline of thirty entries with built-in pictures; median and p99 in
-// milliseconds against the display's 16.7 ms budget.
+// milliseconds against the display's 16.7 ms budget. Beside it, frames while the drawer slides open
+// and shut and while the popup fades in and out over the blur, each from the frame clock's tick to
+// the pixels.
 //
 // SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR (outside the timed part).
 
@@ -10,6 +12,8 @@
 #include "platform/ManualRunLoop.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "render/BackingStore.hpp"
+#include "ui/Animation.hpp"
+#include "ui/FrameClock.hpp"
 #include "ui/Screen.hpp"
 #include "ui/Window.hpp"
 
@@ -17,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,22 +60,54 @@ struct StillProvider : KRSkoraChannelProvider {
     UpdatedChannelsBlock updates;
 };
 
-void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
+// The drawer screen in a window of its own, drawn into retained pixels as the window host does.
+struct DrawerScreen {
     platform::ScopedManualRunLoop loop;
-    ui::ScopedScreen screenSize{size, 2};
-    auto provider = std::make_shared<StillProvider>();
-    KRChannelProvider::setSharedProvider(provider);
-    auto window = ui::make<ui::Window>(ui::Rect({0, 0}, size));
+    ui::ScopedScreen screenSize;
+    std::shared_ptr<StillProvider> provider = std::make_shared<StillProvider>();
+    std::shared_ptr<ui::Window> window;
     render::BackingStore store;
-    store.resize(window->bounds().size, 2);
-    window->setRedrawHandler([&](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
-    auto screen = std::make_shared<KRUI3ViewController>();
-    window->setRootViewController(screen);
-    loop->runUntilIdle();
-    if (provider->updates) provider->updates({});
-    window->updateIfNeeded();
-    store.redrawAll(*window);
-    auto container = screen->timelineContainer.lock();
+    std::shared_ptr<KRUI3ViewController> screen = std::make_shared<KRUI3ViewController>();
+
+    explicit DrawerScreen(ui::Size size)
+        : screenSize{size, 2}
+        , window(ui::make<ui::Window>(ui::Rect({0, 0}, size))) {
+        KRChannelProvider::setSharedProvider(provider);
+        store.resize(window->bounds().size, 2);
+        window->setRedrawHandler(
+            [this](const std::vector<ui::Rect>& dirty) { store.redraw(*window, dirty); });
+        window->setRootViewController(screen);
+        loop->runUntilIdle();
+        if (provider->updates) provider->updates({});
+        window->updateIfNeeded();
+        store.redrawAll(*window);
+    }
+    ~DrawerScreen() {
+        ui::cancelAllAnimations();
+        window->setRootViewController(nullptr);
+        KRChannelProvider::setSharedProvider(nullptr);
+    }
+    // One frame of the display: the frame clock's tick and the window's pass it leads to.
+    void frame() {
+        loop->advance(ui::FrameClock::TimerInterval);
+        window->updateIfNeeded();
+    }
+    void keepFrame(const char* dir, const std::string& name, size_t index) {
+        store.image()->writePng(std::string(dir) + "/" + name + "-" +
+                                std::to_string(int(window->bounds().width())) + "-" + std::to_string(index) +
+                                ".png");
+    }
+};
+
+void report(benchmark::State& state, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
+    DrawerScreen drawer(size);
+    auto container = drawer.screen->timelineContainer.lock();
     if (!container || !container->collectionView()) {
         state.SkipWithError("the drawer layout has no thumbnail strip");
         return;
@@ -86,22 +123,73 @@ void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
         auto start = std::chrono::steady_clock::now();
         x = x <= 0 ? end : x - Step;
         strip->setContentOffset({x, 0});
-        window->updateIfNeeded();
+        drawer.window->updateIfNeeded();
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (frames && ms.size() % 60 == 0) {
             state.PauseTiming();
-            store.image()->writePng(std::string(frames) + "/drawer-" + std::to_string(int(size.width)) + "-" +
-                                    std::to_string(ms.size()) + ".png");
+            drawer.keepFrame(frames, "drawer", ms.size());
             state.ResumeTiming();
         }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    window->setRootViewController(nullptr);
-    KRChannelProvider::setSharedProvider(nullptr);
+    report(state, ms);
 }
+
+// Frames while something moves by itself: from the frame clock's tick to the pixels, each motion
+// started again once it has ended (start() on a frame of its own, timed as one).
+void motionFrames(benchmark::State& state, ui::Size size, const std::string& name,
+                  const std::function<bool(DrawerScreen&)>& start) {
+    DrawerScreen drawer(size);
+    std::vector<double> ms;
+    ms.reserve(Frames);
+    const char* frames = std::getenv("SKORA_BENCH_FRAMES");
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        if (!ui::FrameClock::shared().isRunning() && !start(drawer)) {
+            state.SkipWithError("nothing moved");
+            return;
+        }
+        drawer.frame();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        if (frames && ms.size() % 7 == 0 && ms.size() < 60) {
+            state.PauseTiming();
+            drawer.keepFrame(frames, name, ms.size());
+            state.ResumeTiming();
+        }
+    }
+    report(state, ms);
+}
+
+// The drawer slides open and shut again (0.4 s each way).
+void drawerSlide(benchmark::State& state, ui::Size size) {
+    motionFrames(state, size, "slide", [](DrawerScreen& drawer) {
+        if (drawer.screen->isChannelPickerOpen())
+            drawer.screen->closeChannelPicker();
+        else
+            drawer.screen->openChannelPicker();
+        return ui::FrameClock::shared().isRunning();
+    });
+}
+
+// The popup over the blur: its two 0.4 s steps in, then out.
+void popupFade(benchmark::State& state, ui::Size size) {
+    motionFrames(state, size, "popup", [](DrawerScreen& drawer) {
+        using State = KRUI3ViewController::PopupState;
+        // Between its two steps: the second starts from the first one's completion, a frame later.
+        if (drawer.screen->popupState() == State::Opening || drawer.screen->popupState() == State::Closing)
+            return true;
+        if (drawer.screen->popupState() == State::Hidden) {
+            auto page = ui::make<ui::View>(ui::Rect(0, 0, 200, 200));
+            page->setBackgroundColor(ui::Color(1, 1, 1, 0.9));
+            drawer.screen->openPopupViewWithContentView(page);
+        } else if (drawer.screen->popupState() == State::Shown) {
+            drawer.screen->closePopupView();
+        }
+        return ui::FrameClock::shared().isRunning();
+    });
+}
+
 void BM_DrawerTimelineScrollPhone(benchmark::State& state) {
     drawerTimelineScroll(state, {320, 568});
 }
@@ -110,6 +198,22 @@ void BM_DrawerTimelineScrollTablet(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawerTimelineScrollPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawerTimelineScrollTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+void BM_DrawerSlidePhone(benchmark::State& state) {
+    drawerSlide(state, {320, 568});
+}
+void BM_DrawerSlideTablet(benchmark::State& state) {
+    drawerSlide(state, {768, 1024});
+}
+void BM_PopupFadePhone(benchmark::State& state) {
+    popupFade(state, {320, 568});
+}
+void BM_PopupFadeTablet(benchmark::State& state) {
+    popupFade(state, {768, 1024});
+}
+BENCHMARK(BM_DrawerSlidePhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawerSlideTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupFadePhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupFadeTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

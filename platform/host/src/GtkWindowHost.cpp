@@ -6,6 +6,7 @@
 #include "host/GtkImagePicker.hpp"
 #include "host/WebLayer.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Pasteboard.hpp"
 #include "ui/Screen.hpp"
@@ -86,9 +87,12 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
     picker_ = std::make_shared<GtkImagePicker>(GTK_WINDOW(window_gtk_));
     ui::ImagePicker::setShared(picker_);
     updateScale();
+    ui::FrameClock::shared().setSource(this);
 }
 
 GtkWindowHost::~GtkWindowHost() {
+    if (ui::FrameClock::shared().source() == this) ui::FrameClock::shared().setSource(nullptr);
+    stop();
     picker_->dismiss();
     if (&ui::ImagePicker::shared() == picker_.get()) ui::ImagePicker::setShared(nullptr);
     window_->setRedrawHandler(nullptr);
@@ -148,6 +152,42 @@ std::size_t GtkWindowHost::framesDrawn() const {
     return tiles_->frames();
 }
 
+void GtkWindowHost::start() {
+    framesWanted_ = true;
+    installFrames();
+}
+
+void GtkWindowHost::stop() {
+    framesWanted_ = false;
+    removeFrames();
+}
+
+void GtkWindowHost::installFrames() {
+    if (tickCallback_ || unmappedFrames_.active()) return;
+    if (gtk_widget_get_mapped(canvas_))
+        tickCallback_ = gtk_widget_add_tick_callback(
+            canvas_, reinterpret_cast<GtkTickCallback>(&GtkWindowHost::frameTick), this, nullptr);
+    else
+        unmappedFrames_ = platform::RunLoop::main().every(ui::FrameClock::TimerInterval, [this] { frame(); });
+}
+
+void GtkWindowHost::removeFrames() {
+    if (tickCallback_) gtk_widget_remove_tick_callback(canvas_, tickCallback_);
+    tickCallback_ = 0;
+    unmappedFrames_.cancel();
+}
+
+int GtkWindowHost::frameTick(GtkWidget*, void*, void* data) {
+    static_cast<GtkWindowHost*>(data)->frame();
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkWindowHost::frame() {
+    ui::FrameClock::shared().tick();
+    // Drawn in this frame, not in the loop turn after it.
+    window_->updateIfNeeded();
+}
+
 void GtkWindowHost::scaleChanged(GtkWidget*, void*, void* data) {
     static_cast<GtkWindowHost*>(data)->updateScale();
 }
@@ -194,11 +234,21 @@ void GtkWindowHost::surfaceStateChanged(void* surface, void*, void* data) {
 }
 
 void GtkWindowHost::mapped(GtkWidget*, void* data) {
-    static_cast<GtkWindowHost*>(data)->setBackground(false);
+    auto* self = static_cast<GtkWindowHost*>(data);
+    self->setBackground(false);
+    if (self->framesWanted_) {
+        self->removeFrames();
+        self->installFrames();
+    }
 }
 
 void GtkWindowHost::unmapped(GtkWidget*, void* data) {
-    static_cast<GtkWindowHost*>(data)->setBackground(true);
+    auto* self = static_cast<GtkWindowHost*>(data);
+    self->setBackground(true);
+    if (self->framesWanted_) {
+        self->removeFrames();
+        self->installFrames();
+    }
 }
 
 int GtkWindowHost::closeRequested(GtkWidget*, void* data) {

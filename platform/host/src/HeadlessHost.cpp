@@ -2,6 +2,7 @@
 
 #include "render/Renderer.hpp"
 #include "ui/AppEvents.hpp"
+#include "ui/Presentation.hpp"
 #include "ui/Screen.hpp"
 
 namespace host {
@@ -20,6 +21,8 @@ void HeadlessHost::show() {
 
 bool HeadlessHost::saveScreenshot(const std::string& path) {
     window_->updateIfNeeded();
+    // Nothing shows a headless tree moving: the picture is where everything is going.
+    ui::ModelValuesScope still;
     return writeScreenshot(
         path, [this](const std::string& file) { return render::renderToPng(*window_, file, scale_); });
 }

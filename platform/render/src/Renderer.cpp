@@ -43,7 +43,7 @@ void roundedPath(cairo_t* cr, const Rect& r, double radius, unsigned corners) {
 constexpr double MaxRasterSide = 4096;
 
 bool visible(const View& view) {
-    return !view.isHidden() && view.alpha() >= 0.01;
+    return !view.isHidden() && view.presentation().alpha >= 0.01;
 }
 
 void paintView(cairo_t* cr, const View& view);
@@ -51,26 +51,28 @@ void paintView(cairo_t* cr, const View& view);
 // Where a subview can leave pixels, in its superview's bounds coordinates: its frame, widened by
 // its shadow. A mask only takes pixels away.
 Rect paintedArea(const View& sub) {
-    double spread = sub.layer().shadowSpread();
+    const ui::Presentation p = sub.presentation();
+    double spread = p.shadowSpread(sub.layer());
     // One point more for antialiased edges of transformed views.
-    return sub.frame().insetBy(-spread - 1, -spread - 1);
+    return p.frame().insetBy(-spread - 1, -spread - 1);
 }
 
 // Where a view and its subviews can leave pixels, in the view's bounds coordinates, its own shadow
 // left out. A view that clips keeps to its bounds.
 Rect paintedExtent(const View& view) {
-    Rect extent = view.bounds();
+    Rect extent = view.presentation().bounds;
     if (view.clipsToBounds()) return extent;
     for (const auto& sub : view.subviews()) {
         if (!visible(*sub)) continue;
-        double spread = sub->layer().shadowSpread() + 1;
-        if (!sub->transform().isIdentity() || sub->subviews().empty()) {
-            extent = extent.united(sub->frame().insetBy(-spread, -spread));
+        const ui::Presentation p = sub->presentation();
+        double spread = p.shadowSpread(sub->layer()) + 1;
+        if (!p.transform.isIdentity() || sub->subviews().empty()) {
+            extent = extent.united(p.frame().insetBy(-spread, -spread));
             continue;
         }
         Rect inner = paintedExtent(*sub);
-        Rect frame = sub->frame();
-        inner = inner.offsetBy(frame.x() - sub->bounds().x(), frame.y() - sub->bounds().y());
+        Rect frame = p.frame();
+        inner = inner.offsetBy(frame.x() - p.bounds.x(), frame.y() - p.bounds.y());
         extent = extent.united(inner.insetBy(-spread, -spread));
     }
     return extent;
@@ -81,19 +83,20 @@ Rect paintedExtent(const View& view) {
 // transform other than the identity that is not worked out.
 bool mayPaintInside(const View& sub, const Rect& clip) {
     if (sub.clipsToBounds() || sub.subviews().empty()) return clip.intersects(paintedArea(sub));
-    if (!sub.transform().isIdentity()) return true;
-    const Rect frame = sub.frame();
-    const Rect extent =
-        paintedExtent(sub).offsetBy(frame.x() - sub.bounds().x(), frame.y() - sub.bounds().y());
-    const double spread = sub.layer().shadowSpread() + 1;
+    const ui::Presentation p = sub.presentation();
+    if (!p.transform.isIdentity()) return true;
+    const Rect frame = p.frame();
+    const Rect extent = paintedExtent(sub).offsetBy(frame.x() - p.bounds.x(), frame.y() - p.bounds.y());
+    const double spread = p.shadowSpread(sub.layer()) + 1;
     return clip.intersects(extent.insetBy(-spread, -spread));
 }
 
 // Moves cr from a superview's bounds coordinates into the subview's.
 void enterSubview(cairo_t* cr, const View& sub) {
-    Rect b = sub.bounds();
-    ui::Transform t = sub.transform();
-    cairo_translate(cr, sub.center().x, sub.center().y);
+    const ui::Presentation p = sub.presentation();
+    const Rect b = p.bounds;
+    const ui::Transform t = p.transform;
+    cairo_translate(cr, p.center.x, p.center.y);
     cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
     cairo_transform(cr, &m);
     cairo_translate(cr, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
@@ -107,7 +110,7 @@ struct Backdrop {
 
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
-    Rect b = blur.bounds();
+    Rect b = blur.presentation().bounds;
     double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
@@ -141,7 +144,7 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
         cairo_restore(cr);
     }
     if (!blur.tintColor().isClear()) {
-        Rect b = blur.bounds();
+        Rect b = blur.presentation().bounds;
         cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
         setColor(cr, blur.tintColor(), 0.3);
         cairo_fill(cr);
@@ -150,16 +153,17 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
 
 void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const ui::Layer& layer = view.layer();
-    Rect b = view.bounds();
+    const ui::Presentation p = view.presentation();
+    const Rect b = p.bounds;
     cairo_save(cr);
     if (view.clipsToBounds()) {
-        roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
+        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
         cairo_clip(cr);
     }
     if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) paintBackdrop(cr, *blur, backdrop);
-    if (!view.backgroundColor().isClear()) {
-        roundedPath(cr, b, layer.cornerRadius, layer.maskedCorners);
-        setColor(cr, view.backgroundColor());
+    if (!p.backgroundColor.isClear()) {
+        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
+        setColor(cr, p.backgroundColor);
         cairo_fill(cr);
     }
     cairo_save(cr);
@@ -178,11 +182,11 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     }
     cairo_restore(cr);
     // The border lies over the content, inside the bounds.
-    if (layer.borderWidth > 0 && !layer.borderColor.isClear()) {
-        double w = layer.borderWidth;
+    if (p.borderWidth > 0 && !p.borderColor.isClear()) {
+        double w = p.borderWidth;
         Rect inner = b.insetBy(w / 2, w / 2);
-        roundedPath(cr, inner, std::max(0.0, layer.cornerRadius - w / 2), layer.maskedCorners);
-        setColor(cr, layer.borderColor);
+        roundedPath(cr, inner, std::max(0.0, p.cornerRadius - w / 2), layer.maskedCorners);
+        setColor(cr, p.borderColor);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
     }
@@ -190,11 +194,11 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
 
 // The shadow follows the alpha of what the view draws; its blur is approximated by copies of that
 // shape spread over the radius.
-void paintShadow(cairo_t* cr, const ui::Layer& layer, cairo_pattern_t* content) {
+void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_pattern_t* content) {
     const int rings = layer.shadowRadius > 0 ? 2 : 0;
     const int perRing = 8;
     int copies = 1 + rings * perRing;
-    double alpha = layer.shadowOpacity / copies;
+    double alpha = opacity / copies;
     auto stamp = [&](double dx, double dy) {
         cairo_save(cr);
         cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
@@ -255,8 +259,9 @@ cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::func
 // to where the group can have pixels.
 void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop, const Rect& extent) {
     const ui::Layer& layer = view.layer();
-    const bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
-    const double spread = shadow ? layer.shadowSpread() : 0;
+    const double shadowOpacity = view.presentation().shadowOpacity;
+    const bool shadow = shadowOpacity > 0 && !layer.shadowColor.isClear();
+    const double spread = shadow ? view.presentation().shadowSpread(layer) : 0;
     // The shadow is the content moved by up to its spread: under a clip (a partial redraw) the
     // content must be drawn that much beyond the clip, or its edges would shift in blank.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -305,7 +310,7 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
     cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
     cairo_clip(cr);
     cairo_push_group(cr);
-    if (shadow) paintShadow(cr, layer, content);
+    if (shadow) paintShadow(cr, layer, shadowOpacity, content);
     cairo_set_source(cr, content);
     cairo_paint(cr);
     cairo_pattern_destroy(content);
@@ -333,7 +338,9 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
     const bool steady = cache.isSteady(view, key);
     // Also records the key: a view seen twice in a row with one key is kept the second time.
     const RasterCache::Raster* raster = cache.find(view, key);
-    const Rect composite = extent.insetBy(-view.layer().shadowSpread(), -view.layer().shadowSpread());
+    const ui::Presentation p = view.presentation();
+    const double spread = p.shadowSpread(view.layer());
+    const Rect composite = extent.insetBy(-spread, -spread);
     if (!raster) {
         // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
         // change inside it can make its raster stale.
@@ -367,7 +374,7 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
     // Whole pixels: the key holds the fraction, so the sum is whole up to rounding noise.
     cairo_set_source_surface(cr, raster->surface, std::round(m.x0 + raster->offsetX),
                              std::round(m.y0 + raster->offsetY));
-    cairo_paint_with_alpha(cr, view.alpha());
+    cairo_paint_with_alpha(cr, p.alpha);
     cairo_restore(cr);
     return true;
 }
@@ -377,9 +384,10 @@ void paintView(cairo_t* cr, const View& view) {
     // Taken before any group of this view's own, which would start empty.
     Backdrop backdrop;
     if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) backdrop = blurredBackdrop(cr, *blur);
-    bool shadow = layer.shadowOpacity > 0 && !layer.shadowColor.isClear();
+    const ui::Presentation p = view.presentation();
+    bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
-    if (!shadow && !mask && view.alpha() >= 1 && !layer.shouldRasterize) {
+    if (!shadow && !mask && p.alpha >= 1 && !layer.shouldRasterize) {
         paintContent(cr, view, backdrop);
         return;
     }
@@ -401,7 +409,7 @@ void paintView(cairo_t* cr, const View& view) {
         return;
     }
     layerGroupToSource(cr, view, backdrop, extent);
-    cairo_paint_with_alpha(cr, view.alpha());
+    cairo_paint_with_alpha(cr, p.alpha);
     cairo_restore(cr);
 }
 
@@ -415,7 +423,7 @@ void renderView(cairo_t* cr, const View& view) {
 }
 
 ui::ImagePtr renderToImage(const View& view, double scale) {
-    return renderToImage(view, view.bounds(), scale);
+    return renderToImage(view, view.presentation().bounds, scale);
 }
 
 ui::ImagePtr renderToImage(const View& view, const Rect& rect, double scale) {

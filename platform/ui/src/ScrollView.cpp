@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.hpp"
 #include "ui/Format.hpp"
+#include "ui/FrameClock.hpp"
 #include "ui/GestureRecognizer.hpp"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ ScrollView::ScrollView(const Rect& frame)
 }
 
 ScrollView::~ScrollView() {
-    motionTimer_.cancel();
+    if (motionFrames_) FrameClock::shared().remove(motionFrames_);
     panDelegate_->owner = nullptr;
 }
 
@@ -103,36 +104,37 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
 }
 
 void ScrollView::stopMotion() {
-    motionTimer_.cancel();
+    if (motionFrames_) FrameClock::shared().remove(motionFrames_);
+    motionFrames_ = 0;
     decelerating_ = false;
     animating_ = false;
 }
 
 void ScrollView::startMotion(Point target, double duration, bool deceleration) {
+    stopMotion();
     Point from = contentOffset();
     double start = platform::RunLoop::main().monotonic();
     (deceleration ? decelerating_ : animating_) = true;
     std::weak_ptr<View> weak = weak_from_this();
-    motionTimer_ =
-        platform::RunLoop::main().every(1.0 / 60, [weak, from, target, start, duration, deceleration] {
-            auto self = std::static_pointer_cast<ScrollView>(weak.lock());
-            if (!self) return;
-            double p = std::min(1.0, (platform::RunLoop::main().monotonic() - start) / duration);
-            double eased = 1 - std::pow(1 - p, 3);
-            Point at{from.x + (target.x - from.x) * eased, from.y + (target.y - from.y) * eased};
-            if (p < 1) {
-                self->setOffsetAndNotify(at);
-                return;
-            }
-            self->stopMotion();
-            self->setOffsetAndNotify(target);
-            if (auto d = self->delegate()) {
-                if (deceleration)
-                    d->scrollViewDidEndDecelerating(*self);
-                else
-                    d->scrollViewDidEndScrollingAnimation(*self);
-            }
-        });
+    motionFrames_ = FrameClock::shared().add([weak, from, target, start, duration, deceleration](double now) {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self) return;
+        double p = std::min(1.0, (now - start) / duration);
+        double eased = 1 - std::pow(1 - p, 3);
+        Point at{from.x + (target.x - from.x) * eased, from.y + (target.y - from.y) * eased};
+        if (p < 1) {
+            self->setOffsetAndNotify(at);
+            return;
+        }
+        self->stopMotion();
+        self->setOffsetAndNotify(target);
+        if (auto d = self->delegate()) {
+            if (deceleration)
+                d->scrollViewDidEndDecelerating(*self);
+            else
+                d->scrollViewDidEndScrollingAnimation(*self);
+        }
+    });
 }
 
 Point ScrollView::pagedTarget(Point velocity) const {

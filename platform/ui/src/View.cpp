@@ -60,20 +60,21 @@ void View::noteAnimatableChange(std::string_view key) {
 }
 
 Rect View::frame() const {
-    if (transform_.isIdentity())
-        return {center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2, bounds_.width(),
-                bounds_.height()};
-    double hw = bounds_.width() / 2, hh = bounds_.height() / 2;
-    Point corners[4] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (Point c : corners) {
-        Point p = transform_.apply(c);
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {center_.x + x0, center_.y + y0, x1 - x0, y1 - y0};
+    return frameOf(center_, bounds_, transform_);
+}
+
+Presentation View::presentation() const {
+    Presentation p{center_,
+                   bounds_,
+                   transform_,
+                   alpha_,
+                   backgroundColor_,
+                   layer_.cornerRadius,
+                   layer_.borderWidth,
+                   layer_.borderColor,
+                   layer_.shadowOpacity};
+    if (presented_ && !ModelValuesScope::isActive()) presentAnimatedValues(*this, p);
+    return p;
 }
 
 void View::setFrame(const Rect& frame) {
@@ -222,7 +223,16 @@ void View::setNeedsDisplayInRect(const Rect& rect) {
     for (View* v = this; v; v = v->superview_)
         ++v->displayGeneration_;
     View* root = rootView();
-    Rect inRoot = root == this ? rect : convertRectTo(rect, nullptr);
+    if (root == this) {
+        Rect inRoot = rect;
+        root->descendantNeedsUpdate(&inRoot);
+        return;
+    }
+    const Transform t = presentedToRoot();
+    Point a = t.apply(rect.origin), b = t.apply({rect.maxX(), rect.minY()});
+    Point c = t.apply({rect.minX(), rect.maxY()}), d = t.apply({rect.maxX(), rect.maxY()});
+    double x0 = std::min({a.x, b.x, c.x, d.x}), y0 = std::min({a.y, b.y, c.y, d.y});
+    Rect inRoot{x0, y0, std::max({a.x, b.x, c.x, d.x}) - x0, std::max({a.y, b.y, c.y, d.y}) - y0};
     root->descendantNeedsUpdate(&inRoot);
 }
 
@@ -230,6 +240,11 @@ void View::setNeedsDisplayInSuperview() {
     if (!superview_) {
         setNeedsDisplay();
         return;
+    }
+    if (presented_) {
+        Presentation p = presentation();
+        double spread = p.shadowSpread(layer_);
+        superview_->setNeedsDisplayInRect(p.frame().insetBy(-spread, -spread));
     }
     double spread = layer_.shadowSpread();
     superview_->setNeedsDisplayInRect(frame().insetBy(-spread, -spread));
@@ -359,10 +374,7 @@ View* View::hitTest(Point point) {
 }
 
 Transform View::toSuperview() const {
-    Point boundsCenter{bounds_.x() + bounds_.width() / 2, bounds_.y() + bounds_.height() / 2};
-    return Transform::translation(-boundsCenter.x, -boundsCenter.y)
-        .concat(transform_)
-        .concat(Transform::translation(center_.x, center_.y));
+    return Presentation{.center = center_, .bounds = bounds_, .transform = transform_}.toSuperview();
 }
 
 Transform View::toRoot() const {
@@ -370,6 +382,13 @@ Transform View::toRoot() const {
     Transform t;
     for (const View* v = this; v->superview_; v = v->superview_)
         t = t.concat(v->toSuperview());
+    return t;
+}
+
+Transform View::presentedToRoot() const {
+    Transform t;
+    for (const View* v = this; v->superview_; v = v->superview_)
+        t = t.concat(v->presented_ ? v->presentation().toSuperview() : v->toSuperview());
     return t;
 }
 

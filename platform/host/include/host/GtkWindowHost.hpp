@@ -9,10 +9,14 @@
 // its overlay child, the native layer, is a GtkFixed where native widgets (web views) sit at point
 // coordinates over the drawn tree; web views made while the host lives get their pages there, kept
 // in step with their views after every update pass. Pointer, wheel and keys go to the tree (GtkInput); focus,
-// hiding and closing become the lifecycle notifications. Main thread only.
+// hiding and closing become the lifecycle notifications. While something moves, the canvas's frame
+// clock makes the frames (a tick callback), each laid out and drawn in the frame it belongs to;
+// with nothing moving no tick callback is installed. Main thread only.
 
 #include "host/Host.hpp"
+#include "platform/RunLoop.hpp"
 #include "render/BackingStore.hpp"
+#include "ui/FrameClock.hpp"
 
 #include <memory>
 #include <vector>
@@ -26,7 +30,7 @@ class GtkImagePicker;
 class GtkInput;
 class WebLayer;
 
-class GtkWindowHost : public Host {
+class GtkWindowHost : public Host, private ui::FrameClock::Source {
 public:
     // A wheel notch scrolls this many points, about three lines of text.
     static constexpr double WheelStep = 48;
@@ -71,6 +75,13 @@ private:
     // Redraws the retained pixels inside dirty and hands the tiles under them to GTK; while the
     // window is in the background only keeps the rects.
     void redraw(const std::vector<ui::Rect>& dirty);
+    void start() override;
+    void stop() override;
+    static int frameTick(GtkWidget*, void* frameClock, void* self);
+    void frame();
+    // The display's frames while the window is mapped; a run loop timer while it is not.
+    void installFrames();
+    void removeFrames();
 
     GtkWidget* window_gtk_ = nullptr;
     GtkWidget* canvas_ = nullptr;
@@ -89,6 +100,9 @@ private:
     bool background_ = false;
     bool closed_ = false;
     unsigned long stateHandler_ = 0;
+    unsigned tickCallback_ = 0;
+    platform::TimerHandle unmappedFrames_;
+    bool framesWanted_ = false;
 };
 
 } // namespace host

@@ -1,15 +1,23 @@
 #pragma once
 // View animations with model-value semantics: the changes are applied at once (a view's properties
-// always read their final values); the animation only decides when the completion runs. Easing is
-// presentation only and does not change what callers see.
+// always read their final values, and hit testing follows them). What is drawn moves: each changed
+// property among position, bounds, transform, alpha, backgroundColor, cornerRadius, borderWidth,
+// borderColor and shadowOpacity presents a value from what was drawn before the change to the new
+// value, over the duration after the delay, on the curve (the standard cubic Béziers). Frames come
+// from the FrameClock while anything is on its way, and from nothing once all has arrived.
 //
+// - A later animation of a property takes over from where the earlier one is drawn; with
+//   beginFromCurrentState the earlier one goes on being drawn through the later one's delay and the
+//   later one starts from where it is then.
+// - Removing a view from its superview ends its animations: it is drawn with its model values.
 // - The completion runs on the main run loop after delay + duration with finished = true.
 // - A later animation that changes the same property of the same view takes it over: the earlier
 //   animation's completion runs at once with finished = false.
-// - Removing a view from its superview ends its animations the same way.
 // - A duration of zero or less applies at once; the completion is posted to the loop (finished =
 //   true), as is the completion of an animation that changed nothing animatable.
 // Main thread only.
+
+#include "ui/Presentation.hpp"
 
 #include <functional>
 #include <string_view>
@@ -46,5 +54,10 @@ void cancelAllAnimations();
 // Tests: animations whose completion has not run, and whether one holds a view's property.
 size_t pendingAnimationCount();
 bool isAnimating(const View* view, std::string_view key);
+
+// For View::presentation(): overlays the values the view's animations draw now.
+void presentAnimatedValues(const View& view, Presentation& presentation);
+// Whether any view draws something other than its model values.
+bool isPresentingAnimations();
 
 } // namespace ui

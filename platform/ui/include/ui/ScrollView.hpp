@@ -3,7 +3,8 @@
 // own pan recogniser; every change of the offset, programmatic ones included, tells the delegate
 // scrollViewDidScroll synchronously. Drag positions and the targets of released drags stay within
 // the content (no rubber band); programmatic offsets are taken as given. Deceleration and animated
-// offsets step on the main run loop's clock (60 steps a second) and end with
+// offsets step on the frames of the FrameClock (the window's display, or 60 a second of the main
+// run loop's clock) and end with
 // scrollViewDidEndDecelerating / scrollViewDidEndScrollingAnimation.
 
 #include "platform/RunLoop.hpp"
@@ -120,7 +121,7 @@ private:
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::shared_ptr<PanDelegate> panDelegate_;
-    platform::TimerHandle motionTimer_;
+    unsigned long motionFrames_ = 0; // the glide's FrameClock callback
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "ui/Color.hpp"
 #include "ui/Geometry.hpp"
 #include "ui/Layer.hpp"
+#include "ui/Presentation.hpp"
 
 #include <cairo.h>
 #include <cstdint>
@@ -72,6 +73,10 @@ public:
     void setCenter(Point center);
     Transform transform() const { return transform_; }
     void setTransform(const Transform& transform);
+
+    // What is drawn now: the model values above, or where an animation carries them on the way.
+    Presentation presentation() const;
+    bool isPresentingAnimation() const { return presented_; }
 
     double alpha() const { return alpha_; }
     void setAlpha(double alpha); // clamped to 0..1
@@ -172,10 +177,15 @@ protected:
     virtual void descendantNeedsUpdate(const Rect* /*dirty*/) {}
 
 private:
-    // Marks the area the view covers in its superview (its frame, widened by its shadow).
+    friend struct AnimationAccess;
+
+    // Marks the area the view covers in its superview (its frame, widened by its shadow), where
+    // it is drawn.
     void setNeedsDisplayInSuperview();
     Transform toSuperview() const;
     Transform toRoot() const;
+    // To root coordinates as drawn: where a mark must go while something on the way moves.
+    Transform presentedToRoot() const;
     // Follows the superview's change of size by the autoresizing mask.
     void resizeWithOldSuperviewSize(Size old, Size now);
 
@@ -196,6 +206,7 @@ private:
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     unsigned autoresizingMask_ = 0;
     std::uint64_t displayGeneration_ = 0;
+    bool presented_ = false;
     Layer layer_;
 };
 
