@@ -68,14 +68,6 @@ std::string sectionKind(const std::string& views) {
     return {};
 }
 
-// The last "station: " line, and how many there were.
-std::pair<std::string, size_t> lastStation(const windowtest::ClientProcess& client) {
-    std::pair<std::string, size_t> last{"", 0};
-    for (const auto& line : client.lines)
-        if (line.rfind("station: ", 0) == 0) last = {line, last.second + 1};
-    return last;
-}
-
 // The open bar stands at the band's top; its lower edge shows below the container's strip, which
 // lies over the bar's upper part (and forwards taps there to the tabs).
 bool toolbarOpen(Journey& journey, const Geometry& g) {
@@ -95,7 +87,7 @@ void waitForBand(Journey& journey, const Geometry& g) {
 // band shows its timeline.
 void pickChannel(Journey& journey, const Geometry& g, int channel) {
     SCOPED_TRACE("channel " + std::to_string(channel));
-    const auto before = lastStation(journey.client());
+    const auto before = windowtest::lastStation(journey.client());
     const auto screenBefore = journey.pixels();
     const WindowPoint logo = g.tile(0);
     journey.tap(logo.first, logo.second);
@@ -110,14 +102,8 @@ void pickChannel(Journey& journey, const Geometry& g, int channel) {
     journey.ear().mark();
     const WindowPoint tile = g.tile(channel);
     journey.tap(tile.first, tile.second);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] {
-            auto now = lastStation(journey.client());
-            return now.second > before.second && now.first != before.first;
-        },
-        15))
-        << "the pick did not change the station";
-    ASSERT_TRUE(windowtest::waitForPlayingAfter(journey.client(), lastStation(journey.client()).first));
+    ASSERT_TRUE(journey.waitForNewStationPlaying(before, 15))
+        << "the pick did not change the station, or it did not play";
     waitForBand(journey, g);
     journey.pause(3);
     const auto screenAfter = journey.step("picked-" + std::to_string(channel));

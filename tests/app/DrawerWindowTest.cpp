@@ -24,14 +24,6 @@ struct Geometry {
 const Geometry Phone{320, 568, {160, 41}, {15, 44}, 20, 87, 184};
 const Geometry Tablet{768, 1024, {384, 41}, {15, 44}, 40, 174, 368};
 
-// The last "station: " line, and how many there were.
-std::pair<std::string, size_t> lastStation(const windowtest::ClientProcess& client) {
-    std::pair<std::string, size_t> last{"", 0};
-    for (const auto& line : client.lines)
-        if (line.rfind("station: ", 0) == 0) last = {line, last.second + 1};
-    return last;
-}
-
 // Whether the drawer panel lies open at the left: its rows' white fills the strip left of its edge.
 bool drawerOpen(const std::vector<std::uint32_t>& pixels, const Geometry& g) {
     if (pixels.size() != size_t(g.width) * size_t(g.height)) return false;
@@ -46,7 +38,7 @@ bool drawerOpen(const std::vector<std::uint32_t>& pixels, const Geometry& g) {
 // and that the screen changed.
 void pickRow(Journey& journey, const Geometry& g, int row, const std::string& opener) {
     SCOPED_TRACE("row " + std::to_string(row) + " through " + opener);
-    const auto before = lastStation(journey.client());
+    const auto before = windowtest::lastStation(journey.client());
     const auto screenBefore = journey.pixels();
     if (opener == "logo")
         journey.tap(g.logo.first, g.logo.second);
@@ -64,14 +56,8 @@ void pickRow(Journey& journey, const Geometry& g, int row, const std::string& op
         << journey.viewsAt(g.drawerWidth / 2, y);
     journey.ear().mark();
     journey.tap(g.drawerWidth / 2, y);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] {
-            auto now = lastStation(journey.client());
-            return now.second > before.second && now.first != before.first;
-        },
-        20))
-        << "the pick did not change the station";
-    ASSERT_TRUE(windowtest::waitForPlayingAfter(journey.client(), lastStation(journey.client()).first));
+    ASSERT_TRUE(journey.waitForNewStationPlaying(before, 20))
+        << "the pick did not change the station, or it did not play";
     ASSERT_TRUE(journey.waitUntil([&] { return !drawerOpen(journey.pixels(), g); }, 10))
         << "the drawer did not close after the pick";
     journey.pause(3);

@@ -248,6 +248,16 @@ bool Journey::waitUntil(const std::function<bool()>& done, double seconds, doubl
     }
 }
 
+bool Journey::waitForNewStationPlaying(const std::pair<std::string, size_t>& before, double seconds) {
+    const bool changed = waitUntil(
+        [&] {
+            auto now = lastStation(client());
+            return now.second > before.second && now.first != before.first;
+        },
+        seconds);
+    return changed && waitForPlayingAfter(client(), lastStation(client()).first);
+}
+
 std::string Journey::log() const {
     return platform::readFile(logPath_).value_or("");
 }

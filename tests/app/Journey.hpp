@@ -94,6 +94,9 @@ public:
     void pause(double seconds);
     // Polls until done or seconds have passed (reading the client's output meanwhile).
     bool waitUntil(const std::function<bool()>& done, double seconds, double every = 0.2);
+    // Waits for a pick to name another station than before (windowtest::lastStation) and for that
+    // station to play.
+    bool waitForNewStationPlaying(const std::pair<std::string, size_t>& before, double seconds);
     // Whether a line of the client's log (standard error) holds text.
     bool logHas(const std::string& text) const;
     std::string log() const;

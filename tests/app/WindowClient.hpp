@@ -149,6 +149,14 @@ inline std::string waitForOtherStation(ClientProcess& client, const std::string&
     return {};
 }
 
+// The last "station: " line, and how many there were.
+inline std::pair<std::string, size_t> lastStation(const ClientProcess& client) {
+    std::pair<std::string, size_t> last{"", 0};
+    for (const auto& line : client.lines)
+        if (line.rfind("station: ", 0) == 0) last = {line, last.second + 1};
+    return last;
+}
+
 // Waits for "stream: Playing" after the last line equal to after.
 inline bool waitForPlayingAfter(ClientProcess& client, const std::string& after, double seconds = 20) {
     size_t from = 0;
