@@ -24,14 +24,19 @@ struct Geometry {
 const Geometry Phone{320, 568, {160, 41}, {15, 44}, 20, 87, 184};
 const Geometry Tablet{768, 1024, {384, 41}, {15, 44}, 40, 174, 368};
 
-// Whether the drawer panel lies open at the left: its rows' white fills the strip left of its edge.
+// The demo's channels: the drawer's rows.
+constexpr int DrawerRows = 4;
+
+// Whether the drawer panel lies open at the left: its white fills the strip below its last row.
+// The rows themselves are tinted in their channel's colours, so only the panel below them is white;
+// taken over the whole strip, that share depends on the screen's height.
 bool drawerOpen(const std::vector<std::uint32_t>& pixels, const Geometry& g) {
     if (pixels.size() != size_t(g.width) * size_t(g.height)) return false;
     size_t white = 0, seen = 0;
-    for (int y = g.rowTop; y < g.height - 10; y += 7)
+    for (int y = g.rowTop + DrawerRows * (g.rowHeight + 1) + 4; y < g.height - 10; y += 7)
         for (int x = 2; x < g.drawerWidth - 2; x += 9, ++seen)
             white += pixels[size_t(y) * size_t(g.width) + size_t(x)] == 0xFFFFFF;
-    return white * 3 > seen; // rows are white, with a logo and a few lines of text each
+    return white * 50 > seen * 49; // all of it but a stray sample: the panel has come to rest
 }
 
 // Opens the drawer with opener, picks the row, and checks that the new station plays and is heard
@@ -387,10 +392,7 @@ TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
     journey.expectCleanClose();
 }
 
-// At the tablet size the window on the X server keeps showing its first frames (the loading
-// indicator over black) while the client's tree moves on: the host's drawing of a tablet-sized
-// window has to reach the display before this journey can pass.
-TEST(DrawerJourney, DISABLED_OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
+TEST(DrawerJourney, OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
     channelsJourney({.tablet = true}, Tablet);
 }
 
