@@ -65,12 +65,21 @@ video { width: 100%; border-radius: 8px; background: #000; }
 img.cover { width: 72px; height: 72px; border-radius: 6px; float: right; margin-left: 10px; }
 </style></head><body>
 <script>
-// The app reads commands from addresses of its own scheme; one command per user action.
+// The app reads commands from addresses of its own scheme. A navigation cancels one still on its
+// way, so commands that come together (a video that plays and goes full screen) leave one by one.
+var commands = [], sending = false;
 function send(command, params) {
   var query = Object.keys(params || {}).map(function (k) {
     return k + '=' + encodeURIComponent(params[k]);
   }).join('&');
-  window.location.href = 'rorurudade://' + command + (query ? '?' + query : '');
+  commands.push('rorurudade://' + command + (query ? '?' + query : ''));
+  if (!sending) sendNext();
+}
+function sendNext() {
+  sending = commands.length > 0;
+  if (!sending) return;
+  window.location.href = commands.shift();
+  setTimeout(sendNext, 300);
 }
 var playingId = null;
 function showPlaying(id) {
@@ -196,12 +205,16 @@ var video = document.getElementById('video');
 // The radio pauses while the video plays; full screen lets the app turn to landscape.
 video.addEventListener('play', function () { send('pauseStream'); });
 function fullScreen() {
-  video.play();
   (video.requestFullscreen || video.webkitRequestFullscreen).call(video);
 }
+// A command sent while the page changes to or from full screen does not reach the app: the
+// page tells it, and starts the video, once the change has settled.
 function fullScreenChanged() {
   var on = !!(document.fullscreenElement || document.webkitFullscreenElement);
-  send('enableVideoRotation', {enable: on ? 'true' : 'false'});
+  setTimeout(function () {
+    send('enableVideoRotation', {enable: on ? 'true' : 'false'});
+    if (on) video.play();
+  }, 600);
 }
 document.addEventListener('fullscreenchange', fullScreenChanged);
 document.addEventListener('webkitfullscreenchange', fullScreenChanged);

@@ -104,6 +104,25 @@ struct PopupPlaces {
 };
 const PopupPlaces PhonePopup{86, {12, 545}, {298, 545}};
 
+// Taps the bar's close mark (checking that the bar lies under it): the page goes and the main
+// screen is back within a bound.
+testing::AssertionResult closeByTheBar(Journey& journey, const Geometry& g, const PopupPlaces& p) {
+    const std::string under = journey.viewsAt(p.close.first, p.close.second);
+    if (windowtest::linesOfClass(under, "KRMetadataBottomView").empty())
+        return testing::AssertionFailure() << "no bottom bar under its close mark:\n" << under;
+    journey.tap(p.close.first, p.close.second);
+    if (!journey.waitUntil(
+            [&] {
+                return shareOf(journey.pixels(), PageBackground) < 0.05 &&
+                       windowtest::linesOfClass(journey.viewsAt(g.logo.first, g.logo.second),
+                                                "KRPopupContentView")
+                           .empty();
+            },
+            5))
+        return testing::AssertionFailure() << "the close mark did not bring the main screen back";
+    return testing::AssertionSuccess();
+}
+
 // Opens a page by a tap, checks that the demo's page shows within a bound with the app's address
 // parameters and the bar below it, then closes it by the bar's close mark: the main screen is back
 // and the page's media was told to stop.
@@ -143,21 +162,7 @@ std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g,
         tagged = tagged || (request.path.rfind(path, 0) == 0 &&
                             request.query.find("&platform=ios&appversion=") != std::string::npos);
     EXPECT_TRUE(tagged) << "the page address lacks the app's parameters";
-    EXPECT_FALSE(
-        windowtest::linesOfClass(journey.viewsAt(p.close.first, p.close.second), "KRMetadataBottomView")
-            .empty())
-        << "no bottom bar under its close mark:\n"
-        << journey.viewsAt(p.close.first, p.close.second);
-    journey.tap(p.close.first, p.close.second);
-    EXPECT_TRUE(journey.waitUntil(
-        [&] {
-            return shareOf(journey.pixels(), PageBackground) < 0.05 &&
-                   windowtest::linesOfClass(journey.viewsAt(g.logo.first, g.logo.second),
-                                            "KRPopupContentView")
-                       .empty();
-        },
-        5))
-        << "the close mark did not bring the main screen back";
+    EXPECT_TRUE(closeByTheBar(journey, g, p));
     journey.pause(1);
     journey.step(name + "-closed");
     EXPECT_TRUE(journey.waitUntil([&] { return count(journey.log(), "stopWebAudio = ") > stopsBefore; }, 5))
@@ -285,6 +290,79 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
         << "the desktop still sees the episode";
     journey.step("back-to-radio");
+    journey.expectCleanClose();
+}
+
+// The demo video's picture is a magenta-to-slate gradient; full screen letterboxes it in black.
+bool videoCoversWindow(const std::vector<std::uint32_t>& pixels, int width, int height) {
+    if (pixels.size() != size_t(width) * size_t(height)) return false;
+    size_t black = 0, picture = 0, other = 0;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+            if (r + g + b < 24)
+                ++black;
+            else if (g < r && g < b)
+                ++picture; // the gradient, the ball and the title lie over it
+            else
+                ++other;
+        }
+    const size_t all = black + picture + other;
+    // Nothing of the page, its bar or the screen behind: the letterbox and a picture band across.
+    return shareOf(pixels, PageBackground) < 0.001 && black * 2 > all && picture * 8 > all;
+}
+
+TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    journey.tap(120, p.buttonY);
+    ASSERT_TRUE(journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20))
+        << "the video page never showed";
+    journey.pause(1);
+    const auto page = journey.step("video-page");
+    EXPECT_FALSE(videoCoversWindow(page, journey.width(), journey.height()));
+
+    // The page's full-screen control plays the video over the whole window; the radio pauses.
+    const windowtest::WindowPoint fullScreen{77, 306};
+    journey.tap(fullScreen.first, fullScreen.second);
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            shown = journey.pixels();
+            return videoCoversWindow(shown, journey.width(), journey.height());
+        },
+        15))
+        << "the video does not cover the window";
+    journey.pause(1);
+    journey.step("video-full-screen");
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.logHas("--->Enable Rotation: 1"); }, 5))
+        << "the app was not told that the video went full screen";
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 10)) << "the radio plays under the video";
+
+    // Escape leaves full screen: the page is back in the popup with its bar.
+    journey.key("Escape");
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            const auto now = journey.pixels();
+            return shareOf(now, PageBackground) > 0.2 &&
+                   !videoCoversWindow(now, journey.width(), journey.height());
+        },
+        10))
+        << "Escape did not bring the popup back";
+    journey.pause(1);
+    journey.step("video-back-in-popup");
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.logHas("--->Enable Rotation: 0"); }, 5));
+
+    // The bar's close returns to the main screen; its play button brings the radio back.
+    ASSERT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.pause(1);
+    journey.step("main-screen-paused");
+    journey.tap(287, 409);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    journey.step("main-screen");
     journey.expectCleanClose();
 }
 

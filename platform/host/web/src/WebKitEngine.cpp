@@ -297,14 +297,20 @@ gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, 
     return TRUE; // our delegate reports it; no error page of the engine's own
 }
 
+// The engine's own handler goes on to make the toplevel window full screen; the page, which lies
+// where its view is, is laid over the whole window meanwhile, so that the element covers it.
 gboolean WebKitEngine::onEnterFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
+    self->fullScreen_ = true;
+    self->applyGeometry();
     if (self->view_) self->view_->setFullScreen(true);
     return FALSE;
 }
 
 gboolean WebKitEngine::onLeaveFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
+    self->fullScreen_ = false;
+    self->applyGeometry();
     if (self->view_) self->view_->setFullScreen(false);
     return FALSE;
 }
@@ -354,9 +360,7 @@ bool WebKitEngine::coveredByLaterScreen(const ui::View& root, const ui::View* br
 void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {
     if (visible && frame != placed_) {
         placed_ = frame;
-        gtk_fixed_move(layer_, widget(), std::round(frame.x()), std::round(frame.y()));
-        gtk_widget_set_size_request(widget(), static_cast<int>(std::lround(frame.width())),
-                                    static_cast<int>(std::lround(frame.height())));
+        applyGeometry();
     }
     if (visible && opacity != opacity_) {
         opacity_ = opacity;
@@ -366,6 +370,17 @@ void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {
         visible_ = visible;
         gtk_widget_set_visible(widget(), visible);
     }
+}
+
+void WebKitEngine::applyGeometry() {
+    ui::Rect frame = placed_;
+    if (fullScreen_) {
+        GtkWidget* layer = GTK_WIDGET(layer_);
+        frame = {0, 0, double(gtk_widget_get_width(layer)), double(gtk_widget_get_height(layer))};
+    }
+    gtk_fixed_move(layer_, widget(), std::round(frame.x()), std::round(frame.y()));
+    gtk_widget_set_size_request(widget(), static_cast<int>(std::lround(frame.width())),
+                                static_cast<int>(std::lround(frame.height())));
 }
 
 } // namespace host

@@ -50,6 +50,9 @@ private:
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
     void place(const ui::Rect& frame, double opacity, bool visible);
+    // Moves and sizes the page: over the whole layer while it shows an element in full screen,
+    // else where its view is.
+    void applyGeometry();
     static bool coveredByLaterScreen(const ui::View& root, const ui::View* branch);
 
     GtkFixed* layer_;
@@ -68,6 +71,8 @@ private:
     ui::Rect placed_{};
     double opacity_ = -1;
     bool visible_ = false;
+    // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
+    bool fullScreen_ = false;
 };
 
 } // namespace host
