@@ -58,6 +58,27 @@ ui::StatusBarStyle KRUI3ViewController::preferredStatusBarStyle() const {
     return style ? ui::StatusBarStyle(style->statusBarStyle) : ui::StatusBarStyle::Default;
 }
 
+void KRUI3ViewController::layOutTabletBands() {
+    auto content = contentContainer.lock();
+    auto thumbs = timelineContainer.lock();
+    auto titles = channelTitleView.lock();
+    if (!content || !thumbs || !titles) return;
+    const double screenHeight = ui::Screen::main().bounds().height();
+    // The phone's gap between the pages and the thumbnails, doubled like everything else.
+    constexpr double gap = 2 * 7;
+    ui::Rect title = titles->frame();
+    channelTitleHeightConstraint = 2 * title.height();
+    titles->setFrame({title.origin, {title.width(), channelTitleHeightConstraint}});
+    ui::Rect strip = thumbs->frame();
+    thumbs->setFrame({strip.x(), TabletTimelineY, strip.width(), screenHeight - TabletTimelineY});
+    const double top = titles->frame().maxY();
+    content->setFrame({content->frame().x(), top, content->frame().width(), TabletTimelineY - gap - top});
+    if (auto button = pauseButton.lock()) {
+        ui::Rect frame = button->frame();
+        button->setFrame({frame.x(), TabletPauseButtonY, frame.width(), frame.height()});
+    }
+}
+
 void KRUI3ViewController::prepareUI() {
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     auto logo = channelImageView.lock();
@@ -91,6 +112,7 @@ void KRUI3ViewController::prepareUI() {
             }
         }
     }
+    if (ui::isTablet()) layOutTabletBands();
 
     timelineModel_ = std::make_shared<KRChannelTimelineModel>();
     if (content) content->setModel(timelineModel_);

@@ -52,6 +52,10 @@ public:
     // tablet the row grows to hold it.
     static constexpr double ButtonTitleY = 30, ButtonTitleHeight = 20;
     static constexpr double TabletButtonTitleY = 64, TabletButtonTitleHeight = 40;
+    // A tablet's title lines and thumbnails are twice a phone's, and so are the bands that hold
+    // them: the thumbnail strip lies at the bottom from here (where podcast mode lays its return
+    // strip), and the play button beside the progress bar of podcast mode.
+    static constexpr double TabletTimelineY = 784, TabletPauseButtonY = 690;
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
 
@@ -76,6 +80,8 @@ public:
     // Start-up and channel changes.
     void createChannelPickerWithChannels(const KRChannelList& channels);
     void prepareUI();
+    // The title band and the thumbnail strip at twice a phone's height, the pages between them.
+    void layOutTabletBands();
     void addProgressIndicator();
     void revealUI();
     bool defaultContentIsLight() const { return true; }

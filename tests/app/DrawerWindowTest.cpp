@@ -174,36 +174,56 @@ TEST(DrawerJourney, TheLogoAndTheHandleOpenTheDrawerAndEveryChannelIsHeardAndSho
     channelsJourney({}, Phone);
 }
 
-TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
-    Journey journey;
+// Where a screen's pages are opened: the top buttons (x), the (i) button of a page with one, and
+// the thumbnails (x, y) that bring the newest pages into view.
+struct PageOpeners {
+    int aktuelt, video, podkast;
+    windowtest::WindowPoint info;
+    std::vector<int> thumbnailXs;
+    int thumbnailY;
+};
+const PageOpeners PhonePages{40, 120, 200, {21, 247}, {265, 172, 80, 20, 265}, 500};
+const PopupPlaces TabletPopup{110, {12, 1001}, {724, 1001}};
+const PageOpeners TabletPages{96, 288, 480, {42, 414}, {660, 470, 230, 30, 660}, 900};
+
+void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupPlaces& p,
+                  const PageOpeners& o) {
+    Journey journey(options);
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
-    const Geometry& g = Phone;
-    const PopupPlaces& p = PhonePopup;
     journey.step("main-screen");
-    auto page = openAndClosePage(journey, g, p, {40, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
-    page = openAndClosePage(journey, g, p, {120, p.buttonY}, "video", "/demo/pages/navigation/video", page);
+    auto page =
+        openAndClosePage(journey, g, p, {o.aktuelt, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
     page =
-        openAndClosePage(journey, g, p, {200, p.buttonY}, "podkast", "/demo/pages/navigation/podcast", page);
+        openAndClosePage(journey, g, p, {o.video, p.buttonY}, "video", "/demo/pages/navigation/video", page);
+    page = openAndClosePage(journey, g, p, {o.podkast, p.buttonY}, "podkast",
+                            "/demo/pages/navigation/podcast", page);
     // The (i) button is on pages of elements with a page of their own: a tap on a thumbnail brings
     // its page into view, until one has it.
-    const windowtest::WindowPoint info{21, 247};
     auto infoShown = [&] {
-        return !windowtest::linesOfClass(journey.viewsAt(info.first, info.second), "UIButtonWithBlock")
+        return !windowtest::linesOfClass(journey.viewsAt(o.info.first, o.info.second), "UIButtonWithBlock")
                     .empty();
     };
-    for (int x : {265, 172, 80, 20, 265}) {
+    for (int x : o.thumbnailXs) {
         if (infoShown()) break;
-        journey.tap(x, 500);
+        journey.tap(x, o.thumbnailY);
         journey.pause(1);
     }
     ASSERT_TRUE(infoShown()) << "no page with an (i) button among the newest thumbnails";
     journey.step("info-button");
-    openAndClosePage(journey, g, p, info, "info", "/demo/pages/", page);
+    openAndClosePage(journey, g, p, o.info, "info", "/demo/pages/", page);
     journey.ear().mark();
     journey.pause(2);
     EXPECT_GT(journey.ear().levelSinceMark(), 300.0) << "the radio plays on";
     journey.expectCleanClose();
+}
+
+TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
+    pagesJourney({}, Phone, PhonePopup, PhonePages);
+}
+
+TEST(DrawerJourney, OnATabletEveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
+    pagesJourney({.tablet = true}, Tablet, TabletPopup, TabletPages);
 }
 
 // Whether the WAV file grows with sound over seconds (the client's player is playing).

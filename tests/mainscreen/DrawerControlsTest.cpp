@@ -151,6 +151,12 @@ TEST_F(DrawerControlsTest, OnATabletTheButtonRowGrowsToHoldItsTitlesAndThePagesM
     EXPECT_LE(button->imageView().frame().maxY(), 64.0);
     EXPECT_GE(titles.frame().y(), container.frame().maxY()) << "the channel title stays clear of the row";
     EXPECT_DOUBLE_EQ(content.frame().y(), titles.frame().maxY());
+    // The tablet's title lines and thumbnails are twice a phone's: their bands hold them whole.
+    EXPECT_DOUBLE_EQ(titles.frame().height(), 2 * 77.0) << "the artist line under the title is cut";
+    const auto& strip = must(screen->timelineContainer.lock());
+    EXPECT_EQ(strip.frame(), ui::Rect(0, 784, 768, 240)) << "the thumbnails' times and titles are cut";
+    EXPECT_LT(content.frame().maxY(), strip.frame().y());
+    EXPECT_LT(must(screen->pauseButton.lock()).frame().maxY(), strip.frame().y());
 }
 
 TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhileIsNotLost) {
