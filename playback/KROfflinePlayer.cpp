@@ -2,6 +2,7 @@
 
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/SharedInstance.hpp"
 #include "platform/Url.hpp"
 #include "playback/QDRadioManager.hpp"
@@ -135,6 +136,7 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
                         : std::make_unique<media::MediaPlayer>(*url, std::move(observer), playerOptions());
     player_->play();
     currentStream_ = *url;
+    announce(StatePlaying);
 }
 
 void KROfflinePlayer::refuse(const std::string& url) {
@@ -147,6 +149,7 @@ void KROfflinePlayer::refuse(const std::string& url) {
 }
 
 void KROfflinePlayer::itemFinished(bool failed) {
+    announce(StateStopped);
     tellStatus(true);
     if (auto finished = finishedBlock_) finished(failed);
 }
@@ -171,13 +174,24 @@ void KROfflinePlayer::resume() {
         auto& radio = QDRadioManager::sharedManager();
         if (radio.hasStream()) radio.pauseRadioStream();
         player_->play();
+        announce(StatePlaying);
     }
     tellStatus(false);
 }
 
 void KROfflinePlayer::pause() {
-    if (player_) player_->pause();
+    if (player_) {
+        player_->pause();
+        announce(StatePaused);
+    }
     tellStatus(true);
+}
+
+void KROfflinePlayer::announce(std::string_view state) {
+    if (state == announced_) return;
+    announced_ = state;
+    platform::NotificationCenter::defaultCenter().post(std::string(StatusChangedNotification), nullptr,
+                                                       platform::Dictionary{{"state", std::string(state)}});
 }
 
 void KROfflinePlayer::togglePlayback() {
@@ -195,6 +209,7 @@ void KROfflinePlayer::stop() {
     ++plays_;
     if (auto block = std::exchange(itemStoppedBlock_, nullptr)) block(true);
     player_.reset();
+    announce(StateStopped);
 }
 
 double KROfflinePlayer::contentElapsed() const {

@@ -28,6 +28,11 @@
 class KROfflinePlayer : public KRChannelProviderProtocol {
 public:
     using StatusBlock = std::function<void(bool stopped)>;
+    // Posted on every change between playing, paused and stopped, with "state" in userInfo: one of
+    // the texts below. Stopped: nothing to play (stopped, ended or failed).
+    static constexpr std::string_view StatusChangedNotification = "KROfflinePlayerStatusChangedNotification";
+    static constexpr std::string_view StatePlaying = "playing", StatePaused = "paused",
+                                      StateStopped = "stopped";
 
     static KROfflinePlayer& sharedPlayer();
     // Tests: drops the shared instance (stopping what it plays).
@@ -93,11 +98,13 @@ public:
 
 private:
     void tellStatus(bool stopped);
+    void announce(std::string_view state);
     void itemFinished(bool failed);
     void refuse(const std::string& url);
 
     std::weak_ptr<KRMainControllerDelegate> mainController_;
     std::unique_ptr<media::MediaPlayer> player_;
+    std::string_view announced_ = StateStopped;
     platform::Dictionary contentInfo_;
     std::shared_ptr<KRChannelInfo> virtualChannel_;
     std::string currentStream_;

@@ -1,6 +1,7 @@
 #include "playback/mpris/NowPlayingMpris.hpp"
 
 #include "platform/NotificationCenter.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/NowPlayingCenter.hpp"
 #include "playback/Vantor.hpp"
 
@@ -30,10 +31,27 @@ NowPlayingMpris::NowPlayingMpris(host::MprisPlayer& player)
                           });
     center.addObserverFor(this, std::string(Vantor::StatusChangedNotification), nullptr,
                           [this](const platform::Notification& note) {
-                              if (auto state = Vantor::stateFromNotification(note))
-                                  player_.setPlaybackStatus(statusFor(*state));
+                              if (auto state = Vantor::stateFromNotification(note)) {
+                                  live_ = statusFor(*state);
+                                  showStatus();
+                              }
+                          });
+    center.addObserverFor(this, std::string(KROfflinePlayer::StatusChangedNotification), nullptr,
+                          [this](const platform::Notification& note) {
+                              const std::string state = note.userInfo["state"].stringOr();
+                              episode_ = state == KROfflinePlayer::StatePlaying
+                                             ? host::MprisPlayer::Status::Playing
+                                         : state == KROfflinePlayer::StatePaused
+                                             ? host::MprisPlayer::Status::Paused
+                                             : host::MprisPlayer::Status::Stopped;
+                              showStatus();
                           });
     player_.setMetadata(metadataFor(media::NowPlayingCenter::defaultCenter().nowPlayingInfo()));
+}
+
+void NowPlayingMpris::showStatus() {
+    // The radio waits paused under an episode: the desktop's controls are the episode's.
+    player_.setPlaybackStatus(episode_ != host::MprisPlayer::Status::Stopped ? episode_ : live_);
 }
 
 NowPlayingMpris::~NowPlayingMpris() {

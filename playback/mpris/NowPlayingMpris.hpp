@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the desktop's view of the player in step with the app: every replacement of the now-playing
-// information (title, artist, album, artwork address) and every state the stream player announces
-// reach the MPRIS player. It only listens: the now-playing centre and the player know nothing of
+// information (title, artist, album, artwork address) and the state of what the listener hears reach
+// the MPRIS player: the on-demand player's while it has an episode (playing or paused), else the
+// stream player's. It only listens: the now-playing centre and the player know nothing of
 // it. Main thread only.
 //
 //   host::MprisPlayer mpris;
@@ -22,5 +23,9 @@ public:
     static host::MprisPlayer::Metadata metadataFor(const platform::Dictionary& info);
 
 private:
+    void showStatus();
+
     host::MprisPlayer& player_;
+    host::MprisPlayer::Status live_ = host::MprisPlayer::Status::Stopped;
+    host::MprisPlayer::Status episode_ = host::MprisPlayer::Status::Stopped;
 };

@@ -284,6 +284,19 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     journey.tap(p.playPause.first, p.playPause.second);
     EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
     journey.step("episode-paused");
+    // The desktop's media controls follow the episode, not the radio that waits under it.
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("PlaybackStatus").find("Paused") != std::string::npos; }, 5))
+        << "the desktop sees " << journey.mprisProperty("PlaybackStatus") << " for a paused episode";
+    // Play from the desktop resumes the episode.
+    EXPECT_TRUE(journey.mprisCall("Play"));
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
+        << "the desktop's play did not resume it";
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.mprisProperty("PlaybackStatus").find("Playing") != std::string::npos; }, 5))
+        << journey.mprisProperty("PlaybackStatus");
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
     journey.tap(p.playPause.first, p.playPause.second);
     EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
         << "the bar did not resume the episode";

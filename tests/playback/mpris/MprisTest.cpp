@@ -2,6 +2,7 @@
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "playback/KRNowPlayingManager.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/NowPlayingCenter.hpp"
 #include "playback/Vantor.hpp"
 #include "playback/mpris/NowPlayingMpris.hpp"
@@ -125,6 +126,33 @@ TEST_F(MprisTest, DesktopSeesWhatPlaysAndWhetherItPlays) {
     EXPECT_EQ(all.find("xesam:artist"), std::string::npos) << all;
     EXPECT_EQ(all.find("mpris:artUrl"), std::string::npos) << all;
     EXPECT_NE(all.find("'PlaybackStatus': <'Paused'>"), std::string::npos) << all;
+}
+
+TEST_F(MprisTest, AnEpisodeShowsItsOwnStateOverTheRadioThatWaitsUnderIt) {
+    NowPlayingMpris bridge(*player_);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto live = [&](Vantor::State state) {
+        center.post(std::string(Vantor::StatusChangedNotification), nullptr,
+                    platform::Dictionary{{"state", vantor::toInt(state)}});
+    };
+    auto episode = [&](std::string_view state) {
+        center.post(std::string(KROfflinePlayer::StatusChangedNotification), nullptr,
+                    platform::Dictionary{{"state", std::string(state)}});
+    };
+    using Status = host::MprisPlayer::Status;
+    live(Vantor::State::Playing);
+    episode(KROfflinePlayer::StatePlaying);
+    live(Vantor::State::Paused); // the episode pauses the radio
+    EXPECT_EQ(player_->playbackStatus(), Status::Playing);
+    episode(KROfflinePlayer::StatePaused);
+    EXPECT_EQ(player_->playbackStatus(), Status::Paused);
+    live(Vantor::State::Stopped);
+    EXPECT_EQ(player_->playbackStatus(), Status::Paused) << "a paused episode is not the stopped radio";
+    episode(KROfflinePlayer::StateStopped); // back to the radio
+    live(Vantor::State::Playing);
+    EXPECT_EQ(player_->playbackStatus(), Status::Playing);
+    live(Vantor::State::Paused);
+    EXPECT_EQ(player_->playbackStatus(), Status::Paused);
 }
 
 TEST_F(MprisTest, PlayerMethodsArriveAsRemoteEvents) {
