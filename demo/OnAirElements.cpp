@@ -72,7 +72,8 @@ void fillEditorial(json& j, const ScheduledElement& e, const DemoLinks& links) {
          {{"Type", "YouTube"}, {"Value", links.page("video", item.slug)}, {"Title", item.title}}});
     j["Distributions"] = json::array(
         {{{"Url", links.audio("editorial-" + item.slug)}, {"Duration", "00:00:12"}, {"Title", item.title}}});
-    j["Sponsors"] = json::array({sponsorJson(links, "Saken presenteres av", "kaffebrenneriet")});
+    // The drawer screen's sponsor badge is a thumbnail's width: its line holds a word or two.
+    j["Sponsors"] = json::array({sponsorJson(links, "Støttet av", "kaffebrenneriet")});
     j["AppSettings"] = {{"ContentURL", links.page("editorial", item.slug)}};
 }
 

@@ -226,6 +226,13 @@ TEST(DrawerJourney, OnATabletEveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBa
     pagesJourney({.tablet = true}, Tablet, TabletPopup, TabletPages);
 }
 
+// The middle of the first view in the window's tree that holds every one of parts.
+windowtest::WindowPoint placeOf(Journey& journey, const std::vector<std::string>& parts) {
+    auto lines = windowtest::linesWith(journey.viewTree(), parts);
+    if (lines.empty()) return {-1, -1};
+    return windowtest::centreOf(lines.front()).value_or(windowtest::WindowPoint{-1, -1});
+}
+
 // Whether the WAV file grows with sound over seconds (the client's player is playing).
 bool heard(Journey& journey, double seconds = 2) {
     journey.ear().mark();
@@ -252,7 +259,29 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     ASSERT_TRUE(journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20))
         << "the podcast page never showed";
     journey.pause(1);
-    journey.step("podcast-page");
+    const auto page = journey.step("podcast-page");
+
+    // "Stopp radioen" asks the app to stop the stream.
+    journey.tap(79, 99);
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 10)) << "the page did not stop the radio";
+    // An episode's "Del" brings the share sheet over the page; its Cancel takes it away again.
+    journey.tap(182, 240);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return placeOf(journey, {"Button", "title=\"Cancel\""}).first > 0;
+        },
+        10))
+        << "no share sheet:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("share-sheet");
+    EXPECT_FALSE(windowtest::linesWith(journey.viewTree(), {"Label", "på Skora"}).empty())
+        << "the sheet does not show the page's message";
+    const auto cancel = placeOf(journey, {"Button", "title=\"Cancel\""});
+    journey.tap(cancel.first, cancel.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return windowtest::differingPixels(journey.pixels(), page) < page.size() / 50; }, 10))
+        << "Cancel did not bring the page back";
 
     // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
     // the desktop's media controls.
@@ -399,11 +428,41 @@ TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen)
     journey.expectCleanClose();
 }
 
-// The middle of the first view in the window's tree that holds every one of parts.
-windowtest::WindowPoint placeOf(Journey& journey, const std::vector<std::string>& parts) {
-    auto lines = windowtest::linesWith(journey.viewTree(), parts);
-    if (lines.empty()) return {-1, -1};
-    return windowtest::centreOf(lines.front()).value_or(windowtest::WindowPoint{-1, -1});
+TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsToThePage) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    journey.tap(PhonePages.aktuelt, p.buttonY);
+    ASSERT_TRUE(journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20))
+        << "the news page never showed";
+    journey.pause(1);
+    const auto page = journey.step("news-page");
+    // The story's "Les mer" asks the app to open its address: the browser comes over the popup.
+    const size_t storiesBefore = journey.requestsTo("/demo/pages/news/");
+    journey.tap(146, 153);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return placeOf(journey, {"Button", "title=\"Lukk\""}).first > 0;
+        },
+        10))
+        << "no in-app browser:\n"
+        << journey.viewTree();
+    EXPECT_TRUE(
+        journey.waitUntil([&] { return journey.requestsTo("/demo/pages/news/") > storiesBefore; }, 15))
+        << "the story's page was not asked for";
+    journey.pause(2);
+    const auto story = journey.step("story-in-browser");
+    EXPECT_GT(windowtest::differingPixels(page, story), page.size() / 10) << "the browser does not show";
+    const auto close = placeOf(journey, {"Button", "title=\"Lukk\""});
+    journey.tap(close.first, close.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return windowtest::differingPixels(journey.pixels(), page) < page.size() / 50; }, 10))
+        << "the close did not bring the news page back";
+    journey.step("news-page-again");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    EXPECT_TRUE(heard(journey)) << "the radio plays on";
+    journey.expectCleanClose();
 }
 
 TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
