@@ -6,6 +6,8 @@
 #include "FtpTestServer.hpp"
 #include "Journey.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -462,6 +464,56 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
     journey.step("news-page-again");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     EXPECT_TRUE(heard(journey)) << "the radio plays on";
+    journey.expectCleanClose();
+}
+
+// The most entries a "---> Updated timeline with N items" line of the log has named.
+size_t largestTimeline(const std::string& log) {
+    static const std::string marker = "---> Updated timeline with ";
+    size_t most = 0;
+    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
+        most = std::max<size_t>(most, std::strtoul(log.c_str() + at + marker.size(), nullptr, 10));
+    return most;
+}
+
+TEST(DrawerJourney, TheDesktopPausesAndPlaysTheRadioAndDraggingTheStripBackBringsOlderEntries) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    auto status = [&] { return journey.mprisProperty("PlaybackStatus"); };
+    ASSERT_TRUE(heard(journey));
+    EXPECT_NE(status().find("Playing"), std::string::npos) << status();
+    ASSERT_TRUE(journey.mprisCall("Pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 10)) << "the desktop's pause is not heard";
+    // A paused live stream lets its connection go: the desktop may show it stopped.
+    EXPECT_TRUE(journey.waitUntil([&] { return status().find("Playing") == std::string::npos; }, 5))
+        << status();
+    journey.step("paused-from-the-desktop");
+    ASSERT_TRUE(journey.mprisCall("Play"));
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the desktop's play is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return status().find("Playing") != std::string::npos; }, 5))
+        << status();
+
+    // Dragging the thumbnails to the right, back in time, past the oldest entry asks for older ones,
+    // which come in at the start of the strip.
+    const size_t shown = largestTimeline(journey.log());
+    ASSERT_GT(shown, 0u);
+    auto pastRequests = [&] {
+        size_t n = 0;
+        for (const auto& request : journey.server().requests())
+            n += request.query.find("PastElements") != std::string::npos;
+        return n;
+    };
+    const size_t asked = pastRequests();
+    for (int drag = 0; drag < 10 && pastRequests() == asked; ++drag) {
+        journey.drag({30, 505}, {300, 505}, 8);
+        journey.pause(1);
+    }
+    EXPECT_GT(pastRequests(), asked) << "no request for older entries";
+    EXPECT_TRUE(journey.waitUntil([&] { return largestTimeline(journey.log()) > shown; }, 15))
+        << "no older entries came in";
+    journey.pause(1);
+    journey.step("older-entries");
     journey.expectCleanClose();
 }
 
