@@ -21,10 +21,12 @@
 #include "radio/app/KRAnalytics.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/catalogue/KRSkoraChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "radio/images/KRImageQ.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
+#include "radio/store/RNPersistentDataCache.hpp"
 #include "render/Renderer.hpp"
 #include "ui/AlertView.hpp"
 #include "ui/Animation.hpp"
@@ -38,6 +40,8 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -240,6 +244,8 @@ TEST_F(ClassicScreenTest, StartingWithoutNetworkRevealsTheScreenWithTheAlert) {
     EXPECT_FALSE(screen->needsReconnect());
 }
 
+// A kept catalogue that names no pictures has nothing left to load: the provider answers within
+// the call that asks, before the screen has made its network monitor.
 TEST_F(ClassicScreenTest, AChannelListFromTheCacheAtStartUpIsNotTakenForANetworkLoss) {
     startScreen(); // the catalogue is downloaded and kept
     screen.reset();
@@ -247,8 +253,25 @@ TEST_F(ClassicScreenTest, AChannelListFromTheCacheAtStartUpIsNotTakenForANetwork
     loop->runUntilIdle();
     QDRadioManager::resetSharedManager();
     resetShared();
+    auto cache = RNPersistentDataCache::sharedCache();
+    auto kept = cache->dataForKey(KRSkoraChannelProvider::CacheKey);
+    ASSERT_TRUE(kept);
+    pugi::xml_document catalogue;
+    ASSERT_TRUE(catalogue.load_buffer(kept->data(), kept->size()));
+    for (const auto& images : catalogue.select_nodes("//Images"))
+        images.node().parent().remove_child(images.node());
+    std::ostringstream bare;
+    catalogue.save(bare);
+    const std::string text = bare.str();
+    cache->cacheData(platform::Bytes(text.begin(), text.end()), KRSkoraChannelProvider::CacheKey);
+
     platform::LogCapture log;
-    startScreen(); // the list comes from the cache before the screen's monitor exists
+    screen = std::make_shared<KRViewController>();
+    screen->setToolbar(std::make_shared<StandInToolbar>());
+    screen->view();
+    ASSERT_TRUE(screen->channelPicker() && screen->channelPicker()->selectedChannel())
+        << "the kept list was not answered at once";
+    screen->viewDidAppear(false);
     loop->runUntilIdle();
     EXPECT_FALSE(log.contains("network unreachable"));
     EXPECT_FALSE(ui::AlertView::visibleAlert("Leter etter nettverk"));

@@ -107,6 +107,17 @@ protected:
         toolbar = std::dynamic_pointer_cast<KRDragToolbar>(screen->toolbar());
         ASSERT_TRUE(toolbar) << "the screen builds the real toolbar";
     }
+    // The band takes touches once it shows: a track change fades it out and back in, and while it
+    // is faded a touch goes to the panel beneath (the first answers bring such changes at moments
+    // the test does not choose).
+    bool bandShown() {
+        return settle([&] {
+            double alpha = 1;
+            for (const ui::View* view = screen->bandImageScroller().get(); view; view = view->superview())
+                alpha *= view->alpha();
+            return alpha == 1;
+        });
+    }
     ui::Point centreOf(const ui::View& view) {
         return view.convertPointTo(view.bounds().center(), screen->view().get());
     }
@@ -152,17 +163,19 @@ TEST_P(ClassicToolbarTest, TheToolbarWaitsBelowTheBandAndATapOnTheBandOpensItOve
     ASSERT_GE(pages.size(), 2u);
     const ui::Rect band = screen->bandImageScroller()->frame();
     const double y = panel.y() + band.height() / 4; // the upper half only pages
+    ASSERT_TRUE(bandShown());
     touches->drag({d.screen.width * 0.2, y}, {d.screen.width * 0.8, y}, 1.0);
-    // Early refreshes of the first cycle may rebuild the pages meanwhile: judge the page in view.
+    // Early refreshes of the first cycle may rebuild the pages meanwhile, and a track change shows
+    // the programme until the next refresh: judge the page in view once both have settled.
     EXPECT_TRUE(settle([&] {
         const ui::Point offset = screen->bandImageScroller()->contentOffset();
         auto inView = std::find_if(pages.begin(), pages.end(),
                                    [&](const auto& page) { return page->frame().contains(offset); });
         return inView != pages.end() && *inView != pages.back() &&
-               screen->currentContext() == (*inView)->context();
+               screen->currentContext() == (*inView)->context() && bar->context() == screen->currentContext();
     }));
-    EXPECT_EQ(bar->context(), screen->currentContext());
 
+    ASSERT_TRUE(bandShown());
     touches->tap(centreOf(*screen->bandImageScroller()));
     EXPECT_TRUE(settle([&] { return container->dragMode(); }));
     EXPECT_TRUE(bar->panelOpen());
@@ -197,6 +210,7 @@ TEST_P(ClassicToolbarTest, APullUpFromTheBandsLowerHalfDragsTheToolbarAlongAndOp
     const double x = GetParam().screen.width / 2;
 
     // From the upper half the finger only pages the band.
+    ASSERT_TRUE(bandShown());
     touches->down({x, panel.y() + panel.height() / 4});
     touches->move({x, panel.y() + panel.height() / 4 - 40});
     EXPECT_EQ(container->frame().y(), closedY);
@@ -205,6 +219,7 @@ TEST_P(ClassicToolbarTest, APullUpFromTheBandsLowerHalfDragsTheToolbarAlongAndOp
 
     // From the lower half the strip follows the finger, and a pull far enough opens it.
     const ui::Point from{x, panel.y() + panel.height() * 3 / 4};
+    ASSERT_TRUE(bandShown());
     touches->down(from);
     for (int step = 1; step <= 5; ++step)
         touches->move({x, from.y - step * panel.height() / 10});
