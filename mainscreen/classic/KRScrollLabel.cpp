@@ -29,29 +29,36 @@ void KRScrollLabel::setScollText(const std::string& text) {
 }
 
 void KRScrollLabel::beginScrolling() {
-    timerCountdown_ = RestTicks;
     textInsetX_ = 0;
     leftFade_ = false;
     setNeedsDisplay();
     timer_.cancel();
     timer_ = {};
-    if (scrollExtent_ == 0) return;
+    timerCountdown_ = RestTicks;
+    if (scrollExtent_ > 0) rest();
+}
+
+void KRScrollLabel::rest() {
+    // The rest is one wait: its ticks would have nothing to move or draw.
+    timerCountdown_ = RestTicks;
+    timer_.cancel();
     std::weak_ptr<ui::View> weak = weak_from_this();
-    timer_ = platform::RunLoop::main().every(TickInterval, [weak] {
-        if (auto self = std::static_pointer_cast<KRScrollLabel>(weak.lock())) self->scrollText();
+    timer_ = platform::RunLoop::main().after(RestTicks * TickInterval, [weak] {
+        auto self = std::static_pointer_cast<KRScrollLabel>(weak.lock());
+        if (!self) return;
+        self->timerCountdown_ = 0;
+        self->timer_ = platform::RunLoop::main().every(TickInterval, [weak] {
+            if (auto label = std::static_pointer_cast<KRScrollLabel>(weak.lock())) label->scrollText();
+        });
     });
 }
 
 void KRScrollLabel::scrollText() {
-    if (timerCountdown_ >= 1) {
-        --timerCountdown_;
-        return;
-    }
     textInsetX_ += 1;
     if (textInsetX_ == 1) leftFade_ = true;
     if (textInsetX_ >= scrollExtent_) {
-        timerCountdown_ = RestTicks;
         textInsetX_ = 0;
+        rest();
     }
     if (textInsetX_ == scrollExtent_ - RightFadeLead) leftFade_ = false;
     setNeedsDisplay();

@@ -2,7 +2,7 @@
 // The marquee line of the channel overview: a text narrower than the label stands still; a wider
 // one rests 2 s, then moves left one point a tick and repeats seamlessly (the text is set three
 // times with a gap). The text fades out at the right edge, and at both edges while it moves. The
-// timer runs on the main loop only while the text moves. Main thread only.
+// tick runs on the main loop only while the text moves; a rest is one timer. Main thread only.
 
 #include "platform/RunLoop.hpp"
 #include "ui/Label.hpp"
@@ -31,10 +31,11 @@ public:
     // Sets the text and measures it (the name keeps its historical spelling).
     void setScollText(const std::string& text);
     void beginScrolling();
-    // One tick of the marquee.
+    // One tick of the marquee while it moves.
     void scrollText();
 
     const std::string& srcText() const { return srcText_; }
+    // RestTicks while the text rests, 0 while it moves.
     int timerCountdown() const { return timerCountdown_; }
     double textInsetX() const { return textInsetX_; }
     double scrollExtent() const { return scrollExtent_; }
@@ -44,6 +45,9 @@ public:
     void draw(cairo_t* cr) const override;
 
 private:
+    // Starts a rest of RestTicks ticks, after which the text moves again.
+    void rest();
+
     int timerCountdown_ = 0;
     double textInsetX_ = 0;
     double scrollExtent_ = 0;

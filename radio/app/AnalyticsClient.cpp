@@ -3,6 +3,8 @@
 #include "platform/Log.hpp"
 #include "platform/SharedInstance.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace analytics {
@@ -31,11 +33,26 @@ std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
 
 void Client::setDispatchInterval(platform::Seconds interval) {
     timer_.cancel();
+    timer_ = {};
     dispatchInterval_ = interval;
-    if (interval <= 0) return;
+    dispatchOrigin_ = platform::RunLoop::main().monotonic();
+    lastTick_ = 0;
+    scheduleDispatch();
+}
+
+void Client::scheduleDispatch() {
+    if (dispatchInterval_ <= 0 || queue_.empty() || timer_.active()) return;
+    platform::RunLoop& loop = platform::RunLoop::main();
+    const double elapsed = loop.monotonic() - dispatchOrigin_;
+    // The next whole interval after now, as a timer repeating since the origin would have fired.
+    const long tick =
+        std::max(lastTick_ + 1, static_cast<long>(std::floor(elapsed / dispatchInterval_ + 1e-9)) + 1);
     std::weak_ptr<Client> weak = weak_from_this();
-    timer_ = platform::RunLoop::main().every(interval, [weak] {
-        if (auto client = weak.lock()) client->dispatch();
+    timer_ = loop.after(tick * dispatchInterval_ - elapsed, [weak, tick] {
+        auto client = weak.lock();
+        if (!client) return;
+        client->lastTick_ = tick;
+        client->dispatch();
     });
 }
 
@@ -49,9 +66,13 @@ void Client::enqueue(Hit hit) {
         if (logLevel_ > 0) platform::log("Analytics: queue full, oldest hit dropped");
     }
     queue_.push_back(std::move(hit));
+    scheduleDispatch();
 }
 
 void Client::dispatch() {
+    // A dispatch by hand leaves the timer nothing to do.
+    timer_.cancel();
+    timer_ = {};
     if (queue_.empty()) return;
     std::vector<Hit> batch(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();

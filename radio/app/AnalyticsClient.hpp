@@ -1,6 +1,7 @@
 #pragma once
 // Our analytics client: trackers hand it hits, it queues them and delivers them in batches to its
-// sink on a repeating timer of the main loop. Main thread only.
+// sink every dispatch interval, on the interval's grid from the moment it was set. Only a dispatch
+// with hits queued wakes the main loop: an idle client sets no timer. Main thread only.
 
 #include "platform/RunLoop.hpp"
 #include "radio/app/AnalyticsSink.hpp"
@@ -45,8 +46,13 @@ public:
     std::size_t queuedHits() const { return queue_.size(); }
 
 private:
+    void scheduleDispatch();
+
     int logLevel_ = 1;
     platform::Seconds dispatchInterval_ = 0;
+    // The monotonic moment the interval was set, and the last whole interval since then that dispatched.
+    platform::Seconds dispatchOrigin_ = 0;
+    long lastTick_ = 0;
     platform::TimerHandle timer_;
     std::shared_ptr<Tracker> defaultTracker_;
     std::shared_ptr<HitSink> sink_;

@@ -29,6 +29,7 @@ public:
 protected:
     size_t onData(std::string_view data) override;
     void onDone(const curl::Error& error) override;
+    bool needsLookIns() const override { return true; }
 
 private:
     static size_t readCallback(char* buffer, size_t size, size_t count, void* self);

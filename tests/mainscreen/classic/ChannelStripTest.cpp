@@ -12,6 +12,7 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +192,15 @@ TEST_F(ChannelStripTest, TheMarqueeMovesOnlyTextsThatDoNotFitAndNamesTheLockScre
     loop->advance(3 * KRScrollLabel::TickInterval);
     EXPECT_GT(label->textInsetX(), 0);
     EXPECT_TRUE(label->fadesLeft());
+    // Once round, it rests again for the same two seconds, a tick later moves on.
+    const double toWrap = std::ceil(label->scrollExtent()) - label->textInsetX();
+    loop->advance(toWrap * KRScrollLabel::TickInterval);
+    EXPECT_EQ(label->textInsetX(), 0);
+    EXPECT_EQ(label->timerCountdown(), KRScrollLabel::RestTicks);
+    loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval + 0.001);
+    EXPECT_EQ(label->textInsetX(), 0);
+    loop->advance(KRScrollLabel::TickInterval);
+    EXPECT_EQ(label->textInsetX(), 1);
     label->setScollText("F");
     label->beginScrolling();
     EXPECT_FALSE(label->isScrolling());

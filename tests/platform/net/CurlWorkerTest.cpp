@@ -14,9 +14,10 @@ namespace {
 // Records what the worker tells it; can hold back the first bytes once (a stream reader's pause).
 class RecordingTransfer : public net::curl::Transfer {
 public:
-    explicit RecordingTransfer(const std::string& url, bool pauseOnce = false)
+    explicit RecordingTransfer(const std::string& url, bool pauseOnce = false,
+                               const net::HttpOptions& options = {})
         : pauseOnce_(pauseOnce) {
-        net::applyHttpOptions(easy(), url, net::HttpOptions{});
+        net::applyHttpOptions(easy(), url, options);
     }
 
     // Waits (bounded) until the transfer ended one way or another.
@@ -104,6 +105,31 @@ TEST(CurlWorker, CancelledTransferIsNotCalledAgain) {
     worker.cancel(transfer);
     EXPECT_FALSE(transfer->waitEnded(std::chrono::milliseconds(600)));
     EXPECT_EQ(transfer->body(), "");
+}
+
+// The worker sleeps for as long as curl says; curl must then itself have announced each limit of an
+// HTTP transfer that has to end a silent peer, or the transfer would wait as long as the peer does.
+TEST(CurlWorker, AnHttpTransferToASilentPeerEndsAtItsTimeOut) {
+    auto limited = [](double total, double stall) {
+        net::HttpOptions options;
+        options.totalTimeout = total;
+        options.stallTimeout = stall;
+        return options;
+    };
+    const struct {
+        const char* limit;
+        net::HttpOptions options;
+    } cases[] = {{"stall", limited(0, 1)}, {"total", limited(1, 0)}};
+    TestServer server;
+    server.route("/hang", {.hang = true});
+    net::curl::Worker worker;
+    for (const auto& c : cases) {
+        auto transfer = std::make_shared<RecordingTransfer>(server.url("/hang"), false, c.options);
+        worker.submit(transfer);
+        ASSERT_TRUE(transfer->waitEnded(std::chrono::seconds(8))) << c.limit;
+        EXPECT_TRUE(transfer->done()) << c.limit;
+        EXPECT_EQ(transfer->code(), CURLE_OPERATION_TIMEDOUT) << c.limit;
+    }
 }
 
 TEST(CurlWorker, StopAbandonsRunningAndLaterTransfers) {

@@ -171,12 +171,39 @@ TEST_F(KRAnalyticsTest, ScreenNameTravelsWithLaterHits) {
     EXPECT_EQ(hits[1]["screenName"].stringOr(), "P1");
 }
 
-TEST(AnalyticsClientTest, QueueIsBoundedWithoutADispatchInterval) {
+// A client of its own with a recording sink and a tracker.
+struct AnalyticsClientTest : ::testing::Test {
+    AnalyticsClientTest() { client->setSink(sink); }
     platform::ScopedManualRunLoop loop;
-    auto client = std::make_shared<analytics::Client>();
-    auto sink = std::make_shared<RecordingSink>();
-    client->setSink(sink);
-    auto tracker = client->trackerWithTrackingId("XY-1-1");
+    std::shared_ptr<analytics::Client> client = std::make_shared<analytics::Client>();
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<analytics::Tracker> tracker = client->trackerWithTrackingId("XY-1-1");
+};
+
+TEST_F(AnalyticsClientTest, OnlyQueuedHitsWakeTheLoopAndDispatchesKeepTheIntervalsGrid) {
+    client->setDispatchInterval(10);
+    EXPECT_EQ(loop->pendingTimers(), 0u) << "nothing queued, nothing to wake for";
+    loop->advance(13);
+    tracker->send(analytics::Hit::event("event", "late"));
+    loop->advance(6.9);
+    EXPECT_TRUE(sink->batches.empty());
+    loop->advance(0.1); // at 20 s, the interval's grid, not 10 s after the hit
+    ASSERT_EQ(sink->batches.size(), 1u);
+    EXPECT_EQ(loop->pendingTimers(), 0u) << "the queue is empty again";
+    // A hit sent at the very moment of a dispatch goes with the next one.
+    tracker->send(analytics::Hit::event("event", "next"));
+    loop->advance(9.9);
+    EXPECT_EQ(sink->batches.size(), 1u);
+    loop->advance(0.1);
+    ASSERT_EQ(sink->batches.size(), 2u);
+    // A dispatch by hand leaves no timer behind.
+    tracker->send(analytics::Hit::event("event", "byHand"));
+    client->dispatch();
+    EXPECT_EQ(sink->batches.size(), 3u);
+    EXPECT_EQ(loop->pendingTimers(), 0u);
+}
+
+TEST_F(AnalyticsClientTest, QueueIsBoundedWithoutADispatchInterval) {
     for (size_t i = 0; i < analytics::Client::MaxQueuedHits + 5; ++i)
         tracker->send(analytics::Hit::event("event", "e" + std::to_string(i)));
     EXPECT_EQ(client->queuedHits(), analytics::Client::MaxQueuedHits);

@@ -25,12 +25,11 @@ struct Command {
     std::function<void()> task;
 };
 
-// With no transfer the worker sleeps until a command or stop() wakes it: an idle client costs no
-// wake-up at all. While transfers run it looks in at least once a second, as some of curl's own
-// limits (an FTP server's response time) are checked only when curl is called, not announced as a
-// timer.
-constexpr long IdleWaitMilliseconds = std::numeric_limits<int>::max();
-constexpr long BusyWaitMilliseconds = 1000;
+// The worker sleeps until curl's next timer, a socket or a command wakes it: an idle client costs
+// no wake-up at all. Only while a transfer runs whose limits curl checks solely when called (an FTP
+// server's response time, never announced as a timer) it looks in at least once a second.
+constexpr long UntimedWaitMilliseconds = std::numeric_limits<int>::max();
+constexpr long LookInMilliseconds = 1000;
 
 } // namespace
 
@@ -43,6 +42,7 @@ struct Worker::Impl {
     std::thread thread;
     std::thread::id threadId;
     std::map<CURL*, std::shared_ptr<Transfer>> active; // worker thread only
+    size_t lookIns = 0; // worker thread only: how many of them need a look-in now and then
 
     void queue(Command command) {
         std::shared_ptr<Transfer> refused;
@@ -65,7 +65,10 @@ struct Worker::Impl {
     void finishDone();
     void remove(CURL* easy) {
         curl_multi_remove_handle(multi, easy);
-        active.erase(easy);
+        auto found = active.find(easy);
+        if (found == active.end()) return;
+        if (found->second->needsLookIns()) --lookIns;
+        active.erase(found);
     }
 };
 
@@ -135,7 +138,7 @@ void Worker::Impl::loop() {
         finishDone();
         if (stopping) break;
         // Until curl's next timer (a connect timeout, a retry, a low-speed check) or a wake-up.
-        const long longest = active.empty() ? IdleWaitMilliseconds : BusyWaitMilliseconds;
+        const long longest = lookIns > 0 ? LookInMilliseconds : UntimedWaitMilliseconds;
         long wait = -1;
         if (curl_multi_timeout(multi, &wait) != CURLM_OK || wait < 0) wait = longest;
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(wait, longest)), nullptr);
@@ -152,6 +155,7 @@ void Worker::Impl::loop() {
         transfer->onAbandoned();
     }
     active.clear();
+    lookIns = 0;
     for (auto& command : left)
         if (command.kind == CommandKind::Submit) command.transfer->onAbandoned();
 }
@@ -173,6 +177,7 @@ void Worker::Impl::runCommands() {
                 command.transfer->onDone(Error::fromCode(CURLE_FAILED_INIT));
                 break;
             }
+            if (command.transfer->needsLookIns()) ++lookIns;
             active.emplace(easy, std::move(command.transfer));
             break;
         }

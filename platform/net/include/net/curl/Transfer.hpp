@@ -44,6 +44,9 @@ protected:
     virtual void onDone(const Error& error) = 0;
     // The worker stopped (process exit) while the transfer ran.
     virtual void onAbandoned() {}
+    // Whether curl checks a limit of this transfer only when it is called, without announcing it as
+    // a timer (libcurl's FTP server response time-out): the worker then looks in once a second.
+    virtual bool needsLookIns() const { return false; }
 
     // The error of an ended transfer, with the text curl wrote into the handle's error buffer.
     Error errorFor(CURLcode code) const { return Error::fromCode(code, errorBuffer_); }
