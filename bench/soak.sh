@@ -31,6 +31,8 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$pid" ] || { echo "soak: the window did not start" >&2; exit 1; }
+# Ending the wrappers does not end the window: it is stopped by its own id.
+EXTRA_CLEANUP="$client $pid"
 
 echo "minute  client_MiB  with_children_MiB"
 : >"$work/samples"

@@ -94,11 +94,9 @@ gfx::ImagePtr CatalogueImageLoader::readLocal(const Job& job) {
         auto bytes = platform::readFile(*path);
         return bytes ? QDCachedImage::decodeLogo(*bytes) : nullptr;
     }
-    auto bytes = KRDiskCache::dataForKey(job.url);
-    if (!bytes) return nullptr;
     // Only bytes that decoded were kept, so the header is check enough here.
-    return gfx::Image::decodeOnDemand(std::string(bytes->begin(), bytes->end()), 1.0,
-                                      job.channel->wallpaperSize);
+    return gfx::Image::decodeOnDemandFromFile(KRDiskCache::pathForKey(job.url), 1.0,
+                                              job.channel->wallpaperSize);
 }
 
 gfx::ImagePtr CatalogueImageLoader::adoptDownload(const Job& job, const std::string& body) {
@@ -109,9 +107,14 @@ gfx::ImagePtr CatalogueImageLoader::adoptDownload(const Job& job, const std::str
             if (auto path = QDCachedImage::pathFor(job.url)) platform::writeFileAtomically(*path, body);
         return image;
     }
-    // Decoded once to prove it whole, then kept compressed until the channel is shown.
+    // Decoded once to prove it whole, then read from the image cache whenever the channel is shown:
+    // a catalogue of hundreds of channels would otherwise hold every wallpaper's bytes. Kept in
+    // memory only when the cache cannot keep it.
     if (!gfx::Image::decode(body, 1.0, ProofSize)) return nullptr;
     KRDiskCache::cacheData(platform::Bytes(body.begin(), body.end()), job.url);
+    if (auto image = gfx::Image::decodeOnDemandFromFile(KRDiskCache::pathForKey(job.url), 1.0,
+                                                        job.channel->wallpaperSize))
+        return image;
     return gfx::Image::decodeOnDemand(body, 1.0, job.channel->wallpaperSize);
 }
 

@@ -5,7 +5,7 @@
 // failed, and never later than DeliveryDeadline after the start; images that arrive after that still reach
 // their channels.
 //
-// Logos and wallpapers stay compressed and decode on demand (gfx::Image), logos to
+// Logos stay compressed and wallpapers in the image cache; both decode on demand (gfx::Image), logos to
 // QDCachedImage::logoBound(), wallpapers at most at the size the catalogue declared for them.
 //
 // Thread rules: start() on the main thread; the work runs on the background pool and the HTTP

@@ -45,10 +45,11 @@ Image::Image(cairo_surface_t* surface, double scale)
     , pixels_{cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}
     , scale_(scale > 0 ? scale : 1.0) {}
 
-Image::Image(std::string compressed, PixelSize pixels, double scale)
+Image::Image(std::string compressed, std::string path, PixelSize pixels, double scale)
     : pixels_(pixels)
     , scale_(scale > 0 ? scale : 1.0)
-    , compressed_(std::move(compressed)) {}
+    , compressed_(std::move(compressed))
+    , path_(std::move(path)) {}
 
 Image::~Image() {
     if (isOnDemand()) OnDemandBudget::shared().forget(this);
@@ -60,7 +61,15 @@ cairo_surface_t* Image::surface() const {
     {
         std::lock_guard lock(mutex_);
         if (!surface_) {
-            surface_ = decoding::decode(bytesOf(compressed_), pixels_);
+            if (path_.empty()) {
+                surface_ = decoding::decode(bytesOf(compressed_), pixels_);
+            } else {
+                auto bytes = platform::readFile(path_);
+                if (bytes)
+                    surface_ = decoding::decode(bytesOf(*bytes), pixels_);
+                else
+                    platform::logf("Image: %s no longer reads", path_.c_str());
+            }
             // Data that broke after a good header: a clear picture of the promised size keeps every
             // caller's arithmetic sound.
             if (!surface_ || cairo_image_surface_get_width(surface_) != pixels_.width ||
@@ -153,7 +162,16 @@ ImagePtr Image::decodeOnDemand(std::string bytes, double scale, PixelSize bound)
     auto stored = decoding::readHeader(bytesOf(bytes));
     if (!stored) return nullptr;
     const PixelSize pixels = decoding::fitWithin(*stored, bound);
-    return ImagePtr(new Image(std::move(bytes), pixels, scale));
+    return ImagePtr(new Image(std::move(bytes), {}, pixels, scale));
+}
+
+ImagePtr Image::decodeOnDemandFromFile(std::string path, double scale, PixelSize bound) {
+    auto bytes = platform::readFile(path);
+    if (!bytes) return nullptr;
+    auto stored = decoding::readHeader(bytesOf(*bytes));
+    if (!stored) return nullptr;
+    const PixelSize pixels = decoding::fitWithin(*stored, bound);
+    return ImagePtr(new Image({}, std::move(path), pixels, scale));
 }
 
 std::size_t Image::setDecodedOnDemandLimit(std::size_t bytes) {

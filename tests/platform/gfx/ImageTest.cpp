@@ -168,6 +168,30 @@ TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
     EXPECT_TRUE(log.contains("PNG does not decode"));
 }
 
+TEST(Image, OnDemandImagesFromAFileReadItAgainAtEachDecode) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "skora-image-file-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::string path = pattern + "/wallpaper";
+    ASSERT_TRUE(sampleImage(40, 20)->writePng(path));
+    EXPECT_FALSE(Image::decodeOnDemandFromFile(pattern + "/none"));
+
+    ImagePtr wallpaper = Image::decodeOnDemandFromFile(path, 2.0, {20, 20});
+    ASSERT_TRUE(wallpaper);
+    EXPECT_EQ(wallpaper->size(), (gfx::Size{10, 5}));
+    EXPECT_TRUE(wallpaper->pixel(2, 5).near(Color(1, 0, 0), 0.05));
+    // The file's present bytes are what the next decode shows; a file gone shows clear, and says so.
+    ASSERT_TRUE(Image::create(40, 20, 1.0, true)->writePng(path));
+    wallpaper->releasePixels();
+    EXPECT_TRUE(wallpaper->pixel(2, 5).near(Color(0, 0, 0), 0.05));
+    std::filesystem::remove(path);
+    wallpaper->releasePixels();
+    platform::LogCapture log;
+    EXPECT_EQ(wallpaper->pixel(2, 5), Color::clear());
+    EXPECT_EQ(wallpaper->pixelWidth(), 20);
+    EXPECT_TRUE(log.contains("no longer reads"));
+    std::filesystem::remove_all(pattern);
+}
+
 TEST(Image, ResizeModes) {
     ImagePtr image = sampleImage(40, 20); // red | blue
     struct Case {

@@ -64,6 +64,10 @@ public:
     // An on-demand image of PNG or JPEG bytes: only the header is read now (nullptr, with a log line,
     // when it does not read); bytes that fail to decode later show as a transparent picture.
     static ImagePtr decodeOnDemand(std::string bytes, double scale = 1.0, PixelSize bound = {});
+    // The same for a picture in a file that keeps it: nothing of it stays in memory while its pixels
+    // are not held, and each decode reads the file again (a file gone or changed by then shows as a
+    // transparent picture of the size read now).
+    static ImagePtr decodeOnDemandFromFile(std::string path, double scale = 1.0, PixelSize bound = {});
     // The bytes of pixels that on-demand images hold together at most: what one screen shows (a
     // phone's wallpaper is 2.8 MiB, a tablet's 12 MiB, a strip of logos far less) and what comes in
     // when the screen changes. The image used last always keeps its own, whatever its size.
@@ -90,7 +94,7 @@ public:
     Size size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
     // Decodes an on-demand image's pixels when they are not held.
     cairo_surface_t* surface() const;
-    bool isOnDemand() const { return !compressed_.empty(); }
+    bool isOnDemand() const { return !compressed_.empty() || !path_.empty(); }
     // Whether the pixels are in memory (always, but for an on-demand image not yet or no longer used).
     bool hasPixels() const;
     // Drops an on-demand image's pixels (the next use decodes them again); others keep theirs.
@@ -123,7 +127,7 @@ public:
 
 private:
     Image(cairo_surface_t* surface, double scale);
-    Image(std::string compressed, PixelSize pixels, double scale);
+    Image(std::string compressed, std::string path, PixelSize pixels, double scale);
     friend class OnDemandBudget;
     // A reference of the caller's own to the pixels, which an on-demand image may drop meanwhile.
     CairoSurface retainedSurface() const;
@@ -136,7 +140,8 @@ private:
     PixelSize pixels_;
     double scale_;
     std::string name_;
-    const std::string compressed_;
+    const std::string compressed_; // an on-demand image's bytes, or
+    const std::string path_;       // the file that holds them
 };
 
 } // namespace gfx
