@@ -83,7 +83,10 @@ struct DrawerScreen {
         store.redrawAll(*window);
     }
     ~DrawerScreen() {
-        ui::cancelAllAnimations();
+        // A cancelled step's completion may start the next step (the popup's second one): cancel
+        // until nothing is left, or the next screen would find it on a frame clock of a dead loop.
+        for (int i = 0; i < 4 && (ui::pendingAnimationCount() || ui::isPresentingAnimations()); ++i)
+            ui::cancelAllAnimations();
         window->setRootViewController(nullptr);
         KRChannelProvider::setSharedProvider(nullptr);
     }
@@ -145,7 +148,9 @@ void motionFrames(benchmark::State& state, ui::Size size, const std::string& nam
     const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
         auto begin = std::chrono::steady_clock::now();
-        if (!ui::FrameClock::shared().isRunning() && !start(drawer)) {
+        // Whether anything is drawn on its way, not whether the frame clock runs: a screen before
+        // this one may have left a callback on the clock of a run loop that is gone.
+        if (!ui::isPresentingAnimations() && !start(drawer)) {
             state.SkipWithError("nothing moved");
             return;
         }
@@ -168,7 +173,7 @@ void drawerSlide(benchmark::State& state, ui::Size size) {
             drawer.screen->closeChannelPicker();
         else
             drawer.screen->openChannelPicker();
-        return ui::FrameClock::shared().isRunning();
+        return ui::isPresentingAnimations();
     });
 }
 
@@ -186,7 +191,7 @@ void popupFade(benchmark::State& state, ui::Size size) {
         } else if (drawer.screen->popupState() == State::Shown) {
             drawer.screen->closePopupView();
         }
-        return ui::FrameClock::shared().isRunning();
+        return ui::isPresentingAnimations();
     });
 }
 
