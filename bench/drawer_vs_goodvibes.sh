@@ -52,7 +52,7 @@ echo "== the X servers' own CPU seconds, run by run (the warm-up first)"
 awk '{ print $1, ($0 ~ /goodvibes/ ? "goodvibes" : "skora-radio") }' "$X_CPU_LOG"
 kill "$sampler" 2>/dev/null || true
 sampler=
-ours=$(grep -c '"skora-radio"' "$work/held" || true)
+ours=$(grep -c '"skora-radio' "$work/held" || true)
 theirs=$(grep -c '"goodvibes"' "$work/held" || true)
 echo "== samples holding the stream's server: skora-radio $ours, goodvibes $theirs"
 if [ "$ours" -eq 0 ] || [ "$theirs" -eq 0 ]; then
