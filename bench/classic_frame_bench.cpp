@@ -2,11 +2,13 @@
 // paging the band (the strip follows through the coupling) and scrolling the strip (the band
 // follows), each over a timeline of 24 entries with their pictures. Each iteration is one frame
 // (the offset moved, then the window's update pass with its redraw); median and p99 are reported in
-// milliseconds against the display's budget of 16.7 ms.
+// milliseconds against the display's budget of 16.7 ms. The title's marquee ticks are timed the same way.
 //
 // SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR, so that two builds can be
 // compared pixel by pixel (outside the timed part of the frame).
 
+#include "mainscreen/classic/KRChannelOverviewView.hpp"
+#include "mainscreen/classic/KRScrollLabel.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "net/NetworkMonitor.hpp"
 #include "platform/ManualRunLoop.hpp"
@@ -29,9 +31,14 @@ namespace {
 constexpr int Frames = 600;
 constexpr int Entries = 24;
 
-// A catalogue that never answers: the bench fills the views itself.
+// A catalogue that answers at most an empty channel list (the channel strip then stands with its
+// message): the bench fills the views itself.
 struct SilentProvider : KRChannelProviderProtocol {
-    void provideChannelList(ChannelListBlock) override {}
+    explicit SilentProvider(bool answers)
+        : answers_(answers) {}
+    void provideChannelList(ChannelListBlock block) override {
+        if (answers_) block(KRChannelList{});
+    }
     std::optional<KRChannelList> channelList() const override { return std::nullopt; }
     void requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&, TimelineBlock) override {}
     void subscribeToMetadataUpdates(UpdatedChannelsBlock) override {}
@@ -40,6 +47,9 @@ struct SilentProvider : KRChannelProviderProtocol {
     void updateMetadataNow() override {}
     void requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>&, std::optional<platform::Moment>,
                                        TimelineBlock) override {}
+
+private:
+    bool answers_;
 };
 
 struct ClassicScreen {
@@ -49,12 +59,12 @@ struct ClassicScreen {
     std::shared_ptr<KRViewController> controller = std::make_shared<KRViewController>();
     render::BackingStore store;
 
-    explicit ClassicScreen(ui::Size size)
+    explicit ClassicScreen(ui::Size size, bool channelStrip = false)
         : screen(size, 2)
         , window(ui::make<ui::Window>(ui::Rect({0, 0}, size))) {
         net::NetworkMonitor::setFactory(
             [](const std::string&) { return std::make_shared<net::ManualNetworkMonitor>(); });
-        controller->setChannelProvider(std::make_shared<SilentProvider>());
+        controller->setChannelProvider(std::make_shared<SilentProvider>(channelStrip));
         window->addSubview(controller->view());
         KRTimelineItemList items;
         for (int i = 0; i < Entries; ++i) {
@@ -138,6 +148,36 @@ void stripScrolling(benchmark::State& state, ui::Size size) {
     });
 }
 
+// The channel strip's title moving one point, as its timer does 25 times a second while it scrolls:
+// each tick should cost in proportion to the title, not to the window. Besides the tick's median,
+// redrawn_share is the share of the window's area redrawn per tick and full_redraw_ms what a redraw
+// of the whole window costs.
+void titleTicks(benchmark::State& state, ui::Size size) {
+    ClassicScreen classic(size, true);
+    auto label = classic.controller->channelPicker()->channelOverview()->currentTrackLabel();
+    label->setScollText("Velvet Harbour - Rainy Day Blue, the long version that never fits one line");
+    label->beginScrolling();
+    classic.loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval);
+    classic.window->updateIfNeeded();
+    double area = 0, ticks = 0;
+    classic.window->setRedrawHandler([&](const std::vector<ui::Rect>& dirty) {
+        for (const ui::Rect& r : dirty)
+            area += r.width() * r.height();
+        classic.store.redraw(*classic.window, dirty);
+    });
+    runFrames(state, "title-" + std::to_string(int(size.width)), classic, [&] {
+        classic.loop->advance(KRScrollLabel::TickInterval);
+        ++ticks;
+    });
+    state.counters["redrawn_share"] = area / ticks / (size.width * size.height);
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int Full = 20;
+    for (int i = 0; i < Full; ++i)
+        classic.store.redrawAll(*classic.window);
+    state.counters["full_redraw_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / Full;
+}
+
 void BM_BandPagingPhone(benchmark::State& state) {
     bandPaging(state, {320, 568});
 }
@@ -150,10 +190,18 @@ void BM_StripScrollingPhone(benchmark::State& state) {
 void BM_StripScrollingTablet(benchmark::State& state) {
     stripScrolling(state, {768, 1024});
 }
+void BM_TitleTicksPhone(benchmark::State& state) {
+    titleTicks(state, {320, 568});
+}
+void BM_TitleTicksTablet(benchmark::State& state) {
+    titleTicks(state, {768, 1024});
+}
 BENCHMARK(BM_BandPagingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandPagingTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripScrollingPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripScrollingTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleTicksPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleTicksTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The drawer screen in its window against the demo broadcaster, beside goodvibes on the same stream
-# under the same virtual X server: time from start to the first timeline shown and to audio playing
-# (skora-radio only: goodvibes says neither), then CPU and peak memory over $1 s (default 60) of
-# playing with the window open, paired runs. SCREEN=classic measures the classic screen instead.
+# The drawer screen in its window against the demo broadcaster, beside goodvibes on the same stream:
+# time from start to the first timeline shown and to audio playing (skora-radio only: goodvibes says
+# neither), then CPU and peak memory over $1 s (default 60) of playing with the window open, paired
+# runs, each under a private X server whose CPU time counts with the player's (bench/private_x.sh);
+# the X servers' own share is printed after the pairs. SCREEN=classic measures the classic screen
+# instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both players to those processors,
+# and PAIRED_ONLY=1 skips the start-up timings.
 # Needs farm-bench on the PATH; installs goodvibes, the GStreamer decoder of the AAC stream
 # (without it goodvibes connects, cannot decode and plays nothing) and xvfb from Debian when
 # missing. While the paired runs go, the stream's connections are sampled every 2 s: the bench
@@ -26,22 +29,30 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 port=${host##*:}
 port=${port%%/*}
-client=(build/app/skora-radio --host "$host" --audio-out null --app-dir "$work/app")
+client=("${CLIENT:-build/app/skora-radio}" --host "$host" --audio-out null --app-dir "$work/app")
 [ "${SCREEN:-drawer}" = classic ] && client+=(--screen classic)
 
-echo "== start to the first timeline shown"
-farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "--->Timeline update finished" "${client[@]}"
-echo "== start to audio playing"
-farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "stream: Playing" "${client[@]}"
+if [ -z "${PAIRED_ONLY:-}" ]; then
+    echo "== start to the first timeline shown"
+    farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "--->Timeline update finished" "${client[@]}"
+    echo "== start to audio playing"
+    farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "stream: Playing" "${client[@]}"
+fi
 echo "== $seconds s of playing with the window open, beside goodvibes"
 # Which process holds an established connection to the broadcaster, every 2 s.
 (while :; do ss -tnpH state established "( dport = :$port )" 2>/dev/null; sleep 2; done) >"$work/held" &
 sampler=$!
-farm-bench -n "$runs" --timeout 3000 --vs "xvfb-run -a dbus-run-session timeout -s INT $seconds goodvibes $stream" \
-    -- xvfb-run -a dbus-run-session "${client[@]}" --duration "$seconds"
+pin=()
+[ -n "${PIN:-}" ] && pin=(--pin "$PIN")
+export X_CPU_LOG="$work/x_cpu"
+farm-bench -n "$runs" "${pin[@]}" --timeout 3000 \
+    --vs "bench/private_x.sh dbus-run-session timeout -s INT $seconds goodvibes $stream" \
+    -- bench/private_x.sh dbus-run-session "${client[@]}" --duration "$seconds"
+echo "== the X servers' own CPU seconds, run by run (the warm-up first)"
+awk '{ print $1, ($0 ~ /goodvibes/ ? "goodvibes" : "skora-radio") }' "$X_CPU_LOG"
 kill "$sampler" 2>/dev/null || true
 sampler=
-ours=$(grep -c '"skora-radio"' "$work/held" || true)
+ours=$(grep -c '"skora-radio' "$work/held" || true)
 theirs=$(grep -c '"goodvibes"' "$work/held" || true)
 echo "== samples holding the stream's server: skora-radio $ours, goodvibes $theirs"
 if [ "$ours" -eq 0 ] || [ "$theirs" -eq 0 ]; then

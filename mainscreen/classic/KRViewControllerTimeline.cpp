@@ -155,17 +155,10 @@ KRViewController::viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& ite
     auto context = std::make_shared<KRInfoPanelContext>();
     context->configureFromTimelineItem(*item);
     page->setContext(context);
-    // A page loads its own picture only once it comes into view (loadPagesInView).
-    page->setDefersImageLoads(true);
     page->configureWithTimelineItem(*item, channel.get());
-    // The picture the image queue already loaded for this address shows at once and is not loaded
-    // again; any other (a placeholder) stands in until the page's own picture comes.
-    const bool queued = item->image && !item->image->fullSizeUrl.empty() &&
-                        page->deferredImageUrl() == item->image->fullSizeUrl;
-    if (item->fullImage && queued)
-        page->showLoadedImage(item->fullImage);
-    else if (item->fullImage && page->imageView() && !page->imageView()->image() &&
-             item->elementType != "Weather" && item->elementType != "Traffic")
+    // The picture the image queue already loaded shows at once.
+    if (item->fullImage && page->imageView() && !page->imageView()->image() &&
+        item->elementType != "Weather" && item->elementType != "Traffic")
         page->imageView()->setImage(item->fullImage);
     return page;
 }
@@ -200,24 +193,8 @@ void KRViewController::updateBandScrollerWithTimeline(const KRTimelineItemList& 
     D = std::max(D, classic::bandPageWidth());
     band.setContentSize({W, height});
     band.setContentOffset({std::clamp(W - D, 0.0, std::max(0.0, W - band.frame().width())), 0});
-    loadPagesInView();
     updateContextForCurrentBandImage();
     setLockScreenArtwork();
-}
-
-void KRViewController::loadPagesInView() {
-    if (contentViews_.empty()) return;
-    // The pages in view and one either side, which a swipe brings next, and the newest, which the
-    // lock screen shows: the others' pictures wait until a scroll brings them near.
-    const ui::Rect near = bandImageScroller_->bounds().insetBy(-classic::bandPitch(), 0);
-    for (const auto& page : contentViews_)
-        if (!page->deferredImageUrl().empty() &&
-            (page == contentViews_.back() || page->frame().intersects(near)))
-            page->loadDeferredImage();
-}
-
-void KRViewController::scrollViewDidScroll(ui::ScrollView&) {
-    loadPagesInView();
 }
 
 void KRViewController::setLockScreenArtwork() {

@@ -6,8 +6,6 @@
 #include "radio/onair/KRTimelineItem.hpp"
 #include "ui/Image.hpp"
 
-#include <utility>
-
 void KRContentImageView::configureWithTimelineItem(const KRTimelineItem& item, const KRChannelInfo*) {
     const std::string& type = item.elementType;
     if (type == "Music")
@@ -43,24 +41,8 @@ void KRContentImageView::finishImageView() {
 }
 
 void KRContentImageView::loadFullSizeImage(const KRTimelineItem& item) {
-    if (item.image && !item.image->fullSizeUrl.empty()) loadImage(item.image->fullSizeUrl);
-}
-
-void KRContentImageView::loadImage(const std::string& url) {
-    if (defersImageLoads_)
-        deferredUrl_ = url;
-    else
-        UIImageViewCached::setImageWithUrl(imageView_, url);
-}
-
-void KRContentImageView::loadDeferredImage() {
-    if (deferredUrl_.empty() || !imageView_) return;
-    UIImageViewCached::setImageWithUrl(imageView_, std::exchange(deferredUrl_, {}));
-}
-
-void KRContentImageView::showLoadedImage(ui::ImagePtr image) {
-    deferredUrl_.clear();
-    if (imageView_) imageView_->setImage(std::move(image));
+    if (item.image && !item.image->fullSizeUrl.empty())
+        UIImageViewCached::setImageWithUrl(imageView_, item.image->fullSizeUrl);
 }
 
 void KRContentImageView::configureMusicItemTimelineItem(const KRTimelineItem& item) {
@@ -89,7 +71,7 @@ void KRContentImageView::configureCommercialImageItemTimelineItem(const KRTimeli
     if (auto properties = KRBackgroundSkinManager::sharedManager().propertiesForChannelId(item.channelId)) {
         auto it = properties->find("commercialImageUrl");
         if (it != properties->end())
-            if (auto url = it->second.asString()) loadImage(*url);
+            if (auto url = it->second.asString()) UIImageViewCached::setImageWithUrl(imageView_, *url);
     }
     finishImageView();
 }

@@ -26,13 +26,6 @@ public:
 
     // The channel may be null; nothing here reads it.
     void configureWithTimelineItem(const KRTimelineItem& item, const KRChannelInfo* channel);
-    // Set before configuring: a picture to load from an address then waits for loadDeferredImage()
-    // (a page out of view), or is dropped by showLoadedImage().
-    void setDefersImageLoads(bool defers) { defersImageLoads_ = defers; }
-    const std::string& deferredImageUrl() const { return deferredUrl_; }
-    void loadDeferredImage();
-    // Shows a picture already loaded for the address that waits, which then is not loaded again.
-    void showLoadedImage(ui::ImagePtr image);
     // A tap recogniser's action: runs onTap when the tap has ended.
     void tapped(ui::GestureRecognizer& recognizer);
     void KR_highlightView(double) override {}
@@ -55,13 +48,10 @@ private:
     void makeImageView();
     void finishImageView();
     void loadFullSizeImage(const KRTimelineItem& item);
-    void loadImage(const std::string& url);
 
     ui::ImagePtr placeholder_;
     ui::ImagePtr image_; // nothing sets it; it only enters the crop
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::ImageView> playOverlay_;
     ui::Rect cropRect_;
-    bool defersImageLoads_ = false;
-    std::string deferredUrl_;
 };

@@ -25,7 +25,6 @@
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "radio/images/KRImageQ.hpp"
-#include "radio/images/UIImageViewCached.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
 #include "radio/store/RNPersistentDataCache.hpp"
 #include "render/Renderer.hpp"
@@ -151,60 +150,6 @@ double shownAlpha(const ui::View* view) {
     for (; view; view = view->superview())
         alpha *= view->alpha();
     return alpha;
-}
-
-TEST_F(ClassicScreenTest, BandPagesShowTheQueuesPicturesAndOnlyPagesNearTheViewLoadTheirOwn) {
-    startScreen();
-    ASSERT_TRUE(timelineShown());
-    std::shared_ptr<KRChannelInfo> channel = screen->channelPicker()->selectedChannel();
-    ASSERT_TRUE(channel && channel->timeLine);
-    const KRTimelineItemList past = channel->pastElements().value_or(KRTimelineItemList{});
-    // Weather and traffic pages show built-in pictures, commercial pages the channel's own.
-    auto pictured = [](const KRTimelineItem& item) {
-        return item.image && !item.image->fullSizeUrl.empty() && item.elementType != "Weather" &&
-               item.elementType != "Traffic" && item.elementType != "Commercial";
-    };
-
-    // Every picture the queue loaded is the page's own: none is loaded and decoded a second time.
-    screen->updateTimelineView(channel->timeLine, past);
-    const auto& pages = screen->contentViews();
-    ASSERT_GE(pages.size(), 4u);
-    const KRTimelineItemList shown = channel->timeLine->itemsMergedWithPastElements(past);
-    ASSERT_EQ(shown.size(), pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (!pictured(*shown[i]) || !shown[i]->fullImage) continue;
-        EXPECT_EQ(pages[i]->imageView()->image(), shown[i]->fullImage) << i;
-        EXPECT_TRUE(UIImageViewCached::pendingUrl(*pages[i]->imageView()).empty()) << i;
-    }
-
-    // Entries whose pictures have not come yet: only the pages near the view (and the newest, for the
-    // lock screen) load theirs; the oldest waits until the band reaches it.
-    auto bare = std::make_shared<KRTimeline>();
-    for (const auto& item : channel->timeLine->items) {
-        auto copy = std::make_shared<KRTimelineItem>(*item);
-        copy->fullImage = nullptr;
-        copy->thumbImage = nullptr;
-        bare->items.push_back(copy);
-    }
-    bare->noSortOrFilter = channel->timeLine->noSortOrFilter;
-    screen->updateTimelineView(bare, {});
-    const auto& fresh = screen->contentViews();
-    ASSERT_GE(fresh.size(), 4u);
-    const KRTimelineItemList items = bare->itemsMergedWithPastElements({});
-    ASSERT_EQ(items.size(), fresh.size());
-    size_t far = 0; // an entry with a picture of its own, more than a page away from the view
-    while (far + 3 < items.size() && !pictured(*items[far]))
-        ++far;
-    ASSERT_LT(far + 3, items.size());
-    auto& oldest = *fresh[far];
-    EXPECT_FALSE(oldest.deferredImageUrl().empty());
-    EXPECT_FALSE(oldest.imageView()->image());
-    EXPECT_TRUE(UIImageViewCached::pendingUrl(*oldest.imageView()).empty());
-    for (size_t i = fresh.size() - 2; i < fresh.size(); ++i)
-        EXPECT_TRUE(fresh[i]->deferredImageUrl().empty()) << i;
-    screen->bandImageScroller()->setContentOffset({oldest.frame().x(), 0});
-    EXPECT_TRUE(oldest.deferredImageUrl().empty());
-    ASSERT_TRUE(settle([&] { return oldest.imageView()->image() != nullptr; }));
 }
 
 TEST_F(ClassicScreenTest, ATrackChangeFadesTheBandOutAndBackIn) {
