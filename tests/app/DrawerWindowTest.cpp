@@ -7,6 +7,7 @@
 #include "Journey.hpp"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -517,6 +518,58 @@ TEST(DrawerJourney, TheDesktopPausesAndPlaysTheRadioAndDraggingTheStripBackBring
     journey.expectCleanClose();
 }
 
+// From the Speak Up panel's Send button: the contact form filled by keys and sent; the contribution
+// (its media of that kind and its side file) lands on the FTP server; the thank-you is answered,
+// the bar's close leaves the popup and the radio plays again.
+void sendByTheFormAndLeave(Journey& journey, testsupport::FtpTestServer& ftp, const std::string& kind) {
+    const auto send = placeOf(journey, {"Button", "title=\"Send\""});
+    journey.tap(send.first, send.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return !windowtest::linesWith(journey.viewTree(), {"ScrollView frame=(0,66,320,234) background"})
+                        .empty();
+        },
+        10))
+        << "no contact form";
+    journey.pause(1);
+    const auto fields = windowtest::linesOfClass(journey.viewTree(), "TextField");
+    ASSERT_GE(fields.size(), 2u);
+    const auto name = windowtest::centreOf(fields[0]).value();
+    journey.tap(name.first, name.second);
+    journey.pause(0.5);
+    journey.type("Kari");
+    const auto phone = windowtest::centreOf(fields[1]).value();
+    journey.tap(phone.first, phone.second);
+    journey.pause(0.5);
+    journey.type("555");
+    journey.pause(0.5);
+    journey.step("form");
+    const auto sendIn = placeOf(journey, {"Button", "title=\"Send inn\""});
+    journey.tap(sendIn.first, sendIn.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return ftp.files("listener").size() >= 2; }, 30))
+        << "nothing landed on the FTP server";
+    journey.pause(1);
+    journey.step("sent");
+    const auto files = ftp.files("listener");
+    bool media = false, side = false;
+    for (const auto& file : files) {
+        media = media || file.find("," + kind + ",") != std::string::npos;
+        side = side || file.ends_with(".json");
+    }
+    EXPECT_TRUE(media && side) << files.size() << " files, the first " << files.front();
+    journey.key("Return"); // the thank-you alert
+    journey.pause(1);
+
+    // The bar's close mark leaves the popup; the play button brings the radio back if it paused.
+    journey.tap(PhonePopup.close.first, PhonePopup.close.second);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return windowtest::linesOfClass(journey.viewsAt(160, 41), "KRPopupContentView").empty(); }, 5));
+    if (!heard(journey)) journey.tap(287, 409);
+    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    journey.step("back");
+    journey.expectCleanClose();
+}
+
 TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
     testsupport::FtpTestServer ftp({.users = {{"listener", "secret"}}});
     ASSERT_TRUE(ftp.running()) << ftp.log();
@@ -566,52 +619,76 @@ TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
         << "no Send button after the recording";
     journey.pause(1);
     journey.step("recorded");
-    const auto send = placeOf(journey, {"Button", "title=\"Send\""});
-    journey.tap(send.first, send.second);
+    sendByTheFormAndLeave(journey, ftp, "audio");
+}
+
+// A picture of a listener's own, to pick: a square of the given colour.
+bool writePhoto(const std::string& path, std::uint32_t colour) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 240);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                         (colour & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+TEST(DrawerJourney, SendInnPicksAPhotoInTheFileChooserAndSendsItToTheStationsFtpServer) {
+    testsupport::FtpTestServer ftp({.users = {{"listener", "secret"}}});
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    JourneyOptions options;
+    options.demo.upload = {"127.0.0.1", ftp.port(), "listener", "secret"};
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const std::string photo = journey.folder() + "/strand.png";
+    ASSERT_TRUE(writePhoto(photo, 0x2080c0));
+
+    journey.tap(280, PhonePopup.buttonY);
     ASSERT_TRUE(journey.waitUntil(
         [&] {
-            return !windowtest::linesWith(journey.viewTree(), {"ScrollView frame=(0,66,320,234) background"})
-                        .empty();
+            return placeOf(journey, {"Label", "Bilde / video"}).first > 0;
         },
         10))
-        << "no contact form";
+        << "no Speak Up panel:\n"
+        << journey.viewTree();
     journey.pause(1);
-    const auto fields = windowtest::linesOfClass(journey.viewTree(), "TextField");
-    ASSERT_GE(fields.size(), 2u);
-    const auto name = windowtest::centreOf(fields[0]).value();
-    journey.tap(name.first, name.second);
-    journey.pause(0.5);
-    journey.type("Kari");
-    const auto phone = windowtest::centreOf(fields[1]).value();
-    journey.tap(phone.first, phone.second);
-    journey.pause(0.5);
-    journey.type("555");
-    journey.pause(0.5);
-    journey.step("form");
-    const auto sendIn = placeOf(journey, {"Button", "title=\"Send inn\""});
-    journey.tap(sendIn.first, sendIn.second);
-    ASSERT_TRUE(journey.waitUntil([&] { return ftp.files("listener").size() >= 2; }, 30))
-        << "nothing landed on the FTP server";
-    journey.pause(1);
-    journey.step("sent");
-    const auto files = ftp.files("listener");
-    bool audio = false, side = false;
-    for (const auto& file : files) {
-        audio = audio || file.find(",audio,") != std::string::npos;
-        side = side || file.ends_with(".json");
-    }
-    EXPECT_TRUE(audio && side) << files.size() << " files, the first " << files.front();
-    journey.key("Return"); // the thank-you alert
-    journey.pause(1);
-
-    // The bar's close mark leaves the popup; the play button brings the radio back if it paused.
-    journey.tap(PhonePopup.close.first, PhonePopup.close.second);
+    const auto foto = placeOf(journey, {"Label", "Bilde / video"});
+    journey.tap(foto.first, foto.second - 40);
     ASSERT_TRUE(journey.waitUntil(
-        [&] { return windowtest::linesOfClass(journey.viewsAt(160, 41), "KRPopupContentView").empty(); }, 5));
-    if (!heard(journey)) journey.tap(287, 409);
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
-    journey.step("back");
-    journey.expectCleanClose();
+        [&] {
+            const auto at = placeOf(journey, {"Label", "Velg fra album"});
+            return at.first > 0 && at.first < journey.width();
+        },
+        10))
+        << "no photo choices:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("photo-choices");
+    const auto album = placeOf(journey, {"Label", "Velg fra album"});
+    journey.tap(album.first, album.second - 50);
+    const std::string chooser = "Velg bilde eller video";
+    ASSERT_TRUE(journey.waitUntil([&] { return journey.windowShown(chooser); }, 10)) << "no file chooser";
+    journey.pause(1.5);
+    // A path typed into the chooser opens its location line; Return picks the file.
+    journey.typeIn(chooser, photo);
+    journey.pause(1);
+    journey.keyIn(chooser, "Return");
+    ASSERT_TRUE(journey.waitUntil([&] { return !journey.windowShown(chooser); }, 10))
+        << "the chooser stayed open";
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            auto send = placeOf(journey, {"Button", "title=\"Send\""});
+            return send.first > 0 && send.first < journey.width();
+        },
+        15))
+        << "no Send button after the pick:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("photo-picked");
+    sendByTheFormAndLeave(journey, ftp, "image");
 }
 
 TEST(DrawerJourney, OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
