@@ -79,7 +79,7 @@ function sendNext() {
   sending = commands.length > 0;
   if (!sending) return;
   window.location.href = commands.shift();
-  setTimeout(sendNext, 300);
+  setTimeout(sendNext, 1000);
 }
 var playingId = null;
 function showPlaying(id) {
@@ -203,17 +203,21 @@ std::string videoPage(const Channel& channel, const DemoLinks& links) {
 <script>
 var video = document.getElementById('video');
 // The radio pauses while the video plays; full screen lets the app turn to landscape.
-video.addEventListener('play', function () { send('pauseStream'); });
+video.addEventListener('play', function () {
+  send('pauseStream');
+  if (document.fullscreenElement || document.webkitFullscreenElement) send('enableVideoRotation', {enable: 'true'});
+});
 function fullScreen() {
   (video.requestFullscreen || video.webkitRequestFullscreen).call(video);
 }
-// A command sent while the page changes to or from full screen does not reach the app: the
-// page tells it, and starts the video, once the change has settled.
+// The first command after the page went full screen does not reach the app: a harmless one goes
+// first. The page tells the app, and starts the video, once the change has settled.
 function fullScreenChanged() {
   var on = !!(document.fullscreenElement || document.webkitFullscreenElement);
+  if (on) send('spinner', {show: 'false'});
   setTimeout(function () {
-    send('enableVideoRotation', {enable: on ? 'true' : 'false'});
     if (on) video.play();
+    else send('enableVideoRotation', {enable: 'false'});
   }, 600);
 }
 document.addEventListener('fullscreenchange', fullScreenChanged);

@@ -15,6 +15,7 @@
 #include "ui/Animation.hpp"
 #include "ui/Application.hpp"
 #include "ui/LayoutLoader.hpp"
+#include "ui/Screen.hpp"
 #include "ui/WebBrowserViewController.hpp"
 
 namespace {
@@ -77,6 +78,16 @@ void KRPopupContentView::setUp() {
         webView_->setOpaque(false);
     }
     if (auto bar = bottomBar_.lock()) {
+        // The bar's margins, gaps and button double on a tablet, and so does the bar itself; its
+        // lines would have no height left otherwise.
+        if (ui::isTablet()) {
+            const ui::Rect phone = bar->frame();
+            bar->setFrame({phone.x(), phone.y() - phone.height(), phone.width(), 2 * phone.height()});
+            if (webView_) {
+                const ui::Rect page = webView_->frame();
+                webView_->setFrame({page.x(), page.y(), page.width(), page.height() - phone.height()});
+            }
+        }
         bar->setShadow(ui::Color::black(), ShadowOffset, ShadowOpacity, ShadowRadius);
         bar->setUserInteractionEnabled(true);
         closeTap_ = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {

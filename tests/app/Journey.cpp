@@ -188,6 +188,20 @@ void Journey::type(const std::string& text) {
     EXPECT_TRUE(typeWindowNamed(display_->name(), title_, text)) << "no window to type into";
 }
 
+bool Journey::windowShown(const std::string& title) {
+    const auto size = windowSizeNamed(display_->name(), title);
+    return size.first > 0 && size.second > 0;
+}
+
+void Journey::keyIn(const std::string& title, const std::string& keysym) {
+    EXPECT_TRUE(keyWindowNamed(display_->name(), title, keysym))
+        << "no window " << title << " for " << keysym;
+}
+
+void Journey::typeIn(const std::string& title, const std::string& text) {
+    EXPECT_TRUE(typeWindowNamed(display_->name(), title, text)) << "no window " << title << " to type into";
+}
+
 std::vector<std::uint32_t> Journey::pixels() {
     return grabWindowNamed(display_->name(), title_);
 }

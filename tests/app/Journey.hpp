@@ -81,6 +81,12 @@ public:
     void key(const std::string& keysym);
     void type(const std::string& text);
 
+    // Another top-level window of the client (a file chooser), by its title: whether it is shown,
+    // and keys and text for it.
+    bool windowShown(const std::string& title);
+    void keyIn(const std::string& title, const std::string& keysym);
+    void typeIn(const std::string& title, const std::string& text);
+
     // Saves the window as the next step's picture and returns its pixels.
     std::vector<std::uint32_t> step(const std::string& name);
     // The window's pixels now, without saving.
