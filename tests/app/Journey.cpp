@@ -258,6 +258,22 @@ bool Journey::waitForNewStationPlaying(const std::pair<std::string, size_t>& bef
     return changed && waitForPlayingAfter(client(), lastStation(client()).first);
 }
 
+bool Journey::hears(double seconds) {
+    ear_.mark();
+    pause(seconds);
+    size_t samples = 0;
+    const double level = ear_.levelSinceMark(&samples);
+    return samples > 44100 && level > 300;
+}
+
+bool Journey::silentFor(double seconds) {
+    ear_.mark();
+    pause(seconds);
+    size_t samples = 0;
+    ear_.levelSinceMark(&samples);
+    return samples == 0;
+}
+
 std::string Journey::log() const {
     return platform::readFile(logPath_).value_or("");
 }
