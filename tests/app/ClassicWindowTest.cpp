@@ -520,3 +520,98 @@ TEST(ClassicJourney, OnATabletEveryToolbarTabShowsItsPanel) {
 }
 
 } // namespace
+
+namespace {
+
+// One view of the tree: its window frame, its depth, its line.
+struct TreeView {
+    std::array<double, 4> frame;
+    size_t depth;
+    std::string line;
+};
+
+// The views of the subtree under the first view of class name, the view itself first.
+std::vector<TreeView> subtreeOf(const std::string& tree, const std::string& name) {
+    std::vector<TreeView> views;
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(") ");
+        const auto f = frameOf(line);
+        if (at == std::string::npos || !f) continue;
+        const size_t depth = line.find_first_not_of(' ', at + 1) - at;
+        if (views.empty()) {
+            if (line.compare(at + depth, name.size() + 1, name + " ") == 0)
+                views.push_back({*f, depth, line});
+            continue;
+        }
+        if (depth <= views.front().depth) break;
+        views.push_back({*f, depth, line});
+    }
+    return views;
+}
+
+bool shown(const std::string& line) {
+    return line.find(" hidden") == std::string::npos && line.find(" alpha=0 ") == std::string::npos &&
+           line.find(" alpha=0\n") == std::string::npos;
+}
+
+// The info panel for each kind of entry the demo's schedule sends, as the Radio tab shows it: a
+// section that shows content, and no text cut, outside its view's parent or over another text.
+TEST(ClassicJourney, TheRadioTabShowsEachKindOfEntryWithNothingCutOrOverlapping) {
+    for (const char* type : {"Music", "News", "Program", "Editorial", "Commercial", "Weather", "Traffic"}) {
+        SCOPED_TRACE(type);
+        JourneyOptions options;
+        options.extraArgs = {"--toolbar-tab", "0", "--toolbar-element", type};
+        options.readyLine = "Requesting timeline for";
+        options.shotsSuffix = std::string("-") + type;
+        // A moment whose timeline holds an entry of every kind.
+        options.demo.clock = [] { return 1797235200.0; }; // 2026-12-14 08:00:00 GMT
+        Journey journey(options);
+        if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+        ASSERT_TRUE(journey.started());
+        EXPECT_TRUE(journey.waitUntil(
+            [&] {
+                return !windowtest::linesWith(journey.viewTree(), {" KRInfoPanel", "Section frame="}).empty();
+            },
+            20))
+            << "no section for " << type;
+        journey.pause(4); // its pictures and the artist's details
+        journey.step(std::string("info-") + type);
+        const std::string tree = journey.viewTree();
+        const auto panel = subtreeOf(tree, "KRToolbarInfoPanel");
+        ASSERT_FALSE(panel.empty()) << tree;
+        std::vector<const TreeView*> texts;
+        std::vector<const TreeView*> parents{&panel.front()};
+        for (const auto& view : panel) {
+            while (parents.size() > 1 && parents.back()->depth >= view.depth)
+                parents.pop_back();
+            const TreeView& parent = *parents.back();
+            parents.push_back(&view);
+            const bool label = view.line.find(" Label ") != std::string::npos ||
+                               view.line.find(" LinkLabel ") != std::string::npos;
+            if (!label || textOf(view.line).empty() || !shown(view.line)) continue;
+            texts.push_back(&view);
+            EXPECT_EQ(view.line.find(" cut"), std::string::npos) << "a text is cut:\n" << view.line;
+            const auto& [x, y, w, h] = view.frame;
+            const auto& [px, py, pw, ph] = parent.frame;
+            EXPECT_TRUE(x >= px - 0.5 && y >= py - 0.5 && x + w <= px + pw + 0.5 && y + h <= py + ph + 0.5)
+                << "a text lies outside its parent:\n"
+                << view.line << "\n"
+                << parent.line;
+        }
+        EXPECT_FALSE(texts.empty()) << "the panel shows no text";
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const auto& a = texts[i]->frame;
+                const auto& b = texts[j]->frame;
+                const double across = std::min(a[0] + a[2], b[0] + b[2]) - std::max(a[0], b[0]);
+                const double down = std::min(a[1] + a[3], b[1] + b[3]) - std::max(a[1], b[1]);
+                EXPECT_FALSE(across > 1 && down > 1) << "two texts overlap:\n"
+                                                     << texts[i]->line << "\n"
+                                                     << texts[j]->line;
+            }
+        journey.expectCleanClose();
+    }
+}
+
+} // namespace

@@ -113,7 +113,7 @@ Journey::Journey(JourneyOptions options) {
         setenv("PULSE_SERVER", pulse_->server().c_str(), 1);
     }
     folder_ = std::make_unique<testsupport::TempFolder>();
-    shots_ = shotsRoot() + "/" + testName();
+    shots_ = shotsRoot() + "/" + testName() + options.shotsSuffix;
     std::error_code ignored;
     std::filesystem::remove_all(shots_, ignored);
     std::filesystem::create_directories(shots_, ignored);

@@ -35,6 +35,8 @@ struct JourneyOptions {
     std::vector<std::string> extraArgs{};
     // The log line after which the first timeline is shown (each screen logs its own).
     std::string readyLine = "--->Timeline update finished";
+    // Added to the test's name for the folder of pictures, when a test runs several journeys.
+    std::string shotsSuffix{};
 };
 
 // The samples that the client appended to its WAV file since a mark.

@@ -94,6 +94,13 @@ TEST_F(ProgrammeSections, LongLinksAndTheSponsorsLogoKeepToTheirRooms) {
     auto main = labelWithText(section, "Kaffebrenneriet");
     ASSERT_TRUE(main);
     EXPECT_LE(main->frame().maxX(), KRSponsorLine::logoFrame({160, 40}, main->frame().y()).x());
+    // The lead-in and the name are set small enough to show all of themselves beside it.
+    auto pre = labelWithText(section, "Programmet sendes med støtte fra");
+    ASSERT_TRUE(pre);
+    for (const auto& label : {pre, main})
+        EXPECT_LE(ui::singleLineWidth(label->text(), label->font()), label->frame().width() + 0.5)
+            << label->text();
+    EXPECT_LE(pre->frame().maxX(), main->frame().x());
     // Each row is set small enough to show all of itself.
     for (const auto& row : all<UILabelWithLink>(section)) {
         EXPECT_LE(ui::singleLineWidth(row->text(), row->font()), row->frame().width()) << row->text();
