@@ -77,7 +77,9 @@ std::string textFit(const ui::View& view) {
     const double leading = std::max(0.0, line.size().height - label->font().size());
     ui::Size need = line.size();
     if (label->numberOfLines() != 1) {
-        ui::TextLayout all(label->text(), label->font(), room.width, 0, ui::LineBreakMode::WordWrap);
+        const auto wrap = label->lineBreakMode() == ui::LineBreakMode::CharWrap ? ui::LineBreakMode::CharWrap
+                                                                                : ui::LineBreakMode::WordWrap;
+        ui::TextLayout all(label->text(), label->font(), room.width, 0, wrap);
         all.setLineHeightMultiple(label->lineHeightMultiple());
         need = all.size();
     }

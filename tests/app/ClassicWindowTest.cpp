@@ -588,7 +588,8 @@ TEST(ClassicJourney, TheRadioTabShowsEachKindOfEntryWithNothingCutOrOverlapping)
             const TreeView& parent = *parents.back();
             parents.push_back(&view);
             const bool label = view.line.find(" Label ") != std::string::npos ||
-                               view.line.find(" LinkLabel ") != std::string::npos;
+                               view.line.find(" LinkLabel ") != std::string::npos ||
+                               view.line.find(" UILabelWithLink ") != std::string::npos;
             if (!label || textOf(view.line).empty() || !shown(view.line)) continue;
             texts.push_back(&view);
             EXPECT_EQ(view.line.find(" cut"), std::string::npos) << "a text is cut:\n" << view.line;
