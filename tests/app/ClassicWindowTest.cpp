@@ -103,26 +103,17 @@ void closeAd(Journey& journey) {
     journey.waitUntil([&] { return journey.viewTree().find("\"Annonse\"") == std::string::npos; }, 5);
 }
 
-// A band page with its picture stands under the band's upper half. Pages come before their
-// pictures (a refresh may run before the pictures queued ahead of it have arrived, and on a loaded
-// machine they take a while): until then the band and the thumbnails are black.
+// A band page stands under the band's upper half, and the thumbnails show: a tile comes only once
+// its entry's pictures have arrived. Pages come before their pictures (a refresh may run before the
+// pictures queued ahead of it have arrived, and on a loaded machine they take a while): until then
+// the band and the thumbnails are black.
 void waitForBand(Journey& journey, const Geometry& g) {
     const WindowPoint at = g.upperBand(0.5);
     ASSERT_TRUE(journey.waitUntil(
         [&] {
             closeAd(journey);
-            // A page in view in the tree with its picture (the picture view on the line after it).
-            std::istringstream tree(journey.viewTree());
-            for (std::string line, next; std::getline(tree, line);) {
-                const auto f = frameOf(line);
-                if (line.find(" KRContentImageView ") == std::string::npos || !f) continue;
-                if (at.first < (*f)[0] || at.first >= (*f)[0] + (*f)[2] || at.second < (*f)[1] ||
-                    at.second >= (*f)[1] + (*f)[3])
-                    continue;
-                if (std::getline(tree, next) && next.find("image=") != std::string::npos)
-                    return has(journey.viewsAt(at.first, at.second), "KRContentImageView");
-            }
-            return false;
+            return has(journey.viewsAt(at.first, at.second), "KRContentImageView") &&
+                   journey.viewTree().find(" KRTimelineItemView ") != std::string::npos;
         },
         30))
         << "no band page:\n"
