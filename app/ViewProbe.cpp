@@ -2,7 +2,10 @@
 
 #include "platform/Log.hpp"
 #include "ui/Dump.hpp"
+#include "ui/Label.hpp"
+#include "ui/TextLayout.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gio/gio.h>
@@ -62,8 +65,30 @@ std::string windowFrame(const ui::View& view, const ui::Window& window) {
     return text;
 }
 
+// " cut" after a label whose text needs more room than its bounds give: wider than a single line
+// allows, or taller than its lines' glyphs fit (the leading below the last line may be left out).
+std::string textFit(const ui::View& view) {
+    const auto* label = dynamic_cast<const ui::Label*>(&view);
+    if (!label || label->text().empty()) return {};
+    const ui::Size room = label->bounds().size;
+    constexpr double Slack = 0.5;
+    ui::TextLayout line(label->text(), label->font(), ui::UnboundedWidth, 1);
+    line.setLineHeightMultiple(label->lineHeightMultiple());
+    const double leading = std::max(0.0, line.size().height - label->font().size());
+    ui::Size need = line.size();
+    if (label->numberOfLines() != 1) {
+        const auto wrap = label->lineBreakMode() == ui::LineBreakMode::CharWrap ? ui::LineBreakMode::CharWrap
+                                                                                : ui::LineBreakMode::WordWrap;
+        ui::TextLayout all(label->text(), label->font(), room.width, 0, wrap);
+        all.setLineHeightMultiple(label->lineHeightMultiple());
+        need = all.size();
+    }
+    return need.width > room.width + Slack || need.height - leading > room.height + Slack ? " cut" : "";
+}
+
 void treeLines(const ui::View& view, const ui::Window& window, int depth, std::string& out) {
-    out += windowFrame(view, window) + std::string(size_t(depth) * 2, ' ') + ui::describeView(view) + "\n";
+    out += windowFrame(view, window) + std::string(size_t(depth) * 2, ' ') + ui::describeView(view) +
+           textFit(view) + "\n";
     for (const auto& child : view.subviews())
         treeLines(*child, window, depth + 1, out);
 }

@@ -7,7 +7,8 @@
 //             the window, one line each as ui::describeView writes it, prefixed with the view's
 //             frame in window points: "(x,y,w,h) Label frame=... text=..."
 //   "tree"    the whole view tree, one line per view, each prefixed with its frame in window points
-//             and indented by its depth.
+//             and indented by its depth; a label whose text needs more room than it has (its glyphs
+//             are cut or truncated when drawn) ends its line with " cut".
 // Anything else answers "error: unknown request". Nothing is ever changed through it. Main thread.
 
 #include "ui/Window.hpp"

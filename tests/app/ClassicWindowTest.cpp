@@ -5,8 +5,11 @@
 
 #include "Journey.hpp"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,11 +77,45 @@ bool toolbarOpen(Journey& journey, const Geometry& g) {
     return has(journey.viewsAt(g.width / 2, int(g.contentTop() + g.barHeight) - 6), "KRToolbarView");
 }
 
-// A band page stands under the band's upper half (the first timeline's pictures have arrived).
+// The window frame a probe line starts with: x, y, width, height (read without the locale).
+std::optional<std::array<double, 4>> frameOf(const std::string& line) {
+    std::array<double, 4> f{};
+    const char* at = line.c_str();
+    const char* end = at + line.size();
+    if (at == end || *at != '(') return std::nullopt;
+    ++at;
+    for (int i = 0; i < 4; ++i) {
+        auto [next, error] = std::from_chars(at, end, f[size_t(i)]);
+        if (error != std::errc() || next == end || *next != (i < 3 ? ',' : ')')) return std::nullopt;
+        at = next + 1;
+    }
+    return f;
+}
+
+// The banner ad comes over the band 30 s after the first timeline (a journey on a loaded machine
+// runs longer): the listener closes it with its "Close".
+void closeAd(Journey& journey) {
+    const std::string tree = journey.viewTree();
+    if (tree.find("\"Annonse\"") == std::string::npos) return;
+    const auto close = windowtest::linesWith(tree, {"title=\"Close\""});
+    if (close.empty()) return;
+    if (const auto at = windowtest::centreOf(close.front())) journey.tap(at->first, at->second);
+    journey.waitUntil([&] { return journey.viewTree().find("\"Annonse\"") == std::string::npos; }, 5);
+}
+
+// A band page stands under the band's upper half, and the thumbnails show: a tile comes only once
+// its entry's pictures have arrived. Pages come before their pictures (a refresh may run before the
+// pictures queued ahead of it have arrived, and on a loaded machine they take a while): until then
+// the band and the thumbnails are black.
 void waitForBand(Journey& journey, const Geometry& g) {
     const WindowPoint at = g.upperBand(0.5);
     ASSERT_TRUE(journey.waitUntil(
-        [&] { return has(journey.viewsAt(at.first, at.second), "KRContentImageView"); }, 20))
+        [&] {
+            closeAd(journey);
+            return has(journey.viewsAt(at.first, at.second), "KRContentImageView") &&
+                   journey.viewTree().find(" KRTimelineItemView ") != std::string::npos;
+        },
+        30))
         << "no band page:\n"
         << journey.viewsAt(at.first, at.second);
 }
@@ -107,7 +144,9 @@ void pickChannel(Journey& journey, const Geometry& g, int channel) {
     waitForBand(journey, g);
     journey.pause(3);
     const auto screenAfter = journey.step("picked-" + std::to_string(channel));
-    EXPECT_GT(windowtest::differingPixels(screenBefore, screenAfter), screenBefore.size() / 10)
+    // Two channels of the demo may play the same song at once: the band then keeps its cover, and
+    // only the overview, the thumbnails and the strip's lines change.
+    EXPECT_GT(windowtest::differingPixels(screenBefore, screenAfter), screenBefore.size() / 20)
         << "the screen did not follow the pick";
     size_t samples = 0;
     journey.waitUntil([&] { return journey.ear().levelSinceMark(&samples), samples > 44100u; }, 10);
@@ -194,6 +233,7 @@ void toolbarJourney(const Geometry& g) {
 
     // A tap on the band opens the toolbar on the Radio tab; each tab shows its panel.
     WindowPoint band = g.upperBand(0.5);
+    closeAd(journey);
     journey.tap(band.first, band.second);
     ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
     const struct {
@@ -216,6 +256,7 @@ void toolbarJourney(const Geometry& g) {
 
     // The Radio tab for the pages of the band, newest to older: each shows its sections.
     for (int page = 0; page < 6; ++page) {
+        closeAd(journey);
         journey.tap(band.first, band.second);
         ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
         journey.pause(1.5);
@@ -294,6 +335,169 @@ TEST(ClassicJourney, TheBannerAdComesAfterItsWaitAndItsCloseTakesItAway) {
     journey.expectCleanClose();
 }
 
+// The text of a probe line ("text=\"...\""), empty when it has none.
+std::string textOf(const std::string& line) {
+    const size_t at = line.find("text=\"");
+    if (at == std::string::npos) return {};
+    return line.substr(at + 6, line.find('"', at + 6) - at - 6);
+}
+
+// What the on-demand bar shows: its frame, the elapsed time and the handle's place.
+struct OnDemandBar {
+    std::optional<std::array<double, 4>> frame;
+    std::string elapsed, remaining;
+    double handleX = -1;
+};
+
+OnDemandBar readOnDemandBar(const std::string& tree) {
+    OnDemandBar bar;
+    std::istringstream lines(tree);
+    size_t depth = std::string::npos;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t name = line.find_first_not_of(' ', line.find(") ") + 1);
+        if (depth == std::string::npos) {
+            if (line.compare(name, 16, "KRPodcastPlayer ") == 0) depth = name, bar.frame = frameOf(line);
+            continue;
+        }
+        if (name <= depth) break;
+        if (line.find("podcastBarHandle") != std::string::npos && frameOf(line))
+            bar.handleX = (*frameOf(line))[0];
+        if (line.compare(name, 6, "Label ") == 0)
+            (bar.elapsed.empty() ? bar.elapsed : bar.remaining) = textOf(line);
+    }
+    return bar;
+}
+
+// The centre of the first view in the band's place that shows text (a label or a button's title).
+std::optional<WindowPoint> placeOfText(const std::string& tree, const std::string& text, const Geometry& g) {
+    for (const auto& line : windowtest::linesWith(tree, {"\"" + text + "\""})) {
+        const auto f = frameOf(line);
+        if (!f || (*f)[0] < 0 || (*f)[0] + (*f)[2] > g.width) continue;
+        if ((*f)[1] < g.contentTop() || (*f)[1] + (*f)[3] > g.contentBottom()) continue;
+        return windowtest::centreOf(line);
+    }
+    return std::nullopt;
+}
+
+// The channel overview's play/pause button shows `image` ("pause" while something plays), and a
+// press on it makes the sound stop and the image turn, a second press the sound come back.
+void expectPlayPauseFollows(Journey& journey, const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto buttons = windowtest::linesWith(journey.viewTree(), {"UIButtonWithBlock", "image=\"pause\""});
+    ASSERT_FALSE(buttons.empty()) << "the button does not show that " << what << " plays";
+    const WindowPoint button = *windowtest::centreOf(buttons.front());
+    const auto shows = [&](const std::string& image) {
+        return !windowtest::linesWith(journey.viewsAt(button.first, button.second),
+                                      {"image=\"" + image + "\""})
+                    .empty();
+    };
+    journey.tap(button.first, button.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return shows("play"); }, 5)) << "the button did not turn to play";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 8))
+        << "the press did not pause " << what;
+    journey.step(what + "-paused");
+    journey.tap(button.first, button.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return shows("pause"); }, 5)) << "the button did not turn to pause";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15))
+        << "the second press did not resume " << what;
+}
+
+TEST(ClassicJourney, AnEpisodeFromThePodcastTabPlaysWithItsBarAndTheStripLeadsBackToTheRadio) {
+    const Geometry& g = Phone;
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    const auto station = windowtest::lastStation(journey.client());
+
+    // The band opens the toolbar; its Podcast tab lists the station's programmes.
+    const WindowPoint band = g.upperBand(0.5);
+    closeAd(journey);
+    journey.tap(band.first, band.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    journey.tap(g.tab(1).first, g.tab(1).second);
+    std::optional<WindowPoint> programme;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return bool(programme = placeOfText(journey.viewTree(), "Morgenlys", g)); }, 20))
+        << "no programme in the Podcast tab";
+    journey.pause(0.5);
+    journey.step("programmes");
+
+    // The programme's episodes, the newest first; its choices; "Spill av".
+    journey.tap(programme->first, programme->second);
+    std::string newest;
+    std::optional<WindowPoint> row;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            double top = g.height;
+            for (const auto& line : windowtest::linesWith(journey.viewTree(), {"text=\"Morgenlys #"}))
+                if (auto f = frameOf(line); f && (*f)[1] > g.contentTop() && (*f)[1] < top)
+                    top = (*f)[1], newest = textOf(line), row = windowtest::centreOf(line);
+            return row.has_value();
+        },
+        20))
+        << "the programme's episodes are not listed";
+    journey.pause(0.5);
+    journey.step("episodes");
+    journey.tap(row->first, row->second);
+    std::optional<WindowPoint> play;
+    ASSERT_TRUE(
+        journey.waitUntil([&] { return bool(play = placeOfText(journey.viewTree(), "Spill av", g)); }, 10))
+        << "no choices for " << newest;
+    journey.pause(0.5);
+    journey.step("episode-choices");
+    journey.tap(play->first, play->second);
+
+    // Podcast mode: the episode heard, named over the band, its bar on screen above the thumbnails
+    // with the time running and the handle moving.
+    ASSERT_TRUE(journey.waitUntil([&] { return readOnDemandBar(journey.viewTree()).frame.has_value(); }, 15))
+        << "no on-demand bar";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 20)) << "the episode is not heard";
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.viewTree().find("text=\"" + newest) != std::string::npos; }, 5))
+        << "the episode is not named";
+    const auto first = readOnDemandBar(journey.viewTree());
+    const auto shotBefore = journey.step("episode-playing");
+    ASSERT_TRUE(first.frame);
+    const auto [barX, barY, barWidth, barHeight] = *first.frame;
+    EXPECT_EQ(barX, 0);
+    EXPECT_EQ(barWidth, g.width);
+    EXPECT_GE(barY, g.contentTop());
+    EXPECT_LE(barY + barHeight, g.height - g.stripHeight) << "the bar is not above the thumbnails";
+    journey.pause(3);
+    const auto later = readOnDemandBar(journey.viewTree());
+    const auto shotLater = journey.step("episode-later");
+    EXPECT_NE(first.elapsed, later.elapsed) << "the time stands still";
+    EXPECT_FALSE(later.remaining.empty()) << "no remaining time";
+    EXPECT_GT(later.handleX, first.handleX) << "the handle stands still";
+    size_t changed = 0;
+    for (int y = int(barY); y < int(barY + barHeight); ++y)
+        for (int x = 0; x < g.width; ++x)
+            changed += shotBefore[size_t(y * g.width + x)] != shotLater[size_t(y * g.width + x)];
+    EXPECT_GT(changed, 20u) << "the bar on screen did not change";
+    expectPlayPauseFollows(journey, "episode");
+
+    // The way back: the channel strip; a pick plays live radio again, named and heard, the bar gone.
+    const WindowPoint logo = g.tile(0);
+    journey.tap(logo.first, logo.second);
+    journey.pause(1.3);
+    journey.step("strip-open");
+    const WindowPoint other = g.tile(1);
+    journey.tap(other.first, other.second);
+    ASSERT_TRUE(journey.waitForNewStationPlaying(station, 20)) << "no live station came back";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the radio is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return !readOnDemandBar(journey.viewTree()).frame; }, 5))
+        << "the on-demand bar stayed";
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return journey.viewTree().find("text=\"" + newest) == std::string::npos; }, 5))
+        << "the episode is still named";
+    journey.pause(1);
+    journey.step("radio-again");
+    expectPlayPauseFollows(journey, "radio");
+    journey.expectCleanClose();
+}
+
 TEST(ClassicJourney, OnATabletTheStripPicksEveryChannel) {
     stripJourney(Tablet);
 }
@@ -304,6 +508,102 @@ TEST(ClassicJourney, OnATabletTheBandPagesAndPullsTheToolbarUp) {
 
 TEST(ClassicJourney, OnATabletEveryToolbarTabShowsItsPanel) {
     toolbarJourney(Tablet);
+}
+
+} // namespace
+
+namespace {
+
+// One view of the tree: its window frame, its depth, its line.
+struct TreeView {
+    std::array<double, 4> frame;
+    size_t depth;
+    std::string line;
+};
+
+// The views of the subtree under the first view of class name, the view itself first.
+std::vector<TreeView> subtreeOf(const std::string& tree, const std::string& name) {
+    std::vector<TreeView> views;
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(") ");
+        const auto f = frameOf(line);
+        if (at == std::string::npos || !f) continue;
+        const size_t depth = line.find_first_not_of(' ', at + 1) - at;
+        if (views.empty()) {
+            if (line.compare(at + depth, name.size() + 1, name + " ") == 0)
+                views.push_back({*f, depth, line});
+            continue;
+        }
+        if (depth <= views.front().depth) break;
+        views.push_back({*f, depth, line});
+    }
+    return views;
+}
+
+bool shown(const std::string& line) {
+    return line.find(" hidden") == std::string::npos && line.find(" alpha=0 ") == std::string::npos &&
+           line.find(" alpha=0\n") == std::string::npos;
+}
+
+// The info panel for each kind of entry the demo's schedule sends, as the Radio tab shows it: a
+// section that shows content, and no text cut, outside its view's parent or over another text.
+TEST(ClassicJourney, TheRadioTabShowsEachKindOfEntryWithNothingCutOrOverlapping) {
+    for (const char* type : {"Music", "News", "Program", "Editorial", "Commercial", "Weather", "Traffic"}) {
+        SCOPED_TRACE(type);
+        JourneyOptions options;
+        options.extraArgs = {"--toolbar-tab", "0", "--toolbar-element", type};
+        options.readyLine = "Requesting timeline for";
+        options.shotsSuffix = std::string("-") + type;
+        // A moment whose timeline holds an entry of every kind.
+        options.demo.clock = [] { return 1797235200.0; }; // 2026-12-14 08:00:00 GMT
+        Journey journey(options);
+        if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+        ASSERT_TRUE(journey.started());
+        EXPECT_TRUE(journey.waitUntil(
+            [&] {
+                return !windowtest::linesWith(journey.viewTree(), {" KRInfoPanel", "Section frame="}).empty();
+            },
+            20))
+            << "no section for " << type;
+        journey.pause(4); // its pictures and the artist's details
+        journey.step(std::string("info-") + type);
+        const std::string tree = journey.viewTree();
+        const auto panel = subtreeOf(tree, "KRToolbarInfoPanel");
+        ASSERT_FALSE(panel.empty()) << tree;
+        std::vector<const TreeView*> texts;
+        std::vector<const TreeView*> parents{&panel.front()};
+        for (const auto& view : panel) {
+            while (parents.size() > 1 && parents.back()->depth >= view.depth)
+                parents.pop_back();
+            const TreeView& parent = *parents.back();
+            parents.push_back(&view);
+            const bool label = view.line.find(" Label ") != std::string::npos ||
+                               view.line.find(" LinkLabel ") != std::string::npos ||
+                               view.line.find(" UILabelWithLink ") != std::string::npos;
+            if (!label || textOf(view.line).empty() || !shown(view.line)) continue;
+            texts.push_back(&view);
+            EXPECT_EQ(view.line.find(" cut"), std::string::npos) << "a text is cut:\n" << view.line;
+            const auto& [x, y, w, h] = view.frame;
+            const auto& [px, py, pw, ph] = parent.frame;
+            EXPECT_TRUE(x >= px - 0.5 && y >= py - 0.5 && x + w <= px + pw + 0.5 && y + h <= py + ph + 0.5)
+                << "a text lies outside its parent:\n"
+                << view.line << "\n"
+                << parent.line;
+        }
+        EXPECT_FALSE(texts.empty()) << "the panel shows no text";
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const auto& a = texts[i]->frame;
+                const auto& b = texts[j]->frame;
+                const double across = std::min(a[0] + a[2], b[0] + b[2]) - std::max(a[0], b[0]);
+                const double down = std::min(a[1] + a[3], b[1] + b[3]) - std::max(a[1], b[1]);
+                EXPECT_FALSE(across > 1 && down > 1) << "two texts overlap:\n"
+                                                     << texts[i]->line << "\n"
+                                                     << texts[j]->line;
+            }
+        journey.expectCleanClose();
+    }
 }
 
 } // namespace

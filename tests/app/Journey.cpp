@@ -113,7 +113,7 @@ Journey::Journey(JourneyOptions options) {
         setenv("PULSE_SERVER", pulse_->server().c_str(), 1);
     }
     folder_ = std::make_unique<testsupport::TempFolder>();
-    shots_ = shotsRoot() + "/" + testName();
+    shots_ = shotsRoot() + "/" + testName() + options.shotsSuffix;
     std::error_code ignored;
     std::filesystem::remove_all(shots_, ignored);
     std::filesystem::create_directories(shots_, ignored);
@@ -270,6 +270,22 @@ bool Journey::waitForNewStationPlaying(const std::pair<std::string, size_t>& bef
         },
         seconds);
     return changed && waitForPlayingAfter(client(), lastStation(client()).first);
+}
+
+bool Journey::hears(double seconds) {
+    ear_.mark();
+    pause(seconds);
+    size_t samples = 0;
+    const double level = ear_.levelSinceMark(&samples);
+    return samples > 44100 && level > 300;
+}
+
+bool Journey::silentFor(double seconds) {
+    ear_.mark();
+    pause(seconds);
+    size_t samples = 0;
+    ear_.levelSinceMark(&samples);
+    return samples == 0;
 }
 
 std::string Journey::log() const {

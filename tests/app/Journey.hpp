@@ -35,6 +35,8 @@ struct JourneyOptions {
     std::vector<std::string> extraArgs{};
     // The log line after which the first timeline is shown (each screen logs its own).
     std::string readyLine = "--->Timeline update finished";
+    // Added to the test's name for the folder of pictures, when a test runs several journeys.
+    std::string shotsSuffix{};
 };
 
 // The samples that the client appended to its WAV file since a mark.
@@ -103,6 +105,10 @@ public:
     // Waits for a pick to name another station than before (windowtest::lastStation) and for that
     // station to play.
     bool waitForNewStationPlaying(const std::pair<std::string, size_t>& before, double seconds);
+    // Whether the client's WAV file grows by more than half a second of sound over seconds (its
+    // player plays), or does not grow at all (nothing plays).
+    bool hears(double seconds);
+    bool silentFor(double seconds);
     // Whether a line of the client's log (standard error) holds text.
     bool logHas(const std::string& text) const;
     std::string log() const;

@@ -52,22 +52,30 @@ double KRInfoPanelProgramInfoSection::addSocialMedia(const std::string& type, co
     iconView->setImage(icon);
     addSubview(iconView);
     const double labelX = iconX + iconSize.width + 12;
-    // A long address or e-mail is set smaller until it fits the row (down to a floor, below which
-    // it is cut at its end).
+    // A long address or e-mail is set smaller until it fits the row; one still too long at the
+    // floor size goes on over further lines, and the row grows to hold them.
     ui::Font font = UIFontKovra::fontForElement(LinkStyle);
     const double room = contentSize().width - sideMargin() - labelX;
     const double textWidth = ui::singleLineWidth(value, font);
     if (textWidth > room && room > 0)
         font = font.withSize(std::max(font.size() * room / textWidth, font.size() * SmallestLinkScale));
-    // The row's text is taller than its icon: centred on the icon rather than cut to its height.
-    const double labelHeight = std::max(iconSize.height, ui::measureText(value, font).height);
-    auto label = ui::make<UILabelWithLink>(
-        ui::Rect(labelX, y + (iconSize.height - labelHeight) / 2, room, labelHeight));
+    const bool wraps = room > 0 && ui::singleLineWidth(value, font) > room;
+    const double textHeight = wraps
+                                  ? ui::measureText(value, font, room, 0, ui::LineBreakMode::CharWrap).height
+                                  : ui::measureText(value, font).height;
+    // A one-line text taller than its icon is centred on it rather than cut to its height.
+    const double labelHeight = std::max(iconSize.height, textHeight);
+    const double labelY = wraps ? y : y + (iconSize.height - labelHeight) / 2;
+    auto label = ui::make<UILabelWithLink>(ui::Rect(labelX, labelY, room, labelHeight));
     label->setFont(font);
+    if (wraps) {
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    }
     label->setText(value);
     label->setLink(linkForEntry(type, value));
     addSubview(label);
-    return y + iconSize.height + 16;
+    return (wraps ? labelY + labelHeight : y + iconSize.height) + 16;
 }
 
 double KRInfoPanelProgramInfoSection::addSocialMediaRows(double y) {

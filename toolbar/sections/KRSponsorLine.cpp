@@ -7,14 +7,16 @@
 #include "toolbar/sections/SectionHelpers.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
+#include "ui/TextLayout.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int PreTextStyle = 11;
 constexpr int MainTextStyle = 13;
-// Room between the sponsor's name and its logo.
-constexpr double TextToLogoGap = 4;
+// Room between the sponsor's name and its logo, and between the lead-in and the name.
+constexpr double TextToLogoGap = 4, TextGap = 4;
 } // namespace
 
 using sections::byDevice;
@@ -47,15 +49,29 @@ void KRSponsorLine::addToSection(ui::View& section, const platform::Value& spons
     double textEnd = w - 2 * m;
     if (logoSize.height > 0) textEnd = std::min(textEnd, logoFrame(logoSize, y).x() - TextToLogoGap);
 
-    const double preWidth = std::min(ui::measureText(preText, preFont, d).width, std::max(0.0, textEnd - m));
+    // The lead-in and the name are set smaller, both alike, until they fit beside the logo: cut,
+    // the name would be lost (and covered, the logo would hide it).
+    ui::Font mainFont = UIFontKovra::fontForElement(MainTextStyle);
+    const std::string mainText = sections::textOf(sponsor, "MainText").value_or("");
+    const double room = std::max(0.0, textEnd - m - TextGap);
+    const double preNatural = std::min(ui::measureText(preText, preFont, d).width, d);
+    const double mainNatural = ui::singleLineWidth(mainText, mainFont);
+    ui::Font shownPreFont = preFont;
+    if (preNatural + mainNatural > room && preNatural + mainNatural > 0) {
+        const double scale = room / (preNatural + mainNatural);
+        shownPreFont = preFont.withSize(preFont.size() * scale);
+        mainFont = mainFont.withSize(mainFont.size() * scale);
+    }
+    const double preWidth =
+        std::min(std::ceil(ui::measureText(preText, shownPreFont, d).width), std::max(0.0, textEnd - m));
     auto pre = ui::make<ui::Label>(ui::Rect(m, y, preWidth, h1));
-    pre->setFont(preFont);
+    pre->setFont(shownPreFont);
     pre->setText(preText);
     section.addSubview(pre);
-    const double mainX = m + preWidth + 4;
+    const double mainX = m + preWidth + TextGap;
     auto main = ui::make<ui::Label>(ui::Rect(mainX, y, std::max(0.0, textEnd - mainX), h1));
-    main->setFont(UIFontKovra::fontForElement(MainTextStyle));
-    main->setText(sections::textOf(sponsor, "MainText").value_or(""));
+    main->setFont(mainFont);
+    main->setText(mainText);
     section.addSubview(main);
 
     if (!logo) return;

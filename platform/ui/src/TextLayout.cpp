@@ -118,6 +118,13 @@ TextLayout::TextLayout(std::string_view text, const Font& font, double width, in
         pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout_,
                           lineBreak == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    if (lineBreak == LineBreakMode::CharWrap) {
+        // Text broken anywhere is an address or a name: a hyphen at the break would read as part of it.
+        PangoAttrList* list = pango_attr_list_new();
+        pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+        pango_layout_set_attributes(layout_, list);
+        pango_attr_list_unref(list);
+    }
     // Truncation applies to the last of a limited number of lines; unlimited text wraps and is
     // clipped by whoever draws it.
     PangoEllipsizeMode ellipsize =
@@ -164,7 +171,8 @@ std::size_t TextLayout::givenOffset(std::size_t setOffset) const {
 }
 
 void TextLayout::markRanges(const std::vector<std::pair<size_t, size_t>>& ranges, const Color& color) {
-    PangoAttrList* list = pango_attr_list_new();
+    PangoAttrList* kept = pango_layout_get_attributes(layout_);
+    PangoAttrList* list = kept ? pango_attr_list_copy(kept) : pango_attr_list_new();
     auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535); };
     for (const auto& [first, second] : ranges) {
         PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);

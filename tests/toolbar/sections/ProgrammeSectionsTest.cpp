@@ -94,11 +94,35 @@ TEST_F(ProgrammeSections, LongLinksAndTheSponsorsLogoKeepToTheirRooms) {
     auto main = labelWithText(section, "Kaffebrenneriet");
     ASSERT_TRUE(main);
     EXPECT_LE(main->frame().maxX(), KRSponsorLine::logoFrame({160, 40}, main->frame().y()).x());
-    // Each row is set small enough to show all of itself.
+    // The lead-in and the name are set small enough to show all of themselves beside it.
+    auto pre = labelWithText(section, "Programmet sendes med støtte fra");
+    ASSERT_TRUE(pre);
+    for (const auto& label : {pre, main})
+        EXPECT_LE(ui::singleLineWidth(label->text(), label->font()), label->frame().width() + 0.5)
+            << label->text();
+    EXPECT_LE(pre->frame().maxX(), main->frame().x());
+    // Each row is set small enough to show all of itself (or, at the smallest size, goes on over
+    // further lines, and the next row starts below them).
     for (const auto& row : all<UILabelWithLink>(section)) {
         EXPECT_LE(ui::singleLineWidth(row->text(), row->font()), row->frame().width()) << row->text();
         EXPECT_LE(row->frame().maxX(), 320 - 9);
     }
+}
+
+TEST_F(ProgrammeSections, AnAddressTooLongForItsRowAtTheSmallestSizeGoesOnOverFurtherLines) {
+    KRInfoPanelProgramInfoSection section(contextWith("Program"));
+    section.content = json(R"({"Name":"Formiddag","SocialMediaList":[
+        {"Type":"Homepage","Value":"http://127.0.0.1:51221/demo/pages/programme/skora-radio-formiddag.html"},
+        {"Type":"Twitter","Value":"@formiddag"}]})");
+    section.createContent();
+    const auto rows = all<UILabelWithLink>(section);
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& web = rows[0];
+    const ui::Size shown =
+        ui::measureText(web->text(), web->font(), web->frame().width(), 0, web->lineBreakMode());
+    EXPECT_LE(shown.height, web->frame().height() + 0.5) << "the address is cut";
+    EXPECT_GT(web->frame().height(), ui::measureText(web->text(), web->font()).height) << "on one line";
+    EXPECT_GE(rows[1]->frame().y(), web->frame().maxY()) << "the next row lies over it";
 }
 
 TEST_F(ProgrammeSections, TwitterRowOpensTheProgramWhenInstalled) {
