@@ -199,9 +199,20 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_patt
     const int perRing = 8;
     int copies = 1 + rings * perRing;
     double alpha = opacity / copies;
+    // Copies moved by whole device pixels: a copy at a fraction of a pixel is resampled through a
+    // filter, many times the cost of a plain copy, for a softness the blur does not need.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool aligned = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
     auto stamp = [&](double dx, double dy) {
         cairo_save(cr);
-        cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
+        dx += layer.shadowOffset.width;
+        dy += layer.shadowOffset.height;
+        if (aligned) {
+            dx = std::round(dx * m.xx) / m.xx;
+            dy = std::round(dy * m.yy) / m.yy;
+        }
+        cairo_translate(cr, dx, dy);
         setColor(cr, layer.shadowColor, alpha);
         cairo_mask(cr, content);
         cairo_restore(cr);
@@ -387,7 +398,11 @@ void paintView(cairo_t* cr, const View& view) {
     const ui::Presentation p = view.presentation();
     bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
-    if (!shadow && !mask && p.alpha >= 1 && !layer.shouldRasterize) {
+    // A view on its way (a slide, a fade) is drawn from a raster of its content, kept while
+    // nothing inside it changes: a move or a fade changes neither, so each frame is one copy of
+    // the raster where a redraw of everything inside would be many.
+    const bool moving = view.isPresentingAnimation();
+    if (!shadow && !mask && p.alpha >= 1 && !layer.shouldRasterize && !moving) {
         paintContent(cr, view, backdrop);
         return;
     }
@@ -396,15 +411,23 @@ void paintView(cairo_t* cr, const View& view) {
     const Rect extent = paintedExtent(view);
     cairo_save(cr);
     // A view that asks to be rasterised is a bitmap of its own, placed on whole device pixels
-    // wherever a scroll leaves it, so that it is drawn once and not again at every fraction.
+    // wherever a scroll leaves it, so that it is drawn once and not again at every fraction. So is
+    // a view on its way: its passing frames land on whole device pixels (half a point at scale 2,
+    // which a moving eye does not see), where its at-rest frames lie anyway.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (layer.shouldRasterize && m.xy == 0 && m.yx == 0) {
+    if ((layer.shouldRasterize || moving) && m.xy == 0 && m.yx == 0) {
         m.x0 = std::round(m.x0);
         m.y0 = std::round(m.y0);
         cairo_set_matrix(cr, &m);
     }
-    if ((shadow || mask || layer.shouldRasterize) && !backdrop.image && paintKept(cr, view, extent)) {
+    if (!backdrop.image && paintKept(cr, view, extent)) {
+        cairo_restore(cr);
+        return;
+    }
+    if (!shadow && !mask && p.alpha >= 1) {
+        // Only moving, and not kept (yet): no group needed.
+        paintContent(cr, view, backdrop);
         cairo_restore(cr);
         return;
     }
