@@ -77,32 +77,48 @@ const RasterCache::Raster* RasterCache::find(const ui::View& view, const RasterK
         Entry fresh;
         fresh.view = view.weak_from_this();
         fresh.key = key;
+        fresh.sameDraws = 1;
         entries_.emplace(&view, std::move(fresh));
         return nullptr;
     }
     entry->lastUse = ++clock_;
-    if (entry->key == key && entry->raster) return entry->raster.get();
-    if (!(entry->key == key)) dropRaster(*entry);
+    if (entry->key == key) {
+        ++entry->sameDraws;
+        if (entry->raster) {
+            entry->used = true;
+            entry->wasted = false;
+            return entry->raster.get();
+        }
+        return nullptr;
+    }
+    if (entry->raster) entry->wasted = !entry->used;
+    dropRaster(*entry);
     entry->key = key;
+    entry->sameDraws = 1;
     return nullptr;
 }
 
 bool RasterCache::isSteady(const ui::View& view, const RasterKey& key) const {
     if (!enabled) return false;
     auto at = entries_.find(&view);
-    return at != entries_.end() && at->second.key == key && !at->second.raster;
+    if (at == entries_.end() || !(at->second.key == key) || at->second.raster) return false;
+    return at->second.sameDraws >= (at->second.wasted ? 4 : 1);
 }
 
-void RasterCache::store(const ui::View& view, const RasterKey& key, Raster raster) {
-    if (!enabled || !raster.surface) return;
+const RasterCache::Raster* RasterCache::store(const ui::View& view, const RasterKey& key, Raster raster) {
+    if (!enabled || !raster.surface) return nullptr;
     Entry* entry = entryFor(view);
-    if (!entry) return;
+    if (!entry) return nullptr;
     dropRaster(*entry);
     entry->key = key;
     bytes_ += sizeOf(raster.surface);
     entry->raster = std::make_unique<Raster>(std::move(raster));
+    entry->used = false;
     entry->lastUse = ++clock_;
+    const Raster* kept = entry->raster.get();
     evict();
+    // Eviction may have taken the new raster itself when it alone is past the limit.
+    return entry->raster ? kept : nullptr;
 }
 
 void RasterCache::clear() {

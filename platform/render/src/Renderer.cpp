@@ -102,10 +102,13 @@ void enterSubview(cairo_t* cr, const View& sub) {
     cairo_translate(cr, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
 }
 
-// What a blur view shows: the pixels drawn under it so far, blurred, in device space.
+// What a blur view shows: the pixels drawn under it so far, blurred, in device space. A wide blur
+// is made at a fraction of the device's pixels and drawn back enlarged: what it keeps of the
+// picture is far coarser than those pixels, and it costs the square of the fraction less.
 struct Backdrop {
     ui::ImagePtr image;
     Rect device;
+    int reduction = 1; // device pixels per pixel of image
 };
 
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
@@ -116,30 +119,41 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     cairo_user_to_device(cr, &x1, &y1);
     double pixelsPerPoint = std::fabs(x1 - x0) / std::max(1.0, b.width());
     Rect device = Rect(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)).integral();
-    ui::ImagePtr copy =
-        ui::Image::create(static_cast<int>(device.width()), static_cast<int>(device.height()));
+    // Radii past a few dozen pixels look the same and only cost time.
+    const double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
+    // Each reduced pixel stays well inside the blur's reach.
+    const int reduction = std::clamp(static_cast<int>(radius / 8), 1, 4);
+    const int width = static_cast<int>(std::ceil(device.width() / reduction));
+    const int height = static_cast<int>(std::ceil(device.height() / reduction));
+    ui::ImagePtr copy = ui::Image::create(width, height);
     if (!copy) return {};
     cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     cairo_t* c = cairo_create(copy->surface());
+    cairo_scale(c, 1.0 / reduction, 1.0 / reduction);
     cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
     cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), reduction > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
     cairo_paint(c);
     cairo_destroy(c);
-    // Radii past a few dozen pixels look the same and only cost time.
-    double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
-    return {copy->blurred(radius / copy->scale(), blur.iterations()), device};
+    return {copy->blurred(radius / reduction / copy->scale(), blur.iterations()), device, reduction};
 }
 
 void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
     if (backdrop.image) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
         cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
                         backdrop.device.height());
+        cairo_translate(cr, backdrop.device.x(), backdrop.device.y());
+        cairo_scale(cr, backdrop.reduction, backdrop.reduction);
+        cairo_set_source_surface(cr, backdrop.image->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 backdrop.reduction > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
         cairo_fill(cr);
         cairo_restore(cr);
     }
@@ -199,9 +213,20 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_patt
     const int perRing = 8;
     int copies = 1 + rings * perRing;
     double alpha = opacity / copies;
+    // Copies moved by whole device pixels: a copy at a fraction of a pixel is resampled through a
+    // filter, many times the cost of a plain copy, for a softness the blur does not need.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool aligned = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
     auto stamp = [&](double dx, double dy) {
         cairo_save(cr);
-        cairo_translate(cr, layer.shadowOffset.width + dx, layer.shadowOffset.height + dy);
+        dx += layer.shadowOffset.width;
+        dy += layer.shadowOffset.height;
+        if (aligned) {
+            dx = std::round(dx * m.xx) / m.xx;
+            dy = std::round(dy * m.yy) / m.yy;
+        }
+        cairo_translate(cr, dx, dy);
         setColor(cr, layer.shadowColor, alpha);
         cairo_mask(cr, content);
         cairo_restore(cr);
@@ -363,8 +388,7 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
             cairo_paint(c);
         }
         cairo_surface_flush(surface);
-        cache.store(view, key, {std::move(surface), left - m.x0, top - m.y0});
-        raster = cache.find(view, key);
+        raster = cache.store(view, key, {std::move(surface), left - m.x0, top - m.y0});
         if (!raster) return false;
     }
     cairo_save(cr);
@@ -387,7 +411,11 @@ void paintView(cairo_t* cr, const View& view) {
     const ui::Presentation p = view.presentation();
     bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
-    if (!shadow && !mask && p.alpha >= 1 && !layer.shouldRasterize) {
+    // A view on its way (a slide, a fade) is drawn from a raster of its content, kept while
+    // nothing inside it changes: a move or a fade changes neither, so each frame is one copy of
+    // the raster where a redraw of everything inside would be many.
+    const bool moving = view.isPresentingAnimation();
+    if (!shadow && !mask && p.alpha >= 1 && !layer.shouldRasterize && !moving) {
         paintContent(cr, view, backdrop);
         return;
     }
@@ -396,15 +424,23 @@ void paintView(cairo_t* cr, const View& view) {
     const Rect extent = paintedExtent(view);
     cairo_save(cr);
     // A view that asks to be rasterised is a bitmap of its own, placed on whole device pixels
-    // wherever a scroll leaves it, so that it is drawn once and not again at every fraction.
+    // wherever a scroll leaves it, so that it is drawn once and not again at every fraction. So is
+    // a view on its way: its passing frames land on whole device pixels (half a point at scale 2,
+    // which a moving eye does not see), where its at-rest frames lie anyway.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (layer.shouldRasterize && m.xy == 0 && m.yx == 0) {
+    if ((layer.shouldRasterize || moving) && m.xy == 0 && m.yx == 0) {
         m.x0 = std::round(m.x0);
         m.y0 = std::round(m.y0);
         cairo_set_matrix(cr, &m);
     }
-    if ((shadow || mask || layer.shouldRasterize) && !backdrop.image && paintKept(cr, view, extent)) {
+    if (!backdrop.image && paintKept(cr, view, extent)) {
+        cairo_restore(cr);
+        return;
+    }
+    if (!shadow && !mask && p.alpha >= 1) {
+        // Only moving, and not kept (yet): no group needed.
+        paintContent(cr, view, backdrop);
         cairo_restore(cr);
         return;
     }

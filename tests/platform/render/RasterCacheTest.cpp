@@ -6,6 +6,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "render/BackingStore.hpp"
 #include "render/Renderer.hpp"
+#include "ui/Animation.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 #include "ui/ScrollView.hpp"
@@ -167,6 +168,51 @@ TEST(RasterCache, FractionsOfAPixelAreDrawnAgainExceptForRasterisedViews) {
     alone.scroll->setContentOffset({0.45, 0});
     EXPECT_TRUE(alone.frameMatches());
     EXPECT_GT(render::RasterCache::shared().bytes(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A panel that slides and fades in front of the strip, as a drawer or a popup does: its frames come
+// from one kept raster, and they equal drawing the panel again where it is drawn, at every frame,
+// even when something inside it changes on the way.
+TEST(RasterCache, SlidingAndFadingLayersMatchDrawingAgain) {
+    Strip strip;
+    auto panel = make<View>(Rect(-120, 0, 120, 120));
+    panel->setBackgroundColor(Color(0.95, 0.95, 0.9, 1));
+    auto title = make<Label>(Rect(8, 8, 100, 20));
+    title->setText("Channels");
+    title->setTextColor(Color::black());
+    auto row = make<View>(Rect(8, 40, 100, 30));
+    row->setBackgroundColor(Color(0.3, 0.6, 0.3, 1));
+    row->setCornerRadius(5);
+    panel->addSubview(title);
+    panel->addSubview(row);
+    strip.window->addSubview(panel);
+    ASSERT_TRUE(strip.frameMatches());
+
+    // A slide on an ease-in-out curve leaves the panel at fractions of a point on most frames.
+    animate(0.5, [&] {
+        panel->setFrame({0, 0, 120, 120});
+        panel->setAlpha(0.8);
+    });
+    const std::pair<int, std::function<void()>> changes[] = {
+        {10, [&] { title->setText("Stations"); }},
+        {16, [&] { row->setBackgroundColor(Color(0.8, 0.2, 0.2, 1)); }},
+    };
+    for (int frame = 1; frame <= 32; ++frame) {
+        for (const auto& [at, change] : changes)
+            if (at == frame) change();
+        strip.loop->advance(1.0 / 60);
+        EXPECT_TRUE(strip.frameMatches()) << "frame " << frame;
+        if (frame == 4) {
+            EXPECT_GT(render::RasterCache::shared().bytes(), 0u) << "the sliding panel is not kept";
+        }
+    }
+    ImagePtr end = render::renderToImage(*strip.window, Scale);
+    EXPECT_GT(end->pixel(60, 56).red, 0.7) << "the last change inside the panel is not shown";
+    cancelAllAnimations();
 }
 
 } // namespace

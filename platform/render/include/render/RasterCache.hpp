@@ -7,7 +7,9 @@
 // scroll of whole pixels) keeps an entry; the renderer draws views at fractions of a pixel directly.
 //
 // A view is kept only after it has been drawn twice in a row with the same key: a view that
-// changes every frame is drawn directly, as cheaply as before, and never costs a full raster.
+// changes every frame is drawn directly, as cheaply as before, and never costs a full raster. A
+// view whose last raster was dropped before it was ever used (it changes every other frame or so)
+// must be drawn the same way a few more times first.
 //
 // Main thread only, like the views.
 
@@ -56,7 +58,8 @@ public:
     const Raster* find(const ui::View& view, const RasterKey& key);
     // Whether the view was drawn with this key last time without being kept (worth keeping now).
     bool isSteady(const ui::View& view, const RasterKey& key) const;
-    void store(const ui::View& view, const RasterKey& key, Raster raster);
+    // Keeps raster for the view; the raster kept, or nullptr when it could not be kept.
+    const Raster* store(const ui::View& view, const RasterKey& key, Raster raster);
     void clear();
     std::size_t bytes() const { return bytes_; }
 
@@ -66,6 +69,9 @@ private:
         RasterKey key;
         std::unique_ptr<Raster> raster;
         std::uint64_t lastUse = 0;
+        int sameDraws = 0;   // draws in a row with key, this one included
+        bool used = false;   // the raster was drawn from at least once
+        bool wasted = false; // the last raster was dropped unused: this view changes often
     };
     Entry* entryFor(const ui::View& view);
     void dropRaster(Entry& entry);
