@@ -2,7 +2,8 @@
 # The window on the drawer screen against the demo broadcaster on its fastest schedule (a new
 # element every 3 s), for MINUTES minutes (default 60): prints the resident memory of the client,
 # and of the client with the processes it started (the web engine's), every minute, then the slope
-# of each by least squares over the minutes after the first (start-up is not growth), in MB/h.
+# of each by least squares over the minutes after the first (start-up is not growth) and over the
+# second half, in MB/h.
 # Runs under a virtual X server when no display is set; installs xvfb from Debian when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,11 +46,16 @@ for minute in $(seq 1 "$minutes"); do
     awk -v m="$minute" -v o="$own" -v a="$all" 'BEGIN {printf "%6d  %10.1f  %17.1f\n", m, o / 1024, a / 1024}'
 done
 
-# Least squares over the minutes after the first; KiB per minute to MB per hour.
-awk 'NR > 1 { n++; x += $1; xx += $1 * $1; o += $2; xo += $1 * $2; a += $3; xa += $1 * $3 }
-     END {
-       if (n < 2) { print "slope: too few minutes (give 3 or more)"; exit }
-       d = n * xx - x * x
-       printf "slope: client %+.1f MB/h, with children %+.1f MB/h (minutes 2-%d)\n",
-              (n * xo - x * o) / d * 60 * 1024 / 1e6, (n * xa - x * a) / d * 60 * 1024 / 1e6, NR
-     }' "$work/samples"
+# Least squares over the minutes after the first, and over the second half alone (caches that fill
+# up to their bounds make the first half rise; a leak keeps rising); KiB per minute to MB per hour.
+slope() { # first minute, label
+    awk -v from="$1" -v label="$2" '$1 >= from { n++; x += $1; xx += $1 * $1; o += $2; xo += $1 * $2; a += $3; xa += $1 * $3; last = $1 }
+         END {
+           if (n < 2) { print "slope: too few minutes (give 3 or more)"; exit }
+           d = n * xx - x * x
+           printf "slope %s: client %+.1f MB/h, with children %+.1f MB/h (minutes %d-%d)\n", label,
+                  (n * xo - x * o) / d * 60 * 1024 / 1e6, (n * xa - x * a) / d * 60 * 1024 / 1e6, from, last
+         }' "$work/samples"
+}
+slope 2 "after start-up"
+slope $((minutes / 2 + 1)) "second half"

@@ -107,8 +107,13 @@ void Image::releasePixels() const {
 }
 
 void Image::dropPixels() const {
-    std::lock_guard lock(mutex_);
-    surface_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        surface_.reset();
+    }
+    // The copy at a view's size goes too: a picture no view shows holds no pixels in any size.
+    std::lock_guard lock(scaledMutex_);
+    scaled_.reset();
 }
 
 ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
@@ -374,10 +379,14 @@ namespace gfx {
 
 ImagePtr Image::scaledToPixels(int width, int height) const {
     if (width <= 0 || height <= 0) return nullptr;
-    std::lock_guard lock(scaledMutex_);
-    if (scaled_ && scaled_->pixelWidth() == width && scaled_->pixelHeight() == height) return scaled_;
+    {
+        std::lock_guard lock(scaledMutex_);
+        if (scaled_ && scaled_->pixelWidth() == width && scaled_->pixelHeight() == height) return scaled_;
+    }
     ImagePtr copy = create(width, height, 1.0);
     if (!copy || pixelWidth() <= 0 || pixelHeight() <= 0) return nullptr;
+    // Outside scaledMutex_: decoding an on-demand image may make the budget drop other images'
+    // pixels, and with them their copies (dropPixels), which takes their scaledMutex_.
     CairoSurface source = retainedSurface();
     cairo_t* cr = cairo_create(copy->surface());
     cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
@@ -387,6 +396,7 @@ ImagePtr Image::scaledToPixels(int width, int height) const {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(copy->surface());
+    std::lock_guard lock(scaledMutex_);
     scaled_ = copy;
     return copy;
 }

@@ -141,9 +141,13 @@ TEST(Image, OnDemandImagesHoldPixelsOnlyWhileRecentlyUsed) {
         EXPECT_FALSE(w->hasPixels());
         EXPECT_EQ(w->size(), (gfx::Size{10, 5})); // known from the header, bound applied
     }
+    // The first is shown at a view's size: its copy lives as long as its pixels, not longer.
+    std::weak_ptr<Image> shown = wallpapers.front()->scaledToPixels(30, 15);
+    EXPECT_EQ(shown.lock(), wallpapers.front()->scaledToPixels(30, 15));
     for (const auto& w : wallpapers)
         EXPECT_TRUE(w->pixel(2, 5).near(Color(1, 0, 0), 0.05));
     EXPECT_FALSE(wallpapers.front()->hasPixels()); // the least recent gave its pixels back
+    EXPECT_TRUE(shown.expired());
     EXPECT_TRUE(wallpapers[1]->hasPixels());
     EXPECT_TRUE(wallpapers.back()->hasPixels());
     EXPECT_EQ(Image::decodedOnDemandBytes(), 1600u);

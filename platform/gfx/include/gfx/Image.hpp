@@ -122,7 +122,8 @@ public:
     // The part of the image inside rect (in points), at the same scale.
     ImagePtr cropped(const Rect& points) const;
     // This image filtered down to the given pixel size, kept for the next call of the same size:
-    // a view drawn every frame at one size scales its picture once, not on every frame.
+    // a view drawn every frame at one size scales its picture once, not on every frame. An on-demand
+    // image's copy goes when its pixels go.
     ImagePtr scaledToPixels(int width, int height) const;
 
 private:
