@@ -2,13 +2,14 @@
 
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
-#include "playback/QDRadioManager.hpp"
+#include "playback/KRPlaybackManager.hpp"
 #include "podcasts/KRPodcastService.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -54,6 +55,7 @@ KROfflinePlayer& KROfflinePlayer::sharedPlayer() {
 }
 
 void KROfflinePlayer::resetSharedPlayer() {
+    platform::assertMainThread();
     platform::SharedInstance<KROfflinePlayer>::reset();
 }
 
@@ -67,15 +69,17 @@ bool KROfflinePlayer::exists() {
 
 KROfflinePlayer::KROfflinePlayer() {
     sharedExists() = true;
+    KRPlaybackManager::addExclusivePlayer(this);
 }
 
 KROfflinePlayer::~KROfflinePlayer() {
+    KRPlaybackManager::removeExclusivePlayer(this);
     player_.reset();
     sharedExists() = false;
 }
 
 void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, platform::Dictionary context) {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     stop();
     if (!url || url->empty()) return;
     // Addresses come from pages and remote documents: they may name the web only. A local file plays
@@ -111,8 +115,7 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
     if (auto controller = mainController_.lock()) controller->showPodcastPlayerWithSameChannel(sameChannel);
 
     // One player sounds at a time.
-    auto& radio = QDRadioManager::sharedManager();
-    if (radio.hasStream()) radio.pauseRadioStream();
+    KRPlaybackManager::soundAlone(this);
 
     lastError_.clear();
     media::MediaPlayer::Observer observer;
@@ -152,6 +155,7 @@ void KROfflinePlayer::itemFinished(bool failed) {
 }
 
 void KROfflinePlayer::playContentInContextWithUrl(const std::string& url, bool updateContext) {
+    platform::assertMainThread();
     if (updateContext) contentInfo_ = contextWithPlayingUrl(url);
     playContentAtUrl(url, contentInfo_);
 }
@@ -167,20 +171,22 @@ void KROfflinePlayer::tellStatus(bool stopped) {
 }
 
 void KROfflinePlayer::resume() {
+    platform::assertMainThread();
     if (player_ && player_->status() != media::MediaPlayer::Status::Failed) {
-        auto& radio = QDRadioManager::sharedManager();
-        if (radio.hasStream()) radio.pauseRadioStream();
+        KRPlaybackManager::soundAlone(this);
         player_->play();
     }
     tellStatus(false);
 }
 
 void KROfflinePlayer::pause() {
+    platform::assertMainThread();
     if (player_) player_->pause();
     tellStatus(true);
 }
 
 void KROfflinePlayer::togglePlayback() {
+    platform::assertMainThread();
     if (isPlaying())
         pause();
     else
@@ -192,6 +198,7 @@ bool KROfflinePlayer::isPlaying() const {
 }
 
 void KROfflinePlayer::stop() {
+    platform::assertMainThread();
     ++plays_;
     if (auto block = std::exchange(itemStoppedBlock_, nullptr)) block(true);
     player_.reset();
@@ -207,6 +214,7 @@ double KROfflinePlayer::contentDuration() const {
 }
 
 void KROfflinePlayer::setPlaybackPosition(double seconds) {
+    platform::assertMainThread();
     if (!player_ || !std::isfinite(seconds)) return;
     player_->seek(std::trunc(seconds));
     // Seeking plays; the blocks hear of it as of any resume.
@@ -230,6 +238,7 @@ platform::Dictionary KROfflinePlayer::contextWithPlayingUrl(const std::string& t
 }
 
 void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
+    platform::assertMainThread();
     if (!virtualChannel_ || !virtualChannel_->timeLine) return;
     for (const auto& item : virtualChannel_->timeLine->items) {
         if (!item) continue;
@@ -240,6 +249,7 @@ void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
 
 void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&,
                                                 TimelineBlock completion) {
+    platform::assertMainThread();
     platform::log("Requesting podcast timeline");
     auto timeline = std::make_shared<KRTimeline>();
     timeline->noSortOrFilter = true;
@@ -268,5 +278,6 @@ void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelI
 void KROfflinePlayer::requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>&,
                                                     std::optional<platform::Moment>,
                                                     TimelineBlock completion) {
+    platform::assertMainThread();
     if (completion) completion(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Log.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
+#include "platform/WeakCall.hpp"
 
 #include <vector>
 
@@ -23,6 +25,7 @@ Client::~Client() {
 }
 
 std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
+    platform::assertMainThread();
     if (trackingId.empty()) platform::log("Analytics: no tracking id is set; hits carry an empty one");
     auto tracker = std::make_shared<Tracker>(std::move(trackingId), weak_from_this());
     if (!defaultTracker_) defaultTracker_ = tracker;
@@ -30,20 +33,20 @@ std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
 }
 
 void Client::setDispatchInterval(platform::Seconds interval) {
+    platform::assertMainThread();
     timer_.cancel();
     dispatchInterval_ = interval;
     if (interval <= 0) return;
-    std::weak_ptr<Client> weak = weak_from_this();
-    timer_ = platform::RunLoop::main().every(interval, [weak] {
-        if (auto client = weak.lock()) client->dispatch();
-    });
+    timer_ = platform::RunLoop::main().every(interval, platform::weakCall(this, &Client::dispatch));
 }
 
 void Client::setSink(std::shared_ptr<HitSink> sink) {
+    platform::assertMainThread();
     sink_ = std::move(sink);
 }
 
 void Client::enqueue(Hit hit) {
+    platform::assertMainThread();
     if (queue_.size() >= MaxQueuedHits) {
         queue_.pop_front();
         if (logLevel_ > 0) platform::log("Analytics: queue full, oldest hit dropped");
@@ -52,6 +55,7 @@ void Client::enqueue(Hit hit) {
 }
 
 void Client::dispatch() {
+    platform::assertMainThread();
     if (queue_.empty()) return;
     std::vector<Hit> batch(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();
