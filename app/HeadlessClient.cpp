@@ -2,6 +2,7 @@
 
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
+#include "platform/WeakCall.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "playback/RemoteRadioControl.hpp"
 #include "playback/Vantor.hpp"
@@ -72,13 +73,11 @@ void HeadlessClient::say(const std::string& line) {
 void HeadlessClient::start() {
     std::weak_ptr<HeadlessClient> weak = weak_from_this();
     stateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(Vantor::StatusChangedNotification), nullptr, [weak](const platform::Notification& note) {
-            if (auto self = weak.lock()) self->stateChanged(note);
-        });
+        std::string(Vantor::StatusChangedNotification), nullptr,
+        platform::weakCall(weak, &HeadlessClient::stateChanged));
     remoteObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(ui::kRemoteControlEvent), nullptr, [weak](const platform::Notification& note) {
-            if (auto self = weak.lock()) self->remoteEvent(note);
-        });
+        std::string(ui::kRemoteControlEvent), nullptr,
+        platform::weakCall(weak, &HeadlessClient::remoteEvent));
     KRChannelProvider::sharedProvider()->provideChannelList([weak](const std::optional<KRChannelList>& list) {
         auto self = weak.lock();
         if (!self) return;
@@ -91,11 +90,9 @@ void HeadlessClient::start() {
 }
 
 void HeadlessClient::startObserving() {
-    std::weak_ptr<HeadlessClient> weak = weak_from_this();
     stateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(Vantor::StatusChangedNotification), nullptr, [weak](const platform::Notification& note) {
-            if (auto self = weak.lock()) self->stateChanged(note);
-        });
+        std::string(Vantor::StatusChangedNotification), nullptr,
+        platform::weakCall(this, &HeadlessClient::stateChanged));
 }
 
 void HeadlessClient::stop() {
@@ -155,10 +152,8 @@ void HeadlessClient::channelsArrived(const KRChannelList& channels) {
     }
     select(wanted);
 
-    std::weak_ptr<HeadlessClient> weak = weak_from_this();
-    KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates([weak](const KRChannelList& changed) {
-        if (auto self = weak.lock()) self->channelsChanged(changed);
-    });
+    KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates(
+        platform::weakCall(this, &HeadlessClient::channelsChanged));
 }
 
 void HeadlessClient::channelsChanged(const KRChannelList& changed) {

@@ -1,6 +1,7 @@
 #include "PodcastClient.hpp"
 
 #include "platform/Dates.hpp"
+#include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
 
 #include <cmath>
@@ -44,12 +45,7 @@ void PodcastClient::say(const std::string& line) {
 
 void PodcastClient::start() {
     service_ = KRPodcastService::create();
-    std::weak_ptr<PodcastClient> weak = weak_from_this();
-    service_->requestPodcastIndex(
-        [weak](const KRPodcastChannelList& programmes) {
-            if (auto self = weak.lock()) self->indexArrived(programmes);
-        },
-        stationId_);
+    service_->requestPodcastIndex(platform::weakCall(this, &PodcastClient::indexArrived), stationId_);
 }
 
 bool PodcastClient::stop() {
@@ -76,10 +72,8 @@ void PodcastClient::indexArrived(const KRPodcastChannelList& programmes) {
     for (const auto& programme : programmes)
         say("  " + std::to_string(programme->channelId) + "  " + programme->title +
             (programme->thumb ? "" : "  (no thumbnail)"));
-    std::weak_ptr<PodcastClient> weak = weak_from_this();
-    service_->requestRecentPodcastsForStation(stationId_, [weak](const KRPodcastItemList& episodes) {
-        if (auto self = weak.lock()) self->episodesArrived(episodes);
-    });
+    service_->requestRecentPodcastsForStation(stationId_,
+                                              platform::weakCall(this, &PodcastClient::episodesArrived));
 }
 
 void PodcastClient::episodesArrived(const KRPodcastItemList& episodes) {

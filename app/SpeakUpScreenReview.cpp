@@ -1,6 +1,7 @@
 #include "SpeakUpScreenReview.hpp"
 
 #include "platform/RunLoop.hpp"
+#include "platform/WeakCall.hpp"
 #include "speakup/ui/KRSpeakUpViewController.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/Label.hpp"
@@ -49,8 +50,7 @@ void SpeakUpScreenReview::start() {
     if (panel_ == "photo" || panel_ == "form") screen->fotoButtonPressed();
     if (panel_ == "form") {
         std::weak_ptr<KRSpeakUpViewController> weak = screen;
-        platform::RunLoop::main().after(FormDelay, [weak] {
-            if (auto s = weak.lock()) s->sendButtonPressed();
-        });
+        platform::RunLoop::main().after(
+            FormDelay, platform::weakCall(weak, &KRSpeakUpViewController::sendButtonPressed));
     }
 }

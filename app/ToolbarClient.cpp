@@ -1,6 +1,7 @@
 #include "ToolbarClient.hpp"
 
 #include "mainscreen/classic/KRDragToolbar.hpp"
+#include "platform/WeakCall.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "toolbar/KRDragContainer.hpp"
@@ -20,10 +21,7 @@ ToolbarClient::ToolbarClient(host::Host& host, std::shared_ptr<HeadlessClient> c
 
 void ToolbarClient::start() {
     build();
-    std::weak_ptr<ToolbarClient> weak = weak_from_this();
-    client_->setChangeHandler([weak] {
-        if (auto self = weak.lock()) self->refresh();
-    });
+    client_->setChangeHandler(platform::weakCall(this, &ToolbarClient::refresh));
 }
 
 void ToolbarClient::build() {

@@ -3,13 +3,14 @@
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
+#include "platform/RunLoop.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
-#include "playback/QDRadioManager.hpp"
+#include "playback/KRPlaybackManager.hpp"
 #include "podcasts/KRPodcastService.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -55,6 +56,7 @@ KROfflinePlayer& KROfflinePlayer::sharedPlayer() {
 }
 
 void KROfflinePlayer::resetSharedPlayer() {
+    platform::assertMainThread();
     platform::SharedInstance<KROfflinePlayer>::reset();
 }
 
@@ -68,15 +70,17 @@ bool KROfflinePlayer::exists() {
 
 KROfflinePlayer::KROfflinePlayer() {
     sharedExists() = true;
+    KRPlaybackManager::addExclusivePlayer(this);
 }
 
 KROfflinePlayer::~KROfflinePlayer() {
+    KRPlaybackManager::removeExclusivePlayer(this);
     player_.reset();
     sharedExists() = false;
 }
 
 void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, platform::Dictionary context) {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     stop();
     if (!url || url->empty()) return;
     // Addresses come from pages and remote documents: they may name the web only. A local file plays
@@ -112,8 +116,7 @@ void KROfflinePlayer::playContentAtUrl(const std::optional<std::string>& url, pl
     if (auto controller = mainController_.lock()) controller->showPodcastPlayerWithSameChannel(sameChannel);
 
     // One player sounds at a time.
-    auto& radio = QDRadioManager::sharedManager();
-    if (radio.hasStream()) radio.pauseRadioStream();
+    KRPlaybackManager::soundAlone(this);
 
     lastError_.clear();
     media::MediaPlayer::Observer observer;
@@ -155,6 +158,7 @@ void KROfflinePlayer::itemFinished(bool failed) {
 }
 
 void KROfflinePlayer::playContentInContextWithUrl(const std::string& url, bool updateContext) {
+    platform::assertMainThread();
     if (updateContext) contentInfo_ = contextWithPlayingUrl(url);
     playContentAtUrl(url, contentInfo_);
 }
@@ -170,9 +174,9 @@ void KROfflinePlayer::tellStatus(bool stopped) {
 }
 
 void KROfflinePlayer::resume() {
+    platform::assertMainThread();
     if (player_ && player_->status() != media::MediaPlayer::Status::Failed) {
-        auto& radio = QDRadioManager::sharedManager();
-        if (radio.hasStream()) radio.pauseRadioStream();
+        KRPlaybackManager::soundAlone(this);
         player_->play();
         announce(StatePlaying);
     }
@@ -180,6 +184,7 @@ void KROfflinePlayer::resume() {
 }
 
 void KROfflinePlayer::pause() {
+    platform::assertMainThread();
     if (player_) {
         player_->pause();
         announce(StatePaused);
@@ -195,6 +200,7 @@ void KROfflinePlayer::announce(std::string_view state) {
 }
 
 void KROfflinePlayer::togglePlayback() {
+    platform::assertMainThread();
     if (isPlaying())
         pause();
     else
@@ -206,6 +212,7 @@ bool KROfflinePlayer::isPlaying() const {
 }
 
 void KROfflinePlayer::stop() {
+    platform::assertMainThread();
     ++plays_;
     if (auto block = std::exchange(itemStoppedBlock_, nullptr)) block(true);
     player_.reset();
@@ -222,6 +229,7 @@ double KROfflinePlayer::contentDuration() const {
 }
 
 void KROfflinePlayer::setPlaybackPosition(double seconds) {
+    platform::assertMainThread();
     if (!player_ || !std::isfinite(seconds)) return;
     player_->seek(std::trunc(seconds));
     // Seeking plays; the blocks hear of it as of any resume.
@@ -245,6 +253,7 @@ platform::Dictionary KROfflinePlayer::contextWithPlayingUrl(const std::string& t
 }
 
 void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
+    platform::assertMainThread();
     if (!virtualChannel_ || !virtualChannel_->timeLine) return;
     for (const auto& item : virtualChannel_->timeLine->items) {
         if (!item) continue;
@@ -255,6 +264,7 @@ void KROfflinePlayer::markTimelineAsPlayingForUrl(const std::string& text) {
 
 void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&,
                                                 TimelineBlock completion) {
+    platform::assertMainThread();
     platform::log("Requesting podcast timeline");
     auto timeline = std::make_shared<KRTimeline>();
     timeline->noSortOrFilter = true;
@@ -283,5 +293,6 @@ void KROfflinePlayer::requestTimelineForChannel(const std::shared_ptr<KRChannelI
 void KROfflinePlayer::requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>&,
                                                     std::optional<platform::Moment>,
                                                     TimelineBlock completion) {
+    platform::assertMainThread();
     if (completion) completion(nullptr);
 }

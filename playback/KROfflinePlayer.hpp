@@ -8,14 +8,15 @@
 // the virtual channel's id), "timeline" (entries of "title", "program", "imageUrl", "playing",
 // "date", "stream", newest first), "title", "program".
 //
-// Only one player sounds at a time: playing content pauses the live radio, and the live radio stops
-// this player when it starts (QDRadioManager). Failures and the end of an item are told to the
+// Only one player sounds at a time (KRPlaybackManager::soundAlone): playing content pauses the live
+// radio, and the live radio stops this player when it starts. Failures and the end of an item are told to the
 // status blocks as a stop, so no caller shows "playing" for content that does not play.
 //
 // Main thread only.
 
 #include "media/MediaPlayer.hpp"
 #include "platform/Value.hpp"
+#include "playback/KRExclusivePlayer.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 
@@ -25,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-class KROfflinePlayer : public KRChannelProviderProtocol {
+class KROfflinePlayer : public KRChannelProviderProtocol, public KRExclusivePlayer {
 public:
     using StatusBlock = std::function<void(bool stopped)>;
     // Posted on every change between playing, paused and stopped, with "state" in userInfo: one of
@@ -60,6 +61,8 @@ public:
     void togglePlayback();
     bool isPlaying() const;
     void stop();
+    // KRExclusivePlayer: the live radio starts, this player stops.
+    void giveWayToOtherPlayer() override { stop(); }
     // Seconds; NaN without content (and for the duration also while it is not known).
     double contentElapsed() const;
     double contentDuration() const;

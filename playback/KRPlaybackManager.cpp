@@ -9,6 +9,11 @@
 namespace {
 constexpr size_t InitialCapacity = 8;
 
+std::vector<KRExclusivePlayer*>& exclusivePlayers() {
+    static std::vector<KRExclusivePlayer*> players;
+    return players;
+}
+
 } // namespace
 
 KRPlaybackManager& KRPlaybackManager::sharedManager() {
@@ -17,6 +22,25 @@ KRPlaybackManager& KRPlaybackManager::sharedManager() {
 
 void KRPlaybackManager::resetSharedManager() {
     platform::SharedInstance<KRPlaybackManager>::reset();
+}
+
+void KRPlaybackManager::addExclusivePlayer(KRExclusivePlayer* player) {
+    platform::assertMainThread();
+    exclusivePlayers().push_back(player);
+}
+
+void KRPlaybackManager::removeExclusivePlayer(KRExclusivePlayer* player) {
+    platform::assertMainThread();
+    std::erase(exclusivePlayers(), player);
+}
+
+void KRPlaybackManager::soundAlone(const KRExclusivePlayer* player) {
+    platform::assertMainThread();
+    // A copy: a player that gives way may add or remove players.
+    const auto players = exclusivePlayers();
+    for (auto* other : players)
+        if (other != player && std::ranges::find(exclusivePlayers(), other) != exclusivePlayers().end())
+            other->giveWayToOtherPlayer();
 }
 
 void KRPlaybackManager::makeStreamCurrent(const Controller& controller) {

@@ -3,6 +3,7 @@
 // show a play state. Controllers and indicators are held strongly and stay registered for the life
 // of the process. Main thread only.
 
+#include "playback/KRExclusivePlayer.hpp"
 #include "playback/KRPlaybackControllerDelegate.hpp"
 #include "playback/KRPlaybackIndicatorDelegate.hpp"
 
@@ -17,6 +18,13 @@ public:
     static KRPlaybackManager& sharedManager();
     // Tests: forgets the shared registry so the next sharedManager() makes a fresh one.
     static void resetSharedManager();
+
+    // The players that sound one at a time, each added while it exists. They are kept apart from the
+    // shared registry, so that a registry made afresh (tests) still knows every player.
+    static void addExclusivePlayer(KRExclusivePlayer* player);
+    static void removeExclusivePlayer(KRExclusivePlayer* player);
+    // player is about to sound: every other exclusive player gives way.
+    static void soundAlone(const KRExclusivePlayer* player);
 
     // Registers the controller once, then makes it current.
     void makeStreamCurrent(const Controller& controller);

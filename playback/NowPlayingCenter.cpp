@@ -1,6 +1,7 @@
 #include "playback/NowPlayingCenter.hpp"
 
 #include "platform/NotificationCenter.hpp"
+#include "platform/ThreadCheck.hpp"
 
 namespace media {
 
@@ -12,12 +13,14 @@ std::shared_ptr<NowPlayingCenter>& installedCenter() {
 } // namespace
 
 NowPlayingCenter& NowPlayingCenter::defaultCenter() {
+    platform::assertMainThread();
     auto& center = installedCenter();
     if (!center) center = std::make_shared<RecordingNowPlayingCenter>();
     return *center;
 }
 
 void NowPlayingCenter::setDefaultCenter(std::shared_ptr<NowPlayingCenter> center) {
+    platform::assertMainThread();
     installedCenter() = std::move(center);
 }
 

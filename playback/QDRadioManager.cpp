@@ -5,7 +5,7 @@
 #include "platform/SharedInstance.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
-#include "playback/KROfflinePlayer.hpp"
+#include "platform/WeakCall.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/KRStreamHelper.hpp"
 #include "playback/VantorStreamPlayer.hpp"
@@ -71,9 +71,12 @@ std::string QDRadioManager::streamRequestAddress(std::string_view streamUrl, std
     return address;
 }
 
-QDRadioManager::QDRadioManager() = default;
+QDRadioManager::QDRadioManager() {
+    KRPlaybackManager::addExclusivePlayer(this);
+}
 
 QDRadioManager::~QDRadioManager() {
+    KRPlaybackManager::removeExclusivePlayer(this);
     if (streamer_) {
         streamer_->stopObserving();
         streamer_->stop();
@@ -92,10 +95,14 @@ void QDRadioManager::notifyPaused() {
     if (pauseNotify_) pauseNotify_();
 }
 
+void QDRadioManager::giveWayToOtherPlayer() {
+    if (hasStream()) pauseRadioStream();
+}
+
 void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float volume) {
     platform::assertMainThread();
     // One player sounds at a time: live radio ends on-demand playback.
-    if (KROfflinePlayer::exists()) KROfflinePlayer::sharedPlayer().stop();
+    KRPlaybackManager::soundAlone(this);
     fallbackTarget_ = target;
     paused_ = false;
     if (streamer_) {
@@ -242,10 +249,7 @@ void QDRadioManager::playbackStateChanged(const std::shared_ptr<LiveStreamPlayer
         const vantor::ErrorCode error = sender->errorCode();
         platform::logf("Error = %d", int(vantor::toInt(error)));
         if (error == vantor::ErrorCode::AudioDataNotFound) {
-            std::weak_ptr<QDRadioManager> weakSelf = weak_from_this();
-            platform::post([weakSelf] {
-                if (auto self = weakSelf.lock()) self->attempStreamRecovery();
-            });
+            platform::post(platform::weakCall(this, &QDRadioManager::attempStreamRecovery));
         }
         if (error != vantor::ErrorCode::NoError && !alreadyEnded) {
             endedPlayer_ = sender;

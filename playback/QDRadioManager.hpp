@@ -5,6 +5,7 @@
 // of the playback registry and reports play time to analytics. Main thread only.
 
 #include "platform/RunLoop.hpp"
+#include "playback/KRExclusivePlayer.hpp"
 #include "playback/KRPlaybackControllerDelegate.hpp"
 #include "playback/LiveStreamPlayer.hpp"
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 class QDRadioManager : public KRPlaybackControllerDelegate,
+                       public KRExclusivePlayer,
                        public std::enable_shared_from_this<QDRadioManager> {
 public:
     static QDRadioManager& sharedManager();
@@ -54,6 +56,9 @@ public:
     void requestPlay() override;
     void requestPause() override;
     int streamType() const override { return 0; }
+
+    // KRExclusivePlayer: other content starts, the live radio pauses.
+    void giveWayToOtherPlayer() override;
 
 private:
     static constexpr float VolumeUnchanged = 100.0f;

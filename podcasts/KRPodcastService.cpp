@@ -5,6 +5,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "podcasts/KRPodcastDownloadList.hpp"
 #include "podcasts/PodcastFileNames.hpp"
@@ -12,7 +13,6 @@
 #include "radio/store/RNPersistentDataCache.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -63,7 +63,7 @@ std::string KRPodcastService::episodesFolder() {
 }
 
 void KRPodcastService::send(platform::Dictionary parameters, std::int64_t stationId, Answer answer) {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     net::HttpRequest request;
     request.url =
         platform::resolveUrl(platform::Settings::shared().get(platform::setting::WebHost), ServicePath);
@@ -90,6 +90,7 @@ void KRPodcastService::send(platform::Dictionary parameters, std::int64_t statio
 }
 
 void KRPodcastService::requestPodcastIndex(IndexBlock completion, std::int64_t stationId) {
+    platform::assertMainThread();
     stationId_ = stationId;
     auto cache = RNPersistentDataCache::sharedCache();
     const std::string key = cacheKey(stationId);
@@ -131,6 +132,7 @@ void KRPodcastService::deliverIndex(KRPodcastChannelList programmes, std::int64_
 
 void KRPodcastService::loadThumbnails(const KRPodcastChannelList& programmes, const KRImageBound& bound,
                                       ThumbnailBlock arrived) {
+    platform::assertMainThread();
     for (const auto& load : thumbnailLoads_)
         load->cancel();
     thumbnailLoads_.clear();
@@ -149,6 +151,7 @@ void KRPodcastService::loadThumbnails(const KRPodcastChannelList& programmes, co
 
 void KRPodcastService::requestPodcastsForChannel(const std::shared_ptr<KRPodcastChannel>& programme,
                                                  std::function<void()> completion) {
+    platform::assertMainThread();
     if (!programme) return;
     send({{"method", "Podcast"},
           {"imagewidth", kImageWidths},
@@ -161,6 +164,7 @@ void KRPodcastService::requestPodcastsForChannel(const std::shared_ptr<KRPodcast
 }
 
 void KRPodcastService::requestRecentPodcastsForStation(std::int64_t stationId, EpisodesBlock completion) {
+    platform::assertMainThread();
     stationId_ = stationId;
     send({{"method", "PodcastItems"},
           {"imagewidth", kImageWidths},
@@ -195,6 +199,7 @@ std::shared_ptr<KRPodcastDownload>
 KRPodcastService::downloadPodcast(const KRPodcastItem& episode,
                                   KRPodcastDownload::ProgressBlock progressUpdate,
                                   KRPodcastDownload::SuccessBlock completion) {
+    platform::assertMainThread();
     auto download = std::make_shared<KRPodcastDownload>();
     download->title = episode.title;
     download->channelName = episode.channelName;
@@ -263,11 +268,13 @@ bool KRPodcastService::isDownloadedFile(const std::string& path) {
 }
 
 void KRPodcastService::storeDownloadInfo() {
+    platform::assertMainThread();
     KRPodcastDownloadList(downloadListFile(), platform::Folders::documents())
         .write(downloads_.value_or(Downloads{}));
 }
 
 void KRPodcastService::loadDownloadInfo() {
+    platform::assertMainThread();
     auto read = KRPodcastDownloadList(downloadListFile(), platform::Folders::documents()).read();
     if (!read) return;
     downloads_.emplace();

@@ -5,6 +5,7 @@
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "platform/VendorIdentifier.hpp"
 
@@ -114,6 +115,7 @@ KRFtpManager& KRFtpManager::sharedManager() {
 }
 
 void KRFtpManager::resetSharedManager() {
+    platform::assertMainThread();
     platform::SharedInstance<KRFtpManager>::reset();
 }
 
@@ -137,6 +139,7 @@ std::string KRFtpManager::remoteFileWithFilename(std::string_view fileName, cons
 
 void KRFtpManager::sendFile(const std::string& path, const std::string& fileName, const Metadata& metadata,
                             const std::function<void()>&) {
+    platform::assertMainThread();
     auto contribution = std::make_shared<Contribution>();
     contribution->metadata = metadata;
     contribution->fileName = fileName;
@@ -146,6 +149,7 @@ void KRFtpManager::sendFile(const std::string& path, const std::string& fileName
 
 void KRFtpManager::sendData(std::string bytes, const std::string& fileName, const Metadata& metadata,
                             const std::function<void()>&) {
+    platform::assertMainThread();
     auto contribution = std::make_shared<Contribution>();
     contribution->metadata = metadata;
     contribution->fileName = fileName;
@@ -249,18 +253,21 @@ bool KRFtpManager::isUploading(const std::string& localPath) const {
 }
 
 void KRFtpManager::didStartRequest(const net::FtpUploadRequest& request) {
+    platform::assertMainThread();
     platform::logf("--> FTP Start request: UUID = %s", request.identifier.c_str());
     if (isJson(request)) return;
     if (auto block = onFtpStarted()) block();
 }
 
 void KRFtpManager::didCompletePercent(float fraction, const net::FtpUploadRequest& request) {
+    platform::assertMainThread();
     platform::logf("FTP ---> Percent complete = %f", static_cast<double>(fraction));
     if (isJson(request)) return;
     if (auto block = onFtpProgress()) block(fraction);
 }
 
 void KRFtpManager::didCompleteUploadRequest(const net::FtpUploadRequest& request) {
+    platform::assertMainThread();
     platform::logf("--> FTP Upload complete from %s", request.localPath.c_str());
     platform::removeFile(request.localPath);
     const auto contribution = contributionOf(request);
@@ -272,6 +279,7 @@ void KRFtpManager::didCompleteUploadRequest(const net::FtpUploadRequest& request
 }
 
 void KRFtpManager::didFailRequest(const net::FtpUploadRequest& request, const net::FtpError& error) {
+    platform::assertMainThread();
     platform::logf("--> FTP Request Failed: %s", error.description().c_str());
     const auto contribution = contributionOf(request);
     byRequest_.erase(request.identifier);
@@ -304,6 +312,7 @@ void KRFtpManager::reportError(const net::FtpError& error) {
 }
 
 void KRFtpManager::requestLoginDetails(LoginCompletion completion) {
+    platform::assertMainThread();
     settings_.fetch(&KRFtpManager::parseLoginXml,
                     [completion = std::move(completion)](KRSettingsDocument::Result result) {
                         if (completion) completion(std::move(result));
@@ -323,18 +332,22 @@ std::optional<KRFtpManager::Login> KRFtpManager::parseLoginXml(std::string_view 
 }
 
 void KRFtpManager::setOnFtpStarted(StartedBlock block) {
+    platform::assertMainThread();
     std::lock_guard lock(blocksMutex_);
     onFtpStarted_ = std::move(block);
 }
 void KRFtpManager::setOnFtpCompleted(CompletedBlock block) {
+    platform::assertMainThread();
     std::lock_guard lock(blocksMutex_);
     onFtpCompleted_ = std::move(block);
 }
 void KRFtpManager::setOnFtpError(ErrorBlock block) {
+    platform::assertMainThread();
     std::lock_guard lock(blocksMutex_);
     onFtpError_ = std::move(block);
 }
 void KRFtpManager::setOnFtpProgress(ProgressBlock block) {
+    platform::assertMainThread();
     std::lock_guard lock(blocksMutex_);
     onFtpProgress_ = std::move(block);
 }

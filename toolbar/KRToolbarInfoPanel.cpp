@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/app/KRAnalytics.hpp"
 #include "radio/artist/KRArtistMetadataService.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
@@ -23,8 +24,6 @@
 #include "toolbar/sections/KRTwitterLink.hpp"
 #include "ui/Application.hpp"
 #include "ui/Screen.hpp"
-
-#include <cassert>
 
 namespace {
 
@@ -77,7 +76,7 @@ void KRToolbarInfoPanel::addNoDataAvailableSection() {
 }
 
 void KRToolbarInfoPanel::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     if (context && context_ && context->equals(*context_)) return;
     if (locked_) {
         lockedContext_ = context;

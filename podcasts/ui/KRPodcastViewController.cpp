@@ -1,6 +1,7 @@
 #include "podcasts/ui/KRPodcastViewController.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "podcasts/ui/KRPodcastLayouts.hpp"
 #include "podcasts/ui/KRPodcastListCell.hpp"
@@ -93,9 +94,8 @@ void KRPodcastViewController::loadView() {
     bindings.outlet("titleLabel", titleLabel_);
     bindings.outlet("activityIndicator", activityIndicator_);
     auto weak = weakSelf();
-    bindings.action("backButtonPressed", [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->backButtonPressed();
-    });
+    bindings.action("backButtonPressed",
+                    platform::weakCall(weak, &KRPodcastViewController::backButtonPressed));
     auto loaded = ui::LayoutLoader::load(className(), bindings);
     if (!loaded) {
         // The error names the file and the element; an empty screen beats a crash.
@@ -166,11 +166,8 @@ void KRPodcastViewController::updateCollectionForStation(std::int64_t stationId)
 
 void KRPodcastViewController::requestIndex() {
     auto weak = weakSelf();
-    podcastService_->requestPodcastIndex(
-        [weak](const KRPodcastChannelList& programmes) {
-            if (auto self = weak.lock()) self->indexArrived(programmes);
-        },
-        stationId_);
+    podcastService_->requestPodcastIndex(platform::weakCall(weak, &KRPodcastViewController::indexArrived),
+                                         stationId_);
 }
 
 void KRPodcastViewController::indexArrived(const KRPodcastChannelList& programmes) {

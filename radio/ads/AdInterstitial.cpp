@@ -1,5 +1,6 @@
 #include "radio/ads/AdInterstitial.hpp"
 
+#include "platform/WeakCall.hpp"
 #include "ui/Application.hpp"
 #include "ui/Button.hpp"
 #include "ui/GestureRecognizer.hpp"
@@ -50,10 +51,7 @@ bool AdInterstitial::presentFromRootViewController(ui::ViewController& presenter
         ui::Rect(bounds.width() - CloseSize - CloseMargin, CloseMargin + 20, CloseSize, CloseSize));
     closeButton->setTitle("\u2715");
     closeButton->setTitleColor(ui::Color::whiteColor());
-    std::weak_ptr<AdInterstitial> weak = weak_from_this();
-    closeButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = weak.lock()) self->close();
-    });
+    closeButton->addAction(ui::ControlEvent::TouchUpInside, platform::weakCall(this, &AdInterstitial::close));
     view->addSubview(closeButton);
     presented_ = true;
     presenter.presentViewController(screen_, true);

@@ -1,6 +1,8 @@
 #include "radio/ads/KRAdManager.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
+#include "platform/WeakCall.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
@@ -51,6 +53,7 @@ double KRAdManager::now() const {
 
 void KRAdManager::launchAdManagerWithViewController(std::shared_ptr<ui::ViewController> controller,
                                                     std::weak_ptr<KRMainControllerDelegate> delegate) {
+    platform::assertMainThread();
     delegate_ = std::move(delegate);
     std::weak_ptr<KRAdManager> weak = weak_from_this();
     std::weak_ptr<ui::ViewController> weakController = controller;
@@ -62,6 +65,7 @@ void KRAdManager::launchAdManagerWithViewController(std::shared_ptr<ui::ViewCont
 }
 
 void KRAdManager::requestLoginDetails(std::function<void(std::optional<platform::Dictionary>)> completion) {
+    platform::assertMainThread();
     settings_ = std::make_unique<KRSettingsDocument>();
     std::weak_ptr<KRAdManager> weak = weak_from_this();
     settings_->fetch(
@@ -105,15 +109,13 @@ ui::ViewPtr KRAdManager::makeHeader() {
     close->setTitle("Close");
     close->setTitleColor(ui::Color::rgba(1, 0, 0));
     close->titleLabel().setFont(UIFontKovra::fontForElement(0));
-    std::weak_ptr<KRAdManager> weak = weak_from_this();
-    close->setActionBlock([weak] {
-        if (auto self = weak.lock()) self->closeGoogleAd();
-    });
+    close->setActionBlock(platform::weakCall(this, &KRAdManager::closeGoogleAd));
     header->addSubview(close);
     return header;
 }
 
 void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
+    platform::assertMainThread();
     platform::log("Ads activated");
     adBanner_ = makeHeader();
     fullScreenController_ = controller;
@@ -135,12 +137,14 @@ void KRAdManager::actionCompleted() {
 }
 
 void KRAdManager::markActionCompleted() {
+    platform::assertMainThread();
     const double candidate = now() + whole(timeAfterAction_);
     if (!showAdAtTime_ || candidate > *showAdAtTime_) showAdAtTime_ = candidate;
     scheduleCheck();
 }
 
 void KRAdManager::suspendAds(bool suspend) {
+    platform::assertMainThread();
     if (suspend) {
         checking_ = false;
         continualTimer_.cancel();
@@ -185,6 +189,7 @@ void KRAdManager::scheduleCheck() {
 }
 
 void KRAdManager::tryToShowAd() {
+    platform::assertMainThread();
     if (dftpNeedsAd_) {
         if (dftpRequestTime_ && now() >= *dftpRequestTime_) {
             platform::log("Requesting DFP ad");
@@ -198,6 +203,7 @@ void KRAdManager::tryToShowAd() {
 }
 
 void KRAdManager::potentiallyShowAd() {
+    platform::assertMainThread();
     if (!googleAvailable_) {
         platform::log("No ad available..");
         return;
@@ -207,6 +213,7 @@ void KRAdManager::potentiallyShowAd() {
 }
 
 void KRAdManager::requestGoogleAd() {
+    platform::assertMainThread();
     ads::AdRequest request;
     request.size = ui::Size{AdWidth, AdHeight};
     if (auto delegate = delegate_.lock()) {
@@ -229,21 +236,25 @@ void KRAdManager::loaded() {
 }
 
 void KRAdManager::adViewDidReceiveAd(ads::AdBannerView& view) {
+    platform::assertMainThread();
     if (&view == googleBannerView_.get()) loaded();
 }
 
 void KRAdManager::adViewDidFailToReceiveAd(ads::AdBannerView&, const std::string&) {}
 
 void KRAdManager::interstitialDidReceiveAd(ads::AdInterstitial& ad) {
+    platform::assertMainThread();
     // Only the interstitial of the latest request counts; an earlier one's answer is stale.
     if (&ad == fullScreenAd_.get()) loaded();
 }
 
 void KRAdManager::interstitialDidFailToReceiveAd(ads::AdInterstitial& ad, const std::string& error) {
+    platform::assertMainThread();
     if (&ad == fullScreenAd_.get()) platform::log("Failed to receive interstitial ad: " + error);
 }
 
 void KRAdManager::showGoogleAd() {
+    platform::assertMainThread();
     platform::log("---> Showing Google Ad");
     if (googleShowing_) return;
     googleShowing_ = true;
@@ -272,15 +283,18 @@ void KRAdManager::closed() {
 }
 
 void KRAdManager::closeGoogleAd() {
+    platform::assertMainThread();
     if (auto delegate = delegate_.lock()) delegate->hideAdView();
     closed();
 }
 
 void KRAdManager::interstitialDidDismissScreen(ads::AdInterstitial& ad) {
+    platform::assertMainThread();
     if (&ad == fullScreenAd_.get()) closed();
 }
 
 void KRAdManager::getAppLocation() {
+    platform::assertMainThread();
     // Linux gives the app no location service: the fix stays unknown.
     locationAvailable_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@ Client::~Client() {
 }
 
 std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
+    platform::assertMainThread();
     if (trackingId.empty()) platform::log("Analytics: no tracking id is set; hits carry an empty one");
     auto tracker = std::make_shared<Tracker>(std::move(trackingId), weak_from_this());
     if (!defaultTracker_) defaultTracker_ = tracker;
@@ -32,6 +34,7 @@ std::shared_ptr<Tracker> Client::trackerWithTrackingId(std::string trackingId) {
 }
 
 void Client::setDispatchInterval(platform::Seconds interval) {
+    platform::assertMainThread();
     timer_.cancel();
     timer_ = {};
     dispatchInterval_ = interval;
@@ -57,10 +60,12 @@ void Client::scheduleDispatch() {
 }
 
 void Client::setSink(std::shared_ptr<HitSink> sink) {
+    platform::assertMainThread();
     sink_ = std::move(sink);
 }
 
 void Client::enqueue(Hit hit) {
+    platform::assertMainThread();
     if (queue_.size() >= MaxQueuedHits) {
         queue_.pop_front();
         if (logLevel_ > 0) platform::log("Analytics: queue full, oldest hit dropped");
@@ -70,6 +75,7 @@ void Client::enqueue(Hit hit) {
 }
 
 void Client::dispatch() {
+    platform::assertMainThread();
     // A dispatch by hand leaves the timer nothing to do.
     timer_.cancel();
     timer_ = {};

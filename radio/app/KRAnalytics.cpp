@@ -4,6 +4,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/app/AnalyticsClient.hpp"
 
 #include <charconv>
@@ -49,6 +50,7 @@ long long KRAnalytics::millisecondsFor(double seconds) {
 }
 
 void KRAnalytics::begin() {
+    platform::assertMainThread();
     auto& client = analytics::Client::shared();
     client.setLogLevel(0);
     client.trackerWithTrackingId(platform::Settings::shared().get(platform::setting::TrackingId));
@@ -56,20 +58,24 @@ void KRAnalytics::begin() {
 }
 
 void KRAnalytics::eventWithName(const std::string& name) {
+    platform::assertMainThread();
     send(analytics::Hit::event(Category, name));
     platform::log("--> AnalyticsEvent: " + name);
 }
 
 void KRAnalytics::eventWithName(const std::string& name, const std::optional<std::string>& parameter) {
+    platform::assertMainThread();
     send(analytics::Hit::event(Category, name, parameter));
     platform::log("--> AnalyticsEvent: " + name + " [" + orNull(parameter) + "]");
 }
 
 void KRAnalytics::beginTimedEvent(const std::string& name, const std::optional<std::string>& parameter) {
+    platform::assertMainThread();
     sharedManager().timedEvents_[name] = Entry{parameter, now(), std::nullopt};
 }
 
 void KRAnalytics::endTimedEvent(const std::string& name) {
+    platform::assertMainThread();
     auto& table = sharedManager().timedEvents_;
     auto it = table.find(name);
     if (it == table.end()) return;
@@ -79,10 +85,12 @@ void KRAnalytics::endTimedEvent(const std::string& name) {
 }
 
 void KRAnalytics::beginCumulativeEvent(const std::string& name) {
+    platform::assertMainThread();
     sharedManager().timedEvents_[name].start = now();
 }
 
 void KRAnalytics::endCumulativeEvent(const std::string& name) {
+    platform::assertMainThread();
     auto& table = sharedManager().timedEvents_;
     auto it = table.find(name);
     if (it == table.end() || !it->second.start) return;
@@ -92,6 +100,7 @@ void KRAnalytics::endCumulativeEvent(const std::string& name) {
 }
 
 void KRAnalytics::sendCumulativeEvent(const std::string& name) {
+    platform::assertMainThread();
     const auto& table = sharedManager().timedEvents_;
     auto it = table.find(name);
     if (it == table.end() || !it->second.total) return;
@@ -100,6 +109,7 @@ void KRAnalytics::sendCumulativeEvent(const std::string& name) {
 
 void KRAnalytics::timedEventWithName(const std::string& name, double duration,
                                      const std::optional<std::string>& parameter) {
+    platform::assertMainThread();
     auto hit = analytics::Hit::timing(Category, millisecondsFor(duration), name, parameter);
     platform::log("--> AnalyticsTimedEvent: " + name + " [" + orNull(parameter) +
                   "] Duration: " + fixed6(duration));
@@ -108,6 +118,7 @@ void KRAnalytics::timedEventWithName(const std::string& name, double duration,
 }
 
 void KRAnalytics::setAppScreen(const std::string& screenName) {
+    platform::assertMainThread();
     auto tracker = analytics::Client::shared().defaultTracker();
     if (!tracker) return;
     tracker->set(analytics::field::ScreenName, screenName);

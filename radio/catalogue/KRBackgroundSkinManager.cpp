@@ -1,6 +1,7 @@
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/onair/KRProgramElement.hpp"
 #include "radio/ui/UIColorUIColor_WebColor.hpp"
 #include "ui/Screen.hpp"
@@ -72,6 +73,7 @@ void KRBackgroundSkinManager::resetSharedManager() {
 }
 
 void KRBackgroundSkinManager::setProperties(platform::Dictionary properties, std::int32_t channelId) {
+    platform::assertMainThread();
     propertiesDict[channelId] = std::move(properties);
 }
 
@@ -95,6 +97,7 @@ std::shared_ptr<KRChannelStyle> KRBackgroundSkinManager::makeStyle(const ui::Ima
 
 std::shared_ptr<KRChannelStyle> KRBackgroundSkinManager::seedBackgroundImage(std::string_view baseName,
                                                                              std::string_view channel) {
+    platform::assertMainThread();
     const ui::Screen screen = ui::Screen::main();
     const int pixelWidth = static_cast<int>(screen.bounds().width() * screen.scale());
     const int pixelHeight = static_cast<int>(screen.bounds().height() * screen.scale());
@@ -114,6 +117,7 @@ bool KRBackgroundSkinManager::channelHasLightStyle(std::string_view channel) con
 }
 
 void KRBackgroundSkinManager::setBackground(const ui::ImagePtr& image, std::string_view channel) {
+    platform::assertMainThread();
     auto found = backgrounds_.find(channel);
     if (found != backgrounds_.end()) {
         if (image) found->second->wallpaperImage = image;
@@ -123,21 +127,25 @@ void KRBackgroundSkinManager::setBackground(const ui::ImagePtr& image, std::stri
 }
 
 void KRBackgroundSkinManager::selectBackgroundForChannel(std::string_view channel, std::int32_t channelId) {
+    platform::assertMainThread();
     const std::string_view skinName = channelNameForSkinId(channelId);
     selectBackgroundForChannel(skinName.empty() ? channel : skinName);
 }
 
 void KRBackgroundSkinManager::selectBackgroundForChannel(std::string_view channel) {
+    platform::assertMainThread();
     platform::logf("Selecting background for channel %.*s", static_cast<int>(channel.size()), channel.data());
     platform::log("Done setting background");
 }
 
 ui::ImagePtr KRBackgroundSkinManager::currentBackgroundImage() {
+    platform::assertMainThread();
     if (!currentStyle_) selectBackgroundForChannel(DefaultChannel);
     return currentStyle_ ? currentStyle_->wallpaperImage : nullptr;
 }
 
 ui::ImagePtr KRBackgroundSkinManager::croppedBackgroundImage(const ui::Rect& points) {
+    platform::assertMainThread();
     auto image = currentBackgroundImage();
     return image ? image->cropped(points) : nullptr;
 }
@@ -152,5 +160,6 @@ ui::Color KRBackgroundSkinManager::titleColorForChannelId(std::int32_t channelId
 }
 
 void KRBackgroundSkinManager::setTitleColor(std::string colorText, std::int32_t channelId) {
+    platform::assertMainThread();
     colorDict_[channelId] = std::move(colorText);
 }

@@ -4,6 +4,7 @@
 #include "platform/Dispatch.hpp"
 #include "platform/Log.hpp"
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/images/KRNoCoverArt.hpp"
 
 #include <algorithm>
@@ -79,18 +80,21 @@ std::string KRImageCache::keyForRequest(const platform::Dictionary& request) {
 }
 
 KRImageChain KRImageCache::requestImageChain(std::vector<KRImageCacheItem> chain, double delay) {
+    platform::assertMainThread();
     auto run = std::make_shared<Run>();
     runChain(run, std::make_shared<std::vector<KRImageCacheItem>>(std::move(chain)), 0, delay);
     return KRImageChain(run);
 }
 
 KRImageChain KRImageCache::cacheImageData(KRArtworkRequests requests, LinkCompletion completion) {
+    platform::assertMainThread();
     auto run = std::make_shared<Run>();
     runLink(run, std::move(requests), std::move(completion));
     return KRImageChain(run);
 }
 
 KRImageChain KRImageCache::cacheImageDataForUrl(const std::string& url, DataCompletion completion) {
+    platform::assertMainThread();
     auto run = std::make_shared<Run>();
     download(run, url, std::move(completion));
     return KRImageChain(run);

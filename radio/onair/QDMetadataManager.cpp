@@ -1,6 +1,7 @@
 #include "radio/onair/QDMetadataManager.hpp"
 
 #include "platform/ThreadCheck.hpp"
+#include "platform/WeakCall.hpp"
 
 #include <mutex>
 
@@ -47,10 +48,7 @@ void QDMetadataManager::beginMetadataSubsciptionWithChannelList(const std::vecto
 void QDMetadataManager::addReqestForChannel(std::int32_t channelId) {
     platform::assertMainThread();
     auto request = std::make_shared<QDMetadataRequest>(channelId);
-    std::weak_ptr<QDMetadataManager> weak = weak_from_this();
-    request->setMetadataAvailable([weak](const KRProgramInfoList& infos) {
-        if (auto self = weak.lock()) self->deliver(infos);
-    });
+    request->setMetadataAvailable(platform::weakCall(this, &QDMetadataManager::deliver));
     requests_.push_back(std::move(request));
 }
 

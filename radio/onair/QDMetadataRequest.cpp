@@ -4,6 +4,7 @@
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
 #include "platform/Url.hpp"
+#include "platform/WeakCall.hpp"
 #include "radio/onair/KRMetadataParser.hpp"
 #include "radio/onair/NSDictionaryKRElementImage.hpp"
 #include "radio/onair/NSDictionaryNotNull.hpp"
@@ -148,9 +149,8 @@ void QDMetadataRequest::scheduleMetaDataUpdateIn(double seconds) {
     updateTimer_ = {};
     seconds = std::clamp(seconds, MinimumInterval, MaximumInterval);
     std::weak_ptr<QDMetadataRequest> weak = weak_from_this();
-    updateTimer_ = platform::RunLoop::main().after(seconds, [weak] {
-        if (auto self = weak.lock()) self->updateMetadata();
-    });
+    updateTimer_ = platform::RunLoop::main().after(
+        seconds, platform::weakCall(weak, &QDMetadataRequest::updateMetadata));
 }
 
 void QDMetadataRequest::endRequests() {

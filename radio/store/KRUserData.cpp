@@ -1,6 +1,7 @@
 #include "radio/store/KRUserData.hpp"
 
 #include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/UserDefaults.hpp"
 
 namespace {
@@ -27,12 +28,14 @@ KRUserData::KRUserData() {
 }
 
 void KRUserData::load() {
+    platform::assertMainThread();
     auto& defaults = platform::UserDefaults::standard();
     contactName_ = defaults.string(ContactNameKey);
     contactNumber_ = defaults.string(ContactNumberKey);
 }
 
 void KRUserData::save() {
+    platform::assertMainThread();
     auto& defaults = platform::UserDefaults::standard();
     store(defaults, ContactNameKey, contactName_);
     store(defaults, ContactNumberKey, contactNumber_);

@@ -1,6 +1,7 @@
 #include "radio/ui/KRInAppBrowser.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "ui/Application.hpp"
 #include "ui/LinkLabel.hpp"
 #include "ui/WebBrowserViewController.hpp"
@@ -13,6 +14,7 @@ std::shared_ptr<KRInAppBrowser>& shared() {
 } // namespace
 
 std::shared_ptr<KRInAppBrowser> KRInAppBrowser::sharedBrowser() {
+    platform::assertMainThread();
     if (!shared()) {
         shared() = std::make_shared<KRInAppBrowser>();
         // Links found in label texts open by the same rule.
@@ -35,6 +37,7 @@ void KRInAppBrowser::openURL(const std::string& url) {
 }
 
 void KRInAppBrowser::openUrlInApp(const std::string& url) {
+    platform::assertMainThread();
     if (!root_) {
         platform::logf("KRInAppBrowser: no view controller to show %s", url.c_str());
         return;

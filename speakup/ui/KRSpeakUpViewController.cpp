@@ -3,6 +3,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
+#include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
@@ -387,9 +388,7 @@ void KRSpeakUpViewController::backFotoButtonPressed() {
                                   ViewPtr(backFotoButton_.lock())})
                 if (v) v->setAlpha(0);
         },
-        [weak](bool) {
-            if (auto self = weak.lock()) self->showStartButtons();
-        });
+        platform::weakCall(weak, &KRSpeakUpViewController::showStartButtons));
 }
 
 void KRSpeakUpViewController::performBack(std::function<void()> block) {
@@ -450,13 +449,9 @@ void KRSpeakUpViewController::presentPicker(ImagePicker::Source source) {
     }
     auto weak = weakSelf();
     ImagePicker::Delegate delegate;
-    delegate.didFinishPicking = [weak](const ImagePicker::Picked& result) {
-        if (auto self = weak.lock()) self->picked(result);
-    };
+    delegate.didFinishPicking = platform::weakCall(weak, &KRSpeakUpViewController::picked);
     // Cancelled: the earlier choice, if any, stays.
-    delegate.didCancel = [weak] {
-        if (auto self = weak.lock()) self->placeFotoPanel();
-    };
+    delegate.didCancel = platform::weakCall(weak, &KRSpeakUpViewController::placeFotoPanel);
     delegate.didFail = [weak](const std::string& message) {
         auto self = weak.lock();
         if (!self) return;

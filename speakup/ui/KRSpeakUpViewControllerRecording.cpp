@@ -3,6 +3,7 @@
 #include "media/AudioSession.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/WeakCall.hpp"
 #include "speakup/ui/KRSpeakUpViewController.hpp"
 #include "ui/AlertView.hpp"
 #include "ui/Animation.hpp"
@@ -35,9 +36,7 @@ void KRSpeakUpViewController::prepareRecording() {
     setSession("Record");
     auto weak = weakSelf();
     SpeakUpRecorder::Callbacks callbacks;
-    callbacks.finished = [weak](bool successfully) {
-        if (auto self = weak.lock()) self->recorderFinished(successfully);
-    };
+    callbacks.finished = platform::weakCall(weak, &KRSpeakUpViewController::recorderFinished);
     callbacks.encodeError = [](const std::string& error) {
         platform::logf("Encode Error occurred: %s", error.c_str());
     };
@@ -71,9 +70,7 @@ void KRSpeakUpViewController::audioRecButtonPressed() {
         return;
     }
     auto weak = weakSelf();
-    checkMicrophoneAvailable([weak] {
-        if (auto self = weak.lock()) self->startRecording();
-    });
+    checkMicrophoneAvailable(platform::weakCall(weak, &KRSpeakUpViewController::startRecording));
 }
 
 void KRSpeakUpViewController::startRecording() {
@@ -94,9 +91,8 @@ void KRSpeakUpViewController::startRecording() {
     timeOfRecordingStart_ = platform::RunLoop::main().monotonic();
     auto weak = weakSelf();
     timer_.cancel();
-    timer_ = platform::RunLoop::main().every(ClockInterval, [weak] {
-        if (auto self = weak.lock()) self->timerTick();
-    });
+    timer_ = platform::RunLoop::main().every(ClockInterval,
+                                             platform::weakCall(weak, &KRSpeakUpViewController::timerTick));
     startBlinking();
 }
 
@@ -206,9 +202,7 @@ void KRSpeakUpViewController::playOrStopRecording() {
     }
     auto weak = weakSelf();
     SpeakUpPlayer::Callbacks callbacks;
-    callbacks.finished = [weak] {
-        if (auto self = weak.lock()) self->dropPlayer();
-    };
+    callbacks.finished = platform::weakCall(weak, &KRSpeakUpViewController::dropPlayer);
     callbacks.decodeError = [](const std::string& error) {
         platform::logf("Decode Error occurred: %s", error.c_str());
     };

@@ -1,6 +1,7 @@
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/WeakCall.hpp"
 #include "radio/app/KRAnalytics.hpp"
 #include "radio/store/KRUserData.hpp"
 #include "speakup/ui/KRSpeakUpViewController.hpp"
@@ -72,9 +73,7 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
     screen_->setParentViewController(owner_);
     // Both blocks hold the panel weakly: the panel holds the screen, which holds the blocks.
     std::weak_ptr<KRToolbarSpeakUpPanel> weak = std::static_pointer_cast<KRToolbarSpeakUpPanel>(sharedPtr());
-    screen_->setOnContactFormVisible([weak] {
-        if (auto self = weak.lock()) self->contactFormVisible();
-    });
+    screen_->setOnContactFormVisible(platform::weakCall(weak, &KRToolbarSpeakUpPanel::contactFormVisible));
     screen_->setScrollToRectBlock([weak](ui::Rect rect) {
         auto self = weak.lock();
         if (!self) return;

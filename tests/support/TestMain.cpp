@@ -1,5 +1,4 @@
 #include "platform/LeakSuppressions.hpp"
-#include "platform/ThreadCheck.hpp"
 
 #include <clocale>
 #include <cstdlib>
@@ -11,8 +10,6 @@ int main(int argc, char** argv) {
     setenv("TZ", "Europe/Oslo", 1);
     tzset();
     if (!std::setlocale(LC_ALL, "nb_NO.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
-    // Every "main thread only" entry point checks its caller's thread.
-    platform::setThreadChecks(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

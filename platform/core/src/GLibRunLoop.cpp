@@ -1,3 +1,4 @@
+#include "MainLoop.hpp"
 #include "TimerQueue.hpp"
 #include "platform/RunLoop.hpp"
 
@@ -94,8 +95,10 @@ public:
 
     void run() override {
         running_ = true;
+        detail::mainThreadMayHaveChanged();
         g_main_loop_run(loop_);
         running_ = false;
+        detail::mainThreadMayHaveChanged();
     }
 
     void quit() override { g_main_loop_quit(loop_); }

@@ -2,7 +2,9 @@
 
 #include "MainLoop.hpp"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +16,13 @@ std::mutex& mainMutex() {
     static std::mutex m;
     return m;
 }
+
+// Which thread is the main one changes only when the main loop is swapped or starts or stops running;
+// each such change moves the epoch on. A thread keeps its last answer with the epoch it was given
+// in, so that isMainThread(), asked by every thread check, is a compare while nothing changes.
+std::atomic<std::uint64_t> mainThreadEpoch{1};
+thread_local std::uint64_t answeredInEpoch = 0;
+thread_local bool answeredMain = false;
 
 // Leaked on purpose: background threads may still post while static objects are torn down at exit.
 std::shared_ptr<RunLoop>& mainSlot() {
@@ -34,7 +43,13 @@ std::shared_ptr<RunLoop> mainLoopShared() {
 
 std::shared_ptr<RunLoop> exchangeMainLoop(std::shared_ptr<RunLoop> loop) {
     std::lock_guard lock(mainMutex());
-    return std::exchange(mainSlot(), std::move(loop));
+    auto old = std::exchange(mainSlot(), std::move(loop));
+    mainThreadMayHaveChanged();
+    return old;
+}
+
+void mainThreadMayHaveChanged() {
+    mainThreadEpoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace detail
@@ -89,7 +104,11 @@ void runOnMainSync(const Task& task) {
 }
 
 bool isMainThread() {
-    return detail::mainLoopShared()->isLoopThread();
+    const std::uint64_t epoch = mainThreadEpoch.load(std::memory_order_acquire);
+    if (answeredInEpoch == epoch) return answeredMain;
+    answeredMain = detail::mainLoopShared()->isLoopThread();
+    answeredInEpoch = epoch;
+    return answeredMain;
 }
 
 } // namespace platform

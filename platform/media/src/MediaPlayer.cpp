@@ -2,9 +2,9 @@
 
 #include "MediaInput.hpp"
 #include "MediaPlayerShared.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
-#include <cassert>
 
 namespace media {
 
@@ -28,7 +28,7 @@ MediaPlayer::MediaPlayer(File file, Observer observer, Options options)
 }
 
 void MediaPlayer::start(bool localFile, Observer observer, Options options) {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     shared_->address = address_;
     shared_->localFile = localFile;
     shared_->options = std::move(options);
@@ -38,7 +38,7 @@ void MediaPlayer::start(bool localFile, Observer observer, Options options) {
 }
 
 MediaPlayer::~MediaPlayer() {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     {
         std::lock_guard lock(shared_->mutex);
         shared_->quit = true;

@@ -5,9 +5,9 @@
 #include "DownloadTransfer.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 
-#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +97,7 @@ bool FileDownload::isRunning() const {
 }
 
 void FileDownload::start() {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     if (state_->started) return;
     state_->started = true;
     auto fail = [this](std::string error) {
@@ -123,7 +123,7 @@ void FileDownload::start() {
 }
 
 void FileDownload::cancel() {
-    assert(platform::isMainThread());
+    platform::assertMainThread();
     if (!state_->started || state_->ended) return;
     state_->ended = true;
     if (auto transfer = state_->transfer.lock()) curl::Worker::shared().cancel(std::move(transfer));

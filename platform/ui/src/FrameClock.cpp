@@ -1,6 +1,7 @@
 #include "ui/FrameClock.hpp"
 
 #include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <vector>
 
@@ -21,6 +22,7 @@ FrameClock& FrameClock::shared() {
 }
 
 void FrameClock::setSource(Source* source) {
+    platform::assertMainThread();
     if (source == source_) return;
     const bool running = running_;
     if (running) stop();
@@ -29,6 +31,7 @@ void FrameClock::setSource(Source* source) {
 }
 
 FrameClock::Id FrameClock::add(Callback callback) {
+    platform::assertMainThread();
     Id id = nextId_++;
     callbacks_.emplace(id, std::move(callback));
     // A timer of a run loop since replaced (a test's) no longer fires.
@@ -37,10 +40,12 @@ FrameClock::Id FrameClock::add(Callback callback) {
 }
 
 void FrameClock::remove(Id id) {
+    platform::assertMainThread();
     if (callbacks_.erase(id) && callbacks_.empty() && running_) stop();
 }
 
 void FrameClock::start() {
+    platform::assertMainThread();
     running_ = true;
     if (source_) {
         source_->start();
@@ -51,6 +56,7 @@ void FrameClock::start() {
 }
 
 void FrameClock::stop() {
+    platform::assertMainThread();
     running_ = false;
     if (source_)
         source_->stop();
@@ -59,6 +65,7 @@ void FrameClock::stop() {
 }
 
 void FrameClock::tick() {
+    platform::assertMainThread();
     const double now = platform::RunLoop::main().monotonic();
     std::vector<Id> ids;
     ids.reserve(callbacks_.size());

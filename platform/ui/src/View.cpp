@@ -1,5 +1,6 @@
 #include "ui/View.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "ui/Animation.hpp"
 #include "ui/GestureRecognizer.hpp"
 
@@ -44,6 +45,7 @@ Rect contentRect(ContentMode mode, Size content, const Rect& b) {
 }
 
 View::View(const Rect& frame) {
+    platform::assertMainThread();
     setFrame(frame);
 }
 
@@ -78,6 +80,7 @@ Presentation View::presentation() const {
 }
 
 void View::setFrame(const Rect& frame) {
+    platform::assertMainThread();
     Size size = frame.size;
     Point center = frame.center();
     if (!transform_.isIdentity()) {
@@ -92,6 +95,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    platform::assertMainThread();
     noteAnimatableChange("bounds");
     if (bounds == bounds_) return;
     const Size old = bounds_.size;
@@ -138,6 +142,7 @@ void View::resizeWithOldSuperviewSize(Size old, Size now) {
 }
 
 void View::setCenter(Point center) {
+    platform::assertMainThread();
     noteAnimatableChange("position");
     if (center == center_) return;
     setNeedsDisplayInSuperview();
@@ -146,6 +151,7 @@ void View::setCenter(Point center) {
 }
 
 void View::setTransform(const Transform& transform) {
+    platform::assertMainThread();
     noteAnimatableChange("transform");
     setNeedsDisplayInSuperview();
     transform_ = transform;
@@ -153,24 +159,28 @@ void View::setTransform(const Transform& transform) {
 }
 
 void View::setAlpha(double alpha) {
+    platform::assertMainThread();
     noteAnimatableChange("alpha");
     alpha_ = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     setNeedsDisplayInSuperview();
 }
 
 void View::setHidden(bool hidden) {
+    platform::assertMainThread();
     if (hidden == hidden_) return;
     hidden_ = hidden;
     setNeedsDisplayInSuperview();
 }
 
 void View::setClipsToBounds(bool clips) {
+    platform::assertMainThread();
     if (clips == clipsToBounds_) return;
     clipsToBounds_ = clips;
     setNeedsDisplayInSuperview();
 }
 
 void View::setMask(std::shared_ptr<View> mask) {
+    platform::assertMainThread();
     layer_.mask = std::move(mask);
     // The mask shapes the shadow too, beyond the bounds.
     setNeedsDisplay();
@@ -178,6 +188,7 @@ void View::setMask(std::shared_ptr<View> mask) {
 }
 
 void View::setBackgroundColor(const Color& color) {
+    platform::assertMainThread();
     noteAnimatableChange("backgroundColor");
     // Setting what is already there draws nothing new (highlights are set again on every scroll).
     if (color == backgroundColor_) return;
@@ -186,6 +197,7 @@ void View::setBackgroundColor(const Color& color) {
 }
 
 void View::setBorder(double width, const Color& color) {
+    platform::assertMainThread();
     noteAnimatableChange("borderWidth");
     noteAnimatableChange("borderColor");
     width = std::max(0.0, width);
@@ -196,6 +208,7 @@ void View::setBorder(double width, const Color& color) {
 }
 
 void View::setCornerRadius(double radius, unsigned corners) {
+    platform::assertMainThread();
     noteAnimatableChange("cornerRadius");
     layer_.cornerRadius = std::max(0.0, radius);
     layer_.maskedCorners = corners & AllCorners;
@@ -203,6 +216,7 @@ void View::setCornerRadius(double radius, unsigned corners) {
 }
 
 void View::setShadow(const Color& color, Size offset, double opacity, double radius) {
+    platform::assertMainThread();
     noteAnimatableChange("shadowOpacity");
     ++displayGeneration_; // the shadow is part of the view's own pixels
     setNeedsDisplayInSuperview();
@@ -214,11 +228,13 @@ void View::setShadow(const Color& color, Size offset, double opacity, double rad
 }
 
 void View::setNeedsLayout() {
+    platform::assertMainThread();
     needsLayout_ = true;
     rootView()->descendantNeedsUpdate(nullptr);
 }
 
 void View::setNeedsDisplayInRect(const Rect& rect) {
+    platform::assertMainThread();
     if (rect.isEmpty()) return;
     for (View* v = this; v; v = v->superview_)
         ++v->displayGeneration_;
@@ -251,6 +267,7 @@ void View::setNeedsDisplayInSuperview() {
 }
 
 void View::setShouldRasterize(bool rasterize, double scale) {
+    platform::assertMainThread();
     layer_.shouldRasterize = rasterize;
     layer_.rasterizationScale = scale > 0 ? scale : 1;
 }
@@ -260,6 +277,7 @@ void View::addSubview(const ViewPtr& view) {
 }
 
 void View::insertSubview(const ViewPtr& view, size_t index) {
+    platform::assertMainThread();
     if (!view || view.get() == this || isDescendantOf(view.get())) return;
     ViewPtr keep = view; // removing from the old superview may drop its last owner
     if (keep->superview_ == this) {
@@ -280,12 +298,14 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
 }
 
 void View::insertSubviewBelow(const ViewPtr& view, const View* sibling) {
+    platform::assertMainThread();
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [sibling](const ViewPtr& v) { return v.get() == sibling; });
     insertSubview(view, static_cast<size_t>(at - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(const ViewPtr& view, const View* sibling) {
+    platform::assertMainThread();
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [sibling](const ViewPtr& v) { return v.get() == sibling; });
     insertSubview(view,
@@ -293,6 +313,7 @@ void View::insertSubviewAbove(const ViewPtr& view, const View* sibling) {
 }
 
 void View::removeFromSuperview() {
+    platform::assertMainThread();
     View* parent = superview_;
     if (!parent) return;
     ViewPtr keep = shared_from_this();
@@ -305,6 +326,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const View* view) {
+    platform::assertMainThread();
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [view](const ViewPtr& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
@@ -315,6 +337,7 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
+    platform::assertMainThread();
     auto at = std::find_if(subviews_.begin(), subviews_.end(),
                            [view](const ViewPtr& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
@@ -345,6 +368,7 @@ View* View::rootView() {
 }
 
 void View::layoutIfNeeded() {
+    platform::assertMainThread();
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
@@ -413,6 +437,7 @@ Rect View::convertRectFrom(const Rect& rect, const View* from) const {
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    platform::assertMainThread();
     if (!recognizer) return;
     if (View* old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
     recognizers_.push_back(recognizer);
@@ -420,6 +445,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    platform::assertMainThread();
     auto at = std::find_if(recognizers_.begin(), recognizers_.end(),
                            [recognizer](const auto& r) { return r.get() == recognizer; });
     if (at == recognizers_.end()) return;

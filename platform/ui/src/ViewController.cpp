@@ -1,6 +1,7 @@
 #include "ui/ViewController.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
@@ -9,6 +10,7 @@
 namespace ui {
 
 ViewPtr ViewController::view() {
+    platform::assertMainThread();
     if (!view_) {
         loadView();
         if (!view_) view_ = std::make_shared<View>(Screen::main().bounds());
@@ -22,6 +24,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+    platform::assertMainThread();
     if (!child || child.get() == this) return;
     child->removeFromParentViewController();
     children_.push_back(child);
@@ -29,6 +32,7 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
 }
 
 void ViewController::removeFromParentViewController() {
+    platform::assertMainThread();
     if (!parent_) return;
     auto keep = shared_from_this();
     std::erase(parent_->children_, keep);
@@ -37,6 +41,7 @@ void ViewController::removeFromParentViewController() {
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
+    platform::assertMainThread();
     if (!controller) return;
     if (presented_) {
         platform::logf("ViewController: %s already presents %s; %s not shown", className().c_str(),
@@ -71,6 +76,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    platform::assertMainThread();
     if (!presented_) {
         if (presenting_) presenting_->dismissViewController(animated, std::move(completion));
         return;

@@ -1,6 +1,8 @@
 #include "ui/Window.hpp"
 
 #include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
+#include "platform/WeakCall.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@ Window::Window(const Rect& frame)
 Window::~Window() = default;
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    platform::assertMainThread();
     if (root_ && root_->isViewLoaded()) root_->view()->removeFromSuperview();
     root_ = std::move(controller);
     if (!root_) return;
@@ -46,6 +49,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyWindow() {
+    platform::assertMainThread();
     key() = std::static_pointer_cast<Window>(shared_from_this());
 }
 
@@ -54,12 +58,14 @@ std::shared_ptr<Window> Window::keyWindow() {
 }
 
 void Window::sendTouch(const Touch& touch) {
+    platform::assertMainThread();
     if (!dispatcher_) dispatcher_ = std::make_unique<TouchDispatcher>(weak_from_this());
     lastTouch_ = touch;
     dispatcher_->dispatch(touch);
 }
 
 void Window::cancelTouches() {
+    platform::assertMainThread();
     if (!dispatcher_ || !dispatcher_->isTracking()) return;
     Touch cancel = lastTouch_;
     cancel.phase = TouchPhase::Cancelled;
@@ -72,9 +78,7 @@ void Window::descendantNeedsUpdate(const Rect* dirty) {
     std::weak_ptr<View> weak = weak_from_this();
     if (weak.expired()) return; // still being built: nothing can show it yet
     scheduled_ = true;
-    platform::RunLoop::main().post([weak] {
-        if (auto self = std::static_pointer_cast<Window>(weak.lock())) self->updateIfNeeded();
-    });
+    platform::RunLoop::main().post(platform::weakCall(weak, &Window::updateIfNeeded));
 }
 
 void Window::addDirty(const Rect& rect) {
@@ -96,6 +100,7 @@ void Window::addDirty(const Rect& rect) {
 }
 
 void Window::updateIfNeeded() {
+    platform::assertMainThread();
     scheduled_ = false;
     inPass_ = true;
     if (auto front = frontmost_.lock(); front && front->superview() == this && subviews().back() != front)

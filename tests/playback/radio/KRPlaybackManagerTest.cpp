@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -99,6 +100,40 @@ TEST_F(KRPlaybackManagerTest, WithoutACurrentStreamTypeZeroIndicatorsAreStillTol
     registry.playCurrentStream();
     registry.pauseCurrentStream();
     EXPECT_EQ(events, (Events{"live playing", "live paused"}));
+}
+
+} // namespace
+
+namespace {
+
+struct Player : KRExclusivePlayer {
+    Player(std::string name, Events& log)
+        : name_(std::move(name))
+        , log_(log) {
+        KRPlaybackManager::addExclusivePlayer(this);
+    }
+    ~Player() override { KRPlaybackManager::removeExclusivePlayer(this); }
+    void giveWayToOtherPlayer() override {
+        log_.push_back(name_ + " gives way");
+        if (onGiveWay) onGiveWay();
+    }
+    std::string name_;
+    Events& log_;
+    std::function<void()> onGiveWay;
+};
+
+// The live and on-demand players know each other only through here; a fresh registry still knows them.
+TEST_F(KRPlaybackManagerTest, APlayerThatStartsSoundsAloneAndAPlayerGoneMeanwhileIsNotTold) {
+    Player radio("live", events);
+    auto clip = std::make_unique<Player>("clip", events);
+    Player episode("episode", events);
+    freshRegistry();
+    KRPlaybackManager::soundAlone(&episode);
+    EXPECT_EQ(events, (Events{"live gives way", "clip gives way"}));
+    events.clear();
+    radio.onGiveWay = [&] { clip.reset(); };
+    KRPlaybackManager::soundAlone(&episode);
+    EXPECT_EQ(events, Events{"live gives way"});
 }
 
 } // namespace

@@ -4,19 +4,25 @@
 // shared_ptr, so that a class that hands out weak references to itself (enable_shared_from_this)
 // can be one; pointer() gives that shared_ptr. Main thread only.
 
+#include "platform/ThreadCheck.hpp"
+
 #include <memory>
 
 namespace platform {
 
 template <class T> class SharedInstance {
 public:
-    static T& get() { return *pointer(); }
-    static const std::shared_ptr<T>& pointer() {
+    static T& get(platform::CallSite where = platform::CallSite::current()) { return *pointer(where); }
+    static const std::shared_ptr<T>& pointer(platform::CallSite where = platform::CallSite::current()) {
+        platform::assertMainThread(where);
         auto& instance = slot();
         if (!instance) instance = std::make_shared<T>();
         return instance;
     }
-    static void reset() { slot().reset(); }
+    static void reset() {
+        platform::assertMainThread();
+        slot().reset();
+    }
 
 private:
     static std::shared_ptr<T>& slot() {

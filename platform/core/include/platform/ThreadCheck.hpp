@@ -1,7 +1,8 @@
 #pragma once
-// Checks of the thread rules that headers state ("main thread only"). The default build compiles
-// assert() out, so these checks are switched at run time instead: the shared test main turns them
-// on for every test, and a client leaves them off, where a check costs one atomic load.
+// Checks of the thread rules that headers state ("main thread only") and of the invariants a class
+// cannot go on without. They stay in every build, release included: a broken rule logs its caller
+// and aborts, rather than corrupting a model object that a second thread writes at the same time.
+// A check that holds costs a thread-local compare (see isMainThread()).
 
 namespace platform {
 
@@ -17,10 +18,23 @@ struct CallSite {
     }
 };
 
-void setThreadChecks(bool enabled);
-bool threadChecksEnabled();
+bool isMainThread();
 
-// With checks on, a call off the main loop's thread logs the caller and aborts.
-void assertMainThread(CallSite where = CallSite::current());
+// Logs "Thread rule broken: <caller> ..." or "Invariant broken: ..." and aborts.
+[[noreturn]] void threadRuleBroken(CallSite where);
+[[noreturn]] void invariantBroken(const char* rule, CallSite where);
+
+// A call off the main loop's thread logs the caller and aborts.
+inline void assertMainThread(CallSite where = CallSite::current()) {
+    if (!isMainThread()) [[unlikely]]
+        threadRuleBroken(where);
+}
+
+// When holds is false, logs the rule and the caller and aborts. For what assert() would say, where
+// the build must keep the check.
+inline void check(bool holds, const char* rule, CallSite where = CallSite::current()) {
+    if (!holds) [[unlikely]]
+        invariantBroken(rule, where);
+}
 
 } // namespace platform

@@ -2,10 +2,10 @@
 
 #include "net/curl/Global.hpp"
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -126,7 +126,7 @@ bool Worker::isWorkerThread() const {
 }
 
 size_t Worker::activeCount() const {
-    assert(isWorkerThread());
+    platform::check(isWorkerThread(), "runs on the curl worker thread only");
     return impl_->active.size();
 }
 
