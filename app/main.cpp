@@ -2,18 +2,12 @@
 // is present, else headless.
 
 #include "ClientOptions.hpp"
-#include "HeadlessClient.hpp"
-#include "PodcastClient.hpp"
-#include "PodcastScreenReview.hpp"
-#include "SpeakUpScreenReview.hpp"
+#include "Mode.hpp"
 #include "SpeakUpSender.hpp"
-#include "ToolbarClient.hpp"
 #include "ViewProbe.hpp"
 #include "Window.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
-#include "mainscreen/classic/KRViewController.hpp"
-#include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/LeakSuppressions.hpp"
@@ -28,6 +22,7 @@
 #include "render/TestScreen.hpp"
 #include "ui/AppEvents.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +38,10 @@ namespace {
 // some 200 MB an hour on the fastest schedule. A fixed threshold keeps each large buffer in a
 // mapping of its own, returned to the system when the picture goes.
 constexpr int OwnMappingFromBytes = 128 * 1024;
+
+// The modes a run can take; the first that the options ask for runs. The last asks for nothing.
+constexpr const ModeEntry* Modes[] = {&SpeakUpScreenMode, &PodcastListMode, &PodcastScreenMode, &ToolbarMode,
+                                      &ClassicMode,       &DrawerMode,      &HeadlessMode};
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
@@ -181,71 +180,23 @@ int main(int argc, char** argv) {
     appDelegate.didFinishLaunchingWithOptions();
 
     int status = 0;
-    std::shared_ptr<HeadlessClient> client;
-    std::shared_ptr<KRUI3ViewController> screen;
-    std::shared_ptr<ToolbarClient> toolbar;
-    std::shared_ptr<PodcastClient> podcasts;
-    std::shared_ptr<KRViewController> classic;
-    std::unique_ptr<PodcastScreenReview> podcastScreen;
-    std::unique_ptr<SpeakUpScreenReview> speakUpScreen;
-    if (!options.speakUpScreen.empty()) {
-        speakUpScreen = std::make_unique<SpeakUpScreenReview>(*host, options.speakUpScreen, options.channel);
-        speakUpScreen->start();
-        host->show();
-    } else if (options.podcasts) {
-        podcasts =
-            std::make_shared<PodcastClient>(*options.podcasts, options.playEpisode, options.downloadEpisode,
-                                            stdout, [&host, &status](int code) {
-                                                status = code;
-                                                host->close();
-                                            });
-        host->show();
-        podcasts->start();
-    } else if (options.podcastScreen) {
-        podcastScreen = std::make_unique<PodcastScreenReview>(
-            *host->window(), static_cast<std::int32_t>(*options.podcastScreen), options.podcastPage);
-        host->show();
-    } else if (options.toolbarTab) {
-        client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        toolbar = std::make_shared<ToolbarClient>(*host, client, *options.toolbarTab, options.toolbarElement);
-        toolbar->start();
-        host->show();
-        client->start();
-    } else if (options.screen == "classic" && (window::shows(*host) || !options.screenshot.empty())) {
-        // The classic screen picks and plays the channels; the lines only follow the stream.
-        client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        client->startObserving();
-        classic = std::make_shared<KRViewController>();
-        host->window()->setRootViewController(classic);
-        host->show();
-    } else if (window::shows(*host) || !options.screenshot.empty()) {
-        // The drawer screen picks and plays the channels; the lines only follow the stream.
-        client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        client->startObserving();
-        screen = std::make_shared<KRUI3ViewController>();
-        host->window()->setRootViewController(screen);
-        host->show();
-    } else {
-        client = std::make_shared<HeadlessClient>(options.channel, stdout);
-        host->show();
-        client->start();
-    }
+    ModeContext context{options, *host, window::shows(*host) || !options.screenshot.empty(),
+                        [&host, &status](int code) {
+                            status = code;
+                            host->close();
+                        }};
+    const ModeEntry& entry =
+        **std::ranges::find_if(Modes, [&](const ModeEntry* m) { return m->asked(context); });
+    std::unique_ptr<Mode> mode = entry.start(context);
     loop.run();
 
-    // The stream thread is joined here, before anything it reports to goes away.
-    if (client) client->stop();
-    if (podcasts && !podcasts->stop()) status = 1;
+    if (!mode->stop()) status = 1;
     g_source_remove(intSource);
     g_source_remove(termSource);
     probe.reset();
     nowPlayingOnDesktop.reset();
     mpris.reset();
-    if (screen || classic) host->window()->setRootViewController(nullptr);
-    screen.reset();
-    classic.reset();
-    toolbar.reset();
-    speakUpScreen.reset();
-    podcastScreen.reset();
+    mode->close();
     host.reset();
     std::printf("skora-radio: stopped\n");
     return status;
