@@ -153,9 +153,9 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     ASSERT_TRUE(server.start(0));
 
     // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
-    // more than that.
+    // more than that, plus a start-up that a loaded machine stretches to several seconds.
     ClientRun run = runClient({"--headless", "--host", server.baseUrl(), "--audio-out", wav, "--duration",
-                               "38", "--app-dir", appDir});
+                               "45", "--app-dir", appDir});
     std::vector<demo::RecordedRequest> requests = server.requests();
     server.stop();
 
