@@ -61,9 +61,12 @@ int main(int argc, char** argv) {
     bool paced = false;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--start" && i + 1 < argc) start = std::atof(argv[++i]);
-        else if (arg == "--play" && i + 1 < argc) play = std::atof(argv[++i]);
-        else if (arg == "--paced") paced = true;
+        if (arg == "--start" && i + 1 < argc)
+            start = std::atof(argv[++i]);
+        else if (arg == "--play" && i + 1 < argc)
+            play = std::atof(argv[++i]);
+        else if (arg == "--paced")
+            paced = true;
     }
     int status = 0;
     media::MediaPlayer::Options options;

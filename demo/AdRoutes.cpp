@@ -23,9 +23,12 @@ constexpr size_t kMaxAnalyticsBody = 1u << 20;
 std::string slug(std::string_view name) {
     std::string out;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
-        else if (!out.empty() && out.back() != '-') out += '-';
+        if (c >= 'A' && c <= 'Z')
+            out += char(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
     }
     return out;
 }
@@ -34,11 +37,14 @@ std::string slug(std::string_view name) {
 
 std::string Counters::summary() const {
     char line[256];
-    std::snprintf(line, sizeof line, "ads: %llu requested, %llu shown, %llu clicked; pings: %llu; analytics: %llu hits in %llu batches",
-                  static_cast<unsigned long long>(adRequests.load()), static_cast<unsigned long long>(adImpressions.load()),
-                  static_cast<unsigned long long>(adClicks.load()), static_cast<unsigned long long>(pings.load()),
-                  static_cast<unsigned long long>(analyticsHits.load()),
-                  static_cast<unsigned long long>(analyticsBatches.load()));
+    std::snprintf(
+        line, sizeof line,
+        "ads: %llu requested, %llu shown, %llu clicked; pings: %llu; analytics: %llu hits in %llu batches",
+        static_cast<unsigned long long>(adRequests.load()),
+        static_cast<unsigned long long>(adImpressions.load()),
+        static_cast<unsigned long long>(adClicks.load()), static_cast<unsigned long long>(pings.load()),
+        static_cast<unsigned long long>(analyticsHits.load()),
+        static_cast<unsigned long long>(analyticsBatches.load()));
     return line;
 }
 
@@ -71,14 +77,16 @@ void installPeerRoutes(httplib::Server& server, DemoService& service) {
     });
     server.Get("/ping", [&service](const httplib::Request& req, httplib::Response& res) {
         service.counters().pings++;
-        std::fprintf(stderr, "demo: attribution ping from %s (%s %s)\n", req.get_param_value("device_model").c_str(),
-                     req.get_param_value("device_os").c_str(), req.get_param_value("device_os_version").c_str());
+        std::fprintf(stderr, "demo: attribution ping from %s (%s %s)\n",
+                     req.get_param_value("device_model").c_str(), req.get_param_value("device_os").c_str(),
+                     req.get_param_value("device_os_version").c_str());
         res.set_content("{\"status\":\"installed\"}", "application/json");
     });
     server.Post("/analytics/collect", [&service](const httplib::Request& req, httplib::Response& res) {
         if (req.body.size() > kMaxAnalyticsBody) return sendText(res, 413, "batch too large");
         auto batch = nlohmann::json::parse(req.body, nullptr, false);
-        if (batch.is_discarded() || !batch.is_object() || !batch.contains("hits") || !batch["hits"].is_array())
+        if (batch.is_discarded() || !batch.is_object() || !batch.contains("hits") ||
+            !batch["hits"].is_array())
             return sendText(res, 400, "expected {\"hits\": [...]}");
         service.counters().analyticsBatches++;
         service.counters().analyticsHits += batch["hits"].size();

@@ -61,18 +61,21 @@ KRToolbarInfoPanel::KRToolbarInfoPanel(const ui::Rect& frame)
 
 KRToolbarInfoPanel::~KRToolbarInfoPanel() = default;
 
-std::shared_ptr<KRToolbarInfoSection> KRToolbarInfoPanel::addSection(std::shared_ptr<KRToolbarInfoSection> section) {
+std::shared_ptr<KRToolbarInfoSection>
+KRToolbarInfoPanel::addSection(std::shared_ptr<KRToolbarInfoSection> section) {
     sections_.push_back(section);
     return section;
 }
 
 void KRToolbarInfoPanel::removeAllSections() {
-    for (const auto& section : sections_) section->removeFromSuperview();
+    for (const auto& section : sections_)
+        section->removeFromSuperview();
     sections_.clear();
 }
 
 void KRToolbarInfoPanel::addNoDataAvailableSection() {
-    addSection(made<KRInfoPanelNameSection>(context_, [](KRInfoPanelNameSection& s) { s.title = NoDataTitle; }));
+    addSection(
+        made<KRInfoPanelNameSection>(context_, [](KRInfoPanelNameSection& s) { s.title = NoDataTitle; }));
 }
 
 void KRToolbarInfoPanel::prepareForContext(const std::shared_ptr<KRInfoPanelContext>& context) {
@@ -121,7 +124,8 @@ void KRToolbarInfoPanel::addNewsSections(const std::shared_ptr<KRInfoPanelContex
             s.title = content["programName"].stringOr();
         }));
     for (const auto& entry : content["News"].array())
-        addSection(made<KRInfoPanelNewsSection>(context, [&](KRInfoPanelNewsSection& s) { s.content = entry; }));
+        addSection(
+            made<KRInfoPanelNewsSection>(context, [&](KRInfoPanelNewsSection& s) { s.content = entry; }));
 }
 
 void KRToolbarInfoPanel::addProgramSections(const std::shared_ptr<KRInfoPanelContext>& context) {
@@ -130,7 +134,8 @@ void KRToolbarInfoPanel::addProgramSections(const std::shared_ptr<KRInfoPanelCon
         addSection(made<KRInfoPanelProgramInfoSection>(
             context, [&](KRInfoPanelProgramInfoSection& s) { s.content = content["programInfo"]; }));
     for (const auto& entry : content["hostInfo"].array())
-        addSection(made<KRInfoPanelHostInfoSection>(context, [&](KRInfoPanelHostInfoSection& s) { s.content = entry; }));
+        addSection(made<KRInfoPanelHostInfoSection>(
+            context, [&](KRInfoPanelHostInfoSection& s) { s.content = entry; }));
 }
 
 void KRToolbarInfoPanel::addEditorialSections(const std::shared_ptr<KRInfoPanelContext>& context) {
@@ -149,7 +154,8 @@ void KRToolbarInfoPanel::addEditorialSections(const std::shared_ptr<KRInfoPanelC
     if (media.size() > 0) {
         editorial(true, false);
         for (const auto& entry : media.array())
-            addSection(made<KRInfoPanelAudioClipSection>(context, [&](KRInfoPanelAudioClipSection& s) { s.content = entry; }));
+            addSection(made<KRInfoPanelAudioClipSection>(
+                context, [&](KRInfoPanelAudioClipSection& s) { s.content = entry; }));
         editorial(false, true);
     } else {
         editorial(true, true);
@@ -161,18 +167,21 @@ void KRToolbarInfoPanel::addEditorialSections(const std::shared_ptr<KRInfoPanelC
 void KRToolbarInfoPanel::addCommercialSections(const std::shared_ptr<KRInfoPanelContext>& context) {
     const platform::Value content(context->contentDict);
     for (const auto& entry : content["commercialElements"].array())
-        addSection(made<KRInfoPanelCommercialSection>(context, [&](KRInfoPanelCommercialSection& s) { s.content = entry; }));
+        addSection(made<KRInfoPanelCommercialSection>(
+            context, [&](KRInfoPanelCommercialSection& s) { s.content = entry; }));
 }
 
 void KRToolbarInfoPanel::addWeatherOrTrafficSections(const std::shared_ptr<KRInfoPanelContext>& context) {
     const platform::Value content(context->contentDict);
     addSection(made<KRInfoPanelNameSection>(
         context, [&](KRInfoPanelNameSection& s) { s.title = content["programTitle"].stringOr(); }));
-    addSection(made<KRInfoPanelSponsorSection>(context, [&](KRInfoPanelSponsorSection& s) { s.content = content; }));
+    addSection(
+        made<KRInfoPanelSponsorSection>(context, [&](KRInfoPanelSponsorSection& s) { s.content = content; }));
 }
 
 void KRToolbarInfoPanel::layoutSections() {
-    for (const auto& section : sections_) section->removeFromSuperview();
+    for (const auto& section : sections_)
+        section->removeFromSuperview();
     const double width = frame().width();
     const double extra = ui::isTablet() ? TabletLastSectionExtra : LastSectionExtra;
     double y = 0;
@@ -190,7 +199,8 @@ void KRToolbarInfoPanel::layoutSections() {
 
 void KRToolbarInfoPanel::loadExtendedContent() {
     performaDataRequestForContext(context_);
-    KRAnalytics::eventWithName("openMetaData", context_ ? std::optional(context_->elementType) : std::nullopt);
+    KRAnalytics::eventWithName("openMetaData",
+                               context_ ? std::optional(context_->elementType) : std::nullopt);
 }
 
 void KRToolbarInfoPanel::lock() {
@@ -208,7 +218,8 @@ void KRToolbarInfoPanel::performaDataRequestForContext(const std::shared_ptr<KRI
     if (context && context->elementType == "Music") performDataRequestForMusicContext(context);
 }
 
-void KRToolbarInfoPanel::performDataRequestForMusicContext(const std::shared_ptr<KRInfoPanelContext>& context) {
+void KRToolbarInfoPanel::performDataRequestForMusicContext(
+    const std::shared_ptr<KRInfoPanelContext>& context) {
     std::weak_ptr<KRToolbarInfoPanel> weak = std::static_pointer_cast<KRToolbarInfoPanel>(sharedPtr());
     const std::string musicId = platform::Value(context->contentDict)["MusicId"].stringOr();
     artistMetadataService_->requestMetadataForMusicId(
@@ -253,7 +264,8 @@ void KRToolbarInfoPanel::addArtistSections(const std::shared_ptr<KRInfoPanelCont
     addSection(made<KRInfoPanelNameSection>(requested));
     std::shared_ptr<KRInfoPanelImagesSection> images;
     if (!metadata.googleImages.empty())
-        images = made<KRInfoPanelImagesSection>(requested, [&](KRInfoPanelImagesSection& s) { s.images = metadata.googleImages; });
+        images = made<KRInfoPanelImagesSection>(
+            requested, [&](KRInfoPanelImagesSection& s) { s.images = metadata.googleImages; });
     if (!metadata.bio.empty())
         addSection(made<KRInfoPanelWikiSection>(requested, [&](KRInfoPanelWikiSection& s) {
             s.bioText = metadata.bio;
@@ -263,7 +275,8 @@ void KRToolbarInfoPanel::addArtistSections(const std::shared_ptr<KRInfoPanelCont
     const platform::Dictionary& content = context_->contentDict;
     if (const platform::Value* spotify = socialMediaType("Spotify", content, "socialMediaInfo");
         spotify && ui::Application::shared().canOpenURL("spotify:"))
-        addSection(made<KRInfoPanelSpotifySection>(requested, [&](KRInfoPanelSpotifySection& s) { s.content = *spotify; }));
+        addSection(made<KRInfoPanelSpotifySection>(
+            requested, [&](KRInfoPanelSpotifySection& s) { s.content = *spotify; }));
     if (const platform::Value* video = socialMediaType("YouTube", content, "socialMediaInfo"))
         addSection(videoSection(requested, *video));
     if (metadata.instagram)
@@ -292,7 +305,8 @@ void KRToolbarInfoPanel::addArtistSections(const std::shared_ptr<KRInfoPanelCont
     if (images) addSection(images);
 }
 
-const platform::Value* KRToolbarInfoPanel::socialMediaType(std::string_view type, const platform::Dictionary& dictionary,
+const platform::Value* KRToolbarInfoPanel::socialMediaType(std::string_view type,
+                                                           const platform::Dictionary& dictionary,
                                                            std::string_view key) {
     auto it = dictionary.find(key);
     if (it == dictionary.end()) return nullptr;

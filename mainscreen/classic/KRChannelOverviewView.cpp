@@ -1,9 +1,9 @@
 #include "mainscreen/classic/KRChannelOverviewView.hpp"
 
-#include "playback/NowPlayingCenter.hpp"
-#include "playback/KROfflinePlayer.hpp"
 #include "playback/KRNowPlayingManager.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
+#include "playback/NowPlayingCenter.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/onair/KRProgramInfo.hpp"
@@ -72,8 +72,8 @@ KRChannelOverviewView::KRChannelOverviewView(const ui::Rect& frame)
     openChannelImage_ = positionImageView("openChannels", {136, 902});
 
     onlineIsPlaying_ = true;
-    pauseButton_ = ui::make<UIButtonWithBlock>(resizeFrame(ui::isTablet() ? ui::Rect(680, 848, 60, 72)
-                                                                         : ui::Rect(564, 848, 60, 72)));
+    pauseButton_ = ui::make<UIButtonWithBlock>(
+        resizeFrame(ui::isTablet() ? ui::Rect(680, 848, 60, 72) : ui::Rect(564, 848, 60, 72)));
     pauseButton_->imageView().setContentMode(ui::ContentMode::AspectFit);
     setPausedButtonState(true);
     addSubview(pauseButton_);
@@ -163,7 +163,8 @@ void KRChannelOverviewView::updateWithProgramInfo(const KRProgramInfo& info, boo
     publishTitle();
 }
 
-void KRChannelOverviewView::updateWithOfflineContext(const platform::Dictionary& context, bool offlinePlaying) {
+void KRChannelOverviewView::updateWithOfflineContext(const platform::Dictionary& context,
+                                                     bool offlinePlaying) {
     setTexts(text(context, "title"), text(context, "program"));
     liveStream_ = false;
     onlineIsPlaying_ = false;

@@ -42,7 +42,8 @@ public:
     void forceClosedState();
     void transitionToOpenStateWithItem(const std::shared_ptr<KRChannelPickerItem>& item);
     void transitionToClosedStateWithItem(const std::shared_ptr<KRChannelPickerItem>& item);
-    void tileTapped(const std::shared_ptr<KRChannelPickerItem>& item, const std::shared_ptr<KRChannelInfo>& channel);
+    void tileTapped(const std::shared_ptr<KRChannelPickerItem>& item,
+                    const std::shared_ptr<KRChannelInfo>& channel);
 
     std::shared_ptr<KRChannelInfo> selectedChannel() const { return selectedChannel_.lock(); }
     std::shared_ptr<KRChannelPickerItem> selectedChannelPickerItem() const { return selectedItem_.lock(); }

@@ -24,10 +24,10 @@ void KRPageShadowView::draw(cairo_t* cr) const {
         cairo_rectangle(cr, rx, ry, rw, rh);
         cairo_fill(cr);
     };
-    edge(r, 0, 0, 0, 0, r, r, H - 2 * r);                   // left
-    edge(W - r, 0, W, 0, W - r, r, r, H - 2 * r);           // right
-    edge(0, r, 0, 0, r, 0, W - 2 * r, r);                   // top
-    edge(0, H - r, 0, H, r, H - r, W - 2 * r, r);           // bottom
+    edge(r, 0, 0, 0, 0, r, r, H - 2 * r);         // left
+    edge(W - r, 0, W, 0, W - r, r, r, H - 2 * r); // right
+    edge(0, r, 0, 0, r, 0, W - 2 * r, r);         // top
+    edge(0, H - r, 0, H, r, H - r, W - 2 * r, r); // bottom
     const double corners[4][2] = {{r, r}, {W - r, r}, {r, H - r}, {W - r, H - r}};
     for (const auto& c : corners) {
         gfx::CairoPattern fade(cairo_pattern_create_radial(c[0], c[1], 0, c[0], c[1], r));

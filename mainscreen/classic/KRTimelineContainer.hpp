@@ -23,7 +23,9 @@ public:
     ~KRTimelineContainer() override;
     std::string className() const override { return "KRTimelineContainer"; }
 
-    void setTimelineScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) { timelineScrollView_ = scrollView; }
+    void setTimelineScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) {
+        timelineScrollView_ = scrollView;
+    }
     void setScrollWidth(double width) { scrollWidth_ = width; }
     void updateTimeline(const KRTimelineItemList& items);
     void resetTimeline();

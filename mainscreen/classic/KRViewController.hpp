@@ -83,14 +83,17 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView& view) override;
     // GestureRecognizerDelegate (the band's swipe)
     bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
-    bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override { return true; }
+    bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+        return true;
+    }
 
     void buildContentView();
     void createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void requestTimelineHistoryForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void requestTimelineHistoryForChannelInBackground(const std::shared_ptr<KRChannelInfo>& channel);
     void updateTimelineView(const std::shared_ptr<KRTimeline>& timeline, const KRTimelineItemList& past);
-    void updateBandScrollerWithTimeline(const KRTimelineItemList& items, const std::shared_ptr<KRChannelInfo>& channel);
+    void updateBandScrollerWithTimeline(const KRTimelineItemList& items,
+                                        const std::shared_ptr<KRChannelInfo>& channel);
     std::shared_ptr<KRContentImageView> viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& item,
                                                             const ui::Rect& frame,
                                                             const std::shared_ptr<KRChannelInfo>& channel);
@@ -115,7 +118,9 @@ public:
     // Tests: the toolbar to use in place of the real one (before the view loads), and the channel
     // provider (the catalogue by default).
     void setToolbar(std::shared_ptr<KRClassicToolbar> toolbar) { toolbar_ = std::move(toolbar); }
-    void setChannelProvider(std::shared_ptr<KRChannelProviderProtocol> provider) { provider_ = std::move(provider); }
+    void setChannelProvider(std::shared_ptr<KRChannelProviderProtocol> provider) {
+        provider_ = std::move(provider);
+    }
 
     const Outlets& outlets() const { return outlets_; }
     const std::shared_ptr<ui::ScrollView>& bandImageScroller() const { return bandImageScroller_; }
@@ -143,8 +148,10 @@ private:
     void onMain(std::function<void(KRViewController&)> fn);
     void channelsProvided(const KRChannelList& channels);
     KRChannelProviderProtocol& providerFor(const std::shared_ptr<KRChannelInfo>& channel);
-    void timelineArrived(const std::shared_ptr<KRTimeline>& timeline, const std::shared_ptr<KRChannelInfo>& channel);
-    void queueRefresh(const std::shared_ptr<KRTimeline>& timeline, const std::shared_ptr<KRChannelInfo>& channel);
+    void timelineArrived(const std::shared_ptr<KRTimeline>& timeline,
+                         const std::shared_ptr<KRChannelInfo>& channel);
+    void queueRefresh(const std::shared_ptr<KRTimeline>& timeline,
+                      const std::shared_ptr<KRChannelInfo>& channel);
     void showReconnectAlert();
     void setLockScreenArtwork();
     void setToolbarAlpha(double alpha);

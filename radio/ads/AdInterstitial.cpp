@@ -43,9 +43,11 @@ bool AdInterstitial::presentFromRootViewController(ui::ViewController& presenter
     picture->setImage(ad_.image);
     picture->setContentMode(ui::ContentMode::AspectFit);
     const std::string click = ad_.clickUrl;
-    picture->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([click](ui::GestureRecognizer& tap) {
-        if (tap.state() == ui::GestureState::Ended && !click.empty()) ui::Application::shared().openURL(click);
-    }));
+    picture->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([click](ui::GestureRecognizer& tap) {
+            if (tap.state() == ui::GestureState::Ended && !click.empty())
+                ui::Application::shared().openURL(click);
+        }));
     view->addSubview(picture);
     auto closeButton = ui::make<ui::Button>(
         ui::Rect(bounds.width() - CloseSize - CloseMargin, CloseMargin + 20, CloseSize, CloseSize));

@@ -28,14 +28,16 @@ void HttpHitSink::deliver(const std::vector<Hit>& batch) {
         }
         queue_.push_back(hit);
     }
-    if (dropped_ && dropped_ % 100 == 1) platform::logf("Analytics: queue full, %zu oldest hits dropped", dropped_);
+    if (dropped_ && dropped_ % 100 == 1)
+        platform::logf("Analytics: queue full, %zu oldest hits dropped", dropped_);
     sendNext();
 }
 
 std::string HttpHitSink::batchBody(const std::deque<Hit>& hits, std::size_t count) {
     platform::Array list;
     list.reserve(count);
-    for (std::size_t i = 0; i < count && i < hits.size(); ++i) list.emplace_back(hits[i].fields);
+    for (std::size_t i = 0; i < count && i < hits.size(); ++i)
+        list.emplace_back(hits[i].fields);
     return platform::Value(platform::Dictionary{{"hits", platform::Value(std::move(list))}}).toJson();
 }
 
@@ -44,21 +46,21 @@ void HttpHitSink::sendNext() {
     const std::size_t count = std::min(queue_.size(), MaxBatchHits);
     inFlight_ = true;
     std::weak_ptr<HttpHitSink> weak = weak_from_this();
-    request_ = client_->get(
-        {.url = address_,
-         .timeout = RequestTimeout,
-         .headers = {{"Content-Type", "application/json"}},
-         .body = batchBody(queue_, count)},
-        [weak, count](const net::HttpResponse& response) {
-            if (auto self = weak.lock()) self->finished(count, response.ok());
-        });
+    request_ = client_->get({.url = address_,
+                             .timeout = RequestTimeout,
+                             .headers = {{"Content-Type", "application/json"}},
+                             .body = batchBody(queue_, count)},
+                            [weak, count](const net::HttpResponse& response) {
+                                if (auto self = weak.lock()) self->finished(count, response.ok());
+                            });
 }
 
 void HttpHitSink::finished(std::size_t count, bool ok) {
     inFlight_ = false;
     if (ok || ++attempts_ >= MaxAttempts) {
         if (!ok) platform::logf("Analytics: collector unreachable, %zu hits given up", count);
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(std::min(count, queue_.size())));
+        queue_.erase(queue_.begin(),
+                     queue_.begin() + static_cast<std::ptrdiff_t>(std::min(count, queue_.size())));
         attempts_ = 0;
         sendNext();
         return;

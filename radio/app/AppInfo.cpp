@@ -20,8 +20,12 @@ constexpr const char* DefaultWebUserAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
 } // namespace
 
-std::string shortVersion() { return SKORA_VERSION; }
-std::string buildNumber() { return SKORA_BUILD; }
+std::string shortVersion() {
+    return SKORA_VERSION;
+}
+std::string buildNumber() {
+    return SKORA_BUILD;
+}
 
 std::string webUserAgent() {
     std::lock_guard lock(agentMutex);

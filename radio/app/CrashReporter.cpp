@@ -41,7 +41,8 @@ void writeNumber(int fd, long value) {
     *end = '\0';
     char* p = end;
     const bool negative = value < 0;
-    unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long magnitude =
+        negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -52,12 +53,18 @@ void writeNumber(int fd, long value) {
 
 const char* signalName(int signal) {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -120,7 +127,8 @@ void CrashReporter::install(const std::string& folder) {
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int signal : FatalSignals) ::sigaction(signal, &action, nullptr);
+    for (int signal : FatalSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 void CrashReporter::processPendingReport(const std::string& folder, const std::string& crashHost,
@@ -152,7 +160,8 @@ void CrashReporter::processPendingReport(const std::string& folder, const std::s
             platform::removeFile(path);
             platform::log("Crash reporter: report sent");
         } else {
-            platform::log("Crash reporter: report not sent (" + response.error + "); kept for the next launch");
+            platform::log("Crash reporter: report not sent (" + response.error +
+                          "); kept for the next launch");
         }
         finish(response.ok());
     });

@@ -15,7 +15,6 @@ namespace {
 constexpr const char* Category = "event";
 constexpr platform::Seconds DispatchInterval = 10;
 
-
 void send(analytics::Hit hit) {
     if (auto tracker = analytics::Client::shared().defaultTracker()) tracker->send(std::move(hit));
 }

@@ -27,9 +27,8 @@ KRAppDelegate::KRAppDelegate() {
     currentDelegate = this;
     auto& centre = platform::NotificationCenter::defaultCenter();
     auto observe = [&](std::string_view name, void (KRAppDelegate::*handler)()) {
-        centre.addObserverFor(this, std::string(name), nullptr, [this, handler](const platform::Notification&) {
-            (this->*handler)();
-        });
+        centre.addObserverFor(this, std::string(name), nullptr,
+                              [this, handler](const platform::Notification&) { (this->*handler)(); });
     };
     observe(ui::kDidBecomeActive, &KRAppDelegate::applicationDidBecomeActive);
     observe(ui::kWillResignActive, &KRAppDelegate::applicationWillResignActive);
@@ -48,7 +47,8 @@ KRAppDelegate* KRAppDelegate::current() {
 }
 
 bool KRAppDelegate::didFinishLaunchingWithOptions() {
-    platform::log("---didFinishLaunchingWithOptions (" + appinfo::shortVersion() + " / " + appinfo::buildNumber() + ")");
+    platform::log("---didFinishLaunchingWithOptions (" + appinfo::shortVersion() + " / " +
+                  appinfo::buildNumber() + ")");
 
     auto& settings = platform::Settings::shared();
     const std::string caches = platform::Folders::caches();

@@ -51,7 +51,8 @@ OperatingSystem parseOsRelease(const std::string& text) {
         if (equals == std::string::npos || line.starts_with('#')) continue;
         const std::string key = line.substr(0, equals);
         std::string value = line.substr(equals + 1);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         if (key == "NAME") os.name = value;
         if (key == "VERSION_ID") os.version = value;
@@ -84,7 +85,8 @@ std::vector<std::pair<std::string, std::string>> ipv4Addresses() {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_name) continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) found.emplace_back(entry->ifa_name, text);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            found.emplace_back(entry->ifa_name, text);
     }
     freeifaddrs(list);
     return found;

@@ -148,7 +148,8 @@ bool ManualRunLoop::runUntil(const std::function<bool()>& pred, std::chrono::mil
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
         std::unique_lock lock(impl_->mutex);
-        impl_->posted.wait_until(lock, std::min(deadline, now + kRecheck), [&] { return !impl_->tasks.empty(); });
+        impl_->posted.wait_until(lock, std::min(deadline, now + kRecheck),
+                                 [&] { return !impl_->tasks.empty(); });
     }
 }
 

@@ -1,6 +1,5 @@
-#include "media/AudioSink.hpp"
-
 #include "RealTimePacer.hpp"
+#include "media/AudioSink.hpp"
 
 namespace media {
 namespace {

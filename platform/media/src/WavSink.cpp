@@ -1,7 +1,6 @@
+#include "RealTimePacer.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Log.hpp"
-
-#include "RealTimePacer.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -125,11 +125,12 @@ void startTransfer(const std::string& address, const HttpRequest& request, const
                    const std::shared_ptr<ResponseCache>& cache,
                    const std::shared_ptr<RequestHandle::State>& state, HttpTransfer::Done done,
                    bool reportAbandoned = false) {
-    auto transfer = std::make_shared<HttpTransfer>(
-        displayAddress(address), [address, cache, done](HttpResponse response) {
-            if (cache && response.hasData()) cache->store(address, response);
-            done(std::move(response));
-        });
+    auto transfer = std::make_shared<HttpTransfer>(displayAddress(address),
+                                                   [address, cache, done](HttpResponse response) {
+                                                       if (cache && response.hasData())
+                                                           cache->store(address, response);
+                                                       done(std::move(response));
+                                                   });
     transfer->setReportAbandoned(reportAbandoned);
     auto error = applyHttpOptions(transfer->easy(), address, options);
     if (!error.failed()) error = transfer->applyRequest(request);
@@ -167,11 +168,12 @@ RequestHandle HttpClient::get(HttpRequest request, Completion completion) {
         return RequestHandle(state);
     }
     // The stored response is read off the main thread; a miss goes on to the network from there.
-    platform::dispatchBackground([state, address, request, options, cache = responseCache(), deliver]() mutable {
-        if (!state->active()) return;
-        if (auto stored = cache->lookup(address)) return deliver(std::move(*stored));
-        startTransfer(address, request, options, cache, state, std::move(deliver));
-    });
+    platform::dispatchBackground(
+        [state, address, request, options, cache = responseCache(), deliver]() mutable {
+            if (!state->active()) return;
+            if (auto stored = cache->lookup(address)) return deliver(std::move(*stored));
+            startTransfer(address, request, options, cache, state, std::move(deliver));
+        });
     return RequestHandle(state);
 }
 

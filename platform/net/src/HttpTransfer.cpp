@@ -12,7 +12,8 @@ curl::Error HttpTransfer::applyRequest(const HttpRequest& request) {
     CURLcode code = CURLE_OK;
     for (const auto& [name, value] : request.headers) {
         // A line break would let a value add header fields of its own.
-        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        if (name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
             return curl::Error{CURLE_BAD_FUNCTION_ARGUMENT, "Invalid request header field"};
         if (name == "User-Agent" || name == "user-agent")
             code = easy().set(CURLOPT_USERAGENT, value);

@@ -42,7 +42,8 @@ public:
             return false;
         }
         last_ = isReachable();
-        handler_ = g_signal_connect(monitor, "network-changed", G_CALLBACK(&GioNetworkMonitor::changed), this);
+        handler_ =
+            g_signal_connect(monitor, "network-changed", G_CALLBACK(&GioNetworkMonitor::changed), this);
         return true;
     }
     void stopNotifier() override {

@@ -41,7 +41,9 @@ const OutcomeCase OutcomeCases[] = {
 };
 
 // Names the case in test listings (in place of its bytes).
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpOutcome : public NetTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -294,10 +296,11 @@ TEST_F(NetTest, PostSendsItsBodyAndHeadersAndIsNeverCached) {
     TestServer server;
     server.route("/batch", {.body = "ok"});
     net::HttpClient client(server.url());
-    auto response = getAndWait(client, {.url = "/batch",
-                                        .cachePolicy = net::CachePolicy::ReturnCacheDataElseLoad,
-                                        .headers = {{"Content-Type", "application/json"}, {"User-Agent", "Probe/1"}},
-                                        .body = std::string("{\"a\":1}\0z", 9)});
+    auto response =
+        getAndWait(client, {.url = "/batch",
+                            .cachePolicy = net::CachePolicy::ReturnCacheDataElseLoad,
+                            .headers = {{"Content-Type", "application/json"}, {"User-Agent", "Probe/1"}},
+                            .body = std::string("{\"a\":1}\0z", 9)});
     EXPECT_EQ(response.status, 200);
     auto second = getAndWait(client, {.url = "/batch", .body = std::string("again")});
     EXPECT_EQ(second.status, 200);

@@ -4,7 +4,6 @@
 #include "platform/NotificationCenter.hpp"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -16,9 +15,10 @@ TEST(AppEvents, RemoteEventsRoundTripThroughTheCentreFromAnyThread) {
     auto& centre = platform::NotificationCenter::defaultCenter();
     std::vector<RemoteEvent> seen;
     int owner = 0;
-    centre.addObserverFor(&owner, std::string(kRemoteControlEvent), nullptr, [&](const platform::Notification& n) {
-        if (auto event = remoteEventOf(n)) seen.push_back(*event);
-    });
+    centre.addObserverFor(&owner, std::string(kRemoteControlEvent), nullptr,
+                          [&](const platform::Notification& n) {
+                              if (auto event = remoteEventOf(n)) seen.push_back(*event);
+                          });
     postRemoteEvent(RemoteEvent::TogglePlayPause);
     std::thread([] { postRemoteEvent(RemoteEvent::Stop); }).join();
     loop->runUntilIdle();
@@ -32,7 +32,8 @@ TEST(AppEvents, RemoteEventsRoundTripThroughTheCentreFromAnyThread) {
 }
 
 TEST(AppEvents, NamesAreStable) {
-    for (RemoteEvent e : {RemoteEvent::Play, RemoteEvent::Pause, RemoteEvent::TogglePlayPause, RemoteEvent::Stop})
+    for (RemoteEvent e :
+         {RemoteEvent::Play, RemoteEvent::Pause, RemoteEvent::TogglePlayPause, RemoteEvent::Stop})
         EXPECT_EQ(remoteEventFromString(toString(e)), e);
     EXPECT_FALSE(remoteEventFromString("next"));
 }

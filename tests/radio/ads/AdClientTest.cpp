@@ -102,7 +102,8 @@ TEST_F(AdClient, UnfilledBrokenAndRefusedAnswersFailWithTheirReason) {
 }
 
 TEST_F(AdClient, AnInterstitialIsPresentedCountedAndClosedByItsOwnControl) {
-    auto ad = std::make_shared<ads::AdInterstitial>(DemoUnit, std::make_shared<ads::AdLoader>(server->baseUrl()));
+    auto ad =
+        std::make_shared<ads::AdInterstitial>(DemoUnit, std::make_shared<ads::AdLoader>(server->baseUrl()));
     ad->setDelegate(outcome);
     ad->loadRequest({});
     loop->runUntil([&] { return outcome->done(); }, WaitLimit);

@@ -16,7 +16,8 @@ constexpr std::chrono::seconds WaitLimit{15};
 
 std::vector<Hit> hits(int count, int first = 0) {
     std::vector<Hit> out;
-    for (int i = first; i < first + count; ++i) out.push_back(Hit::event("event", "e" + std::to_string(i)));
+    for (int i = first; i < first + count; ++i)
+        out.push_back(Hit::event("event", "e" + std::to_string(i)));
     return out;
 }
 
@@ -26,7 +27,8 @@ struct Delivery : ::testing::Test {
     std::shared_ptr<HttpHitSink> sink = std::make_shared<HttpHitSink>(server.url("/collect"));
 
     void settle(size_t requests) {
-        loop->runUntil([&] { return server.hits("/collect") >= requests && !sink->requestInFlight(); }, WaitLimit);
+        loop->runUntil([&] { return server.hits("/collect") >= requests && !sink->requestInFlight(); },
+                       WaitLimit);
         loop->runUntilIdle();
     }
 };

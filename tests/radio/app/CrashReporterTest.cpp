@@ -1,10 +1,11 @@
+#include "radio/app/CrashReporter.hpp"
+
 #include "TempFolder.hpp"
 #include "TestCertificate.hpp"
 #include "TestServer.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
-#include "radio/app/CrashReporter.hpp"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ TEST(CrashReporter, AFatalSignalLeavesAReportAndStillEndsTheProcess) {
         EXPECT_EQ(WTERMSIG(status), signal);
         auto report = platform::readFile(CrashReporter::reportPath(folder.path()));
         ASSERT_TRUE(report);
-        EXPECT_NE(report->find(signal == SIGSEGV ? "signal: SIGSEGV (11)" : "signal: SIGABRT (6)"), std::string::npos);
+        EXPECT_NE(report->find(signal == SIGSEGV ? "signal: SIGSEGV (11)" : "signal: SIGABRT (6)"),
+                  std::string::npos);
         EXPECT_NE(report->find("thread: "), std::string::npos);
         EXPECT_NE(report->find("backtrace:\n"), std::string::npos);
         EXPECT_GT(report->size(), 80u); // frames follow
@@ -48,7 +50,8 @@ struct Pickup {
     std::optional<bool> taken;
 
     void run(const std::string& host, const std::string& key, std::shared_ptr<net::HttpClient> client = {}) {
-        CrashReporter::processPendingReport(folder.path(), host, key, [this](bool t) { taken = t; }, client);
+        CrashReporter::processPendingReport(
+            folder.path(), host, key, [this](bool t) { taken = t; }, client);
         loop->runUntil([&] { return taken.has_value(); }, std::chrono::seconds(15));
     }
     std::string path() const { return CrashReporter::reportPath(folder.path()); }

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace onairtest {
 

@@ -1,3 +1,5 @@
+#include "radio/shell/KRAppDelegate.hpp"
+
 #include "TempFolder.hpp"
 #include "TestServer.hpp"
 #include "platform/Folders.hpp"
@@ -9,7 +11,6 @@
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/app/AnalyticsClient.hpp"
 #include "radio/app/KRAnalytics.hpp"
-#include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
 #include "ui/AppEvents.hpp"
 
@@ -19,7 +20,9 @@ namespace {
 
 struct RecordingSink : analytics::HitSink {
     std::vector<analytics::Hit> hits;
-    void deliver(const std::vector<analytics::Hit>& batch) override { hits.insert(hits.end(), batch.begin(), batch.end()); }
+    void deliver(const std::vector<analytics::Hit>& batch) override {
+        hits.insert(hits.end(), batch.begin(), batch.end());
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& hit : hits)

@@ -1,7 +1,8 @@
 #pragma once
-// GET requests of the client (and POSTs, for a request with a body) on the shared curl worker. Statuses 200..299 are answers and any other
-// status a failure; of the answers only 200 carries data (others are logged "HTTP Code = %d").
-// Completions run on the main loop, never inline; a cancelled request calls nothing.
+// GET requests of the client (and POSTs, for a request with a body) on the shared curl worker. Statuses
+// 200..299 are answers and any other status a failure; of the answers only 200 carries data (others are
+// logged "HTTP Code = %d"). Completions run on the main loop, never inline; a cancelled request calls
+// nothing.
 
 #include "net/HttpOptions.hpp"
 #include "net/HttpRequest.hpp"
