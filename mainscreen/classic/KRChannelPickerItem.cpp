@@ -1,6 +1,7 @@
 #include "mainscreen/classic/KRChannelPickerItem.hpp"
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 
@@ -12,6 +13,10 @@ KRChannelPickerItem::KRChannelPickerItem(const ui::Rect& frame)
         [this](ui::GestureRecognizer& tap) { channelTapped(tap); }));
 }
 
+KRChannelPickerItem::~KRChannelPickerItem() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
 void KRChannelPickerItem::setChannelItem(const std::shared_ptr<KRChannelInfo>& channel) {
     if (logoView_) return;
     channelInfo_ = channel;
@@ -19,7 +24,11 @@ void KRChannelPickerItem::setChannelItem(const std::shared_ptr<KRChannelInfo>& c
     const double logoW = classic::pick(58, 116), logoH = classic::pick(34, 68), A = classic::pick(39, 78);
     const double labelW = classic::pick(54, 108);
     logoView_ = ui::make<ui::ImageView>(ui::Rect((T - logoW) / 2, (A - logoH) / 2, logoW, logoH));
-    if (channel && channel->cachedImage) logoView_->setImage(channel->cachedImage->image);
+    updateLogo();
+    if (channel && channel->cachedImage)
+        platform::NotificationCenter::defaultCenter().addObserverFor(
+            this, QDCachedImage::LogoArrivedNotification, channel->cachedImage.get(),
+            [this](const platform::Notification&) { updateLogo(); });
     logoView_->setContentMode(ui::ContentMode::AspectFit);
     logoView_->setClipsToBounds(true);
     addSubview(logoView_);
@@ -38,6 +47,11 @@ void KRChannelPickerItem::setChannelItem(const std::shared_ptr<KRChannelInfo>& c
     infoLabel_->setAlpha(0);
     addSubview(infoLabel_);
     if (channel) updateMetadataForChannel(*channel);
+}
+
+void KRChannelPickerItem::updateLogo() {
+    auto channel = channelInfo_.lock();
+    if (logoView_ && channel && channel->cachedImage) logoView_->setImage(channel->cachedImage->image);
 }
 
 void KRChannelPickerItem::updateMetadataForChannel(const KRChannelInfo& channel) {

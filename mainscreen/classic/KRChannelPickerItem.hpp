@@ -19,6 +19,7 @@ public:
     static constexpr double MetadataLineHeight = 0.8;
 
     explicit KRChannelPickerItem(const ui::Rect& frame);
+    ~KRChannelPickerItem() override;
     std::string className() const override { return "KRChannelPickerItem"; }
 
     // Binds the tile to its channel and builds its subviews (once).
@@ -28,6 +29,8 @@ public:
     void setShowPodcastLabel(bool show, bool offscreen);
     void setChannelSelectedBlock(SelectedBlock block) { channelSelectedBlock_ = std::move(block); }
     void channelTapped(ui::GestureRecognizer& recognizer);
+    // Shows the channel's logo as it is now: the list may go out before its logos arrive.
+    void updateLogo();
 
     std::shared_ptr<KRChannelInfo> channelInfo() const { return channelInfo_.lock(); }
     const std::shared_ptr<ui::Label>& metadataLabel() const { return metadataLabel_; }

@@ -78,7 +78,10 @@ void KRContentImageView::configureCommercialImageItemTimelineItem(const KRTimeli
 
 void KRContentImageView::configureWeatherTrafficImageItemTimelineItem(const KRTimelineItem& item) {
     makeImageView();
-    placeholder_ = item.image ? ui::Image::named(item.image->coverImageName) : nullptr;
+    // Only an element without pictures of its own names a cover; one that carries pictures still
+    // gets the built-in picture of its kind ("Weather.jpg", "Traffic.jpg"), not a black page.
+    const bool named = item.image && !item.image->coverImageName.empty();
+    placeholder_ = ui::Image::named(named ? item.image->coverImageName : item.elementType + ".jpg");
     imageView_->setImage(placeholder_);
     finishImageView();
 }

@@ -125,7 +125,7 @@ void CatalogueImageLoader::finished(const Job& job, gfx::ImagePtr image, const s
                        job.channel->channelName.c_str(), platform::loggableAddress(job.url).c_str(),
                        failure.c_str());
     } else if (logo) {
-        job.channel->cachedImage->image = std::move(image);
+        job.channel->cachedImage->setArrivedImage(std::move(image));
     } else {
         job.channel->backgroundImage = image;
         KRBackgroundSkinManager::sharedManager().setBackground(image, job.channel->channelName);

@@ -3,6 +3,7 @@
 #include "net/HttpClient.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/Url.hpp"
 #include "ui/Screen.hpp"
 
@@ -32,6 +33,11 @@ std::optional<std::string> QDCachedImage::pathFor(std::string_view url) {
     const std::string name = flattenedUrl(url);
     if (name.empty()) return std::nullopt;
     return platform::joinPath(platform::Folders::documents(), name);
+}
+
+void QDCachedImage::setArrivedImage(gfx::ImagePtr arrived) {
+    image = std::move(arrived);
+    platform::NotificationCenter::defaultCenter().post(LogoArrivedNotification, this);
 }
 
 gfx::PixelSize QDCachedImage::logoBound() {

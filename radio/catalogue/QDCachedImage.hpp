@@ -15,6 +15,12 @@ public:
     // Where the logo comes from, as the catalogue names it; empty when it names none.
     std::string address;
 
+    // Posted on the main thread, with the QDCachedImage as sender, when a logo arrives: the channel
+    // list may have gone to the screen before it, so the views that show the channel take it from `image`.
+    static constexpr const char* LogoArrivedNotification = "QDCachedImageLogoArrived";
+    // Main thread: keeps a logo that arrived and tells the views that show it.
+    void setArrivedImage(gfx::ImagePtr arrived);
+
     // Fills image from the documents folder or, on a miss, from the network (blocking the caller).
     // Only http and https addresses are downloaded; only bytes that decode as an image are kept.
     void loadFromUrl(std::string_view url);

@@ -68,6 +68,20 @@ TEST_F(ContentImageViewTest, WeatherShowsItsBuiltInPictureAtOnce) {
     EXPECT_EQ(view->imageView()->image(), view->placeholder());
 }
 
+TEST_F(ContentImageViewTest, WeatherAndTrafficWithPicturesOfTheirOwnStillShowTheirBuiltInPicture) {
+    for (const std::string type : {"Weather", "Traffic"}) {
+        KRTimelineItem item;
+        item.elementType = type;
+        item.image = std::make_shared<KRElementImage>(); // chosen from the element's own pictures: no cover
+        item.image->fullSizeUrl = kCover;
+        auto view = ui::make<KRContentImageView>(ui::Rect(0, 0, 320, 240));
+        view->configureWithTimelineItem(item, nullptr);
+        ASSERT_TRUE(view->placeholder()) << type;
+        EXPECT_EQ(view->placeholder()->name(), type + ".jpg");
+        EXPECT_EQ(view->imageView()->image(), view->placeholder());
+    }
+}
+
 TEST_F(ContentImageViewTest, CommercialWithoutItsChannelsPictureStaysEmpty) {
     auto view = configured("Commercial", false, 77);
     EXPECT_EQ(UIImageViewCached::pendingUrl(*view->imageView()), "");

@@ -1,6 +1,9 @@
 // The channel strip's pick flow, its overview band and the marquee.
 
+#include "../../radio/images/ImageTestSupport.hpp"
+#include "../../radio/store/TempAppRoot.hpp"
 #include "FakeStreamPlayer.hpp"
+#include "TestServer.hpp"
 #include "mainscreen/classic/KRChannelPicker.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRNowPlayingManager.hpp"
@@ -8,10 +11,12 @@
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/CatalogueImageLoader.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -108,6 +113,35 @@ TEST_F(ChannelStripTest, StartUpPicksTheFirstChannelAndPicksFollowTheListenersPa
     EXPECT_EQ(picker->channelOverview()->currentTrackLabel()->srcText(), "Skora Pop morgen");
     EXPECT_FALSE(picker->channelOverview()->onlineIsPlaying()); // the next press starts the radio
     EXPECT_EQ(title(), "Skora Pop morgen");
+}
+
+TEST_F(ChannelStripTest, ALogoThatArrivesAfterTheListStillReachesItsTile) {
+    using namespace std::chrono_literals;
+    TempAppRoot root; // where logo files are kept
+    testsupport::TestServer server;
+    server.route("/logo", {.body = pngBytes(116, 68), .contentType = "image/png", .delay = 0.3});
+    auto one = channel(14, "Skora Radio", "http://127.0.0.1:1/one"),
+         two = channel(21, "Skora Pop", "http://127.0.0.1:1/two");
+    for (const auto& c : {one, two}) {
+        c->cachedImage = std::make_shared<QDCachedImage>();
+        c->cachedImage->address = server.url("/logo");
+    }
+    two->cachedImage->address = server.url("/logo?two"); // a logo of its own, the same picture
+    bool delivered = false;
+    CatalogueImageLoader::start({one, two}, [&] { delivered = true; });
+    ASSERT_TRUE(loop->runUntil([&] { return server.hits("/logo") == 2; }, 5000ms));
+    loop->advance(CatalogueImageLoader::DeliveryDeadline);
+    ASSERT_TRUE(delivered);
+    ASSERT_FALSE(one->cachedImage->image); // the list goes out before its logos
+
+    picker->configureWithChannels({one, two});
+    const auto& tiles = picker->channelItems();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_FALSE(tiles[0]->logoView()->image());
+    ASSERT_TRUE(loop->runUntil([&] { return tiles[0]->logoView()->image() && tiles[1]->logoView()->image(); },
+                               5000ms));
+    EXPECT_EQ(tiles[0]->logoView()->image(), one->cachedImage->image);
+    EXPECT_EQ(tiles[1]->logoView()->image(), two->cachedImage->image);
 }
 
 TEST_F(ChannelStripTest, TilesOpenTheStripAndAPickClosesItAgain) {
