@@ -259,23 +259,6 @@ windowtest::WindowPoint placeOf(Journey& journey, const std::vector<std::string>
     return windowtest::centreOf(lines.front()).value_or(windowtest::WindowPoint{-1, -1});
 }
 
-// Whether the WAV file grows with sound over seconds (the client's player is playing).
-bool heard(Journey& journey, double seconds = 2) {
-    journey.ear().mark();
-    journey.pause(seconds);
-    size_t samples = 0;
-    const double level = journey.ear().levelSinceMark(&samples);
-    return samples > 44100 && level > 300;
-}
-
-bool silent(Journey& journey, double seconds = 2) {
-    journey.ear().mark();
-    journey.pause(seconds);
-    size_t samples = 0;
-    journey.ear().levelSinceMark(&samples);
-    return samples == 0;
-}
-
 TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripReturnsToTheRadio) {
     Journey journey;
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
@@ -287,7 +270,7 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
 
     // "Stopp radioen" asks the app to stop the stream.
     EXPECT_TRUE(tapInPageUntil(
-        journey, {79, 99}, [&] { return silent(journey); }, 8))
+        journey, {79, 99}, [&] { return journey.silentFor(2); }, 8))
         << "the page did not stop the radio";
     // An episode's "Del" brings the share sheet over the page; its Cancel takes it away again.
     journey.tap(182, 240);
@@ -332,7 +315,7 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         },
         5))
         << "the bar does not show the episode's title";
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the episode is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the episode is not heard";
     journey.step("episode-playing");
     EXPECT_TRUE(journey.waitUntil(
         [&] { return journey.mprisProperty("Metadata").find(title) != std::string::npos; }, 5))
@@ -340,7 +323,8 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
 
     // The bar's play/pause drives the episode, not the radio.
     journey.tap(p.playPause.first, p.playPause.second);
-    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 5))
+        << "the bar did not pause the episode";
     journey.step("episode-paused");
     // The desktop's media controls follow the episode, not the radio that waits under it.
     EXPECT_TRUE(journey.waitUntil(
@@ -348,15 +332,16 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         << "the desktop sees " << journey.mprisProperty("PlaybackStatus") << " for a paused episode";
     // Play from the desktop resumes the episode.
     EXPECT_TRUE(journey.mprisCall("Play"));
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10))
         << "the desktop's play did not resume it";
     EXPECT_TRUE(journey.waitUntil(
         [&] { return journey.mprisProperty("PlaybackStatus").find("Playing") != std::string::npos; }, 5))
         << journey.mprisProperty("PlaybackStatus");
     journey.tap(p.playPause.first, p.playPause.second);
-    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 5)) << "the bar did not pause the episode";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 5))
+        << "the bar did not pause the episode";
     journey.tap(p.playPause.first, p.playPause.second);
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10))
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10))
         << "the bar did not resume the episode";
 
     // Closed, the screen stays in podcast mode with its return strip; a tap there brings the radio.
@@ -375,7 +360,7 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         },
         20))
         << "the radio did not come back";
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 10)) << "the radio is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the radio is not heard";
     EXPECT_EQ(journey.viewTree().find("KRPodcastBarView"), std::string::npos) << "podcast mode stayed";
     EXPECT_TRUE(journey.waitUntil(
         [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
@@ -431,7 +416,7 @@ TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen)
         << "the app was not told that the video went full screen";
     // The page asks the app to pause the radio while its video plays (a command that may be lost
     // under load: the radio is then paused below by its button).
-    const bool paused = journey.waitUntil([&] { return silent(journey); }, 10);
+    const bool paused = journey.waitUntil([&] { return journey.silentFor(2); }, 10);
 
     // Escape leaves full screen: the page is back in the popup with its bar.
     journey.key("Escape");
@@ -452,9 +437,9 @@ TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen)
     journey.pause(1);
     journey.step(paused ? "main-screen-paused" : "main-screen");
     if (!paused) journey.tap(287, 409);
-    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 10)) << "the radio did not pause";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 10)) << "the radio did not pause";
     journey.tap(287, 409);
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the radio did not come back";
     journey.step("main-screen");
     journey.expectCleanClose();
 }
@@ -494,7 +479,7 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
         << "the close did not bring the news page back";
     journey.step("news-page-again");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
-    EXPECT_TRUE(heard(journey)) << "the radio plays on";
+    EXPECT_TRUE(journey.hears(2)) << "the radio plays on";
     journey.expectCleanClose();
 }
 
@@ -512,16 +497,17 @@ TEST(DrawerJourney, TheDesktopPausesAndPlaysTheRadioAndDraggingTheStripBackBring
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     auto status = [&] { return journey.mprisProperty("PlaybackStatus"); };
-    ASSERT_TRUE(heard(journey));
+    ASSERT_TRUE(journey.hears(2));
     EXPECT_NE(status().find("Playing"), std::string::npos) << status();
     ASSERT_TRUE(journey.mprisCall("Pause"));
-    EXPECT_TRUE(journey.waitUntil([&] { return silent(journey); }, 10)) << "the desktop's pause is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 10))
+        << "the desktop's pause is not heard";
     // A paused live stream lets its connection go: the desktop may show it stopped.
     EXPECT_TRUE(journey.waitUntil([&] { return status().find("Playing") == std::string::npos; }, 5))
         << status();
     journey.step("paused-from-the-desktop");
     ASSERT_TRUE(journey.mprisCall("Play"));
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the desktop's play is not heard";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
     EXPECT_TRUE(journey.waitUntil([&] { return status().find("Playing") != std::string::npos; }, 5))
         << status();
 
@@ -594,8 +580,8 @@ void sendByTheFormAndLeave(Journey& journey, testsupport::FtpTestServer& ftp, co
     journey.tap(PhonePopup.close.first, PhonePopup.close.second);
     ASSERT_TRUE(journey.waitUntil(
         [&] { return windowtest::linesOfClass(journey.viewsAt(160, 41), "KRPopupContentView").empty(); }, 5));
-    if (!heard(journey)) journey.tap(287, 409);
-    EXPECT_TRUE(journey.waitUntil([&] { return heard(journey); }, 15)) << "the radio did not come back";
+    if (!journey.hears(2)) journey.tap(287, 409);
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the radio did not come back";
     journey.step("back");
     journey.expectCleanClose();
 }
