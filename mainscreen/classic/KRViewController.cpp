@@ -2,6 +2,7 @@
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
 #include "mainscreen/classic/KRClassicAdSpace.hpp"
+#include "mainscreen/classic/KRClassicChangeFade.hpp"
 #include "mainscreen/classic/KRClassicNetworkWatch.hpp"
 #include "mainscreen/classic/KRClassicPodcastBarHost.hpp"
 #include "mainscreen/classic/KRDragToolbar.hpp"
@@ -12,25 +13,7 @@
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
-#include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
-
-namespace {
-
-// The work that follows a fade-out. A newer change that fades the same views takes the fade over
-// and ends this one at once, in the middle of setting its own values: the work then waits for the
-// loop's next turn, so that the views fade back in after the newer change rather than before it
-// (which would leave them faded out for good).
-ui::AnimationCompletion afterFadeOut(std::function<void()> work) {
-    return [work = std::move(work)](bool finished) {
-        if (finished)
-            work();
-        else
-            platform::RunLoop::main().post(work);
-    };
-}
-
-} // namespace
 
 KRViewController::KRViewController() = default;
 
@@ -62,6 +45,8 @@ void KRViewController::viewDidLoad() {
     loadingCover_->cover(outlets_.timelinePanel);
     loadingCover_->cover(outlets_.contentPanel);
     adSpace_ = std::make_shared<KRClassicAdSpace>(outlets_.framedView, outlets_.contentPanel);
+    changeFade_ = std::make_shared<KRClassicChangeFade>(outlets_.timelineScrollView, outlets_.bandImageView,
+                                                        outlets_.framedView);
     addProgressIndicator();
     KRInAppBrowser::sharedBrowser()->setRootViewController(shared_from_this());
     buildContentView();
@@ -206,36 +191,19 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
                                                         : "(no programme)");
     addProgressIndicator();
     toolbar_->closeDragArea();
-    auto strip = outlets_.timelineScrollView;
-    auto band = outlets_.bandImageView;
-    ui::animate(
-        ChangeDuration,
-        [&] {
-            strip->setTransform(ui::Transform::scale(0.9, 0.9));
-            strip->setAlpha(0);
-            band->setTransform(ui::Transform::scale(0.94, 0.94));
-            band->setAlpha(0);
-        },
-        afterFadeOut([weak = weakSelf(), channel] {
+    auto weak = weakSelf();
+    changeFade_->channelChange(
+        [weak, channel] {
             auto self = weak.lock();
             if (!self) return;
-            auto stripView = self->outlets_.timelineScrollView;
-            auto bandView = self->outlets_.bandImageView;
             self->outlets_.timelineContainer->resetTimeline();
             self->resetBandScroller();
             self->createTimelineForChannel(channel);
             self->requestTimelineHistoryForChannel(channel);
-            stripView->setTransform(ui::Transform::identity());
-            const ui::Rect f = stripView->frame();
-            stripView->setFrame({self->outlets_.framedView->bounds().width(), f.y(), f.width(), f.height()});
-            ui::animate(ChangeDuration, [&] {
-                bandView->setTransform(ui::Transform::identity());
-                bandView->setAlpha(1);
-                stripView->setFrame({0, f.y(), f.width(), f.height()});
-                stripView->setAlpha(1);
-            });
-            self->outlets_.timelineContainer->resetToMostRecentItem();
-        }));
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->outlets_.timelineContainer->resetToMostRecentItem();
+        });
 }
 
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -270,23 +238,9 @@ void KRViewController::contentViewUpdateForTrackChange(std::shared_ptr<KRChannel
     platform::logf("Updating artist view with %s", channel->currentProgram
                                                        ? channel->currentProgram->description().c_str()
                                                        : "(no programme)");
-    auto band = outlets_.bandImageView;
-    ui::animate(
-        ChangeDuration,
-        [&] {
-            band->setTransform(ui::Transform::scale(0.94, 0.94));
-            band->setAlpha(0);
-        },
-        afterFadeOut([weak = weakSelf(), channel] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->requestTimelineHistoryForChannel(channel);
-            auto bandView = self->outlets_.bandImageView;
-            ui::animate(ChangeDuration, [&] {
-                bandView->setTransform(ui::Transform::identity());
-                bandView->setAlpha(1);
-            });
-        }));
+    changeFade_->trackChange([weak = weakSelf(), channel] {
+        if (auto self = weak.lock()) self->requestTimelineHistoryForChannel(channel);
+    });
     if (channel->currentProgram) {
         auto context = std::make_shared<KRInfoPanelContext>();
         context->configureFromProgramInfo(*channel->currentProgram);

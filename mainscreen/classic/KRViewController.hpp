@@ -9,6 +9,7 @@
 
 #include "mainscreen/classic/KRChannelPicker.hpp"
 #include "mainscreen/classic/KRClassicAdSpace.hpp"
+#include "mainscreen/classic/KRClassicChangeFade.hpp"
 #include "mainscreen/classic/KRClassicInterface.hpp"
 #include "mainscreen/classic/KRClassicLoadingCover.hpp"
 #include "mainscreen/classic/KRClassicRemoteEvents.hpp"
@@ -46,7 +47,7 @@ class KRViewController : public ui::ViewController,
                          public ui::GestureRecognizerDelegate {
 public:
     // Fade and shrink of the views on channel and track changes.
-    static constexpr double ChangeDuration = 0.35;
+    static constexpr double ChangeDuration = KRClassicChangeFade::Duration;
     static constexpr double AdFadeDuration = KRClassicAdSpace::FadeDuration;
     // Remote-control events as the platform numbers them.
     static constexpr int RemoteControlEventType = KRClassicRemoteEvents::RemoteControlEventType;
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<KRClassicLoadingCover> loadingCover_;
     std::unique_ptr<KRClassicPodcastBarHost> podcastBar_;
     std::shared_ptr<KRClassicAdSpace> adSpace_;
+    std::shared_ptr<KRClassicChangeFade> changeFade_;
     std::shared_ptr<KRClassicNetworkWatch> networkWatch_;
     KRClassicSpeakUpPresenter speakUp_;
     KRClassicRemoteEvents remoteEvents_;
