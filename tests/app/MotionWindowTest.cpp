@@ -60,9 +60,16 @@ TEST(MotionWindow, TheDrawerIsSeenSlidingOpenAndClosed) {
 
     ASSERT_TRUE(windowtest::clickWindowNamed(display, title, 160, 41)) << "no click on the logo";
     const auto clicked = std::chrono::steady_clock::now();
+    // Grabs until the picture has settled open: on a loaded machine a grab can take a tenth of
+    // the slide and the slide can start late, so a fixed span of grabs may miss it.
     std::vector<std::vector<std::uint32_t>> during;
-    while (std::chrono::steady_clock::now() - clicked < std::chrono::milliseconds(400))
+    while (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(3)) {
         during.push_back(windowtest::grabWindowNamed(display, title));
+        const size_t n = during.size();
+        if (n >= 3 && during[n - 1] == during[n - 2] && during[n - 2] == during[n - 3] &&
+            windowtest::differingPixels(closed, during[n - 1]) > closed.size() / 5)
+            break;
+    }
     client.waitForLine("no such line", 1);
     const std::vector<std::uint32_t> open = windowtest::grabWindowNamed(display, title);
     keep(open, "open");
