@@ -7,7 +7,7 @@
 // to the screen. The screen and the bar are held weakly. Main thread only.
 
 #include "mainscreen/drawer/KRChannelPickerElement.hpp"
-#include "mainscreen/drawer/KRNowPlayingDelegate.hpp"
+#include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/images/KRImageCacheItem.hpp"
 #include "radio/images/KRImageChain.hpp"
