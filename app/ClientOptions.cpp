@@ -1,7 +1,6 @@
 #include "ClientOptions.hpp"
 
-#include "SpeakUpScreenReview.hpp"
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +11,21 @@ const char* ClientOptions::usage() {
            "                   [--headless] [--tablet] [--screenshot FILE.png [--after SECONDS]]\n"
            "                   [--screen classic]\n"
            "                   [--podcasts STATION [--play-episode N | --download-episode N]]\n"
-           "                   [--toolbar-tab 0-3 [--toolbar-element TYPE]]\n"
-           "                   [--speak-up-screen start|recorder|photo|form]\n"
-           "                   [--podcast-screen STATION [--podcast-page 0|1|2]]\n"
            "       skora-radio --speak-up FILE [--name TEXT] [--phone TEXT] [--description TEXT]\n"
            "                   [--channel NAME] [--host URL] [--app-dir DIR]\n";
+}
+
+const char* ClientOptions::reviewUsage() {
+    return "usage: skora-radio-review [--host URL] [--audio-out device|null|FILE.wav] [--duration SECONDS]\n"
+           "                          [--app-dir DIR] [--channel NAME] [--headless] [--tablet]\n"
+           "                          [--screenshot FILE.png [--after SECONDS]]\n"
+           "                          --toolbar-tab 0-3 [--toolbar-element TYPE]\n"
+           "                        | --speak-up-screen start|recorder|photo|form\n"
+           "                        | --podcast-screen STATION [--podcast-page 0|1|2]\n";
+}
+
+bool ClientOptions::asksForReview() const {
+    return toolbarTab || podcastScreen || !speakUpScreen.empty();
 }
 
 namespace {
@@ -51,7 +60,8 @@ ClientOptions ClientOptions::parse(const std::vector<std::string>& args) {
             value(options.speakUp);
         } else if (arg == "--speak-up-screen") {
             value(options.speakUpScreen);
-            if (options.error.empty() && !SpeakUpScreenReview::knowsPanel(options.speakUpScreen))
+            constexpr const char* panels[] = {"start", "recorder", "photo", "form"};
+            if (options.error.empty() && std::ranges::find(panels, options.speakUpScreen) == std::end(panels))
                 options.error = "--speak-up-screen takes start, recorder, photo or form";
         } else if (arg == "--name" || arg == "--phone" || arg == "--description") {
             std::string text;

@@ -1,5 +1,6 @@
 #pragma once
-// Command line of skora-radio.
+// Command line of skora-radio, and of skora-radio-review, which takes the review options (the
+// toolbar, Speak Up and podcast screens alone) that skora-radio refuses.
 
 #include <optional>
 #include <string>
@@ -36,4 +37,7 @@ struct ClientOptions {
 
     static ClientOptions parse(const std::vector<std::string>& args);
     static const char* usage();
+    static const char* reviewUsage();
+    // --toolbar-tab, --podcast-screen or --speak-up-screen: a screen for review.
+    bool asksForReview() const;
 };

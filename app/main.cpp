@@ -1,5 +1,5 @@
 // skora-radio: lists the channels, plays one, and follows what is on air; in a window when a display
-// is present, else headless.
+// is present, else headless. The same main() runs skora-radio-review, with its own table of modes.
 
 #include "ClientOptions.hpp"
 #include "Mode.hpp"
@@ -38,10 +38,6 @@ namespace {
 // some 200 MB an hour on the fastest schedule. A fixed threshold keeps each large buffer in a
 // mapping of its own, returned to the system when the picture goes.
 constexpr int OwnMappingFromBytes = 128 * 1024;
-
-// The modes a run can take; the first that the options ask for runs. The last asks for nothing.
-constexpr const ModeEntry* Modes[] = {&SpeakUpScreenMode, &PodcastListMode, &PodcastScreenMode, &ToolbarMode,
-                                      &ClassicMode,       &DrawerMode,      &HeadlessMode};
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
@@ -121,11 +117,15 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, OwnMappingFromBytes);
     ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-        std::fputs(ClientOptions::usage(), stdout);
+        std::fputs(ThisProgram.usage(), stdout);
         return 0;
     }
+    if (options.error.empty() && options.asksForReview() != ThisProgram.review)
+        options.error = ThisProgram.review ? "give --toolbar-tab, --speak-up-screen or --podcast-screen"
+                                           : "--toolbar-tab, --speak-up-screen and --podcast-screen are "
+                                             "skora-radio-review's";
     if (!options.error.empty()) {
-        std::fprintf(stderr, "skora-radio: %s\n%s", options.error.c_str(), ClientOptions::usage());
+        std::fprintf(stderr, "%s: %s\n%s", ThisProgram.name, options.error.c_str(), ThisProgram.usage());
         return 2;
     }
     if (!options.renderTest.empty()) return render::renderTestScreen(options.renderTest);
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
                             host->close();
                         }};
     const ModeEntry& entry =
-        **std::ranges::find_if(Modes, [&](const ModeEntry* m) { return m->asked(context); });
+        **std::ranges::find_if(ThisProgram.modes, [&](const ModeEntry* m) { return m->asked(context); });
     std::unique_ptr<Mode> mode = entry.start(context);
     loop.run();
 

@@ -121,6 +121,19 @@ std::string mappedLibraries(pid_t pid) {
 
 } // namespace
 
+// The review screens are skora-radio-review's: the listener's program refuses their options
+// before it starts anything.
+TEST(ClientEndToEndTest, TheListenersProgramRefusesTheReviewScreens) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--toolbar-tab", "0"},
+                                                    {"--speak-up-screen", "form"},
+                                                    {"--podcast-screen", "14"}}) {
+        SCOPED_TRACE(options.front());
+        ClientRun run = runClient(options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.lines.empty());
+    }
+}
+
 TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptureDevices) {
     testsupport::TempFolder folder;
     demo::DemoServer server(demo::DemoConfig{});

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.hpp"
 
+#include <algorithm>
 #include <cairo.h>
 #include <charconv>
 #include <chrono>
@@ -68,6 +69,13 @@ std::string gdbusPlayer(const std::string& method, const std::string& arguments)
         method + " " + arguments + " 2>/dev/null");
 }
 
+// The review screens (the toolbar, Speak Up or the podcast browser alone) are the review program's.
+bool reviewRun(const std::vector<std::string>& args) {
+    return std::ranges::any_of(args, [](const std::string& arg) {
+        return arg == "--toolbar-tab" || arg == "--speak-up-screen" || arg == "--podcast-screen";
+    });
+}
+
 } // namespace
 
 void Ear::mark() {
@@ -130,7 +138,8 @@ Journey::Journey(JourneyOptions options) {
                                   ear_.path(), "--app-dir",        folder_->file("app")};
     if (options.tablet) args.emplace_back("--tablet");
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
-    client_ = std::make_unique<ClientProcess>(args, logPath_);
+    client_ = std::make_unique<ClientProcess>(
+        args, logPath_, reviewRun(options.extraArgs) ? SKORA_RADIO_REVIEW : SKORA_RADIO);
     unsetenv("SKORA_VIEW_PROBE");
     if (options.pulse) unsetenv("PULSE_SERVER");
 

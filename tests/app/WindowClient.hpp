@@ -27,8 +27,10 @@ namespace windowtest {
 // The client's standard output, read line by line as it comes.
 class ClientProcess {
 public:
-    // With errorLog, standard error (the client's log lines) goes to that file.
-    explicit ClientProcess(std::vector<std::string> args, const std::string& errorLog = {}) {
+    // With errorLog, standard error (the client's log lines) goes to that file. program: the client's
+    // path (the review screens run in SKORA_RADIO_REVIEW).
+    explicit ClientProcess(std::vector<std::string> args, const std::string& errorLog = {},
+                           const char* program = SKORA_RADIO) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -39,11 +41,11 @@ public:
                 int log = open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 if (log >= 0) dup2(log, STDERR_FILENO);
             }
-            std::vector<char*> argv{const_cast<char*>(SKORA_RADIO)};
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (auto& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(SKORA_RADIO, argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
         close(fds[1]);

@@ -13,8 +13,6 @@ class KRToolbarSpeakUpPanel;
 
 class SpeakUpScreenReview {
 public:
-    static bool knowsPanel(const std::string& panel);
-
     SpeakUpScreenReview(host::Host& host, std::string panel, std::string channel);
     void start();
 

@@ -15,10 +15,6 @@ constexpr double FormDelay = 1.2;
 
 } // namespace
 
-bool SpeakUpScreenReview::knowsPanel(const std::string& panel) {
-    return panel == "start" || panel == "recorder" || panel == "photo" || panel == "form";
-}
-
 SpeakUpScreenReview::SpeakUpScreenReview(host::Host& host, std::string panel, std::string channel)
     : host_(host)
     , panel_(std::move(panel))
