@@ -3,8 +3,6 @@
 #include "mainscreen/drawer/KRAppMetrics.hpp"
 #include "mainscreen/drawer/TimelineOrder.hpp"
 #include "platform/Log.hpp"
-#include "playback/KROfflinePlayer.hpp"
-#include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
@@ -101,7 +99,8 @@ void KRUI3ViewController::prepareUI() {
     // The layout's button row is made for a phone's titles: a tablet's would be cut off, so the row
     // grows and the title and the pages move down by as much (the pages get shorter).
     if (auto buttons = channelButtonContainer.lock(); buttons && ui::isTablet()) {
-        const double grow = TabletButtonTitleY + TabletButtonTitleHeight - buttons->frame().height();
+        const double grow = KRDrawerTopButtons::TabletButtonTitleY +
+                            KRDrawerTopButtons::TabletButtonTitleHeight - buttons->frame().height();
         if (grow > 0) {
             ui::Rect row = buttons->frame();
             buttons->setFrame({row.origin, {row.width(), row.height() + grow}});
@@ -144,14 +143,7 @@ void KRUI3ViewController::prepareUI() {
             if (auto screen = weak.lock()) screen->pausePodcastWithProperties(properties);
         };
         popup->onPauseStream = [weak] {
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (screen->isPodcastMode())
-                KROfflinePlayer::sharedPlayer().pause();
-            else
-                QDRadioManager::sharedManager().pauseRadioStream();
-            if (auto shown = screen->popupContentView.lock()) shown->updateBottomBarState();
-            screen->updatePlayPauseButton();
+            if (auto screen = weak.lock()) screen->playPause_->pauseStream();
         };
         popup->onRelayoutRequired = [weak] {
             auto screen = weak.lock();

@@ -7,51 +7,43 @@
 //
 // The class is told in four sources: start-up and channel changes (KRUI3ViewController.cpp), the
 // timeline cycle (KRUI3ViewControllerTimeline.cpp), the view tree from the "drawer" layout file
-// (KRUI3ViewControllerViews.cpp)
-// and the controls (KRUI3ViewControllerControls.cpp: top buttons, drawer motion, popup, podcast
-// mode, play/pause and remote events).
+// (KRUI3ViewControllerViews.cpp) and the controls (KRUI3ViewControllerControls.cpp), which it hands
+// to collaborators with one job each: the popup (KRDrawerPopupPresenter), podcast mode
+// (KRDrawerPodcastMode), the top buttons (KRDrawerTopButtons), play/pause and remote events
+// (KRDrawerPlayPause) and the drawer's motion (KRDrawerMotion). The public calls below that belong
+// to a collaborator forward to it.
 
 #include "mainscreen/drawer/KRChannelTimelineModel.hpp"
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
+#include "mainscreen/drawer/KRDrawerOutlets.hpp"
+#include "mainscreen/drawer/KRDrawerPlayPause.hpp"
+#include "mainscreen/drawer/KRDrawerPodcastMode.hpp"
+#include "mainscreen/drawer/KRDrawerPopupPresenter.hpp"
+#include "mainscreen/drawer/KRDrawerTopButtons.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
-#include "mainscreen/drawer/KRWallpaperView.hpp"
-#include "mainscreen/popup/KRMetadataBottomView.hpp"
-#include "mainscreen/popup/KRPodcastBundle.hpp"
-#include "mainscreen/popup/KRPopupContentView.hpp"
-#include "mainscreen/timeline/KRContentContainerView.hpp"
-#include "mainscreen/timeline/KRContentTitleView.hpp"
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
-#include "mainscreen/timeline/KRTimelineContainerView.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Value.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AppEvents.hpp"
-#include "ui/BlurView.hpp"
-#include "ui/Button.hpp"
 #include "ui/GestureRecognizer.hpp"
-#include "ui/ImageView.hpp"
 #include "ui/ViewController.hpp"
 
 #include <memory>
 #include <optional>
 
 class KRContentImageView;
-class KRNowPlayingView;
-class KRPodcastBarView;
-class KRPodcastTimelineView;
 class UIButtonWithBlock;
 
-class KRUI3ViewController : public ui::ViewController, public KRMainControllerDelegate {
+class KRUI3ViewController : public ui::ViewController,
+                            public KRMainControllerDelegate,
+                            public KRDrawerOutlets {
 public:
     static constexpr double ShortPhoneHeight = 480;
     static constexpr double ShortPhoneContentReduction = 88;
     static constexpr double ShortPhoneTitleHeight = 57;
     static constexpr double LoadingIndicatorSide = 80;
-    // The top buttons' titles lie in this band of their row (tablets: lower and taller); on a
-    // tablet the row grows to hold it.
-    static constexpr double ButtonTitleY = 30, ButtonTitleHeight = 20;
-    static constexpr double TabletButtonTitleY = 64, TabletButtonTitleHeight = 40;
     // A tablet's title lines and thumbnails are twice a phone's, and so are the bands that hold
     // them: the thumbnail strip lies at the bottom from here (where podcast mode lays its return
     // strip), and the play button beside the progress bar of podcast mode.
@@ -59,6 +51,7 @@ public:
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
 
+    KRUI3ViewController();
     ~KRUI3ViewController() override;
     std::string className() const override { return "KRUI3ViewController"; }
     void loadView() override;
@@ -138,54 +131,32 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool canBecomeFirstResponder() const { return true; }
 
-    // The popup: hidden, opening (two 0.4 s steps), shown, closing (two steps). An opening asked for
-    // while the popup opens or shows only changes what it shows; one asked for while it closes
-    // follows when the closing has ended.
-    enum class PopupState { Hidden, Opening, Shown, Closing };
-    static constexpr double PopupStepDuration = 0.4;
-    PopupState popupState() const { return popupState_; }
+    // The popup (see KRDrawerPopupPresenter).
+    using PopupState = KRDrawerPopupPresenter::State;
+    static constexpr double PopupStepDuration = KRDrawerPopupPresenter::StepDuration;
+    PopupState popupState() const { return popup_->state(); }
     // What the popup shows: a page address or a native view (the Speak Up panel's host).
-    const std::optional<std::string>& popupUrl() const { return popupUrl_; }
-    const ui::ViewPtr& popupAttachedView() const { return popupView_; }
+    const std::optional<std::string>& popupUrl() const { return popup_->url(); }
+    const ui::ViewPtr& popupAttachedView() const { return popup_->attachedView(); }
     const std::shared_ptr<KRDrawerMotion>& drawerMotion();
 
-    // Podcast mode: on exactly while podcastPlayer() exists.
-    bool isPodcastMode() const { return podcastPlayer_ != nullptr; }
-    const std::shared_ptr<KRPodcastBundle>& podcastBundle() const { return podcastBundle_; }
-    const std::shared_ptr<KRNowPlayingView>& podcastNowPlaying() const { return podcastNowPlaying_; }
-    const std::shared_ptr<KRContentImageView>& podcastContentView() const { return podcastContentView_; }
-    const std::shared_ptr<KRPodcastTimelineView>& podcastTimelineView() const { return podcastTimelineView_; }
-    const std::shared_ptr<KRPodcastBarView>& podcastPlayer() const { return podcastPlayer_; }
-    const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return timelineBlurView_; }
+    // Podcast mode (see KRDrawerPodcastMode).
+    bool isPodcastMode() const { return podcast_->isPodcastMode(); }
+    const std::shared_ptr<KRPodcastBundle>& podcastBundle() const { return podcast_->podcastBundle(); }
+    const std::shared_ptr<KRNowPlayingView>& podcastNowPlaying() const {
+        return podcast_->podcastNowPlaying();
+    }
+    const std::shared_ptr<KRContentImageView>& podcastContentView() const {
+        return podcast_->podcastContentView();
+    }
+    const std::shared_ptr<KRPodcastTimelineView>& podcastTimelineView() const {
+        return podcast_->podcastTimelineView();
+    }
+    const std::shared_ptr<KRPodcastBarView>& podcastPlayer() const { return podcast_->podcastPlayer(); }
+    const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return podcast_->timelineBlurView(); }
 
-    // Outlets: the view tree holds them.
-    std::weak_ptr<KRWallpaperView> wallpaperView;
-    std::weak_ptr<ui::ImageView> channelImageView;
-    std::weak_ptr<ui::ImageView> drawerOpenImage;
-    std::weak_ptr<ui::View> channelButtonContainer;
-    std::weak_ptr<KRContentTitleView> channelTitleView;
-    std::weak_ptr<KRContentContainerView> contentContainer;
-    std::weak_ptr<KRTimelineContainerView> timelineContainer;
-    std::weak_ptr<ui::Button> pauseButton;
-    std::weak_ptr<KRPopupContentView> popupContentView;
-    std::weak_ptr<ui::View> channelControllerView;
-    std::weak_ptr<ui::BlurView> blurView;
-    std::weak_ptr<ui::ImageView> overlayImage;
     // The constant of the title band's height; the band follows it.
     double channelTitleHeightConstraint = 0;
-    // The popup's constants (points): opening lowers the overlay image and the thumbnail strip
-    // (bottom constants -160) and keeps the bar out of sight (-45, the page reaching 45 further)
-    // until the panel fades in. applyPopupConstraints() places the views by them.
-    static constexpr double PopupLowering = 160, PopupBarHeight = 45;
-    double overlayImageBottomConstraint = 0;
-    double timelineBottomConstraint = 0;
-    double timelineSpacerConstaint = 0;
-    double popupBottomBarConstraint = 0;
-    double popupBottomContentSpacer = 0;
-    void applyPopupConstraints();
-
-    // The popup's bottom bar: the drawer's now-playing view.
-    std::shared_ptr<KRMetadataBottomView> bottomBar() const;
     const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
@@ -220,19 +191,10 @@ private:
     std::shared_ptr<KRContentImageView> artworkView_;
     platform::TimerHandle artworkTimer_;
 
-    // The controls.
-    void showPopupContent();
-    void finishPopupClosing();
-    std::optional<ui::Rect> overlayRestFrame_, timelineRestFrame_;
+    // The collaborators, made with the screen (they read its outlets).
     std::shared_ptr<KRDrawerMotion> drawerMotion_;
-    PopupState popupState_ = PopupState::Hidden;
-    std::optional<std::string> popupUrl_;
-    ui::ViewPtr popupView_;
-    std::optional<std::pair<ui::ViewPtr, std::optional<std::string>>> pendingPopup_;
-    std::shared_ptr<KRPodcastBundle> podcastBundle_;
-    std::shared_ptr<KRNowPlayingView> podcastNowPlaying_;
-    std::shared_ptr<KRContentImageView> podcastContentView_;
-    std::shared_ptr<KRPodcastTimelineView> podcastTimelineView_;
-    std::shared_ptr<KRPodcastBarView> podcastPlayer_;
-    std::shared_ptr<ui::BlurView> timelineBlurView_;
+    std::shared_ptr<KRDrawerPopupPresenter> popup_;
+    std::shared_ptr<KRDrawerPodcastMode> podcast_;
+    std::shared_ptr<KRDrawerTopButtons> topButtons_;
+    std::unique_ptr<KRDrawerPlayPause> playPause_;
 };

@@ -102,8 +102,8 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
 void KRUI3ViewController::updateNowPlayingManager() {
     auto content = contentContainer.lock();
     // In podcast mode the lock screen shows the episode's picture, not the live timeline's.
-    artworkView_ = podcastContentView_
-                       ? podcastContentView_
+    artworkView_ = podcastContentView()
+                       ? podcastContentView()
                        : timelineModel_->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     artworkTimer_.cancel();

@@ -35,8 +35,3 @@ void KRUI3ViewController::loadView() {
     channelTitleHeightConstraint = channelTitleView.lock() ? channelTitleView.lock()->frame().height() : 0;
     setView(root);
 }
-
-std::shared_ptr<KRMetadataBottomView> KRUI3ViewController::bottomBar() const {
-    auto popup = popupContentView.lock();
-    return popup ? popup->bottomBar() : nullptr;
-}

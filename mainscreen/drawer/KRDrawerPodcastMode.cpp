@@ -1,10 +1,8 @@
-// Podcast mode on the drawer screen: an episode chosen on a popup page plays through the on-demand
-// player with its own now-playing line, image, progress bar and return strip over a blurred strip.
+#include "mainscreen/drawer/KRDrawerPodcastMode.hpp"
 
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"
-#include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
@@ -47,7 +45,11 @@ bool isWebAddress(const std::string& address) {
 
 } // namespace
 
-void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters& properties) {
+KRDrawerPodcastMode::KRDrawerPodcastMode(const KRDrawerOutlets& outlets, Hooks hooks)
+    : outlets_(outlets)
+    , hooks_(std::move(hooks)) {}
+
+void KRDrawerPodcastMode::playPodcastWithProperties(const KRBridgeParameters& properties) {
     auto bundle = std::make_shared<KRPodcastBundle>();
     bundle->streamUrl = unescaped(properties, "path");
     bundle->imageUrl = unescaped(properties, "image");
@@ -57,12 +59,12 @@ void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters& pr
     playPodcastWithBundle(bundle);
 }
 
-void KRUI3ViewController::pausePodcastWithProperties(const std::optional<KRBridgeParameters>&) {
+void KRDrawerPodcastMode::pausePodcastWithProperties(const std::optional<KRBridgeParameters>&) {
     KROfflinePlayer::sharedPlayer().pause();
-    updatePlayPauseButton();
+    hooks_.updatePlayPauseButton();
 }
 
-void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
+void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
     if (!bundle) return;
     platform::logf("Playing Podcast Bundle: %s", bundle->streamUrl.c_str());
     if (!isWebAddress(bundle->streamUrl)) {
@@ -70,14 +72,14 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
         return;
     }
     auto& player = KROfflinePlayer::sharedPlayer();
-    auto popup = popupContentView.lock();
+    auto popup = outlets_.popupContentView.lock();
     if (podcastBundle_ && podcastNowPlaying_ && bundle->streamUrl == podcastBundle_->streamUrl) {
         player.resume();
         if (popup) {
             popup->updateBottomBarState();
             popup->updateBottomBarWithPodcastTitle(bundle->title);
         }
-        updatePlayPauseButton();
+        hooks_.updatePlayPauseButton();
         return;
     }
     closePodcastAndPlayRadio(false);
@@ -86,11 +88,12 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
         popup->setPodcastBundle(bundle);
         popup->updateBottomBarWithPodcastTitle(bundle->title);
     }
-    auto root = view();
-    auto titles = channelTitleView.lock();
-    auto content = contentContainer.lock();
-    auto strip = timelineContainer.lock();
-    auto pause = pauseButton.lock();
+    auto root = hooks_.rootView();
+    if (!root) return;
+    auto titles = outlets_.channelTitleView.lock();
+    auto content = outlets_.contentContainer.lock();
+    auto strip = outlets_.timelineContainer.lock();
+    auto pause = outlets_.pauseButton.lock();
     const bool tablet = ui::isTablet();
 
     podcastNowPlaying_ = ui::make<KRNowPlayingView>(
@@ -108,12 +111,12 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     item.image->fullSizeUrl = bundle->imageUrl;
     podcastContentView_->configureWithTimelineItem(item, nullptr);
     podcastContentView_->setBackgroundColor(ui::Color::clear());
-    updateNowPlayingManager();
+    hooks_.updateNowPlayingManager();
 
     if (!bundle->infoUrl.empty()) {
-        std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+        std::weak_ptr<KRDrawerPodcastMode> weak = weak_from_this();
         auto open = [weak, url = bundle->infoUrl] {
-            if (auto screen = weak.lock()) screen->openPopupViewWithUrl(url);
+            if (auto mode = weak.lock()) mode->hooks_.openPopupViewWithUrl(url);
         };
         auto info = ui::make<UIButtonWithBlock>(tablet ? kTabletInfoButton : kInfoButton);
         info->setImage(ui::Image::named("podcastInfoBTN"));
@@ -146,7 +149,7 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     timelineBlurView_->setIterations(kBlurIterations);
     root->addSubview(timelineBlurView_);
     timelineBlurView_->setBlurEnabled(true);
-    if (auto blur = blurView.lock()) {
+    if (auto blur = outlets_.blurView.lock()) {
         auto veil = ui::make<ui::View>(ui::Rect{0, 0, blur->bounds().width(), blur->bounds().height()});
         veil->setBackgroundColor(ui::Color::white(1, kVeilAlpha));
         timelineBlurView_->addSubview(veil);
@@ -155,16 +158,16 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     podcastTimelineView_ = ui::make<KRPodcastTimelineView>(
         ui::Rect{stripFrame.x(), base - shortBy, stripFrame.width(), stripFrame.height()});
     podcastTimelineView_->setBackgroundColor(ui::Color::clear());
-    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    std::weak_ptr<KRDrawerPodcastMode> weak = weak_from_this();
     podcastTimelineView_->setOnPodcastFinished([weak] {
-        if (auto screen = weak.lock()) screen->closePodcastAndPlayRadio(true);
+        if (auto mode = weak.lock()) mode->closePodcastAndPlayRadio(true);
     });
     root->addSubview(podcastTimelineView_);
 
     ui::Rect barFrame = tablet ? kTabletBarFrame : kBarFrame;
     barFrame.origin.y -= shortBy;
     podcastPlayer_ = ui::make<KRPodcastBarView>(barFrame);
-    podcastPlayer_->nowPlaying = bottomBar();
+    podcastPlayer_->nowPlaying = outlets_.bottomBar();
     root->addSubview(podcastPlayer_);
 
     auto& radio = QDRadioManager::sharedManager();
@@ -173,18 +176,18 @@ void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
 
     for (const ui::View* front : std::initializer_list<const ui::View*>{
              timelineBlurView_.get(), podcastTimelineView_.get(), podcastContentView_.get(), pause.get(),
-             podcastPlayer_.get(), blurView.lock().get(), popup.get()})
+             podcastPlayer_.get(), outlets_.blurView.lock().get(), popup.get()})
         if (front) root->bringSubviewToFront(front);
     if (popup) popup->updateBottomBarState();
-    updatePlayPauseButton();
+    hooks_.updatePlayPauseButton();
 }
 
-void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
+void KRDrawerPodcastMode::closePodcastAndPlayRadio(bool playRadio) {
     if (!podcastPlayer_) return;
     if (podcastContentView_) podcastContentView_->removeFromSuperview();
     podcastContentView_.reset();
-    if (auto titles = channelTitleView.lock()) titles->setHidden(false);
-    if (auto content = contentContainer.lock()) content->setHidden(false);
+    if (auto titles = outlets_.channelTitleView.lock()) titles->setHidden(false);
+    if (auto content = outlets_.contentContainer.lock()) content->setHidden(false);
     if (podcastNowPlaying_) podcastNowPlaying_->removeFromSuperview();
     podcastNowPlaying_.reset();
     podcastPlayer_->removeFromSuperview();
@@ -192,8 +195,8 @@ void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
     if (playRadio) {
         auto& radio = QDRadioManager::sharedManager();
         if (!radio.isPlaying()) radio.toggleRadioStream();
-        updatePlayPauseButton();
-        if (auto bar = bottomBar()) bar->exitPodcastMode();
+        hooks_.updatePlayPauseButton();
+        if (auto bar = outlets_.bottomBar()) bar->exitPodcastMode();
     }
     KROfflinePlayer::sharedPlayer().stop();
     for (auto* leaving : {static_cast<ui::View*>(podcastTimelineView_.get()),
@@ -201,9 +204,9 @@ void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
         if (leaving) leaving->removeFromSuperview();
     podcastTimelineView_.reset();
     timelineBlurView_.reset();
-    if (auto strip = timelineContainer.lock()) strip->hidePodcastUI();
-    if (auto content = contentContainer.lock()) content->scrollToEndAnimated(true);
+    if (auto strip = outlets_.timelineContainer.lock()) strip->hidePodcastUI();
+    if (auto content = outlets_.contentContainer.lock()) content->scrollToEndAnimated(true);
     // The bar has put the live texts back: the lock screen takes them, with the newest page's
     // picture in place of the episode's, now rather than at the next track change.
-    if (playRadio) updateNowPlayingManager();
+    if (playRadio) hooks_.updateNowPlayingManager();
 }

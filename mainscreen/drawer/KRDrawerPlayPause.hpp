@@ -1,0 +1,30 @@
+#pragma once
+// Play/pause on the drawer screen: the play button, the popup bar's button and the remote keys
+// steer the live radio or, in podcast mode, the on-demand player, and every button shows what the
+// player it steers does now. Main thread only.
+
+#include "mainscreen/drawer/KRDrawerOutlets.hpp"
+#include "ui/AppEvents.hpp"
+
+#include <functional>
+
+class KRDrawerPlayPause {
+public:
+    // podcastMode: whether the on-demand player is the one steered.
+    KRDrawerPlayPause(const KRDrawerOutlets& outlets, std::function<bool()> podcastMode);
+    ~KRDrawerPlayPause();
+    KRDrawerPlayPause(const KRDrawerPlayPause&) = delete;
+    KRDrawerPlayPause& operator=(const KRDrawerPlayPause&) = delete;
+
+    void updatePlayPauseButton();
+    void pauseButtonPressed();
+    // The popup page's own audio starts: the screen's player pauses.
+    void pauseStream();
+    void remoteControlReceivedWithEvent(ui::RemoteEvent event);
+    // Listens for remote keys and the live player's state from now on.
+    void enableRemoteControl();
+
+private:
+    const KRDrawerOutlets& outlets_;
+    std::function<bool()> podcastMode_;
+};
