@@ -150,8 +150,9 @@ void QDRadioManager::pauseRadioStream() {
     platform::log("Pause radio stream");
     // Also while an interruption holds the player paused: keeping it would let the end of the
     // interruption resume a stream that the listener has paused.
-    destroyStreamer();
+    // Paused before the player goes, so that those who hear its stop know the listener paused it.
     paused_ = true;
+    destroyStreamer();
     notifyPaused();
 }
 

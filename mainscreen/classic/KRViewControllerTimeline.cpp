@@ -3,10 +3,9 @@
 #include "mainscreen/classic/ClassicMetrics.hpp"
 #include "mainscreen/classic/KRPageShadowView.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
+#include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
 #include "platform/Log.hpp"
-#include "playback/KRNowPlayingManager.hpp"
 #include "playback/KROfflinePlayer.hpp"
-#include "playback/NowPlayingCenter.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageQ.hpp"
 #include "radio/images/UIImageCached.hpp"
@@ -22,13 +21,6 @@ constexpr ui::Size ThumbnailSize{132, 132};
 constexpr long EarlyRefreshFromEnd = 5;
 // The soft shadow each page casts on the band.
 constexpr double PageShadowRadius = 7.5, PageShadowOpacity = 0.25;
-
-// The lock-screen artwork as the now-playing information carries it.
-struct ArtworkObject : platform::Object {
-    explicit ArtworkObject(ui::ImagePtr picture)
-        : image(std::move(picture)) {}
-    ui::ImagePtr image;
-};
 
 void setPlaceholders(KRTimelineItem& item) {
     item.fullImage = ui::Image::named("placeholderCover");
@@ -207,11 +199,8 @@ void KRViewController::setLockScreenArtwork() {
     ui::ImagePtr image = crop.height() > 0 ? UIViewRender::imageByRenderingViewCroppedTo(*page, crop)
                                            : UIViewRender::imageByRenderingView(*page);
     if (!image) return;
-    auto& nowPlaying = KRNowPlayingManager::sharedManager();
-    nowPlaying.setValue(
-        platform::Value(std::shared_ptr<const platform::Object>(std::make_shared<ArtworkObject>(image))),
-        media::nowplaying::Artwork);
-    nowPlaying.apply();
+    // Also as a file, for the desktop's media controls.
+    KRNowPlayingArtwork::publish(image);
 }
 
 void KRViewController::resetBandScroller() {

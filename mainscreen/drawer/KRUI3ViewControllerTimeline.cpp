@@ -1,7 +1,7 @@
-#include "mainscreen/drawer/KRNowPlayingArtwork.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "mainscreen/drawer/TimelineOrder.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
+#include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
 #include "playback/KROfflinePlayer.hpp"

@@ -8,6 +8,8 @@
 #include "radio/ui/UILabelLabelWithStyle.hpp"
 #include "ui/Screen.hpp"
 
+#include <cmath>
+
 namespace {
 
 std::shared_ptr<ui::Label> centredLabel(const ui::Rect& frame, std::string text, std::string_view style) {
@@ -51,6 +53,11 @@ void KRVaraibleTimelineItemView::configureWithTimelineItem(const KRTimelineItem&
         timeLabel_->setFont(ui::isTablet() ? UIFontAppFonts::fontForTimelineTimeTextOnAir_ipad()
                                            : UIFontAppFonts::fontForTimelineTimeTextOnAir());
     }
+    // An on-air programme's time range is wider than a narrow picture: its label grows to the text,
+    // centred over the picture, into the gap between the thumbnails.
+    const double textWidth = std::ceil(timeLabel_->sizeThatFits({ui::UnboundedWidth, e - 2}).width);
+    if (textWidth > viewWidth)
+        timeLabel_->setFrame({(viewWidth - textWidth) / 2, 0, textWidth, timeLabel_->frame().height()});
     addSubview(timeLabel_);
 
     double y1 = h + e + 2;

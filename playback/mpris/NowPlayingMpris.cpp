@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/NowPlayingCenter.hpp"
+#include "playback/QDRadioManager.hpp"
 #include "playback/Vantor.hpp"
 
 namespace {
@@ -14,7 +15,10 @@ host::MprisPlayer::Status statusFor(Vantor::State state) {
     case Vantor::State::Initialized:
     case Vantor::State::Stopping:
     case Vantor::State::Stopped:
-        return host::MprisPlayer::Status::Stopped;
+        // A pause lets the stream's connection go, so that playing again starts at the live
+        // position; the listener still paused it.
+        return QDRadioManager::sharedManager().paused() ? host::MprisPlayer::Status::Paused
+                                                        : host::MprisPlayer::Status::Stopped;
     default:
         return host::MprisPlayer::Status::Playing; // connecting and buffering count as playing
     }

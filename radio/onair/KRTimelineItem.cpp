@@ -138,6 +138,12 @@ std::shared_ptr<KRTimelineItem> KRTimelineItem::duplicate() const {
     storeToDictionary(dict);
     auto copy = std::make_shared<KRTimelineItem>();
     copy->configureFromDictionary(dict);
+    // The dictionary holds only the picture's address; a copy that stands in for this entry on a
+    // screen needs what its views read: the picture's descriptor, the web page and the audio. The
+    // tile stays the original's.
+    copy->image = image;
+    copy->metadataUrl = metadataUrl;
+    copy->stream = stream;
     return copy;
 }
 

@@ -51,7 +51,8 @@ public:
     bool equals(const KRTimelineItem& other) const;
     void storeToDictionary(platform::Dictionary& dict) const;
     void configureFromDictionary(const platform::Dictionary& dict);
-    // A copy through the dictionary format: no image descriptor, stream, web address or view.
+    // A copy through the dictionary format that keeps the image descriptor, stream and web address
+    // (not the view, which shows the original).
     std::shared_ptr<KRTimelineItem> duplicate() const;
 
     std::string formattedLine1() const;

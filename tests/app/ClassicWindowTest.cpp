@@ -160,6 +160,15 @@ void stripJourney(const Geometry& g) {
     ASSERT_TRUE(journey.started());
     waitForBand(journey, g);
     journey.step("first-channel");
+    // The desktop's media controls show the newest page's picture, from a file of the app's.
+    std::string metadata;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            metadata = journey.mprisProperty("Metadata");
+            return metadata.find("'mpris:artUrl': <'file:///") != std::string::npos;
+        },
+        10))
+        << metadata;
     for (int channel : {1, 2, 3, 0})
         pickChannel(journey, g, channel);
     journey.expectCleanClose();

@@ -502,8 +502,8 @@ TEST(DrawerJourney, TheDesktopPausesAndPlaysTheRadioAndDraggingTheStripBackBring
     ASSERT_TRUE(journey.mprisCall("Pause"));
     EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 10))
         << "the desktop's pause is not heard";
-    // A paused live stream lets its connection go: the desktop may show it stopped.
-    EXPECT_TRUE(journey.waitUntil([&] { return status().find("Playing") == std::string::npos; }, 5))
+    // A paused live stream lets its connection go, and the desktop still shows it paused.
+    EXPECT_TRUE(journey.waitUntil([&] { return status().find("Paused") != std::string::npos; }, 5))
         << status();
     journey.step("paused-from-the-desktop");
     ASSERT_TRUE(journey.mprisCall("Play"));

@@ -162,6 +162,34 @@ TEST_F(TimelineModelTest, ThumbnailShowsTimeTitleAndArtistAndReportsItsIndex) {
     EXPECT_EQ(tapped, 1);
 }
 
+// The label's text on one line in the label's font fits its width.
+bool fitsOnOneLine(const ui::Label& label) {
+    return label.sizeThatFits({ui::UnboundedWidth, 0}).width <= label.bounds().width() + 0.5;
+}
+
+TEST_F(TimelineModelTest, AnOnAirProgrammesTimeRangeShowsWholeOverANarrowPicture) {
+    for (const bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        ui::ScopedScreen screen(tablet ? ui::Size(768, 1024) : ui::Size(320, 568));
+        auto programme = item("", 640, 640); // a square picture: the narrowest common thumbnail
+        programme->program = "Morgen";
+        programme->onAir = true;
+        programme->time = "02:14 - 03:00";
+        auto song = item("song");
+        song->time = "02:10";
+        model->configureWithTimelineItems({song, programme});
+        auto wide = std::static_pointer_cast<KRVaraibleTimelineItemView>(
+            model->viewForTimelineThumbContent(1)->subviews()[0]);
+        auto narrow = std::static_pointer_cast<KRVaraibleTimelineItemView>(
+            model->viewForTimelineThumbContent(0)->subviews()[0]);
+        EXPECT_TRUE(fitsOnOneLine(*wide->timeLabel())) << wide->timeLabel()->frame().width();
+        // Centred over its picture; a time that fits keeps the picture's width.
+        EXPECT_DOUBLE_EQ(wide->timeLabel()->frame().midX(), wide->bounds().width() / 2);
+        EXPECT_EQ(narrow->timeLabel()->frame(),
+                  ui::Rect(0, 0, narrow->bounds().width(), narrow->timeLabel()->frame().height()));
+    }
+}
+
 TEST_F(TimelineModelTest, EntriesAreOrderedByTheirStartWhateverOrderTheyCameIn) {
     auto at = [](std::string title, std::optional<double> start) {
         auto entry = item(std::move(title));

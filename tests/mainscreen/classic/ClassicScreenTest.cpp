@@ -16,6 +16,7 @@
 #include "playback/KRNowPlayingManager.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
+#include "playback/NowPlayingCenter.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/app/KRAnalytics.hpp"
@@ -134,6 +135,11 @@ TEST_F(ClassicScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineFromTheN
     const auto& lockScreen = KRNowPlayingManager::sharedManager().values();
     ASSERT_TRUE(lockScreen);
     EXPECT_TRUE(lockScreen->count("title"));
+    // The newest page is the lock screen's picture, and a file the desktop's media controls show.
+    EXPECT_TRUE(lockScreen->count(media::nowplaying::Artwork));
+    const auto artUrl = lockScreen->find(media::nowplaying::ArtworkUrl);
+    ASSERT_NE(artUrl, lockScreen->end());
+    EXPECT_EQ(artUrl->second.stringOr().rfind("file://", 0), 0u) << artUrl->second.stringOr();
     EXPECT_EQ(screen->outlets().contentPanel->alpha(), 1);
 
     // The band keeps the newest page in view when a cycle brings more pages.

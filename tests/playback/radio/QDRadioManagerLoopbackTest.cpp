@@ -1,11 +1,13 @@
 // The live radio player with the real stream player, a loopback server and the paced null sink.
 
 #include "TestServer.hpp"
+#include "host/MprisPlayer.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "playback/Vantor.hpp"
+#include "playback/mpris/NowPlayingMpris.hpp"
 #include "radio/app/KRAnalytics.hpp"
 
 #include <chrono>
@@ -80,6 +82,40 @@ TEST_F(QDRadioManagerLoopbackTest, PlaysATaggedStreamToItsEndThenFailsOverAMissi
     loop->advance(0.1);
     EXPECT_FALSE(radio->hasStream());
     EXPECT_EQ(pauseNotifications, 2);
+}
+
+// The desktop's media controls follow the shared live player: a pause lets the connection go but is
+// shown as a pause; a stream that fails is shown stopped.
+TEST_F(QDRadioManagerLoopbackTest, TheDesktopSeesAPausedStreamPausedAndAFailedOneStopped) {
+    server.route("/p1.mp3", {.body = fixture("chords.mp3"), .contentType = "audio/mpeg"});
+    host::MprisPlayer desktop; // not on a bus: it keeps what it would publish
+    NowPlayingMpris bridge(desktop);
+    QDRadioManager::resetSharedManager();
+    auto& shared = QDRadioManager::sharedManager();
+    using Status = host::MprisPlayer::Status;
+    auto status = [&] { return desktop.playbackStatus(); };
+
+    shared.setStationUrl(server.url("/p1.mp3"), "P1");
+    shared.playRadioStreamWithAlarmFallback(nullptr, 1000.0f);
+    ASSERT_TRUE(loop->runUntil([&] { return status() == Status::Playing; }, 5s));
+    shared.pauseRadioStream();
+    loop->runUntilIdle();
+    EXPECT_FALSE(shared.hasStream());
+    EXPECT_EQ(status(), Status::Paused);
+
+    shared.playRadioStreamWithAlarmFallback(nullptr, 1000.0f);
+    EXPECT_TRUE(loop->runUntil([&] { return status() == Status::Playing; }, 5s));
+
+    bool failed = false;
+    shared.setPauseNotify([&] { failed = true; });
+    shared.setStationUrl(server.url("/missing.mp3"), "P2");
+    shared.playRadioStreamWithAlarmFallback(nullptr, 1000.0f);
+    ASSERT_TRUE(loop->runUntil([&] { return failed; }, 5s));
+    loop->runUntilIdle();
+    EXPECT_FALSE(shared.paused());
+    EXPECT_EQ(status(), Status::Stopped);
+    QDRadioManager::resetSharedManager();
+    loop->runUntilIdle();
 }
 
 } // namespace

@@ -218,9 +218,11 @@ TEST(TimelineItem, CopyFormatKeepsTextsTimesAndContent) {
     EXPECT_TRUE(copy->onAir && copy->playing);
     EXPECT_EQ(copy->contentDictionary, item.contentDictionary);
     EXPECT_EQ(copy->channelId, 14);
-    EXPECT_EQ(copy->image, nullptr);
-    EXPECT_EQ(copy->stream, "");
-    EXPECT_EQ(copy->metadataUrl, "");
+    // A past copy stands in for the entry on the screens: it keeps its picture, page and audio.
+    ASSERT_NE(copy->image, nullptr);
+    EXPECT_EQ(copy->image->fullSizeUrl, "https://img/x.jpg");
+    EXPECT_EQ(copy->stream, "https://media/x.mp3");
+    EXPECT_EQ(copy->metadataUrl, "https://web/x");
 
     // A stored key is ignored; a broken image leaves no image.
     stored["key"] = "forged";

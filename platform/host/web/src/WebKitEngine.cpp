@@ -73,6 +73,22 @@ bool covers(const ui::Rect& outer, const ui::Rect& inner) {
            outer.maxY() >= inner.maxY();
 }
 
+// The message channel of a page's main frame: a script of ours, in a world of its own that the
+// page cannot reach, runs in the top frame only and hands each bridge message the page dispatches
+// to the app. Unlike a navigation to a bridge address, a message is never cut short by the next one.
+constexpr const char* MessageWorld = "app-bridge";
+constexpr const char* MessageChannel = "bridge";
+
+std::string messageForwarder() {
+    return "window.addEventListener('" + std::string(ui::WebView::BridgeMessageEvent) +
+           "', function (event) {"
+           "  if (typeof event.detail === 'string')"
+           "    window.webkit.messageHandlers." +
+           MessageChannel +
+           ".postMessage(event.detail);"
+           "});";
+}
+
 struct ScriptCall {
     std::weak_ptr<WebKitEngine> engine;
     ui::ScriptCompletion done;
@@ -104,10 +120,22 @@ WebKitEngine::WebKitEngine(GtkFixed* layer)
     gtk_widget_set_visible(widget(), FALSE);
     gtk_fixed_put(layer_, widget(), 0, 0);
     registerBridgeSchemes(webkit_web_view_get_context(page_));
+
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page_);
+    g_signal_connect(content, (std::string("script-message-received::") + MessageChannel).c_str(),
+                     G_CALLBACK(onScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content, MessageChannel, MessageWorld);
+    const std::string forwarder = messageForwarder();
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        forwarder.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        MessageWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
 }
 
 WebKitEngine::~WebKitEngine() {
     g_signal_handlers_disconnect_by_data(page_, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page_), this);
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     webkit_web_view_stop_loading(page_);
@@ -260,6 +288,20 @@ bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
         if (view_) view_->failLoad(std::string("cannot show content of type ") + (mime ? mime : "?"));
     }
     return TRUE;
+}
+
+void WebKitEngine::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* self = static_cast<WebKitEngine*>(data);
+    const std::string message = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
+    if (!ui::WebView::isBridgeAddress(message)) {
+        platform::log("WebView: a page's message is not a bridge address; dropped");
+        return;
+    }
+    // Only the main frame's document can send: it asked, from the page it shows.
+    if (self->view_)
+        self->view_->navigate(ui::NavigationRequest{message, ui::NavigationType::Other,
+                                                    ui::NavigationFrame::Main, self->committedUrl_,
+                                                    self->committedUrl_});
 }
 
 void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -113,6 +113,11 @@ public:
     // loads, and the view keeps its address.
     bool navigate(const NavigationRequest& request);
     // Schemes whose addresses are messages of a page to the app rather than pages (lower case).
+    // A page sends one by navigating to the address, or, so that messages sent one after another
+    // are not cut short by the next, from its main frame as the text of this event:
+    //   window.dispatchEvent(new CustomEvent('appbridge', {detail: 'scheme://command?a=1'}))
+    // Both reach the delegate as navigations to the address.
+    static constexpr std::string_view BridgeMessageEvent = "appbridge";
     static void registerBridgeScheme(const std::string& scheme);
     static bool isBridgeAddress(std::string_view url);
     static std::vector<std::string> bridgeSchemes();

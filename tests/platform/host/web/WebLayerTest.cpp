@@ -29,6 +29,11 @@ struct RecordingDelegate : ui::WebViewDelegate {
     std::string refusedScheme = "skora-bridge";
     int started = 0, finished = 0;
     std::vector<std::string> failures;
+    std::vector<ui::NavigationRequest> requests;
+    bool shouldStartNavigation(ui::WebView& view, const ui::NavigationRequest& request) override {
+        requests.push_back(request);
+        return WebViewDelegate::shouldStartNavigation(view, request);
+    }
     bool shouldStartLoad(ui::WebView&, const std::string& url, ui::NavigationType) override {
         asked.push_back(url);
         return !url.starts_with(refusedScheme + ":");
@@ -140,6 +145,7 @@ TEST_F(WebLayerTest, LoadsAPageFromTheServerAndEvaluatesScripts) {
 }
 
 TEST_F(WebLayerTest, CustomSchemeNavigationReachesTheBridgeAndIsCancelled) {
+    ui::WebView::registerBridgeScheme(delegate_->refusedScheme);
     auto web = addWebView({0, 0, 320, 400});
     web->loadHtmlString(
         "<html><head><title>Popup</title></head><body><script>"
@@ -149,11 +155,44 @@ TEST_F(WebLayerTest, CustomSchemeNavigationReachesTheBridgeAndIsCancelled) {
         "http://127.0.0.1/popup");
     ASSERT_TRUE(spinUntil([&] { return delegate_->asked.size() == 2; }));
     EXPECT_EQ(delegate_->asked.at(1), "skora-bridge://play?id=7");
+    // Asked once, at the response, where the engine knows the main frame asked.
+    EXPECT_EQ(delegate_->requests.at(1).frame, ui::NavigationFrame::Main);
+    EXPECT_EQ(delegate_->requests.at(1).pageUrl, "http://127.0.0.1/popup");
     ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "sent"; }));
     // The page stays: no load of the custom address, no failure, and the view keeps its address.
     EXPECT_EQ(web->url(), "http://127.0.0.1/popup");
     EXPECT_TRUE(delegate_->failures.empty());
     EXPECT_EQ(evaluate("location.href"), "http://127.0.0.1/popup");
+    EXPECT_EQ(delegate_->asked.size(), 2u);
+}
+
+TEST_F(WebLayerTest, BridgeMessagesSentBackToBackAllArriveAndOnlyFromTheMainFrame) {
+    ui::WebView::registerBridgeScheme(delegate_->refusedScheme);
+    testsupport::TestServer server;
+    const std::string send = "function send(text) {"
+                             "  window.dispatchEvent(new CustomEvent('appbridge', {detail: text})); }";
+    server.route("/inner", {.body = "<script>" + send + "send('skora-bridge://fromInner');</script>",
+                            .contentType = "text/html"});
+    server.route("/popup", {.body = "<title>Popup</title><iframe src='/inner'></iframe><script>" + send +
+                                    "window.addEventListener('load', () => setTimeout(() => {"
+                                    "  send('skora-bridge://first?n=1'); send('not a bridge address');"
+                                    "  send('skora-bridge://second?n=2'); document.title = 'sent'; }, 200));"
+                                    "</script>",
+                            .contentType = "text/html"});
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadUrl(server.url("/popup"));
+    ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "sent"; }));
+    ASSERT_TRUE(spinUntil([&] { return delegate_->asked.size() >= 4; }));
+    spinUntil([] { return false; }, 0.5); // anything more would have come by now
+    std::vector<std::string> bridge;
+    for (const auto& request : delegate_->requests)
+        if (request.url.starts_with("skora-bridge:")) {
+            bridge.push_back(request.url);
+            EXPECT_EQ(request.frame, ui::NavigationFrame::Main);
+            EXPECT_EQ(request.pageUrl, server.url("/popup"));
+        }
+    EXPECT_EQ(bridge, (std::vector<std::string>{"skora-bridge://first?n=1", "skora-bridge://second?n=2"}));
+    EXPECT_EQ(web->url(), server.url("/popup"));
 }
 
 TEST_F(WebLayerTest, InnerFramesAskTheDelegateButLeaveThePagesAddress) {

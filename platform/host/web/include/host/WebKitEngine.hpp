@@ -3,9 +3,10 @@
 // new windows) ask the view's delegate first, so a bridge can take a custom-scheme address and
 // cancel it. Addresses of the views' bridge schemes go on to an empty handler of ours and reach
 // the delegate at the response, where the engine knows whether the main frame or an inner frame
-// asked; they never load, and the page stays. Load start/finish/failure and full-screen video come back
-// through the view. Scripts are evaluated asynchronously (the completion form); the synchronous form answers
-// empty. Made by WebLayer; main thread only.
+// asked; they never load, and the page stays. The main frame can also send bridge addresses as
+// messages (ui::WebView::BridgeMessageEvent), which reach the delegate as the main frame's. Load
+// start/finish/failure and full-screen video come back through the view. Scripts are evaluated asynchronously
+// (the completion form); the synchronous form answers empty. Made by WebLayer; main thread only.
 
 #include "ui/Geometry.hpp"
 #include "ui/WebView.hpp"
@@ -41,6 +42,7 @@ public:
 
 private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void onScriptMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
     static gboolean onEnterFullScreen(WebKitWebView*, gpointer);

@@ -1,4 +1,4 @@
-#include "mainscreen/drawer/KRNowPlayingArtwork.hpp"
+#include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
