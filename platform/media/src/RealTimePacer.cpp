@@ -14,7 +14,7 @@ RealTimePacer::Clock::time_point RealTimePacer::dueAfter(std::uint64_t frames) c
 
 void RealTimePacer::waitUntil(Clock::time_point due) {
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, due, [this] { return interrupted_; });
+    if (due > Clock::now()) wake_.wait_until(lock, due, [this] { return interrupted_; });
     bool interrupted = interrupted_;
     interrupted_ = false;
     lock.unlock();
@@ -27,7 +27,9 @@ void RealTimePacer::take(std::size_t frames) {
         started_ = true;
     }
     framesTaken_ += frames;
-    waitUntil(dueAfter(framesTaken_) - kLead);
+    const Clock::time_point due = dueAfter(framesTaken_);
+    // Until the buffer is full no wait; then until a period has played.
+    waitUntil(due - Clock::now() > kLead ? due - kLead + kPeriod : Clock::time_point{});
 }
 
 void RealTimePacer::drain() {

@@ -1,7 +1,9 @@
 #pragma once
 // Holds a writer to the rate a sound card would take its frames, letting it run ahead of the clock by
 // a device buffer's worth. Sinks without a device of their own (null, WAV file) use it so that a live
-// stream drains as it would on a real device.
+// stream drains as it would on a real device. Like a device, it takes audio a period at a time: a
+// writer that filled the buffer sleeps until a period of it has played, so that it wakes a few
+// times a second rather than once for each decoded frame.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +27,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kLead = std::chrono::milliseconds(100);
+    static constexpr auto kLead = std::chrono::milliseconds(200);
+    static constexpr auto kPeriod = std::chrono::milliseconds(100);
 
     Clock::time_point dueAfter(std::uint64_t frames) const;
     void waitUntil(Clock::time_point due);
