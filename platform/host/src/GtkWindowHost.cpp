@@ -134,8 +134,7 @@ void GtkWindowHost::redraw(const std::vector<ui::Rect>& dirty) {
         }
         return;
     }
-    store_.redraw(*window_, dirty);
-    for (const ui::Rect& r : dirty)
+    for (const ui::Rect& r : store_.redraw(*window_, dirty))
         tiles_->invalidate(r);
     gtk_widget_queue_draw(canvas_);
 }
@@ -273,8 +272,7 @@ bool GtkWindowHost::saveScreenshot(const std::string& path) {
     if (!pending_.empty()) {
         std::vector<ui::Rect> missed;
         missed.swap(pending_);
-        store_.redraw(*window_, missed);
-        for (const ui::Rect& r : missed)
+        for (const ui::Rect& r : store_.redraw(*window_, missed))
             tiles_->invalidate(r);
     }
     GdkTexture* texture = renderWidget(window_gtk_, scale_);

@@ -14,10 +14,11 @@ bool BackingStore::resize(ui::Size points, double scale) {
     return true;
 }
 
-void BackingStore::redraw(const ui::View& root, const std::vector<ui::Rect>& dirty) {
-    if (!image_ || dirty.empty()) return;
+std::vector<ui::Rect> BackingStore::redraw(const ui::View& root, const std::vector<ui::Rect>& marked) {
+    if (!image_ || marked.empty()) return {};
     cairo_t* cr = cairo_create(image_->surface());
     cairo_scale(cr, scale_, scale_);
+    std::vector<ui::Rect> dirty = withWholeBlurs(cr, root, scale_, marked);
     for (const auto& r : dirty)
         cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
     cairo_clip(cr);
@@ -27,6 +28,7 @@ void BackingStore::redraw(const ui::View& root, const std::vector<ui::Rect>& dir
     renderView(cr, root);
     cairo_destroy(cr);
     cairo_surface_flush(image_->surface());
+    return dirty;
 }
 
 void BackingStore::redrawAll(const ui::View& root) {

@@ -6,8 +6,16 @@
 #include "ui/Screen.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace render {
 
@@ -78,17 +86,22 @@ Rect paintedExtent(const View& view) {
     return extent;
 }
 
-// Whether a subview can paint inside clip. A container that does not clip may hold subviews
-// anywhere (a zero-size group is common), so it is judged by what its subviews can cover; under a
-// transform other than the identity that is not worked out.
-bool mayPaintInside(const View& sub, const Rect& clip) {
-    if (sub.clipsToBounds() || sub.subviews().empty()) return clip.intersects(paintedArea(sub));
+// Where a subview can paint, in its superview's bounds coordinates. A container that does not clip
+// may hold subviews anywhere (a zero-size group is common), so it is judged by what its subviews
+// can cover; under a transform other than the identity that is not worked out (nullopt).
+std::optional<Rect> paintableArea(const View& sub) {
+    if (sub.clipsToBounds() || sub.subviews().empty()) return paintedArea(sub);
     const ui::Presentation p = sub.presentation();
-    if (!p.transform.isIdentity()) return true;
+    if (!p.transform.isIdentity()) return std::nullopt;
     const Rect frame = p.frame();
     const Rect extent = paintedExtent(sub).offsetBy(frame.x() - p.bounds.x(), frame.y() - p.bounds.y());
     const double spread = p.shadowSpread(sub.layer()) + 1;
-    return clip.intersects(extent.insetBy(-spread, -spread));
+    return extent.insetBy(-spread, -spread);
+}
+
+bool mayPaintInside(const View& sub, const Rect& clip) {
+    const std::optional<Rect> area = paintableArea(sub);
+    return !area || clip.intersects(*area);
 }
 
 // Moves cr from a superview's bounds coordinates into the subview's.
@@ -102,23 +115,119 @@ void enterSubview(cairo_t* cr, const View& sub) {
     cairo_translate(cr, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
 }
 
-// What a blur view shows: the pixels drawn under it so far, blurred, in device space. A wide blur
-// is made at a fraction of the device's pixels and drawn back enlarged: what it keeps of the
-// picture is far coarser than those pixels, and it costs the square of the fraction less.
+// What a blur view shows: the pixels drawn under it so far, blurred, with its tint over them, in
+// device space. A wide blur is made at a fraction of the device's pixels and drawn back enlarged:
+// what it keeps of the picture is far coarser than those pixels, and it costs the square of the
+// fraction less.
 struct Backdrop {
-    ui::ImagePtr image;
+    ui::ImagePtr image; // the pixels of `device`
     Rect device;
-    int reduction = 1; // device pixels per pixel of image
 };
 
-Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
-    if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
+// A blur view's backdrop is kept while nothing drawn before it changes: something that fades or
+// moves over a still blur (a popup over its background) costs a copy of the kept pixels a frame,
+// not a blur. What is drawn before a blur view is its superviews' own backgrounds and the subviews
+// before it at each level, each of which counts every change inside it in its display generation.
+struct KeptBackdrop {
+    std::weak_ptr<const View> view;
+    std::vector<std::uint64_t> inputs;
+    Backdrop backdrop;
+    bool opaque = false; // covers every pixel of its area wholly
+};
+
+std::unordered_map<const ui::BlurView*, KeptBackdrop>& keptBackdrops() {
+    static std::unordered_map<const ui::BlurView*, KeptBackdrop> kept;
+    return kept;
+}
+
+void addValues(std::vector<std::uint64_t>& out, std::initializer_list<double> values) {
+    for (double v : values)
+        out.push_back(std::bit_cast<std::uint64_t>(v));
+}
+
+void addPlacement(std::vector<std::uint64_t>& out, const View& view) {
+    const ui::Presentation p = view.presentation();
+    const ui::Transform& t = p.transform;
+    out.push_back(reinterpret_cast<std::uintptr_t>(&view));
+    out.push_back(view.isHidden());
+    addValues(out, {p.center.x, p.center.y, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height(),
+                    t.a, t.b, t.c, t.d, t.tx, t.ty, p.alpha});
+}
+
+// Everything the pixels under the blur view at device (in cr's target) depend on.
+std::vector<std::uint64_t> backdropInputs(cairo_t* cr, const ui::BlurView& blur, const Rect& device) {
+    std::vector<std::uint64_t> in;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+    const ui::Color tint = blur.tintColor();
+    addValues(in, {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, offsetX, offsetY, device.x(), device.y(),
+                   device.width(), device.height(), blur.blurRadius(), double(blur.iterations()), tint.red,
+                   tint.green, tint.blue, tint.alpha});
+    in.push_back(reinterpret_cast<std::uintptr_t>(cairo_get_group_target(cr)));
+    for (const View* child = &blur; const View* parent = child->superview(); child = parent) {
+        addPlacement(in, *parent);
+        const ui::Presentation p = parent->presentation();
+        addValues(in, {p.backgroundColor.red, p.backgroundColor.green, p.backgroundColor.blue,
+                       p.backgroundColor.alpha, p.cornerRadius});
+        in.push_back(parent->clipsToBounds());
+        for (const auto& below : parent->subviews()) {
+            if (below.get() == child) break;
+            addPlacement(in, *below);
+            in.push_back(below->displayGeneration());
+        }
+    }
+    return in;
+}
+
+// The device pixels the blur view covers under cr.
+Rect blurDeviceArea(cairo_t* cr, const ui::BlurView& blur, bool* aligned = nullptr,
+                    Rect* unrounded = nullptr) {
     Rect b = blur.presentation().bounds;
     double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
-    double pixelsPerPoint = std::fabs(x1 - x0) / std::max(1.0, b.width());
-    Rect device = Rect(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)).integral();
+    const Rect exact(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+    const Rect device = exact.integral();
+    if (unrounded) *unrounded = exact;
+    if (aligned) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        *aligned = m.xy == 0 && m.yx == 0 && device == exact;
+    }
+    return device;
+}
+
+// The kept backdrop when it still holds for drawing the blur view under cr, or nullptr.
+const KeptBackdrop* keptBackdrop(cairo_t* cr, const ui::BlurView& blur, const Rect& device) {
+    if (!RasterCache::isEnabled()) return nullptr;
+    auto found = keptBackdrops().find(&blur);
+    if (found == keptBackdrops().end() || found->second.view.lock().get() != &blur) return nullptr;
+    if (found->second.inputs != backdropInputs(cr, blur, device)) return nullptr;
+    return &found->second;
+}
+
+bool isOpaque(const ui::Image& image) {
+    cairo_surface_t* surface = image.surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
+    if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
+    Rect exact;
+    const Rect device = blurDeviceArea(cr, blur, nullptr, &exact);
+    if (const KeptBackdrop* kept = keptBackdrop(cr, blur, device)) return kept->backdrop;
+    Rect b = blur.presentation().bounds;
+    const double pixelsPerPoint = exact.width() / std::max(1.0, b.width());
     // Radii past a few dozen pixels look the same and only cost time.
     const double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
     // Each reduced pixel stays well inside the blur's reach.
@@ -126,20 +235,56 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     const int width = static_cast<int>(std::ceil(device.width() / reduction));
     const int height = static_cast<int>(std::ceil(device.height() / reduction));
     ui::ImagePtr copy = ui::Image::create(width, height);
-    if (!copy) return {};
+    ui::ImagePtr image =
+        ui::Image::create(static_cast<int>(device.width()), static_cast<int>(device.height()), 1.0);
+    if (!copy || !image) return {};
+    std::vector<std::uint64_t> inputs = backdropInputs(cr, blur, device);
     cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_t* c = cairo_create(copy->surface());
-    cairo_scale(c, 1.0 / reduction, 1.0 / reduction);
-    cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
-    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(c), reduction > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(c);
-    cairo_destroy(c);
-    return {copy->blurred(radius / reduction / copy->scale(), blur.iterations()), device, reduction};
+    {
+        gfx::CairoContext c(copy->surface());
+        cairo_scale(c, 1.0 / reduction, 1.0 / reduction);
+        cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(c),
+                                 reduction > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+    }
+    ui::ImagePtr blurred = copy->blurred(radius / reduction / copy->scale(), blur.iterations());
+    if (!blurred) return {};
+    const bool opaque = isOpaque(*blurred);
+    {
+        gfx::CairoContext c(image->surface());
+        cairo_scale(c, reduction, reduction);
+        cairo_set_source_surface(c, blurred->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(c),
+                                 reduction > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        if (!blur.tintColor().isClear()) {
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            m.x0 -= device.x();
+            m.y0 -= device.y();
+            cairo_set_matrix(c, &m);
+            cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+            cairo_rectangle(c, b.x(), b.y(), b.width(), b.height());
+            setColor(c, blur.tintColor(), 0.3);
+            cairo_fill(c);
+        }
+    }
+    cairo_surface_flush(image->surface());
+    Backdrop backdrop{image, device};
+    if (RasterCache::isEnabled()) {
+        auto& kept = keptBackdrops();
+        std::erase_if(kept, [](const auto& entry) { return entry.second.view.expired(); });
+        kept[&blur] = {blur.weak_from_this(), std::move(inputs), backdrop, opaque};
+    }
+    return backdrop;
 }
 
 void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
@@ -148,21 +293,39 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
         cairo_identity_matrix(cr);
         cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
                         backdrop.device.height());
-        cairo_translate(cr, backdrop.device.x(), backdrop.device.y());
-        cairo_scale(cr, backdrop.reduction, backdrop.reduction);
-        cairo_set_source_surface(cr, backdrop.image->surface(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr),
-                                 backdrop.reduction > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
         cairo_fill(cr);
         cairo_restore(cr);
-    }
-    if (!blur.tintColor().isClear()) {
+    } else if (!blur.tintColor().isClear()) {
         Rect b = blur.presentation().bounds;
         cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
         setColor(cr, blur.tintColor(), 0.3);
         cairo_fill(cr);
     }
+}
+
+// The last subview that is an opaque blur whose kept backdrop still holds, with the area it covers
+// in the view's bounds coordinates; the subviews before it that lie wholly inside that area are not
+// seen and need not be drawn.
+std::pair<size_t, Rect> coveringBlur(cairo_t* cr, const View& view) {
+    const auto& subs = view.subviews();
+    for (size_t i = subs.size(); i-- > 0;) {
+        const auto* blur = dynamic_cast<const ui::BlurView*>(subs[i].get());
+        if (!blur) continue;
+        const ui::Presentation p = blur->presentation();
+        if (!visible(*blur) || p.alpha < 1 || !p.transform.isIdentity() || p.cornerRadius > 0 ||
+            blur->layer().mask || !blur->isBlurEnabled() || blur->blurRadius() <= 0)
+            return {0, {}};
+        cairo_save(cr);
+        enterSubview(cr, *blur);
+        bool aligned = false;
+        const Rect device = blurDeviceArea(cr, *blur, &aligned);
+        const KeptBackdrop* kept = aligned ? keptBackdrop(cr, *blur, device) : nullptr;
+        cairo_restore(cr);
+        if (!kept || !kept->opaque) return {0, {}};
+        return {i, p.frame()};
+    }
+    return {0, {}};
 }
 
 void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
@@ -187,8 +350,16 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     const Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
-    for (const auto& sub : view.subviews()) {
+    const auto [covering, covered] = coveringBlur(cr, view);
+    for (size_t i = 0; i < view.subviews().size(); ++i) {
+        const auto& sub = view.subviews()[i];
         if (!visible(*sub) || !mayPaintInside(*sub, clip)) continue;
+        if (i < covering) {
+            const std::optional<Rect> area = paintableArea(*sub);
+            if (area && area->minX() >= covered.minX() && area->maxX() <= covered.maxX() &&
+                area->minY() >= covered.minY() && area->maxY() <= covered.maxY())
+                continue;
+        }
         cairo_save(cr);
         enterSubview(cr, *sub);
         paintView(cr, *sub);
@@ -449,7 +620,38 @@ void paintView(cairo_t* cr, const View& view) {
     cairo_restore(cr);
 }
 
+// Blur views that a redraw of dirty touches and whose kept backdrop no longer holds, in root
+// coordinates (cr: the root's, scale points to device pixels).
+void addStaleBlurs(cairo_t* cr, const View& view, double scale, const std::vector<Rect>& dirty,
+                   std::vector<Rect>& stale) {
+    if (!visible(view)) return;
+    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view);
+        blur && blur->isBlurEnabled() && blur->blurRadius() > 0) {
+        const Rect device = blurDeviceArea(cr, *blur);
+        const Rect area{device.x() / scale, device.y() / scale, device.width() / scale,
+                        device.height() / scale};
+        if (std::any_of(dirty.begin(), dirty.end(), [&](const Rect& r) { return r.intersects(area); }) &&
+            !keptBackdrop(cr, *blur, device))
+            stale.push_back(area);
+    }
+    for (const auto& sub : view.subviews()) {
+        cairo_save(cr);
+        enterSubview(cr, *sub);
+        addStaleBlurs(cr, *sub, scale, dirty, stale);
+        cairo_restore(cr);
+    }
+}
+
 } // namespace
+
+std::vector<Rect> withWholeBlurs(cairo_t* cr, const View& root, double scale, std::vector<Rect> dirty) {
+    std::vector<Rect> stale;
+    cairo_save(cr);
+    addStaleBlurs(cr, root, scale, dirty, stale);
+    cairo_restore(cr);
+    dirty.insert(dirty.end(), stale.begin(), stale.end());
+    return dirty;
+}
 
 void renderView(cairo_t* cr, const View& view) {
     if (!visible(view)) return;

@@ -7,6 +7,7 @@
 #include "render/BackingStore.hpp"
 #include "render/Renderer.hpp"
 #include "ui/Animation.hpp"
+#include "ui/BlurView.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 #include "ui/ScrollView.hpp"
@@ -212,6 +213,44 @@ TEST(RasterCache, SlidingAndFadingLayersMatchDrawingAgain) {
     }
     ImagePtr end = render::renderToImage(*strip.window, Scale);
     EXPECT_GT(end->pixel(60, 56).red, 0.7) << "the last change inside the panel is not shown";
+    cancelAllAnimations();
+}
+
+} // namespace
+
+namespace {
+
+// A panel fading in over a blur of the strip, as the popup does over its background: the blur's
+// backdrop is kept between frames and what it covers wholly is not drawn, yet every frame equals
+// drawing everything again, also when something under the blur changes on the way.
+TEST(RasterCache, FadingOverAKeptBlurMatchesDrawingAgain) {
+    Strip strip;
+    auto blur = make<BlurView>(Rect(0, 0, 200, 120));
+    blur->setBlurRadius(6);
+    blur->setTintColor(Color(0.1, 0.1, 0.3, 1));
+    strip.window->addSubview(blur);
+    auto panel = make<View>(Rect(30, 20, 140, 80));
+    panel->setBackgroundColor(Color(0.95, 0.95, 0.9, 1));
+    panel->setAlpha(0);
+    strip.window->addSubview(panel);
+    ASSERT_TRUE(strip.frameMatches());
+
+    animate(0.5, [&] { panel->setAlpha(1); });
+    const std::pair<int, std::function<void()>> changes[] = {
+        {8, [&] { strip.cards[0]->setBackgroundColor(Color(0.1, 0.8, 0.1, 1)); }},
+        {14,
+         [&] {
+             strip.scroll->setContentOffset({40, 0});
+         }},
+        {20, [&] { strip.text->setText("12:00"); }},
+        {24, [&] { blur->setTintColor(Color(0.6, 0.1, 0.1, 1)); }},
+    };
+    for (int frame = 1; frame <= 32; ++frame) {
+        for (const auto& [at, change] : changes)
+            if (at == frame) change();
+        strip.loop->advance(1.0 / 60);
+        EXPECT_TRUE(strip.frameMatches()) << "frame " << frame;
+    }
     cancelAllAnimations();
 }
 

@@ -15,8 +15,9 @@ public:
     // Makes the pixels for a size in points at a scale; true when they were remade (then everything
     // must be redrawn), false when size and scale are unchanged.
     bool resize(ui::Size points, double scale);
-    // Redraws the parts of root (root coordinates) inside dirty; no rects, nothing drawn.
-    void redraw(const ui::View& root, const std::vector<ui::Rect>& dirty);
+    // Redraws the parts of root (root coordinates) inside dirty; no rects, nothing drawn. Returns
+    // the parts redrawn: dirty and, where a blur needs it, more.
+    std::vector<ui::Rect> redraw(const ui::View& root, const std::vector<ui::Rect>& dirty);
     // Redraws everything.
     void redrawAll(const ui::View& root);
 

@@ -7,11 +7,19 @@
 
 #include <cairo.h>
 #include <string>
+#include <vector>
 
 namespace render {
 
 // Draws the view into cr, whose user space is the view's bounds coordinates.
 void renderView(cairo_t* cr, const ui::View& view);
+
+// A blur view shows what is drawn under it, blurred: a redraw of part of it must draw all of it,
+// and all that lies under it, unless the blur it kept still holds. The dirty rects (root
+// coordinates, drawn through cr at scale device pixels a point) with the areas of such blur views
+// added.
+std::vector<ui::Rect> withWholeBlurs(cairo_t* cr, const ui::View& root, double scale,
+                                     std::vector<ui::Rect> dirty);
 
 // An image of the view's bounds size at a scale (0: the main screen's), transparent where the view
 // draws nothing. nullptr when the size is empty or too large.
