@@ -46,4 +46,11 @@ struct KRDrawerOutlets {
             if (view) views.push_back(std::move(view));
         return views;
     }
+
+    // The drawer dims the whole page behind it: the pages and the controls.
+    void setMainPageAlpha(double alpha) const {
+        if (auto pages = contentContainer.lock()) pages->setAlpha(alpha);
+        for (const auto& view : pageControls())
+            view->setAlpha(alpha);
+    }
 };

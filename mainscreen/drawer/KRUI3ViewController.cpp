@@ -15,10 +15,6 @@
 
 namespace {
 
-bool isShortPhone() {
-    return ui::Screen::main().bounds().height() == KRUI3ViewController::ShortPhoneHeight;
-}
-
 template <class V> std::shared_ptr<V> locked(const std::weak_ptr<V>& outlet) {
     return outlet.lock();
 }
@@ -48,33 +44,12 @@ void KRUI3ViewController::viewDidLoad() {
 
 void KRUI3ViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    enableRemoteControl();
+    playPause_->enableRemoteControl();
 }
 
 ui::StatusBarStyle KRUI3ViewController::preferredStatusBarStyle() const {
     auto style = KRBackgroundSkinManager::sharedManager().currentStyle();
     return style ? ui::StatusBarStyle(style->statusBarStyle) : ui::StatusBarStyle::Default;
-}
-
-void KRUI3ViewController::layOutTabletBands() {
-    auto content = contentContainer.lock();
-    auto thumbs = timelineContainer.lock();
-    auto titles = channelTitleView.lock();
-    if (!content || !thumbs || !titles) return;
-    const double screenHeight = ui::Screen::main().bounds().height();
-    // The phone's gap between the pages and the thumbnails, doubled like everything else.
-    constexpr double gap = 2 * 7;
-    ui::Rect title = titles->frame();
-    channelTitleHeightConstraint = 2 * title.height();
-    titles->setFrame({title.origin, {title.width(), channelTitleHeightConstraint}});
-    ui::Rect strip = thumbs->frame();
-    thumbs->setFrame({strip.x(), TabletTimelineY, strip.width(), screenHeight - TabletTimelineY});
-    const double top = titles->frame().maxY();
-    content->setFrame({content->frame().x(), top, content->frame().width(), TabletTimelineY - gap - top});
-    if (auto button = pauseButton.lock()) {
-        ui::Rect frame = button->frame();
-        button->setFrame({frame.x(), TabletPauseButtonY, frame.width(), frame.height()});
-    }
 }
 
 void KRUI3ViewController::prepareUI() {
@@ -85,33 +60,15 @@ void KRUI3ViewController::prepareUI() {
         if (!image) continue;
         image->addGestureRecognizer(
             std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-                if (auto screen = weak.lock()) screen->channelImageTapped(r);
+                auto screen = weak.lock();
+                if (screen && screen->channelPicker_) screen->drawerMotion()->channelImageTapped(r.state());
             }));
         image->setUserInteractionEnabled(true);
     }
     auto content = contentContainer.lock();
     auto thumbs = timelineContainer.lock();
     auto titles = channelTitleView.lock();
-    if (content && isShortPhone()) {
-        ui::Rect frame = content->frame();
-        content->setFrame({frame.origin, {frame.width(), frame.height() - ShortPhoneContentReduction}});
-    }
-    // The layout's button row is made for a phone's titles: a tablet's would be cut off, so the row
-    // grows and the title and the pages move down by as much (the pages get shorter).
-    if (auto buttons = channelButtonContainer.lock(); buttons && ui::isTablet()) {
-        const double grow = KRDrawerTopButtons::TabletButtonTitleY +
-                            KRDrawerTopButtons::TabletButtonTitleHeight - buttons->frame().height();
-        if (grow > 0) {
-            ui::Rect row = buttons->frame();
-            buttons->setFrame({row.origin, {row.width(), row.height() + grow}});
-            if (titles) titles->setFrame(titles->frame().offsetBy(0, grow));
-            if (content) {
-                ui::Rect frame = content->frame();
-                content->setFrame({{frame.x(), frame.y() + grow}, {frame.width(), frame.height() - grow}});
-            }
-        }
-    }
-    if (ui::isTablet()) layOutTabletBands();
+    layout_.fitToScreen();
 
     timelineModel_ = std::make_shared<KRChannelTimelineModel>();
     if (content) content->setModel(timelineModel_);
@@ -137,10 +94,10 @@ void KRUI3ViewController::prepareUI() {
             if (auto screen = weak.lock()) screen->closePopupView();
         };
         popup->onPodcastPlayed = [weak](const KRBridgeParameters& properties) {
-            if (auto screen = weak.lock()) screen->playPodcastWithProperties(properties);
+            if (auto screen = weak.lock()) screen->podcast_->playPodcastWithProperties(properties);
         };
         popup->onPodcastPaused = [weak](const std::optional<KRBridgeParameters>& properties) {
-            if (auto screen = weak.lock()) screen->pausePodcastWithProperties(properties);
+            if (auto screen = weak.lock()) screen->podcast_->pausePodcastWithProperties(properties);
         };
         popup->onPauseStream = [weak] {
             if (auto screen = weak.lock()) screen->playPause_->pauseStream();
@@ -169,7 +126,8 @@ void KRUI3ViewController::prepareUI() {
         if (!image) continue;
         image->addGestureRecognizer(
             std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-                if (auto screen = weak.lock()) screen->channelIconPanned(r);
+                auto screen = weak.lock();
+                if (screen && screen->channelPicker_) screen->drawerMotion()->channelIconPanned(r);
             }));
     }
 
@@ -193,7 +151,7 @@ void KRUI3ViewController::prepareUI() {
     if (auto buttons = channelButtonContainer.lock()) {
         buttons->addGestureRecognizer(
             std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-                if (auto screen = weak.lock()) screen->topButtonsTapped(r);
+                if (auto screen = weak.lock()) screen->topButtons_->topButtonsTapped(r);
             }));
     }
     createTopButtonsForChannel(nullptr);
@@ -239,7 +197,8 @@ void KRUI3ViewController::createChannelPickerWithChannels(const KRChannelList& c
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     channelPicker_->addGestureRecognizer(
         std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-            if (auto screen = weak.lock()) screen->menuCaptureViewDragged(r);
+            auto screen = weak.lock();
+            if (screen && screen->channelPicker_) screen->drawerMotion()->menuCaptureViewDragged(r);
         }));
 }
 
@@ -257,11 +216,7 @@ void KRUI3ViewController::addProgressIndicator() {
 }
 
 void KRUI3ViewController::revealUI() {
-    if (isShortPhone()) channelTitleHeightConstraint = ShortPhoneTitleHeight;
-    if (auto titles = channelTitleView.lock(); titles && channelTitleHeightConstraint > 0) {
-        ui::Rect frame = titles->frame();
-        titles->setFrame({frame.origin, {frame.width(), channelTitleHeightConstraint}});
-    }
+    layout_.revealTitles();
     view()->layoutIfNeeded();
     createAdSpace();
     if (loadingIndicator_) {

@@ -10,10 +10,11 @@
 // (KRUI3ViewControllerViews.cpp) and the controls (KRUI3ViewControllerControls.cpp), which it hands
 // to collaborators with one job each: the popup (KRDrawerPopupPresenter), podcast mode
 // (KRDrawerPodcastMode), the top buttons (KRDrawerTopButtons), play/pause and remote events
-// (KRDrawerPlayPause) and the drawer's motion (KRDrawerMotion). The public calls below that belong
-// to a collaborator forward to it.
+// (KRDrawerPlayPause), the drawer's motion (KRDrawerMotion) and the fitting of the layout file to
+// the screen (KRDrawerLayout). The public calls below that belong to a collaborator forward to it.
 
 #include "mainscreen/drawer/KRChannelTimelineModel.hpp"
+#include "mainscreen/drawer/KRDrawerLayout.hpp"
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
 #include "mainscreen/drawer/KRDrawerOutlets.hpp"
 #include "mainscreen/drawer/KRDrawerPlayPause.hpp"
@@ -34,20 +35,12 @@
 #include <optional>
 
 class KRContentImageView;
-class UIButtonWithBlock;
 
 class KRUI3ViewController : public ui::ViewController,
                             public KRMainControllerDelegate,
                             public KRDrawerOutlets {
 public:
-    static constexpr double ShortPhoneHeight = 480;
-    static constexpr double ShortPhoneContentReduction = 88;
-    static constexpr double ShortPhoneTitleHeight = 57;
     static constexpr double LoadingIndicatorSide = 80;
-    // A tablet's title lines and thumbnails are twice a phone's, and so are the bands that hold
-    // them: the thumbnail strip lies at the bottom from here (where podcast mode lays its return
-    // strip), and the play button beside the progress bar of podcast mode.
-    static constexpr double TabletTimelineY = 784, TabletPauseButtonY = 690;
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
 
@@ -73,8 +66,6 @@ public:
     // Start-up and channel changes.
     void createChannelPickerWithChannels(const KRChannelList& channels);
     void prepareUI();
-    // The title band and the thumbnail strip at twice a phone's height, the pages between them.
-    void layOutTabletBands();
     void addProgressIndicator();
     void revealUI();
     bool defaultContentIsLight() const { return true; }
@@ -105,26 +96,13 @@ public:
     void openPopupViewWithUrl(const std::string& url);
     void closePopupView();
     void playPodcastWithProperties(const KRBridgeParameters& properties);
-    void pausePodcastWithProperties(const std::optional<KRBridgeParameters>& properties);
     void updatePlayPauseButton();
     void closePodcastAndPlayRadio(bool playRadio);
-    void channelImageTapped(ui::GestureRecognizer& recognizer);
-    void channelIconPanned(ui::GestureRecognizer& recognizer);
-    void topButtonsTapped(ui::GestureRecognizer& recognizer);
-    void menuCaptureViewDragged(ui::GestureRecognizer& recognizer);
-    void pauseButtonPressed();
-    void enableRemoteControl();
     void openChannelPicker();
     bool isChannelPickerOpen() const;
-    void menuCaptureViewTapped(ui::GestureRecognizer& recognizer);
     void drawerOpenPressed() { openChannelPicker(); }
-    void setMainPageAlpha(double alpha);
-    std::shared_ptr<UIButtonWithBlock> addButtonToContainer(ui::View& container, double x, ui::Size size,
-                                                            const std::string& title,
-                                                            const std::string& icon);
     void openRezazPopup();
     void openPopupViewWithContentView(ui::ViewPtr view);
-    void openPopupViewWithContentViewOrUrl(ui::ViewPtr view, std::optional<std::string> url);
     void playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle);
     void remoteControlReceivedWithEvent(ui::RemoteEvent event);
     bool shouldAutorotate() const override;
@@ -155,8 +133,6 @@ public:
     const std::shared_ptr<KRPodcastBarView>& podcastPlayer() const { return podcast_->podcastPlayer(); }
     const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return podcast_->timelineBlurView(); }
 
-    // The constant of the title band's height; the band follows it.
-    double channelTitleHeightConstraint = 0;
     const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
@@ -197,4 +173,5 @@ private:
     std::shared_ptr<KRDrawerPodcastMode> podcast_;
     std::shared_ptr<KRDrawerTopButtons> topButtons_;
     std::unique_ptr<KRDrawerPlayPause> playPause_;
+    KRDrawerLayout layout_{*this};
 };

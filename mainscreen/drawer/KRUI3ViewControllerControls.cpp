@@ -38,17 +38,6 @@ void KRUI3ViewController::createTopButtonsForChannel(const std::shared_ptr<KRCha
     topButtons_->createTopButtonsForChannel(channel);
 }
 
-std::shared_ptr<UIButtonWithBlock> KRUI3ViewController::addButtonToContainer(ui::View& container, double x,
-                                                                             ui::Size size,
-                                                                             const std::string& title,
-                                                                             const std::string& icon) {
-    return topButtons_->addButtonToContainer(container, x, size, title, icon);
-}
-
-void KRUI3ViewController::topButtonsTapped(ui::GestureRecognizer& recognizer) {
-    topButtons_->topButtonsTapped(recognizer);
-}
-
 void KRUI3ViewController::openRezazPopup() {
     topButtons_->openRezazPopup();
 }
@@ -78,28 +67,6 @@ void KRUI3ViewController::closeChannelPicker() {
     if (channelPicker_) drawerMotion()->closeChannelPicker();
 }
 
-void KRUI3ViewController::setMainPageAlpha(double alpha) {
-    if (auto view = contentContainer.lock()) view->setAlpha(alpha);
-    for (const auto& view : pageControls())
-        view->setAlpha(alpha);
-}
-
-void KRUI3ViewController::channelImageTapped(ui::GestureRecognizer& recognizer) {
-    if (channelPicker_) drawerMotion()->channelImageTapped(recognizer.state());
-}
-
-void KRUI3ViewController::channelIconPanned(ui::GestureRecognizer& recognizer) {
-    if (channelPicker_) drawerMotion()->channelIconPanned(recognizer);
-}
-
-void KRUI3ViewController::menuCaptureViewTapped(ui::GestureRecognizer& recognizer) {
-    if (channelPicker_) drawerMotion()->menuCaptureViewTapped(recognizer.state());
-}
-
-void KRUI3ViewController::menuCaptureViewDragged(ui::GestureRecognizer& recognizer) {
-    if (channelPicker_) drawerMotion()->menuCaptureViewDragged(recognizer);
-}
-
 // --- The popup ---
 
 void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
@@ -109,11 +76,6 @@ void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
 
 void KRUI3ViewController::openPopupViewWithContentView(ui::ViewPtr view) {
     popup_->open(std::move(view), std::nullopt);
-}
-
-void KRUI3ViewController::openPopupViewWithContentViewOrUrl(ui::ViewPtr contentView,
-                                                            std::optional<std::string> url) {
-    popup_->open(std::move(contentView), std::move(url));
 }
 
 void KRUI3ViewController::closePopupView() {
@@ -138,10 +100,6 @@ void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters& pr
     podcast_->playPodcastWithProperties(properties);
 }
 
-void KRUI3ViewController::pausePodcastWithProperties(const std::optional<KRBridgeParameters>& properties) {
-    podcast_->pausePodcastWithProperties(properties);
-}
-
 void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
     podcast_->playPodcastWithBundle(bundle);
 }
@@ -156,14 +114,6 @@ void KRUI3ViewController::updatePlayPauseButton() {
     playPause_->updatePlayPauseButton();
 }
 
-void KRUI3ViewController::pauseButtonPressed() {
-    playPause_->pauseButtonPressed();
-}
-
 void KRUI3ViewController::remoteControlReceivedWithEvent(ui::RemoteEvent event) {
     playPause_->remoteControlReceivedWithEvent(event);
-}
-
-void KRUI3ViewController::enableRemoteControl() {
-    playPause_->enableRemoteControl();
 }

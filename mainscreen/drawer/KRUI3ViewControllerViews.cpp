@@ -21,7 +21,7 @@ void KRUI3ViewController::loadView() {
     bindings.outlet("blurView", blurView);
     bindings.outlet("popupContentView", popupContentView);
     bindings.action("pauseButtonPressed", [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->pauseButtonPressed();
+        if (auto screen = weak.lock()) screen->playPause_->pauseButtonPressed();
     });
     auto loaded = ui::LayoutLoader::load("drawer", bindings);
     ui::ViewPtr root = loaded.root;
@@ -32,6 +32,6 @@ void KRUI3ViewController::loadView() {
     }
     root->setFrame(ui::Screen::main().bounds());
     root->layoutIfNeeded();
-    channelTitleHeightConstraint = channelTitleView.lock() ? channelTitleView.lock()->frame().height() : 0;
+    layout_.loaded();
     setView(root);
 }
