@@ -298,25 +298,36 @@ bool Value::boolOr(bool fallback) const {
     return asBool().value_or(fallback);
 }
 
+namespace {
+
+// The container of a value, given its own copy first when another value shares it.
+template <typename Container> Container* unshared(std::shared_ptr<Container>& shared) {
+    // A count of one cannot rise meanwhile: only a copy of this very value could raise it.
+    if (shared.use_count() > 1) shared = std::make_shared<Container>(*shared);
+    return shared.get();
+}
+
+} // namespace
+
 const Array& Value::array() const {
     static const Array empty;
-    return isArray() ? std::get<Array>(v_) : empty;
+    return isArray() ? *std::get<std::shared_ptr<Array>>(v_) : empty;
 }
 
 const Dictionary& Value::dictionary() const {
     static const Dictionary empty;
-    return isDictionary() ? std::get<Dictionary>(v_) : empty;
+    return isDictionary() ? *std::get<std::shared_ptr<Dictionary>>(v_) : empty;
 }
 
 Array* Value::mutableArray() {
-    return isArray() ? &std::get<Array>(v_) : nullptr;
+    return isArray() ? unshared(std::get<std::shared_ptr<Array>>(v_)) : nullptr;
 }
 Dictionary* Value::mutableDictionary() {
-    return isDictionary() ? &std::get<Dictionary>(v_) : nullptr;
+    return isDictionary() ? unshared(std::get<std::shared_ptr<Dictionary>>(v_)) : nullptr;
 }
 
 const Bytes* Value::bytes() const {
-    return kind() == Kind::Bytes ? &std::get<Bytes>(v_) : nullptr;
+    return kind() == Kind::Bytes ? std::get<std::shared_ptr<const Bytes>>(v_).get() : nullptr;
 }
 
 std::shared_ptr<const Object> Value::object() const {
@@ -325,7 +336,7 @@ std::shared_ptr<const Object> Value::object() const {
 
 const Value& Value::operator[](std::string_view key) const {
     if (!isDictionary()) return null();
-    const auto& d = std::get<Dictionary>(v_);
+    const auto& d = dictionary();
     const auto it = d.find(key);
     return it == d.end() ? null() : it->second;
 }
@@ -335,14 +346,13 @@ bool Value::has(std::string_view key) const {
 }
 
 const Value& Value::at(size_t index) const {
-    if (!isArray()) return null();
-    const auto& a = std::get<Array>(v_);
+    const auto& a = array();
     return index < a.size() ? a[index] : null();
 }
 
 size_t Value::size() const {
-    if (isArray()) return std::get<Array>(v_).size();
-    if (isDictionary()) return std::get<Dictionary>(v_).size();
+    if (isArray()) return array().size();
+    if (isDictionary()) return dictionary().size();
     return 0;
 }
 
@@ -360,7 +370,22 @@ bool Value::operator==(const Value& other) const {
         if (!a || !b) return a == b;
         return a == b || a->equals(*b);
     }
-    return v_ == other.v_;
+    // Shared containers are equal without a look inside.
+    switch (kind()) {
+    case Kind::Bytes: {
+        const auto& a = std::get<std::shared_ptr<const Bytes>>(v_);
+        const auto& b = std::get<std::shared_ptr<const Bytes>>(other.v_);
+        return a == b || *a == *b;
+    }
+    case Kind::Array:
+        return std::get<std::shared_ptr<Array>>(v_) == std::get<std::shared_ptr<Array>>(other.v_) ||
+               array() == other.array();
+    case Kind::Dictionary:
+        return std::get<std::shared_ptr<Dictionary>>(v_) == std::get<std::shared_ptr<Dictionary>>(other.v_) ||
+               dictionary() == other.dictionary();
+    default:
+        return v_ == other.v_;
+    }
 }
 
 std::optional<Value> Value::fromJson(std::string_view text) {

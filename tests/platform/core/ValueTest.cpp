@@ -116,6 +116,29 @@ TEST(Value, MutableContainersChangeTheValue) {
     EXPECT_EQ(v["a"].at(0).stringOr(), "x");
 }
 
+TEST(Value, CopiesShareContainersUntilOneIsWritten) {
+    const Value original(Dictionary{{"list", Array{1, 2}}, {"n", 1}, {"bytes", Bytes{7}}});
+    Value copy = original;
+    EXPECT_EQ(&copy.dictionary(), &original.dictionary());
+    EXPECT_EQ(&copy["list"].array(), &original["list"].array());
+    EXPECT_EQ(copy["bytes"].bytes(), original["bytes"].bytes());
+
+    // A write through the copy, nested too, leaves the original as it was.
+    (*copy.mutableDictionary())["list"].mutableArray()->push_back(3);
+    (*copy.mutableDictionary())["n"] = 2;
+    EXPECT_EQ(original, Value(Dictionary{{"list", Array{1, 2}}, {"n", 1}, {"bytes", Bytes{7}}}));
+    EXPECT_EQ(copy, Value(Dictionary{{"list", Array{1, 2, 3}}, {"n", 2}, {"bytes", Bytes{7}}}));
+    // What was not written is still shared.
+    EXPECT_EQ(copy["bytes"].bytes(), original["bytes"].bytes());
+
+    // The only owner writes in place.
+    Value alone(Array{1});
+    const Array* before = &alone.array();
+    alone.mutableArray()->push_back(2);
+    EXPECT_EQ(&alone.array(), before);
+    EXPECT_EQ(alone, Value(Array{1, 2}));
+}
+
 TEST(Value, EqualityIsByContent) {
     EXPECT_EQ(Value(Dictionary{{"a", Array{1, "x"}}}), Value(Dictionary{{"a", Array{1, "x"}}}));
     EXPECT_NE(Value(Dictionary{{"a", 1}}), Value(Dictionary{{"a", 2}}));

@@ -7,6 +7,7 @@
 #include "ui/Window.hpp"
 
 #include <optional>
+#include <png.h>
 
 namespace {
 
@@ -33,6 +34,32 @@ struct Outcome : ads::AdBannerViewDelegate, ads::AdInterstitialDelegate {
     void interstitialDidDismissScreen(ads::AdInterstitial&) override { dismissed = true; }
     bool done() const { return received || error; }
 };
+
+// A PNG of one colour in one bit a pixel: a picture as large as decoding accepts, in a few kilobytes.
+std::string plainPng(int width, int height) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row((width + 7) / 8, 0xFF);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
 
 class AdClient : public DemoServerFixture {
 protected:
@@ -99,6 +126,22 @@ TEST_F(AdClient, UnfilledBrokenAndRefusedAnswersFailWithTheirReason) {
     outcome = std::make_shared<Outcome>();
     banner(odd.url("/"), DemoUnit);
     EXPECT_EQ(outcome->error.value_or(""), "ad image does not decode");
+}
+
+TEST_F(AdClient, AHugePictureIsDecodedAtTheSizeItsViewShowsIt) {
+    testsupport::TestServer odd;
+    const std::string huge = plainPng(ui::Image::MaxPixelDimension, ui::Image::MaxPixelDimension / 2);
+    ASSERT_FALSE(huge.empty());
+    odd.route("/ads/request", {.body = "{\"image\": \"" + odd.url("/huge.png") + "\"}"});
+    odd.route("/huge.png", {.body = huge, .contentType = "image/png"});
+    auto view = banner(odd.url("/"), DemoUnit); // 320 x 320 points
+    ASSERT_TRUE(outcome->received) << outcome->error.value_or("");
+    // 640 x 640 pixels of a 2x screen at most, the aspect kept: a megabyte, not 128.
+    const auto& image = view->ad().image;
+    EXPECT_EQ(image->pixelWidth(), 640);
+    EXPECT_EQ(image->pixelHeight(), 320);
+    EXPECT_EQ(image->scale(), ads::AdLoader::AdImageScale);
+    EXPECT_EQ(image->pixel(639, 319).red, 1.0);
 }
 
 TEST_F(AdClient, AnInterstitialIsPresentedCountedAndClosedByItsOwnControl) {

@@ -143,11 +143,11 @@ TEST_F(EditorialPictures, PicturesKeepRoomWhileLoadingThenTakeTheirHeight) {
     auto context = std::make_shared<KRInfoPanelContext>();
     context->elementType = "Editorial";
     auto sponsorLogo = serve("/logo.png", 40); // 40 x 4: a wide logo
+    // Built in steps: the one-expression form makes GCC 12 warn of an uninitialised variant.
+    platform::Array logos;
+    logos.emplace_back(platform::Dictionary{{"Url", sponsorLogo}, {"Width", 40}, {"Height", 4}});
     context->contentDict["sponsor"] = platform::Dictionary{
-        {"PreText", "Sponset av"},
-        {"MainText", "Bakeriet"},
-        {"Images",
-         platform::Array{platform::Dictionary{{"Url", sponsorLogo}, {"Width", 40}, {"Height", 4}}}}};
+        {"PreText", "Sponset av"}, {"MainText", "Bakeriet"}, {"Images", std::move(logos)}};
     int relayouts = 0;
     context->contentLoadedBlock = [&relayouts] { ++relayouts; };
     auto section = ui::make<KRInfoPanelEditorialSection>(context);

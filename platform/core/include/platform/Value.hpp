@@ -2,6 +2,12 @@
 // The dictionary/value type that the system passes around: content dictionaries, request
 // dictionaries, playback contexts, parsed JSON. A null counts as absent; equality is by content;
 // typed reads never throw.
+//
+// Arrays, dictionaries and bytes are shared between copies and copied only when one of the copies is
+// written through mutableArray() or mutableDictionary(): a parsed document is handed to many models
+// (every element of a programme keeps the programme's info), and deep copies of it were most of a
+// large catalogue's memory. A pointer from mutableArray() or mutableDictionary() is valid until the
+// value is next copied or changed.
 
 #include <compare>
 #include <cstdint>
@@ -72,13 +78,13 @@ public:
     Value(std::string_view s)
         : v_(std::string(s)) {}
     Value(Bytes b)
-        : v_(std::move(b)) {}
+        : v_(std::make_shared<Bytes>(std::move(b))) {}
     Value(Moment m)
         : v_(m) {}
     Value(Array a)
-        : v_(std::move(a)) {}
+        : v_(std::make_shared<Array>(std::move(a))) {}
     Value(Dictionary d)
-        : v_(std::move(d)) {}
+        : v_(std::make_shared<Dictionary>(std::move(d))) {}
     Value(std::shared_ptr<const Object> o)
         : v_(std::move(o)) {}
 
@@ -116,7 +122,8 @@ public:
     double doubleOr(double fallback = 0) const;
     bool boolOr(bool fallback = false) const;
 
-    // Containers: empty ones when the value is of another kind.
+    // Containers: empty ones when the value is of another kind. The mutable ones first give this value
+    // its own copy when the container is shared with another value.
     const Array& array() const;
     const Dictionary& dictionary() const;
     Array* mutableArray();           // nullptr when not an array
@@ -141,8 +148,10 @@ public:
     static const Value& null();
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Moment, Array, Dictionary,
-                 std::shared_ptr<const Object>>
+    // Containers are held through shared pointers for copy-on-write; the order of the alternatives is
+    // the order of Kind.
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Bytes>,
+                 Moment, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, std::shared_ptr<const Object>>
         v_;
 };
 
