@@ -65,21 +65,14 @@ video { width: 100%; border-radius: 8px; background: #000; }
 img.cover { width: 72px; height: 72px; border-radius: 6px; float: right; margin-left: 10px; }
 </style></head><body>
 <script>
-// The app reads commands from addresses of its own scheme. A navigation cancels one still on its
-// way, so commands that come together (a video that plays and goes full screen) leave one by one.
-var commands = [], sending = false;
+// The app takes commands as addresses of its own scheme, sent as messages of its bridge: each one
+// arrives, also when several come together (a video that plays and goes full screen).
 function send(command, params) {
   var query = Object.keys(params || {}).map(function (k) {
     return k + '=' + encodeURIComponent(params[k]);
   }).join('&');
-  commands.push('rorurudade://' + command + (query ? '?' + query : ''));
-  if (!sending) sendNext();
-}
-function sendNext() {
-  sending = commands.length > 0;
-  if (!sending) return;
-  window.location.href = commands.shift();
-  setTimeout(sendNext, 1000);
+  var address = 'rorurudade://' + command + (query ? '?' + query : '');
+  window.dispatchEvent(new CustomEvent('appbridge', {detail: address}));
 }
 var playingId = null;
 function showPlaying(id) {
