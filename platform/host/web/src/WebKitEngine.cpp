@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -371,15 +372,24 @@ void WebKitEngine::follow(const ui::View& root) {
     double opacity = 1;
     const ui::View* top = view_;
     const ui::View* branch = view_; // the page's ancestor among the root's subviews
+    // The page goes where its view is drawn: along a slide or a fade, not at once to where the
+    // view is going.
+    ui::Transform toRoot;
     for (const ui::View* v = view_; v; v = v->superview()) {
+        const ui::Presentation shown = v->presentation();
         visible = visible && !v->isHidden();
-        opacity *= v->alpha();
-        if (v->superview()) branch = v;
+        opacity *= shown.alpha;
+        if (v->superview()) {
+            branch = v;
+            toRoot = toRoot.concat(shown.toSuperview());
+        }
         top = v;
     }
     visible =
         visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
-    const ui::Rect frame = view_->convertRectTo(view_->bounds(), &root);
+    const ui::Rect bounds = view_->presentation().bounds;
+    const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
+    const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     place(frame, opacity, visible && !frame.isEmpty());
 }
 

@@ -4,6 +4,8 @@
 #include "TestServer.hpp"
 #include "host/WebKitEngine.hpp"
 #include "platform/Log.hpp"
+#include "platform/ManualRunLoop.hpp"
+#include "ui/Animation.hpp"
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
@@ -304,6 +306,28 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     EXPECT_EQ(gtk_widget_get_parent(widget), nullptr);
     g_object_unref(widget);
     layer_->update();
+}
+
+// A page inside a sliding view goes along with the slide as drawn, not at once to where the view
+// is going.
+TEST_F(WebLayerTest, PageGoesAlongWithASlide) {
+    auto box = std::make_shared<ui::View>(ui::Rect(0, 20, 300, 300));
+    root_->addSubview(box);
+    auto web = addWebView({0, 0, 200, 100}, box.get());
+    web->loadHtmlString("<p>page</p>");
+    layer_->update();
+    ASSERT_TRUE(
+        spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200; }));
+
+    platform::ScopedManualRunLoop loop;
+    ui::animate(1, [&] { box->setFrame({100, 20, 300, 300}); }, {}, {.curve = ui::AnimationCurve::Linear});
+    loop->advance(0.5);
+    layer_->update();
+    EXPECT_TRUE(spinUntil([&] { return bounds().origin.x == 50; })) << "at " << bounds().origin.x;
+    loop->advance(0.6);
+    layer_->update();
+    EXPECT_TRUE(spinUntil([&] { return bounds().origin.x == 100; })) << "at " << bounds().origin.x;
+    ui::cancelAllAnimations();
 }
 
 } // namespace
