@@ -5,7 +5,7 @@
 #include "mainscreen/drawer/KRSponsorView.hpp"
 #include "mainscreen/drawer/KRTimelimeItemContainerView.hpp"
 #include "mainscreen/drawer/KRVaraibleTimelineItemView.hpp"
-#include "mainscreen/drawer/TimelineOrder.hpp"
+#include "mainscreen/timeline/TimelineOrder.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
