@@ -4,7 +4,7 @@
 // controller of on-demand content. It polls the on-demand player once a second from its making
 // until it leaves the screen or is destroyed. Main thread only.
 
-#include "mainscreen/drawer/KRPodcastSeek.hpp"
+#include "mainscreen/timeline/KRPodcastSeek.hpp"
 #include "playback/KRPlaybackControllerDelegate.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/ImageView.hpp"

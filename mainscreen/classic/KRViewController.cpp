@@ -1,107 +1,25 @@
 #include "mainscreen/classic/KRViewController.hpp"
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
+#include "mainscreen/classic/KRClassicAdSpace.hpp"
+#include "mainscreen/classic/KRClassicChangeFade.hpp"
+#include "mainscreen/classic/KRClassicNetworkWatch.hpp"
+#include "mainscreen/classic/KRClassicPodcastBarHost.hpp"
 #include "mainscreen/classic/KRDragToolbar.hpp"
-#include "mainscreen/classic/KRPodcastPlayer.hpp"
-#include "net/NetworkMonitor.hpp"
 #include "platform/Log.hpp"
-#include "platform/NotificationCenter.hpp"
-#include "platform/Settings.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/ads/KRLocationManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
-#include "radio/ui/UIFontKovra.hpp"
-#include "speakup/KRFtpManager.hpp"
-#include "speakup/ui/KRSpeakUpViewController.hpp"
-#include "toolbar/KRDragContainer.hpp"
-#include "ui/Animation.hpp"
-#include "ui/AppEvents.hpp"
 #include "ui/Screen.hpp"
-
-namespace {
-
-// The interface's fixed bands, top to bottom: status bar, channel strip, the row with the Speak Up
-// button, band, the closed toolbar's strip, thumbnail strip. The band takes what is left.
-constexpr double StatusBarHeight = 20;
-// Phones are laid out for a screen 480 points high; the band grows by the rest at start-up.
-constexpr double PhoneDesignHeight = 480;
-constexpr double LoadingIndicatorSize = 80;
-// The Speak Up button's row and the button's width in it, and its gap to the right edge.
-constexpr double SpeakUpRowHeight = 36, SpeakUpButtonWidth = 128, SpeakUpMargin = 8;
-constexpr double SpeakUpTitleSize = 14;
-
-// The work that follows a fade-out. A newer change that fades the same views takes the fade over
-// and ends this one at once, in the middle of setting its own values: the work then waits for the
-// loop's next turn, so that the views fade back in after the newer change rather than before it
-// (which would leave them faded out for good).
-ui::AnimationCompletion afterFadeOut(std::function<void()> work) {
-    return [work = std::move(work)](bool finished) {
-        if (finished)
-            work();
-        else
-            platform::RunLoop::main().post(work);
-    };
-}
-
-} // namespace
-
-KRViewController::Outlets KRViewController::makeInterface(ui::ViewPtr& root) {
-    const ui::Size screen = ui::Screen::main().bounds().size;
-    const bool tablet = ui::isTablet();
-    const double W = screen.width, H = screen.height;
-    const double onAirHeight = classic::pick(64, 128), stripHeight = classic::pick(96, 192);
-    const double rowHeight = classic::pick(SpeakUpRowHeight, 2 * SpeakUpRowHeight);
-    // The closed toolbar is a grip strip between the band and the thumbnails; open, it covers the band.
-    const double closedToolbar = KRDragToolbar::containerHeight() * KRDragContainer::ClosedShare;
-    root = ui::make<ui::View>(ui::Rect(0, 0, W, H));
-    root->setBackgroundColor(ui::Color::black());
-    Outlets o;
-    o.backgroundImageView = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H));
-    root->addSubview(o.backgroundImageView);
-    const double rowTop = StatusBarHeight + onAirHeight;
-    const double contentTop = rowTop + rowHeight;
-    const double stripTop = H - stripHeight;
-    double contentHeight = stripTop - closedToolbar - contentTop;
-    if (!tablet) contentHeight -= H - PhoneDesignHeight;
-    o.contentPanel = ui::make<ui::View>(ui::Rect(0, contentTop, W, contentHeight));
-    // The toolbar waits below the panel's bottom edge until it is pulled up.
-    o.contentPanel->setClipsToBounds(true);
-    root->addSubview(o.contentPanel);
-    o.bandImageView = ui::make<KRContentImageView>(ui::Rect(0, 0, W, 0));
-    o.contentPanel->addSubview(o.bandImageView);
-    o.timelinePanel = ui::make<ui::View>(ui::Rect(0, stripTop, W, stripHeight));
-    root->addSubview(o.timelinePanel);
-    o.timelineContainer = ui::make<KRTimelineContainer>(ui::Rect(0, 0, W, stripHeight));
-    o.timelinePanel->addSubview(o.timelineContainer);
-    o.timelineScrollView =
-        ui::make<ui::ScrollView>(ui::Rect(0, classic::pick(6, 12), W, stripHeight - classic::pick(6, 12)));
-    o.timelineScrollView->setShowsHorizontalScrollIndicator(false);
-    o.timelineContainer->addSubview(o.timelineScrollView);
-    o.onAirPanel = ui::make<ui::View>(ui::Rect(0, StatusBarHeight, W, onAirHeight));
-    root->addSubview(o.onAirPanel);
-    const double buttonWidth = classic::pick(SpeakUpButtonWidth, 2 * SpeakUpButtonWidth);
-    const double margin = classic::pick(SpeakUpMargin, 2 * SpeakUpMargin);
-    o.speakUpButton =
-        ui::make<ui::Button>(ui::Rect(W - buttonWidth - margin, rowTop, buttonWidth, rowHeight));
-    o.speakUpButton->titleLabel().setFont(
-        UIFontKovra::helveticaMediumWithSize(SpeakUpTitleSize)); // doubled on tablets
-    o.speakUpButton->setImage(ui::Image::named(tablet ? "speakUpButtonipad" : "speakUpButton"));
-    o.speakUpButton->setTitle(" Speak Up");
-    o.speakUpButton->setTitleColor(ui::Color::whiteColor());
-    root->addSubview(o.speakUpButton);
-    return o;
-}
 
 KRViewController::KRViewController() = default;
 
 KRViewController::~KRViewController() {
     for (const auto& load : imageLoads_)
         load->cancel();
-    if (reachability_) reachability_->stopNotifier();
-    if (remoteObserver_) platform::NotificationCenter::defaultCenter().removeObserver(remoteObserver_);
 }
 
 std::weak_ptr<KRViewController> KRViewController::weakSelf() {
@@ -123,6 +41,12 @@ void KRViewController::loadView() {
 void KRViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     if (!outlets_.framedView) outlets_.framedView = view();
+    loadingCover_ = std::make_unique<KRClassicLoadingCover>(view());
+    loadingCover_->cover(outlets_.timelinePanel);
+    loadingCover_->cover(outlets_.contentPanel);
+    adSpace_ = std::make_shared<KRClassicAdSpace>(outlets_.framedView, outlets_.contentPanel);
+    changeFade_ = std::make_shared<KRClassicChangeFade>(outlets_.timelineScrollView, outlets_.bandImageView,
+                                                        outlets_.framedView);
     addProgressIndicator();
     KRInAppBrowser::sharedBrowser()->setRootViewController(shared_from_this());
     buildContentView();
@@ -131,36 +55,18 @@ void KRViewController::viewDidLoad() {
             if (auto self = weak.lock()) self->speakUpButtonPressed();
         });
     if (!provider_) provider_ = KRChannelProvider::sharedProvider();
+    // Made before the list is asked for (a list from the cache answers at once), started after.
+    startNetworkWatch();
     provider_->provideChannelList([weak = weakSelf()](const std::optional<KRChannelList>& channels) {
         if (auto self = weak.lock()) self->channelsProvided(channels.value_or(KRChannelList{}));
     });
-    reachability_ =
-        net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
-    reachability_->setReachableHandler([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->networkReachable();
-    });
-    reachability_->setUnreachableHandler([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->networkUnreachable();
-    });
-    reachability_->startNotifier();
+    networkWatch_->start();
     KRLocationManager::sharedManager().beginLocationUpdates();
 }
 
 void KRViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (remoteObserver_) return;
-    auto weak = weakSelf();
-    remoteObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(ui::kRemoteControlEvent), nullptr, [weak](const platform::Notification& note) {
-            auto self = weak.lock();
-            auto event = ui::remoteEventOf(note);
-            if (!self || !event) return;
-            // Play and pause are the platform's subtypes 100 and 101; the rest is not answered.
-            const int subtype = *event == ui::RemoteEvent::Play    ? RemotePlay
-                                : *event == ui::RemoteEvent::Pause ? RemotePause
-                                                                   : 0;
-            self->remoteControlReceivedWithEvent(RemoteControlEventType, subtype);
-        });
+    remoteEvents_.listen();
 }
 
 void KRViewController::buildContentView() {
@@ -170,7 +76,8 @@ void KRViewController::buildContentView() {
     const ui::Rect f = panel.frame();
     if (!ui::isTablet()) {
         const double screenHeight = ui::Screen::main().bounds().height();
-        panel.setFrame({f.x(), f.y(), f.width(), f.height() + (screenHeight - PhoneDesignHeight)});
+        panel.setFrame(
+            {f.x(), f.y(), f.width(), f.height() + (screenHeight - KRClassicInterface::PhoneDesignHeight)});
     }
     origContentFrame_ = panel.frame();
     const ui::Rect c = panel.frame();
@@ -203,7 +110,9 @@ void KRViewController::buildContentView() {
 
     if (!toolbar_) toolbar_ = std::make_shared<KRDragToolbar>();
     toolbar_->attach(outlets_.framedView, outlets_.contentPanel, shared_from_this());
-    setToolbarAlpha(0);
+    loadingCover_->cover(toolbar_->containerView());
+    podcastBar_ = std::make_unique<KRClassicPodcastBarHost>(
+        outlets_.framedView, outlets_.timelinePanel, outlets_.contentPanel, origContentFrame_, toolbar_);
 
     auto strip = outlets_.timelineContainer;
     strip->setTimelineScrollView(outlets_.timelineScrollView);
@@ -226,7 +135,6 @@ void KRViewController::channelsProvided(const KRChannelList& channels) {
         self->channelPicker_->updateChannelMetadata(changed);
         self->outlets_.onAirPanel->setAlpha(1);
     });
-    ftp_ = std::make_shared<KRFtpManager>();
     KROfflinePlayer::sharedPlayer().setMainController(
         std::static_pointer_cast<KRMainControllerDelegate>(weak.lock()));
     if (channels.empty()) {
@@ -234,13 +142,7 @@ void KRViewController::channelsProvided(const KRChannelList& channels) {
         revealUI();
         return;
     }
-    // A list answered from the cache arrives before the screen's monitor is made: the test for a
-    // connection is a monitor's own, not the running one's.
-    auto probe =
-        reachability_
-            ? reachability_
-            : net::NetworkMonitor::forHost(platform::Settings::shared().get(platform::setting::WebHost));
-    if (!probe->isReachable()) onMain([](KRViewController& self) { self.startUpOffline(); });
+    if (!networkWatch_->isReachable()) onMain([](KRViewController& self) { self.startUpOffline(); });
 }
 
 void KRViewController::applyBackgroundSkin() {
@@ -271,30 +173,15 @@ std::optional<std::string> KRViewController::currentStationName() {
 }
 
 void KRViewController::addProgressIndicator() {
-    if (loadingIndicator_) return;
-    loadingIndicator_ = ui::make<ui::ActivityIndicator>(
-        currentContentIsLight() ? ui::ActivityIndicatorStyle::Gray : ui::ActivityIndicatorStyle::WhiteLarge);
-    loadingIndicator_->setFrame({0, 0, LoadingIndicatorSize, LoadingIndicatorSize});
-    loadingIndicator_->setCenter(view()->bounds().center());
-    view()->addSubview(loadingIndicator_);
-    loadingIndicator_->startAnimating();
-    outlets_.timelinePanel->setAlpha(0);
-    setToolbarAlpha(0);
-    outlets_.contentPanel->setAlpha(0);
-}
-
-void KRViewController::setToolbarAlpha(double alpha) {
-    if (auto container = toolbar_ ? toolbar_->containerView() : nullptr) container->setAlpha(alpha);
+    loadingCover_->show(currentContentIsLight());
 }
 
 void KRViewController::revealUI() {
-    if (!loadingIndicator_) return;
-    loadingIndicator_->stopAnimating();
-    loadingIndicator_->removeFromSuperview();
-    loadingIndicator_.reset();
-    outlets_.timelinePanel->setAlpha(1);
-    setToolbarAlpha(1);
-    outlets_.contentPanel->setAlpha(1);
+    loadingCover_->reveal();
+}
+
+std::shared_ptr<ui::ActivityIndicator> KRViewController::loadingIndicator() const {
+    return loadingCover_ ? loadingCover_->indicator() : nullptr;
 }
 
 void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> channel) {
@@ -304,36 +191,19 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
                                                         : "(no programme)");
     addProgressIndicator();
     toolbar_->closeDragArea();
-    auto strip = outlets_.timelineScrollView;
-    auto band = outlets_.bandImageView;
-    ui::animate(
-        ChangeDuration,
-        [&] {
-            strip->setTransform(ui::Transform::scale(0.9, 0.9));
-            strip->setAlpha(0);
-            band->setTransform(ui::Transform::scale(0.94, 0.94));
-            band->setAlpha(0);
-        },
-        afterFadeOut([weak = weakSelf(), channel] {
+    auto weak = weakSelf();
+    changeFade_->channelChange(
+        [weak, channel] {
             auto self = weak.lock();
             if (!self) return;
-            auto stripView = self->outlets_.timelineScrollView;
-            auto bandView = self->outlets_.bandImageView;
             self->outlets_.timelineContainer->resetTimeline();
             self->resetBandScroller();
             self->createTimelineForChannel(channel);
             self->requestTimelineHistoryForChannel(channel);
-            stripView->setTransform(ui::Transform::identity());
-            const ui::Rect f = stripView->frame();
-            stripView->setFrame({self->outlets_.framedView->bounds().width(), f.y(), f.width(), f.height()});
-            ui::animate(ChangeDuration, [&] {
-                bandView->setTransform(ui::Transform::identity());
-                bandView->setAlpha(1);
-                stripView->setFrame({0, f.y(), f.width(), f.height()});
-                stripView->setAlpha(1);
-            });
-            self->outlets_.timelineContainer->resetToMostRecentItem();
-        }));
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->outlets_.timelineContainer->resetToMostRecentItem();
+        });
 }
 
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -368,23 +238,9 @@ void KRViewController::contentViewUpdateForTrackChange(std::shared_ptr<KRChannel
     platform::logf("Updating artist view with %s", channel->currentProgram
                                                        ? channel->currentProgram->description().c_str()
                                                        : "(no programme)");
-    auto band = outlets_.bandImageView;
-    ui::animate(
-        ChangeDuration,
-        [&] {
-            band->setTransform(ui::Transform::scale(0.94, 0.94));
-            band->setAlpha(0);
-        },
-        afterFadeOut([weak = weakSelf(), channel] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->requestTimelineHistoryForChannel(channel);
-            auto bandView = self->outlets_.bandImageView;
-            ui::animate(ChangeDuration, [&] {
-                bandView->setTransform(ui::Transform::identity());
-                bandView->setAlpha(1);
-            });
-        }));
+    changeFade_->trackChange([weak = weakSelf(), channel] {
+        if (auto self = weak.lock()) self->requestTimelineHistoryForChannel(channel);
+    });
     if (channel->currentProgram) {
         auto context = std::make_shared<KRInfoPanelContext>();
         context->configureFromProgramInfo(*channel->currentProgram);

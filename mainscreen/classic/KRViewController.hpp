@@ -1,12 +1,19 @@
 #pragma once
 // The classic main screen: the channel strip on top, a band of large pages over the thumbnail strip
-// in the middle, and the toolbar at the bottom. It starts the catalogue, the live stream (through
-// the channel strip) and a network monitor on the broadcaster's host; refreshes the timeline on
-// channel and track changes; fetches past entries when the strip reaches its oldest end; hosts the
-// podcast bar and banner ads; and answers the main-controller protocol. Main thread only: the image
-// queue's operations hand their work back to the main loop.
+// in the middle, and the toolbar at the bottom. It starts the catalogue and the live stream (through
+// the channel strip); refreshes the timeline on channel and track changes; fetches past entries when
+// the strip reaches its oldest end; and answers the main-controller protocol. The network watch, the
+// ad space, the podcast bar's host, the loading cover, the Speak Up presenter and the remote events
+// are collaborators of its own. Main thread only: the image queue's operations hand their work back
+// to the main loop.
 
 #include "mainscreen/classic/KRChannelPicker.hpp"
+#include "mainscreen/classic/KRClassicAdSpace.hpp"
+#include "mainscreen/classic/KRClassicChangeFade.hpp"
+#include "mainscreen/classic/KRClassicInterface.hpp"
+#include "mainscreen/classic/KRClassicLoadingCover.hpp"
+#include "mainscreen/classic/KRClassicRemoteEvents.hpp"
+#include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
 #include "mainscreen/classic/KRClassicToolbar.hpp"
 #include "mainscreen/classic/KRScrollerSync.hpp"
 #include "mainscreen/classic/KRTimelineContainer.hpp"
@@ -30,7 +37,8 @@
 namespace net {
 class NetworkMonitor;
 }
-class KRFtpManager;
+class KRClassicNetworkWatch;
+class KRClassicPodcastBarHost;
 class KRPodcastPlayer;
 class KRInfoPanelContext;
 class KRSpeakUpViewController;
@@ -41,27 +49,17 @@ class KRViewController : public ui::ViewController,
                          public ui::GestureRecognizerDelegate {
 public:
     // Fade and shrink of the views on channel and track changes.
-    static constexpr double ChangeDuration = 0.35;
-    static constexpr double AdFadeDuration = 0.5;
+    static constexpr double ChangeDuration = KRClassicChangeFade::Duration;
+    static constexpr double AdFadeDuration = KRClassicAdSpace::FadeDuration;
     // Remote-control events as the platform numbers them.
-    static constexpr int RemoteControlEventType = 2;
-    static constexpr int RemotePlay = 100;
-    static constexpr int RemotePause = 101;
+    static constexpr int RemoteControlEventType = KRClassicRemoteEvents::RemoteControlEventType;
+    static constexpr int RemotePlay = KRClassicRemoteEvents::RemotePlay;
+    static constexpr int RemotePause = KRClassicRemoteEvents::RemotePause;
 
     // The views the interface description supplies.
-    struct Outlets {
-        std::shared_ptr<ui::ScrollView> timelineScrollView;
-        std::shared_ptr<KRTimelineContainer> timelineContainer;
-        ui::ViewPtr onAirPanel;
-        ui::ViewPtr contentPanel;
-        std::shared_ptr<KRContentImageView> bandImageView;
-        ui::ViewPtr timelinePanel;
-        std::shared_ptr<ui::ImageView> backgroundImageView;
-        ui::ViewPtr framedView; // the root view when unset
-        std::shared_ptr<ui::Button> speakUpButton;
-    };
+    using Outlets = KRClassicInterface::Outlets;
     // The root of the screen and its outlets, laid out for the main screen's size.
-    static Outlets makeInterface(ui::ViewPtr& root);
+    static Outlets makeInterface(ui::ViewPtr& root) { return KRClassicInterface::make(root); }
 
     KRViewController();
     ~KRViewController() override;
@@ -131,18 +129,20 @@ public:
     const std::shared_ptr<KRChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRClassicToolbar>& toolbar() const { return toolbar_; }
     const std::shared_ptr<KRScrollerSync>& scrollerSync() const { return scrollerSync_; }
-    const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
-    const std::shared_ptr<KRPodcastPlayer>& podcastPlayer() const { return podcastPlayer_; }
-    const ui::ViewPtr& adContainerView() const { return adContainerView_; }
-    const std::shared_ptr<ui::AlertView>& reconnectAlert() const { return reconnectAlert_; }
-    const std::shared_ptr<net::NetworkMonitor>& networkMonitor() const { return reachability_; }
-    const std::shared_ptr<KRSpeakUpViewController>& speakUpController() const { return speakUpController_; }
+    std::shared_ptr<ui::ActivityIndicator> loadingIndicator() const;
+    std::shared_ptr<KRPodcastPlayer> podcastPlayer() const;
+    ui::ViewPtr adContainerView() const;
+    std::shared_ptr<ui::AlertView> reconnectAlert() const;
+    std::shared_ptr<net::NetworkMonitor> networkMonitor() const;
+    const std::shared_ptr<KRSpeakUpViewController>& speakUpController() const {
+        return speakUp_.controller();
+    }
     std::shared_ptr<KRInfoPanelContext> currentContext() const { return currentContext_.lock(); }
     ui::Rect origContentFrame() const { return origContentFrame_; }
     int timelineUpdateCount() const { return timelineUpdateCount_; }
-    bool needsReconnect() const { return needsReconnect_; }
-    bool pausedOnUnreachability() const { return pausedOnUnreachability_; }
-    bool adsStarted() const { return ads_; }
+    bool needsReconnect() const;
+    bool pausedOnUnreachability() const;
+    bool adsStarted() const;
     bool pastElementsInFlight() const;
 
 private:
@@ -155,9 +155,8 @@ private:
                          const std::shared_ptr<KRChannelInfo>& channel);
     void queueRefresh(const std::shared_ptr<KRTimeline>& timeline,
                       const std::shared_ptr<KRChannelInfo>& channel);
-    void showReconnectAlert();
+    void startNetworkWatch();
     void setLockScreenArtwork();
-    void setToolbarAlpha(double alpha);
 
     Outlets outlets_;
     std::shared_ptr<ui::ScrollView> bandImageScroller_;
@@ -167,27 +166,21 @@ private:
     std::shared_ptr<KRScrollerSync> scrollerSync_;
     std::shared_ptr<KRClassicToolbar> toolbar_;
     std::shared_ptr<KRChannelPicker> channelPicker_;
-    std::shared_ptr<KRFtpManager> ftp_;
-    std::shared_ptr<ui::ActivityIndicator> loadingIndicator_;
-    std::shared_ptr<KRPodcastPlayer> podcastPlayer_;
-    ui::ViewPtr adContainerView_;
-    std::shared_ptr<ui::AlertView> reconnectAlert_;
-    std::shared_ptr<KRSpeakUpViewController> speakUpController_;
-    std::shared_ptr<net::NetworkMonitor> reachability_;
+    std::unique_ptr<KRClassicLoadingCover> loadingCover_;
+    std::unique_ptr<KRClassicPodcastBarHost> podcastBar_;
+    std::shared_ptr<KRClassicAdSpace> adSpace_;
+    std::shared_ptr<KRClassicChangeFade> changeFade_;
+    std::shared_ptr<KRClassicNetworkWatch> networkWatch_;
+    KRClassicSpeakUpPresenter speakUp_;
+    KRClassicRemoteEvents remoteEvents_;
     std::shared_ptr<KRChannelProviderProtocol> provider_;
     std::weak_ptr<KRInfoPanelContext> currentContext_;
     std::shared_ptr<ui::PanGestureRecognizer> swipe_;
-    platform::NotificationCenter::Token remoteObserver_ = 0;
     ui::Rect origContentFrame_;
     ui::Point swipeStartPoint_;
     int timelineUpdateCount_ = 0;
     KRTimelineRequest timelineRequest_;
     std::shared_ptr<KRPastEntriesFetcher> pastEntries_;
-    bool ads_ = false;
-    bool needsReconnect_ = false;
-    bool pausedOnUnreachability_ = false;
-    bool networkLost_ = false; // from a loss until the next return
-    bool podcastShrunk_ = false;
     // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
     int bandGeneration_ = 0;
     // The loads this screen asked for: cancelled when it goes, so that none of them keeps loading

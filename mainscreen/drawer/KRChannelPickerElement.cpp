@@ -1,6 +1,6 @@
 #include "mainscreen/drawer/KRChannelPickerElement.hpp"
 
-#include "mainscreen/drawer/UpperCase.hpp"
+#include "mainscreen/timeline/UpperCase.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/images/UIImageViewCached.hpp"

@@ -1,7 +1,7 @@
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 
 #include "mainscreen/drawer/KRAppMetrics.hpp"
-#include "mainscreen/drawer/UpperCase.hpp"
+#include "mainscreen/timeline/UpperCase.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 #include "radio/onair/KRProgramInfo.hpp"
 #include "radio/onair/KRTimelineItem.hpp"

@@ -2,8 +2,8 @@
 // Three centred lines of what is playing: title and artist (or hosts), or else the programme on
 // the middle line. The accessory view of each drawer timeline entry. Main thread only.
 
-#include "mainscreen/drawer/KRNowPlayingDelegate.hpp"
 #include "mainscreen/timeline/KRHighlightableView.hpp"
+#include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 

@@ -3,8 +3,8 @@
 // handle that can be dragged to seek, and the two texts passed on to the popup's bottom bar. It
 // polls the on-demand player once a second while it is on screen. Main thread only.
 
-#include "mainscreen/drawer/KRNowPlayingDelegate.hpp"
-#include "mainscreen/drawer/KRPodcastSeek.hpp"
+#include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
+#include "mainscreen/timeline/KRPodcastSeek.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"

@@ -7,8 +7,8 @@
 // to the screen. The screen and the bar are held weakly. Main thread only.
 
 #include "mainscreen/drawer/KRChannelPickerElement.hpp"
-#include "mainscreen/drawer/KRNowPlayingDelegate.hpp"
 #include "mainscreen/timeline/KRChannelSelection.hpp"
+#include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
 #include "mainscreen/timeline/KRTimelineArtworkChain.hpp"
 #include "ui/ScrollView.hpp"
 

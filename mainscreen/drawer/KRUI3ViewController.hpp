@@ -13,10 +13,10 @@
 
 #include "mainscreen/drawer/KRChannelTimelineModel.hpp"
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
-#include "mainscreen/drawer/KRPodcastBundle.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
+#include "mainscreen/popup/KRPodcastBundle.hpp"
 #include "mainscreen/popup/KRPopupContentView.hpp"
 #include "mainscreen/timeline/KRContentContainerView.hpp"
 #include "mainscreen/timeline/KRContentTitleView.hpp"

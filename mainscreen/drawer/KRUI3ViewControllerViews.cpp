@@ -1,5 +1,5 @@
-#include "mainscreen/MainScreenLayouts.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
+#include "mainscreen/drawer/MainScreenLayouts.hpp"
 #include "platform/Log.hpp"
 #include "ui/LayoutLoader.hpp"
 #include "ui/Screen.hpp"

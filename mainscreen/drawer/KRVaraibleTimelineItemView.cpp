@@ -1,6 +1,6 @@
 #include "mainscreen/drawer/KRVaraibleTimelineItemView.hpp"
 
-#include "mainscreen/drawer/UpperCase.hpp"
+#include "mainscreen/timeline/UpperCase.hpp"
 #include "radio/images/UIImageViewCached.hpp"
 #include "radio/onair/KRTimelineItem.hpp"
 #include "radio/ui/UIColorAppColors.hpp"

@@ -1,6 +1,6 @@
 #include "mainscreen/popup/KRPopupContentView.hpp"
 
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRMetadataScrollModel.hpp"
 #include "mainscreen/popup/KRPopupContentCollectionView.hpp"
 #include "mainscreen/popup/KRPopupTitleCollectionView.hpp"

@@ -12,7 +12,7 @@
 // Bridge commands count only when they come from the main frame of a page whose origin is the web
 // host setting's; any other frame or origin is logged and dropped.
 
-#include "mainscreen/drawer/KRPodcastBundle.hpp"
+#include "mainscreen/popup/KRPodcastBundle.hpp"
 #include "mainscreen/popup/KRPopupBridge.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/GestureRecognizer.hpp"

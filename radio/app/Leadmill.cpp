@@ -3,6 +3,7 @@
 #include "platform/DeviceInfo.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/VendorIdentifier.hpp"
@@ -17,6 +18,7 @@ std::string orMissing(const std::optional<std::string>& value) {
 } // namespace
 
 std::shared_ptr<Leadmill> Leadmill::create(std::shared_ptr<net::HttpClient> client) {
+    platform::assertMainThread();
     return std::shared_ptr<Leadmill>(new Leadmill(std::move(client)));
 }
 
@@ -80,11 +82,13 @@ std::string Leadmill::pingAddress(const std::string& host, const Facts& facts) {
 }
 
 void Leadmill::registerApp() {
+    platform::assertMainThread();
     if (platform::UserDefaults::standard().boolean(InstalledKey)) return;
     registerApp(Facts::gather());
 }
 
 void Leadmill::registerApp(const Facts& facts) {
+    platform::assertMainThread();
     if (platform::UserDefaults::standard().boolean(InstalledKey)) return;
     const std::string host = platform::Settings::shared().get(platform::setting::AttributionHost);
     if (host.empty() || self_) return;

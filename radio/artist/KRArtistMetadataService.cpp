@@ -3,6 +3,7 @@
 #include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "radio/artist/KRArtistMetadataReading.hpp"
 #include "radio/onair/NSDictionaryNotNull.hpp"
@@ -13,11 +14,14 @@ using platform::Value;
 using N = NSDictionaryNotNull;
 
 KRArtistMetadataService::KRArtistMetadataService(std::string host) {
+    platform::assertMainThread();
     if (host.empty()) host = platform::Settings::shared().get(platform::setting::ArtistHost);
     client_ = std::make_unique<net::HttpClient>(std::move(host));
 }
 
-KRArtistMetadataService::~KRArtistMetadataService() = default;
+KRArtistMetadataService::~KRArtistMetadataService() {
+    platform::assertMainThread();
+}
 
 std::string KRArtistMetadataService::pathForMusicId(std::string_view musicId) {
     std::string segment = platform::escapePathSegment(musicId);
@@ -32,6 +36,7 @@ std::string KRArtistMetadataService::pathForMusicId(std::string_view musicId) {
 }
 
 void KRArtistMetadataService::requestMetadataForMusicId(std::string_view musicId, Completion completion) {
+    platform::assertMainThread();
     if (musicId.empty()) {
         if (completion) completion(nullptr);
         return;

@@ -2,13 +2,17 @@
 
 #include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
-#include "platform/SharedInstance.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "radio/images/UIImageCached.hpp"
 
+#include <mutex>
+
 namespace {
 
-using Shared = platform::SharedInstance<KRImageQ>;
+// Not a SharedInstance: that one is main thread only, and workers queue here too.
+std::mutex sharedMutex;
+std::shared_ptr<KRImageQ> sharedInstance;
 
 } // namespace
 
@@ -17,11 +21,19 @@ KRImageQ::KRImageQ()
     , slots_(KRLoadSlots::make(MaxConcurrentLoads)) {}
 
 KRImageQ& KRImageQ::sharedQ() {
-    return Shared::get();
+    std::lock_guard lock(sharedMutex);
+    if (!sharedInstance) sharedInstance = std::make_shared<KRImageQ>();
+    return *sharedInstance;
 }
 
 void KRImageQ::resetSharedQ() {
-    Shared::reset();
+    platform::assertMainThread();
+    std::shared_ptr<KRImageQ> dropped;
+    {
+        std::lock_guard lock(sharedMutex);
+        dropped = std::move(sharedInstance);
+    }
+    // Dropped outside the lock: the queue waits for its running operation, which may queue again.
 }
 
 std::shared_ptr<KRImageQItem> KRImageQ::queueImageFromUrl(std::string_view url, const KRImageBound& bound,

@@ -5,7 +5,9 @@
 // thread: from the image file cache, else downloaded, decoded and kept there. Every ready block runs
 // on the main thread; an image that cannot be loaded gives nullptr.
 //
-// Any thread may queue; loads that wait for a slot keep their order.
+// Any thread may queue (a worker that has a picture ready queues the refresh that shows it); loads that
+// wait for a slot keep their order. The shared queue is made on first use by whichever thread that
+// is; tests reset it on the main thread while nothing queues.
 
 #include "platform/Dispatch.hpp"
 #include "radio/images/KRImageQItem.hpp"
@@ -24,7 +26,7 @@ public:
 
     KRImageQ();
 
-    // Made on first use; tests may reset it.
+    // Made on first use, from any thread; tests may reset it (main thread, nothing queueing).
     static KRImageQ& sharedQ();
     static void resetSharedQ();
 

@@ -2,11 +2,11 @@
 // picture with its play mark, the now-playing lines, the podcast bar and the popup's bottom bar.
 // The picture is written to SKORA_RENDER_OUT when that is set.
 
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "radio/onair/KRElementImage.hpp"

@@ -1,6 +1,6 @@
 #include "TimelineFixture.hpp"
-#include "mainscreen/MainScreenLayouts.hpp"
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/drawer/MainScreenLayouts.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/timeline/KRContentContainerView.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "ui/LayoutLoader.hpp"

@@ -1,5 +1,5 @@
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRNowPlayingManager.hpp"

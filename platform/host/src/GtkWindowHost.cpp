@@ -144,6 +144,10 @@ std::size_t GtkWindowHost::tilesRefreshed() const {
     return tiles_->lastRefreshed();
 }
 
+std::size_t GtkWindowHost::pixelsRefreshed() const {
+    return tiles_->lastPixelsRefreshed();
+}
+
 std::size_t GtkWindowHost::tileCount() const {
     return tiles_->count();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtk/gtk.h>
 
@@ -49,6 +50,9 @@ void CanvasTiles::drop() {
     for (Tile& tile : tiles_)
         if (tile.node) gsk_render_node_unref(tile.node);
     tiles_.clear();
+    for (Tile& patch : patches_)
+        if (patch.node) gsk_render_node_unref(patch.node);
+    patches_.clear();
 }
 
 void CanvasTiles::reset(ui::ImagePtr pixels, double scale) {
@@ -75,10 +79,46 @@ void CanvasTiles::reset(ui::ImagePtr pixels, double scale) {
 void CanvasTiles::invalidate(const ui::Rect& rect) {
     if (tiles_.empty() || rect.isEmpty()) return;
     // Whole device pixels covering the rect, as the backing store redraws them.
-    const int left = std::max(0, int(std::floor(rect.minX() * scale_)) / TilePixels);
-    const int top = std::max(0, int(std::floor(rect.minY() * scale_)) / TilePixels);
-    const int right = std::min(columns_ - 1, int(std::ceil(rect.maxX() * scale_) - 1) / TilePixels);
-    const int bottom = std::min(rows_ - 1, int(std::ceil(rect.maxY() * scale_) - 1) / TilePixels);
+    Tile changed;
+    changed.x = std::max(0, int(std::floor(rect.minX() * scale_)));
+    changed.y = std::max(0, int(std::floor(rect.minY() * scale_)));
+    changed.width = std::min(pixels_->pixelWidth(), int(std::ceil(rect.maxX() * scale_))) - changed.x;
+    changed.height = std::min(pixels_->pixelHeight(), int(std::ceil(rect.maxY() * scale_))) - changed.y;
+    if (changed.width <= 0 || changed.height <= 0) return;
+
+    // Every patch over a changed pixel is made again, so that the topmost node over a pixel is never
+    // older than the pixel.
+    bool covered = false;
+    for (Tile& patch : patches_) {
+        if (!patch.intersects(changed)) continue;
+        if (patch.node) gsk_render_node_unref(patch.node);
+        patch.node = nullptr;
+        covered = covered || patch.contains(changed);
+    }
+    if (covered) return;
+
+    long tileArea = 0;
+    bool tilesKept = true;
+    for (int row = changed.y / TilePixels; row <= (changed.y + changed.height - 1) / TilePixels; ++row) {
+        for (int column = changed.x / TilePixels; column <= (changed.x + changed.width - 1) / TilePixels;
+             ++column) {
+            const Tile& tile = tiles_[std::size_t(row * columns_ + column)];
+            tileArea += tile.area();
+            tilesKept = tilesKept && tile.node;
+        }
+    }
+    if (tilesKept && changed.area() * 2 <= tileArea) {
+        patches_.push_back(changed);
+        if (patches_.size() > MaxPatches) foldPatches();
+        return;
+    }
+    dropTiles(changed);
+}
+
+void CanvasTiles::dropTiles(const Tile& area) {
+    const int left = area.x / TilePixels, top = area.y / TilePixels;
+    const int right = (area.x + area.width - 1) / TilePixels,
+              bottom = (area.y + area.height - 1) / TilePixels;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             Tile& tile = tiles_[std::size_t(row * columns_ + column)];
@@ -86,20 +126,49 @@ void CanvasTiles::invalidate(const ui::Rect& rect) {
             tile.node = nullptr;
         }
     }
+    // Patches inside the tiles made again are no longer needed.
+    Tile remade;
+    remade.x = left * TilePixels;
+    remade.y = top * TilePixels;
+    remade.width = std::min(pixels_->pixelWidth(), (right + 1) * TilePixels) - remade.x;
+    remade.height = std::min(pixels_->pixelHeight(), (bottom + 1) * TilePixels) - remade.y;
+    std::erase_if(patches_, [&remade](const Tile& patch) {
+        if (!remade.contains(patch)) return false;
+        if (patch.node) gsk_render_node_unref(patch.node);
+        return true;
+    });
 }
 
-GskRenderNode* CanvasTiles::makeNode(const Tile& tile) const {
+void CanvasTiles::foldPatches() {
+    std::vector<Tile> folded;
+    folded.swap(patches_);
+    for (Tile& patch : folded) {
+        if (patch.node) gsk_render_node_unref(patch.node);
+        patch.node = nullptr;
+        dropTiles(patch);
+    }
+}
+
+GskRenderNode* CanvasTiles::makeNode(const Tile& tile, bool opaqueOnly) const {
     // A copy of the tile's pixels of its own: the node's recording keeps it, and the backing store
     // goes on changing under it.
     gfx::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile.width, tile.height));
     cairo_surface_t* source = pixels_->surface();
     cairo_surface_flush(source);
+    // Drawn over the tiles, a pixel that is not opaque would let the older pixel under it through.
+    opaqueOnly = opaqueOnly && cairo_image_surface_get_format(source) == CAIRO_FORMAT_ARGB32;
     const int sourceStride = cairo_image_surface_get_stride(source);
     const int copyStride = cairo_image_surface_get_stride(copy);
     const unsigned char* from = cairo_image_surface_get_data(source) + tile.y * sourceStride + tile.x * 4;
     unsigned char* to = cairo_image_surface_get_data(copy);
-    for (int row = 0; row < tile.height; ++row)
+    for (int row = 0; row < tile.height; ++row) {
         std::memcpy(to + row * copyStride, from + row * sourceStride, std::size_t(tile.width) * 4);
+        if (opaqueOnly) {
+            const auto* pixel = reinterpret_cast<const std::uint32_t*>(to + row * copyStride);
+            for (int column = 0; column < tile.width; ++column)
+                if ((pixel[column] >> 24) != 0xff) return nullptr;
+        }
+    }
     cairo_surface_mark_dirty(copy);
 
     const graphene_rect_t bounds =
@@ -117,15 +186,33 @@ GskRenderNode* CanvasTiles::makeNode(const Tile& tile) const {
 
 void CanvasTiles::snapshot(GtkSnapshot* snapshot) {
     lastRefreshed_ = 0;
+    lastPixels_ = 0;
     ++frames_;
     if (!pixels_) return;
+    // Patches first: one whose pixels cannot lie over its tiles has the tiles made again instead.
+    std::vector<Tile> unfit;
+    std::erase_if(patches_, [&](Tile& patch) {
+        if (patch.node) return false;
+        patch.node = makeNode(patch, true);
+        if (patch.node) {
+            lastPixels_ += std::size_t(patch.area());
+            return false;
+        }
+        unfit.push_back(patch);
+        return true;
+    });
+    for (const Tile& area : unfit)
+        dropTiles(area);
     for (Tile& tile : tiles_) {
         if (!tile.node) {
-            tile.node = makeNode(tile);
+            tile.node = makeNode(tile, false);
             ++lastRefreshed_;
+            lastPixels_ += std::size_t(tile.area());
         }
         gtk_snapshot_append_node(snapshot, tile.node);
     }
+    for (const Tile& patch : patches_)
+        gtk_snapshot_append_node(snapshot, patch.node);
 }
 
 } // namespace host

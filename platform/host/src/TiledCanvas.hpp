@@ -2,8 +2,10 @@
 // The widget that shows the retained pixels: the pixels cut into tiles, each handed to GTK as a
 // render node of its own that is kept until something inside the tile is redrawn. GTK compares a
 // frame's nodes with the last frame's, so unchanged tiles cost nothing on the way to the screen:
-// only the area of the tiles that changed is painted into the window and sent to the display
-// server. Main thread only.
+// only the area of the nodes that changed is painted into the window and sent to the display
+// server. A change much smaller than the tiles under it (a label's text moving 25 times a second)
+// becomes a patch instead: a node of just the changed pixels laid over the tiles, kept and made
+// again in place, so that such a change costs its own area. Main thread only.
 
 #include "ui/Geometry.hpp"
 #include "ui/Image.hpp"
@@ -34,6 +36,8 @@ public:
     // How many tiles the last snapshot made anew, and how many there are.
     std::size_t lastRefreshed() const { return lastRefreshed_; }
     std::size_t count() const { return tiles_.size(); }
+    // Device pixels the last snapshot copied into new nodes (tiles and patches).
+    std::size_t lastPixelsRefreshed() const { return lastPixels_; }
     // Snapshots taken so far (frames GTK drew of the canvas).
     std::size_t frames() const { return frames_; }
 
@@ -41,15 +45,32 @@ private:
     struct Tile {
         int x = 0, y = 0, width = 0, height = 0; // device pixels
         GskRenderNode* node = nullptr;
+
+        long area() const { return long(width) * height; }
+        bool intersects(const Tile& o) const {
+            return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+        }
+        bool contains(const Tile& o) const {
+            return x <= o.x && y <= o.y && o.x + o.width <= x + width && o.y + o.height <= y + height;
+        }
     };
-    GskRenderNode* makeNode(const Tile& tile) const;
+    // Patches pile up no further than this; past it they are folded into their tiles.
+    static constexpr std::size_t MaxPatches = 8;
+
+    // A node of the pixels under tile, or none when they have to be drawn over a tile (a patch)
+    // and are not all opaque.
+    GskRenderNode* makeNode(const Tile& tile, bool opaqueOnly) const;
+    void dropTiles(const Tile& area);
+    void foldPatches();
     void drop();
 
     ui::ImagePtr pixels_;
     double scale_ = 1;
     int columns_ = 0, rows_ = 0;
     std::vector<Tile> tiles_;
+    std::vector<Tile> patches_; // drawn over the tiles, in order
     std::size_t lastRefreshed_ = 0;
+    std::size_t lastPixels_ = 0;
     std::size_t frames_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "media/ffmpeg/Error.hpp"
 #include "media/ffmpeg/Handles.hpp"
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <optional>
 
@@ -39,6 +40,7 @@ struct AudioPlayer::State {
 
 std::unique_ptr<AudioPlayer> AudioPlayer::make(const std::string& path, Observer observer, std::string& error,
                                                MediaPlayer::Options options) {
+    platform::assertMainThread();
     auto duration = probeAudio(path, error);
     if (!duration) {
         platform::logf("Audio player: %s", error.c_str());
@@ -79,9 +81,12 @@ AudioPlayer::AudioPlayer(const std::string& path, Observer observer, MediaPlayer
             : std::make_unique<MediaPlayer>(path, std::move(events), std::move(options));
 }
 
-AudioPlayer::~AudioPlayer() = default;
+AudioPlayer::~AudioPlayer() {
+    platform::assertMainThread();
+}
 
 bool AudioPlayer::play() {
+    platform::assertMainThread();
     if (state_->player->status() == MediaPlayer::Status::Failed) return false;
     state_->playing = true;
     state_->player->play();
@@ -89,11 +94,13 @@ bool AudioPlayer::play() {
 }
 
 void AudioPlayer::pause() {
+    platform::assertMainThread();
     state_->playing = false;
     state_->player->pause();
 }
 
 void AudioPlayer::stop() {
+    platform::assertMainThread();
     pause();
     state_->player->seek(0);
 }

@@ -1,6 +1,7 @@
 #include "net/NetworkMonitor.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <gio/gio.h>
 #include <mutex>
@@ -35,6 +36,7 @@ public:
     }
 
     bool startNotifier() override {
+        platform::assertMainThread();
         if (handler_) return true;
         GNetworkMonitor* monitor = g_network_monitor_get_default();
         if (!monitor) {
@@ -47,6 +49,7 @@ public:
         return true;
     }
     void stopNotifier() override {
+        platform::assertMainThread();
         if (!handler_) return;
         g_signal_handler_disconnect(g_network_monitor_get_default(), handler_);
         handler_ = 0;
@@ -78,6 +81,7 @@ private:
 } // namespace
 
 std::shared_ptr<NetworkMonitor> NetworkMonitor::forHost(const std::string& hostUrl) {
+    platform::assertMainThread();
     Factory made;
     {
         std::lock_guard lock(factoryMutex);
@@ -93,6 +97,7 @@ void NetworkMonitor::setFactory(Factory newFactory) {
 }
 
 void NetworkMonitor::report(bool reachable) {
+    platform::assertMainThread();
     // A copy: the handler may replace itself.
     Handler handler = reachable ? reachable_ : unreachable_;
     if (handler) handler();

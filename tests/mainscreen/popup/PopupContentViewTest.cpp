@@ -1,6 +1,6 @@
 #include "PopupFixture.hpp"
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRMetadataScrollModel.hpp"
 #include "mainscreen/popup/KRPopupContentCollectionView.hpp"
 #include "mainscreen/popup/KRPopupTitleCollectionView.hpp"

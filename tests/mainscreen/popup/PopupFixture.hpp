@@ -2,7 +2,7 @@
 // A popup panel as the drawer screen has it: made from its layout file, on a screen controller,
 // fully shown, with the web host setting pointing at a fixed origin and every block recorded.
 
-#include "mainscreen/MainScreenLayouts.hpp"
+#include "mainscreen/drawer/MainScreenLayouts.hpp"
 #include "mainscreen/popup/KRPopupContentView.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"

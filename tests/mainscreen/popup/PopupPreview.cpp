@@ -8,8 +8,8 @@
 
 #include "demo/DemoServer.hpp"
 #include "host/GtkWindowHost.hpp"
-#include "mainscreen/MainScreenLayouts.hpp"
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/drawer/MainScreenLayouts.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRPopupContentView.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"

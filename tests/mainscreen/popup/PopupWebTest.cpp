@@ -7,7 +7,7 @@
 #include "TestServer.hpp"
 #include "demo/DemoServer.hpp"
 #include "host/GtkWindowHost.hpp"
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRShareSheet.hpp"
 #include "platform/Url.hpp"
 #include "ui/WebBrowserViewController.hpp"

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +109,24 @@ TEST_F(KRImageQTest, AtMostTheBoundLoadAtOnceAndPlainBlocksKeepTheirOrder) {
     EXPECT_EQ(KRImageQ::sharedQ().peakLoads(), KRImageQ::MaxConcurrentLoads);
     KRImageQ::sharedQ().opQ().waitUntilAllFinished();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A worker with a picture ready queues the refresh that shows it: the first use of the shared
+// queue may come from there.
+TEST_F(KRImageQTest, AWorkerMayQueueFirst) {
+    KRImageQ::resetSharedQ();
+    const std::string url = serve("/w.png", 8);
+    Answer answer;
+    std::atomic<bool> ran{false};
+    std::thread worker([&] {
+        KRImageQ::sharedQ().opQ().add([&ran] { ran = true; });
+        queue(url, answer);
+    });
+    worker.join();
+    ASSERT_TRUE(waitFor([&] { return answer.called; }));
+    EXPECT_TRUE(ran);
+    ASSERT_TRUE(answer.image);
+    EXPECT_TRUE(answer.onMainThread);
 }
 
 } // namespace

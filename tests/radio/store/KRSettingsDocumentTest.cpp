@@ -113,13 +113,14 @@ protected:
 
     static std::string path() { return "/base/" + std::string(KRSettingsDocument::Path); }
 
-    // Fetches once and runs the loop until the completion has run.
+    // Fetches once and runs the loop until the completion has run. The bound is generous: the
+    // oversized answer is 32 MiB through the loopback, which takes over 15 s on a loaded machine.
     std::optional<KRSettingsDocument::Result> fetchAndWait(KRSettingsDocument& document) {
         std::optional<KRSettingsDocument::Result> outcome;
         document.fetch(uploadParser(),
                        [&](KRSettingsDocument::Result result) { outcome = std::move(result); });
         EXPECT_FALSE(outcome) << "completion ran inside fetch()";
-        loop->runUntil([&] { return outcome.has_value(); }, std::chrono::seconds(15));
+        loop->runUntil([&] { return outcome.has_value(); }, std::chrono::seconds(90));
         return outcome;
     }
 

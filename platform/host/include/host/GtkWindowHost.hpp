@@ -58,9 +58,11 @@ public:
     GtkWidget* canvas() const { return canvas_; }
     // The retained pixels (for tests that compare them with a plain rendering).
     const render::BackingStore& backingStore() const { return store_; }
-    // How many tiles of the pixels the last frame handed to GTK anew, and how many there are.
+    // How many tiles of the pixels the last frame handed to GTK anew, and how many there are; the
+    // device pixels the last frame handed anew (tiles and the patches of small changes).
     std::size_t tilesRefreshed() const;
     std::size_t tileCount() const;
+    std::size_t pixelsRefreshed() const;
     std::size_t framesDrawn() const;
 
 private:

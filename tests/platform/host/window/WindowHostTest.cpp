@@ -113,29 +113,50 @@ TEST_F(WindowHost, OpensAtItsScaleAndShowsWhatTheRendererDraws) {
     EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
 }
 
-// A change reaches GTK as the tiles under it only, and the window still shows exactly what the
-// renderer draws; while the window is hidden nothing is drawn, and what changed meanwhile is drawn
-// when it shows again.
-TEST_F(WindowHost, AChangeCostsTheTilesUnderItAndNothingWhileHidden) {
+// A change reaches GTK as its own pixels only (a patch over the tiles, or the tiles under it when
+// it is large), and the window still shows exactly what the renderer draws, also after small and
+// large changes overlapped; while the window is hidden nothing is drawn, and what changed meanwhile
+// is drawn when it shows again.
+TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
     root->addSubview(render::buildSampleScreen());
     auto box = make<View>(Rect(20, 300, 100, 20));
     box->setBackgroundColor(Color::rgba(1, 0, 0));
     root->addSubview(box);
+    auto band = make<View>(Rect(0, 310, 320, 100));
+    band->setBackgroundColor(Color::rgba(0, 0.5, 0));
+    root->addSubview(band);
     showAndWait();
     ASSERT_GT(host->tileCount(), 20u);
 
-    const std::size_t frames = host->framesDrawn();
-    box->setBackgroundColor(Color::rgba(0, 0, 1));
+    auto drawn = [&] {
+        testsupport::TempFolder folder;
+        const std::string path = folder.path() + "/window.png";
+        ASSERT_TRUE(host->saveScreenshot(path));
+        ImagePtr shown = Image::fromFile(path);
+        ImagePtr expected = render::renderToImage(*host->window(), 2);
+        ASSERT_TRUE(shown && expected);
+        EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
+    };
+    // 200 x 40 pixels from (40, 600), as a title's text moving tick by tick.
+    for (const Color& color : {Color::rgba(0, 0, 1), Color::rgba(1, 1, 0), Color::rgba(0, 1, 1)}) {
+        const std::size_t frames = host->framesDrawn();
+        box->setBackgroundColor(color);
+        ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+        EXPECT_EQ(host->tilesRefreshed(), 0u);
+        EXPECT_LE(host->pixelsRefreshed(), 200u * 40u);
+    }
+    drawn();
+    // The band covers the lower half of the box and is larger than its tiles' half: the tiles
+    // under it are made again, and the box's next change lies over them.
+    std::size_t frames = host->framesDrawn();
+    band->setBackgroundColor(Color::rgba(0.5, 0, 0.5));
     ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
-    // 200 x 40 pixels from (40, 600): two tiles of 128 pixels.
-    EXPECT_LE(host->tilesRefreshed(), 2u);
-    testsupport::TempFolder folder;
-    const std::string path = folder.path() + "/window.png";
-    ASSERT_TRUE(host->saveScreenshot(path));
-    ImagePtr shown = Image::fromFile(path);
-    ImagePtr expected = render::renderToImage(*host->window(), 2);
-    ASSERT_TRUE(shown && expected);
-    EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
+    EXPECT_GT(host->tilesRefreshed(), 0u);
+    frames = host->framesDrawn();
+    box->setBackgroundColor(Color::rgba(0, 0, 1));
+    box->setFrame(Rect(30, 290, 100, 20));
+    ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+    drawn();
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01));
 
     gtk_widget_set_visible(host->gtkWindow(), FALSE);
@@ -146,6 +167,34 @@ TEST_F(WindowHost, AChangeCostsTheTilesUnderItAndNothingWhileHidden) {
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01)) << "drawn while hidden";
     showAndWait();
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 1, 0), 0.01));
+}
+
+// Pixels that are not opaque are never laid over older ones: a box that turns from opaque red to
+// half-transparent blue shows as the same blue box that was never red.
+TEST_F(WindowHost, ATranslucentChangeDoesNotShowWhatWasUnderIt) {
+    host->window()->setBackgroundColor(Color::rgba(0, 0, 0, 0));
+    root->setBackgroundColor(Color::rgba(0, 0, 0, 0));
+    auto box = make<View>(Rect(20, 300, 100, 20));
+    box->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(box);
+    auto reference = make<View>(Rect(180, 300, 100, 20));
+    reference->setBackgroundColor(Color::rgba(0, 0, 1, 0.5));
+    root->addSubview(reference);
+    showAndWait();
+    const std::size_t frames = host->framesDrawn();
+    box->setBackgroundColor(Color::rgba(0, 0, 1, 0.5));
+    ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/window.png";
+    ASSERT_TRUE(host->saveScreenshot(path));
+    ImagePtr shown = Image::fromFile(path);
+    ASSERT_TRUE(shown);
+    auto at = [&](Point p) { return shown->pixel(int(p.x * 2), int(p.y * 2)); };
+    const Color changed = at(middleOf(*box)), expected = at(middleOf(*reference));
+    EXPECT_TRUE(changed.near(expected, 2 / 255.0))
+        << "shown red " << changed.red << " blue " << changed.blue << ", expected red " << expected.red
+        << " blue " << expected.blue;
 }
 
 TEST_F(WindowHost, ClicksDragsAndTheWheelReachTheViewsUnderThePointer) {

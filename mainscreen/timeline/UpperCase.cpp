@@ -1,4 +1,4 @@
-#include "mainscreen/drawer/UpperCase.hpp"
+#include "mainscreen/timeline/UpperCase.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "mainscreen/drawer/KRPodcastSeek.hpp"
+#include "mainscreen/timeline/KRPodcastSeek.hpp"
 
 #include "playback/KROfflinePlayer.hpp"
 

@@ -1,6 +1,6 @@
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 
-#include "mainscreen/drawer/UpperCase.hpp"
+#include "mainscreen/timeline/UpperCase.hpp"
 #include "platform/Log.hpp"
 #include "playback/KRNowPlayingManager.hpp"
 #include "playback/KROfflinePlayer.hpp"

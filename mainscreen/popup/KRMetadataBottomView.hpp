@@ -5,7 +5,7 @@
 //
 // The blocks are set by the popup; they must hold it weakly (the popup holds this bar).
 
-#include "mainscreen/drawer/KRNowPlayingDelegate.hpp"
+#include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
 #include "ui/Button.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"

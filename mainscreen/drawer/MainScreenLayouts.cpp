@@ -1,7 +1,7 @@
-#include "mainscreen/MainScreenLayouts.hpp"
+#include "mainscreen/drawer/MainScreenLayouts.hpp"
 
-#include "mainscreen/drawer/KRMetadataBottomView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRPopupContentCollectionView.hpp"
 #include "mainscreen/popup/KRPopupContentView.hpp"
 #include "mainscreen/popup/KRPopupTitleCollectionView.hpp"

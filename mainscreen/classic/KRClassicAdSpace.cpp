@@ -1,0 +1,64 @@
+#include "mainscreen/classic/KRClassicAdSpace.hpp"
+
+#include "mainscreen/classic/ClassicMetrics.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/ui/UIButtonWithBlock.hpp"
+#include "ui/Animation.hpp"
+
+namespace {
+
+// The container's "Force close" button, on phones and tablets alike.
+constexpr double ForceCloseY = 32, ForceCloseHeight = 30;
+
+} // namespace
+
+KRClassicAdSpace::KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel)
+    : framedView_(std::move(framedView))
+    , contentPanel_(std::move(contentPanel)) {}
+
+void KRClassicAdSpace::start(const std::shared_ptr<ui::ViewController>& screen,
+                             const std::shared_ptr<KRMainControllerDelegate>& delegate) {
+    if (started_) return;
+    started_ = true;
+    KRAdManager::sharedManager().launchAdManagerWithViewController(screen, delegate);
+    KRAdManager::actionCompleted();
+}
+
+void KRClassicAdSpace::show(ui::ViewPtr adView, ui::Size size) {
+    if (!adView) return;
+    const double Hh = classic::pick(KRAdManager::HeaderHeight, KRAdManager::HeaderHeightTablet);
+    const ui::Rect panel = contentPanel_->frame();
+    const double w = size.width, h = size.height;
+    auto holder = ui::make<ui::View>(ui::Rect(0, Hh, w, h));
+    adView->setFrame({0, 0, w, h});
+    holder->addSubview(adView);
+    const double x = (panel.width() - w) / 2;
+    const double y = h <= panel.height() ? panel.y() + (panel.height() - (h + Hh)) / 2
+                                         : panel.y() + panel.height() - (h + Hh);
+    if (container_) container_->removeFromSuperview();
+    container_ = ui::make<ui::View>(ui::Rect(x, y, w, h + Hh));
+    if (auto header = KRAdManager::sharedManager().adBanner()) container_->addSubview(header);
+    // The same place on both devices; the holder, added after it, covers it where they overlap.
+    auto forceClose = ui::make<UIButtonWithBlock>(ui::Rect(0, ForceCloseY, w, ForceCloseHeight));
+    forceClose->setTitle("Force close");
+    std::weak_ptr<KRClassicAdSpace> weak = weak_from_this();
+    forceClose->setActionBlock([weak] {
+        if (auto self = weak.lock()) self->hide();
+    });
+    container_->addSubview(forceClose);
+    container_->addSubview(holder);
+    framedView_->addSubview(container_);
+}
+
+void KRClassicAdSpace::hide() {
+    auto container = container_;
+    if (!container) return;
+    std::weak_ptr<KRClassicAdSpace> weak = weak_from_this();
+    ui::animate(
+        FadeDuration, [&] { container->setAlpha(0); },
+        [weak, container](bool) {
+            container->removeFromSuperview();
+            auto self = weak.lock();
+            if (self && self->container_ == container) self->container_.reset();
+        });
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The views of the Speak Up screen, as its layout file "KRSpeakUpViewController" makes them, and the
+// few measures that the screen's parts share: where the title and the send button stand. The
+// layout's views are held weakly (the screen's view holds them); the two marks on the record button
+// are the screen's own. Main thread only.
+
+#include "ui/Button.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/Label.hpp"
+#include "ui/LayoutLoader.hpp"
+#include "ui/ProgressView.hpp"
+#include "ui/ScrollView.hpp"
+#include "ui/TextField.hpp"
+
+#include <memory>
+
+struct SpeakUpViews {
+    // How far the send button comes in from its resting place (phone / tablet).
+    static constexpr double SendButtonShiftPhone = 100;
+    static constexpr double SendButtonShiftTablet = 200;
+    // Room for the back button before the title while a panel is open (phones).
+    static constexpr double TitleShift = 24;
+    // Alpha of the recording dot at rest.
+    static constexpr double RecCenterAlpha = 0.83;
+    // The send button's and the panels' moves.
+    static constexpr double PanelDuration = 0.5;
+
+    // Names every outlet for the layout loader.
+    void bindOutlets(ui::LayoutBindings& bindings);
+    // Fonts, borders and the record button's marks; once the layout has loaded.
+    void style();
+
+    static bool phone();
+    static double sendButtonShift();
+    double titleLeft() const;
+    void setTitleLeft(double x);
+    // The title makes room for the back button (phones), or takes it back.
+    void shiftTitle(bool forPanel);
+    // The photo panel where it stands while open.
+    void placeFotoPanel();
+    // The send button in from its resting place, ready for the form.
+    void moveSendButtonIn();
+    void resignResponders();
+    // The recorder's dot and slider marker follow the slider's progress.
+    void updateControlPositions();
+
+    std::weak_ptr<ui::Label> titleLabel, introLabel, audioLabel, fotoLabel, audioRecHint;
+    std::weak_ptr<ui::Button> audioButton, fotoButton, backButton, audioRecButton;
+    std::weak_ptr<ui::View> audioRecView, fotoView;
+    std::weak_ptr<ui::ImageView> audioRecIndicator;
+    std::weak_ptr<ui::Label> audioRecLabel, takePhotoLabel, choosePhotoLabel;
+    std::weak_ptr<ui::ProgressView> audioRecSlider;
+    std::weak_ptr<ui::Button> takePhotoButton, choosePhotoButton, backFotoButton, sendButton;
+    std::weak_ptr<ui::Button> contactSendButton;
+    std::weak_ptr<ui::ScrollView> contactDetailsView;
+    std::weak_ptr<ui::TextField> textFieldName, textFieldPhone, textFieldEmail;
+    std::weak_ptr<ui::TextView> textViewDescription;
+    std::shared_ptr<ui::ImageView> recCenter, recPlayCenter;
+    // Where the send button rests, read once the layout is in place.
+    ui::Rect sendButtonFrame;
+};
