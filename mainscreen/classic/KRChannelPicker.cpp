@@ -3,11 +3,7 @@
 #include "mainscreen/classic/ClassicMetrics.hpp"
 #include "platform/Log.hpp"
 #include "playback/KROfflinePlayer.hpp"
-#include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
-#include "radio/catalogue/KRBackgroundSkinManager.hpp"
-#include "radio/images/KRImageBound.hpp"
-#include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 
 #include <algorithm>
@@ -27,6 +23,9 @@ double extraScrollWidth() {
 KRChannelPicker::KRChannelPicker(const ui::Rect& frame)
     : ui::View(frame) {
     setBackgroundColor(ui::Color::clear());
+    selection_->setProgramView([this](const KRProgramInfo& program, bool paused) {
+        if (channelOverview_) channelOverview_->updateWithProgramInfo(program, paused);
+    });
 }
 
 void KRChannelPicker::configureWithChannels(const KRChannelList& channels) {
@@ -159,10 +158,6 @@ void KRChannelPicker::tileTapped(const std::shared_ptr<KRChannelPickerItem>& ite
     transitionToClosedStateWithItem(item);
 }
 
-bool KRChannelPicker::paused() const {
-    return !QDRadioManager::sharedManager().hasStream();
-}
-
 void KRChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& channel) {
     KRAdManager::actionCompleted();
     const bool hadSelection = selectedChannel() != nullptr;
@@ -173,23 +168,11 @@ void KRChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& chan
             item->setShowPodcastLabel(false, false);
         KROfflinePlayer::sharedPlayer().stop();
         if (auto screen = delegate()) screen->closePodcastPlayer();
-        selectedChannel_.reset();
+        selection_->clear();
         endedOnDemand = true;
     }
-    if (!channel || selectedChannel() == channel) return;
-    selectedChannel_ = channel;
-    if (hadSelection) {
-        // Back from on-demand content the pick starts the radio below: the button shows it playing.
-        if (channel->currentProgram)
-            channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused() && !endedOnDemand);
-        if (auto screen = delegate()) screen->contentViewUpdateForChannelChange(channel);
-    }
-    auto& radio = QDRadioManager::sharedManager();
-    radio.setStationUrl(channel->streamUrl, channel->channelName);
-    if (!radio.paused() || endedOnDemand) radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
-    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName,
-                                                                        channel->channelId);
-    if (auto screen = delegate()) screen->applyBackgroundSkin();
+    // Back from on-demand content the pick starts the radio: the overview shows it playing.
+    selection_->pick(channel, hadSelection, endedOnDemand);
 }
 
 std::shared_ptr<KRChannelPickerItem> KRChannelPicker::itemForChannel(const KRChannelInfo* channel) const {
@@ -198,56 +181,11 @@ std::shared_ptr<KRChannelPickerItem> KRChannelPicker::itemForChannel(const KRCha
     return nullptr;
 }
 
-void KRChannelPicker::tellTrackChange(const std::shared_ptr<KRChannelInfo>& channel) {
-    if (channel->currentProgram) channelOverview_->updateWithProgramInfo(*channel->currentProgram, paused());
-    if (auto screen = delegate()) screen->contentViewUpdateForTrackChange(channel);
-}
-
 void KRChannelPicker::updateChannelMetadata(const KRChannelList& changed) {
     if (offlineContentMode_) return;
-    auto selected = selectedChannel();
-    if (!selected) {
-        platform::log("Error. no channel selected");
-        return;
-    }
-    KRArtworkRequests selectedGroup, others;
-    auto pending = std::make_shared<PendingMap>();
-    for (const auto& channel : changed) {
-        if (!channel) continue;
-        auto request = artworkRequestForChannel(*channel);
-        (*pending)[request.get()] = {channel, channel->currentProgram};
-        (channel == selected ? selectedGroup : others).push_back(request);
-        if (auto item = itemForChannel(channel.get())) item->updateMetadataForChannel(*channel);
-    }
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    auto completion = [weakSelf, pending](const KRArtworkRequests& answered) {
-        if (auto self = std::static_pointer_cast<KRChannelPicker>(weakSelf.lock()))
-            self->artworkArrived(*pending, answered);
-    };
-    std::vector<KRImageCacheItem> chain;
-    if (!selectedGroup.empty()) chain.push_back({selectedGroup, completion});
-    if (!others.empty()) chain.push_back({others, completion});
-    if (!chain.empty()) artworkChain_ = KRImageCache::sharedCache().requestImageChain(std::move(chain));
-    if (selectedGroup.empty() && selected->currentProgram && !selected->currentProgram->artistImage) {
-        if (selected->cachedImage) selected->currentProgram->artistImage = selected->cachedImage->image;
-        tellTrackChange(selected);
-    }
-}
-
-void KRChannelPicker::artworkArrived(const PendingMap& pending, const KRArtworkRequests& answered) {
-    for (const auto& request : answered) {
-        auto it = pending.find(request.get());
-        if (it == pending.end()) continue;
-        auto channel = it->second.channel.lock();
-        auto program = it->second.program.lock();
-        // Artwork of a programme that has since been replaced would land on the newer one; the
-        // newer programme's own request brings its artwork and its track change.
-        if (!channel || !program || channel->currentProgram != program) continue;
-        if (const platform::Bytes* bytes = (*request)["image"].bytes())
-            if (auto image = KRImageBound::screenSquare().decode(std::span<const std::uint8_t>(*bytes)))
-                program->artistImage = image;
-        if (channel == selectedChannel()) tellTrackChange(channel);
-    }
+    artwork_.update(changed, [this](const KRChannelInfo& channel) {
+        if (auto item = itemForChannel(&channel)) item->updateMetadataForChannel(channel);
+    });
 }
 
 void KRChannelPicker::showOfflineContent() {

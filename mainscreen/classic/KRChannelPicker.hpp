@@ -3,18 +3,15 @@
 // and the overview band beside it; open, every channel's tile in a scrolling row. It owns the pick
 // flow (ad action, leaving on-demand mode, selecting, telling the screen, handing the stream to the
 // live player, skin), follows the catalogue's on-air updates and loads the changed channels'
-// artwork, the selected channel's first. Channels are told apart by identity, so two channels that
-// share a name are still two channels. Main thread only.
+// artwork, the selected channel's first. A pick of a channel that shares the selected one's name
+// changes nothing. Main thread only.
 
 #include "mainscreen/classic/KRChannelOverviewView.hpp"
 #include "mainscreen/classic/KRChannelPickerItem.hpp"
-#include "radio/catalogue/KRChannelInfo.hpp"
-#include "radio/images/KRImageCacheItem.hpp"
-#include "radio/images/KRImageChain.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "mainscreen/timeline/KRChannelSelection.hpp"
+#include "mainscreen/timeline/KRTimelineArtworkChain.hpp"
 #include "ui/ScrollView.hpp"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,7 +24,9 @@ public:
     explicit KRChannelPicker(const ui::Rect& frame);
     std::string className() const override { return "KRChannelPicker"; }
 
-    void setDelegate(std::weak_ptr<KRMainControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<KRMainControllerDelegate> delegate) {
+        selection_->setDelegate(std::move(delegate));
+    }
     // Builds the strip, closes it and picks the first channel. An empty list leaves the strip with
     // only its overview, telling that there are no channels.
     void configureWithChannels(const KRChannelList& channels);
@@ -45,7 +44,7 @@ public:
     void tileTapped(const std::shared_ptr<KRChannelPickerItem>& item,
                     const std::shared_ptr<KRChannelInfo>& channel);
 
-    std::shared_ptr<KRChannelInfo> selectedChannel() const { return selectedChannel_.lock(); }
+    std::shared_ptr<KRChannelInfo> selectedChannel() const { return selection_->selectedChannel(); }
     std::shared_ptr<KRChannelPickerItem> selectedChannelPickerItem() const { return selectedItem_.lock(); }
     bool offlineContentMode() const { return offlineContentMode_; }
     void setOfflineContentMode(bool on) { offlineContentMode_ = on; }
@@ -56,16 +55,8 @@ public:
     const std::shared_ptr<ui::ImageView>& pickerOverlayView() const { return pickerOverlayView_; }
 
 private:
-    struct PendingArtwork {
-        std::weak_ptr<KRChannelInfo> channel;
-        std::weak_ptr<KRProgramInfo> program; // the programme the artwork was asked for
-    };
-    using PendingMap = std::map<const platform::Dictionary*, PendingArtwork>;
-    void artworkArrived(const PendingMap& pending, const KRArtworkRequests& answered);
-    void tellTrackChange(const std::shared_ptr<KRChannelInfo>& channel);
     std::shared_ptr<KRChannelPickerItem> itemForChannel(const KRChannelInfo* channel) const;
-    bool paused() const;
-    std::shared_ptr<KRMainControllerDelegate> delegate() const { return delegate_.lock(); }
+    std::shared_ptr<KRMainControllerDelegate> delegate() const { return selection_->delegate(); }
 
     bool closedState_ = true;
     bool offlineContentMode_ = false;
@@ -73,9 +64,8 @@ private:
     std::shared_ptr<ui::ImageView> pickerOverlayView_;
     std::vector<std::shared_ptr<KRChannelPickerItem>> channelItems_;
     std::shared_ptr<KRChannelOverviewView> channelOverview_;
-    std::weak_ptr<KRChannelInfo> selectedChannel_;
     std::weak_ptr<KRChannelPickerItem> selectedItem_;
     std::shared_ptr<ui::SwipeGestureRecognizer> swipeGesture_;
-    std::weak_ptr<KRMainControllerDelegate> delegate_;
-    KRImageChain artworkChain_;
+    std::shared_ptr<KRChannelSelection> selection_ = std::make_shared<KRChannelSelection>();
+    KRTimelineArtworkChain artwork_{selection_};
 };

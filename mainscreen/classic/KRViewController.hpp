@@ -18,6 +18,8 @@
 #include "mainscreen/classic/KRScrollerSync.hpp"
 #include "mainscreen/classic/KRTimelineContainer.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
+#include "mainscreen/timeline/KRPastEntriesFetcher.hpp"
+#include "mainscreen/timeline/KRTimelineRequest.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/images/KRImageQItem.hpp"
@@ -103,8 +105,9 @@ public:
     void bandScrollerTapped(ui::GestureRecognizer& recognizer);
     void metadataSwipe(ui::GestureRecognizer& recognizer);
     void requestMoreTimelineEntries();
-    void mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
-                                      const std::shared_ptr<KRChannelInfo>& channel);
+    // The older entries of the channel that an answer of `answered` entries brought and it did not hold.
+    void mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, int answered,
+                          const KRTimelineItemList& fresh);
     void networkUnreachable();
     void networkReachable();
     void startUpOffline();
@@ -140,14 +143,14 @@ public:
     bool needsReconnect() const;
     bool pausedOnUnreachability() const;
     bool adsStarted() const;
-    bool pastElementsInFlight() const { return pastElementsInFlight_; }
+    bool pastElementsInFlight() const;
 
 private:
     std::weak_ptr<KRViewController> weakSelf();
     // Runs fn with this controller on the main loop later, if it still exists then.
     void onMain(std::function<void(KRViewController&)> fn);
     void channelsProvided(const KRChannelList& channels);
-    KRChannelProviderProtocol& providerFor(const std::shared_ptr<KRChannelInfo>& channel);
+    const std::shared_ptr<KRPastEntriesFetcher>& pastEntries();
     void timelineArrived(const std::shared_ptr<KRTimeline>& timeline,
                          const std::shared_ptr<KRChannelInfo>& channel);
     void queueRefresh(const std::shared_ptr<KRTimeline>& timeline,
@@ -176,8 +179,8 @@ private:
     ui::Rect origContentFrame_;
     ui::Point swipeStartPoint_;
     int timelineUpdateCount_ = 0;
-    bool processingTimeline_ = false;
-    bool pastElementsInFlight_ = false;
+    KRTimelineRequest timelineRequest_;
+    std::shared_ptr<KRPastEntriesFetcher> pastEntries_;
     // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
     int bandGeneration_ = 0;
     // The loads this screen asked for: cancelled when it goes, so that none of them keeps loading

@@ -90,39 +90,37 @@ void KRViewController::metadataSwipe(ui::GestureRecognizer& recognizer) {
     }
 }
 
-void KRViewController::requestMoreTimelineEntries() {
-    auto channel = channelPicker_ ? channelPicker_->selectedChannel() : nullptr;
-    if (!channel) return;
-    // One request at a time: a second one would fetch the same page again.
-    if (pastElementsInFlight_) return;
-    std::shared_ptr<KRTimelineItem> reference;
-    if (auto past = channel->pastElements(); past && !past->empty())
-        reference = past->back();
-    else if (channel->timeLine && !channel->timeLine->items.empty())
-        reference = channel->timeLine->items.front();
-    platform::logf("First entry = %s", reference ? reference->description().c_str() : "(none)");
-    outlets_.timelineContainer->animateLoading(true);
-    pastElementsInFlight_ = true;
+const std::shared_ptr<KRPastEntriesFetcher>& KRViewController::pastEntries() {
+    if (pastEntries_) return pastEntries_;
     auto weak = weakSelf();
     // A failed request answers with no timeline, which stops the spinner; the next scroll to the
     // oldest end asks again.
-    std::optional<platform::Moment> from = reference ? reference->startTime : std::nullopt;
-    provider_->requestPastElementsForChannel(channel, from,
-                                             [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-                                                 auto self = weak.lock();
-                                                 if (!self) return;
-                                                 self->pastElementsInFlight_ = false;
-                                                 if (timeline)
-                                                     self->mergePastElementsForTimeline(timeline, channel);
-                                                 else
-                                                     self->outlets_.timelineContainer->animateLoading(false);
-                                             });
+    auto spin = [weak](bool on) {
+        if (auto self = weak.lock()) self->outlets_.timelineContainer->animateLoading(on);
+    };
+    pastEntries_ = KRPastEntriesFetcher::make(
+        {.asked = [spin](const std::shared_ptr<KRChannelInfo>&) { spin(true); },
+         .failed = [spin](const std::shared_ptr<KRChannelInfo>&) { spin(false); },
+         .answered =
+             [weak](const std::shared_ptr<KRChannelInfo>& channel, const KRTimeline& answer,
+                    const KRTimelineItemList& fresh) {
+                 if (auto self = weak.lock())
+                     self->mergePastEntries(channel, int(answer.items.size()), fresh);
+             }});
+    return pastEntries_;
 }
 
-void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
-                                                    const std::shared_ptr<KRChannelInfo>& channel) {
-    platform::logf("Got past elements timeline: %d entries", int(timeline->items.size()));
-    const int answered = int(timeline->items.size());
+bool KRViewController::pastElementsInFlight() const {
+    return pastEntries_ && pastEntries_->inFlight();
+}
+
+void KRViewController::requestMoreTimelineEntries() {
+    if (auto channel = channelPicker_ ? channelPicker_->selectedChannel() : nullptr)
+        pastEntries()->request(channel, *provider_);
+}
+
+void KRViewController::mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, int answered,
+                                        const KRTimelineItemList& fresh) {
     auto weak = weakSelf();
     auto refresh = [weak, channel] {
         platform::RunLoop::main().post([weak, channel] {
@@ -132,9 +130,9 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
                                      channel->pastElements().value_or(KRTimelineItemList{}));
         });
     };
-    for (const auto& item : timeline->items) {
-        platform::logf("TL: %s", item->description().c_str());
-        if (channel->timeLine && channel->timeLine->existsInCurrentElements(*item)) continue;
+    // The strip shows only entries with both pictures: an entry joins the channel once its
+    // picture has loaded (or failed to); one without a picture address never joins.
+    for (const auto& item : fresh) {
         if (!item->image || item->image->fullSizeUrl.empty()) {
             item->fullImage = ui::Image::named("placeholderCover");
             item->thumbImage = ui::Image::named("placeholderThumbnail");
@@ -152,7 +150,7 @@ void KRViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTime
                         item->fullImage = ui::Image::named("placeholderCover");
                         item->thumbImage = ui::Image::named("placeholderThumbnail");
                     }
-                    if (channel->addPastElement(item) && answered <= PerImageRefreshLimit)
+                    if (KRPastEntriesFetcher::merge(*channel, {item}) && answered <= PerImageRefreshLimit)
                         KRImageQ::sharedQ().opQ().add(refresh);
                 });
             });

@@ -5,7 +5,6 @@
 #include "mainscreen/classic/KRViewController.hpp"
 #include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
 #include "platform/Log.hpp"
-#include "playback/KROfflinePlayer.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageQ.hpp"
 #include "radio/images/UIImageCached.hpp"
@@ -29,30 +28,18 @@ void setPlaceholders(KRTimelineItem& item) {
 
 } // namespace
 
-KRChannelProviderProtocol& KRViewController::providerFor(const std::shared_ptr<KRChannelInfo>& channel) {
-    auto& offline = KROfflinePlayer::sharedPlayer();
-    if (channel && channel == offline.virtualChannel()) return offline;
-    return *provider_;
-}
-
 void KRViewController::requestTimelineHistoryForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    if (!channel) return;
-    platform::logf("Timeline request for channel %s", channel->channelName.c_str());
-    const bool selected = channelPicker_ && channelPicker_->selectedChannel() == channel;
-    if (!selected && channel != KROfflinePlayer::sharedPlayer().virtualChannel()) return;
-    requestTimelineHistoryForChannelInBackground(channel);
+    if (KRTimelineRequest::accepts(channel, channelPicker_ ? channelPicker_->selectedChannel() : nullptr))
+        requestTimelineHistoryForChannelInBackground(channel);
 }
 
 void KRViewController::requestTimelineHistoryForChannelInBackground(
     const std::shared_ptr<KRChannelInfo>& channel) {
-    if (processingTimeline_) platform::log("Err: Re-processing timeline");
-    processingTimeline_ = true;
-    auto weak = weakSelf();
-    providerFor(channel).requestTimelineForChannel(
-        channel, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-            if (auto self = weak.lock(); self && timeline) self->timelineArrived(timeline, channel);
-        });
-    processingTimeline_ = false;
+    timelineRequest_.send(channel, *provider_,
+                          [weak = weakSelf(), channel](const std::shared_ptr<KRTimeline>& timeline) {
+                              if (auto self = weak.lock(); self && timeline)
+                                  self->timelineArrived(timeline, channel);
+                          });
 }
 
 void KRViewController::queueRefresh(const std::shared_ptr<KRTimeline>& timeline,

@@ -2,11 +2,7 @@
 
 #include "mainscreen/drawer/KRAppMetrics.hpp"
 #include "platform/Log.hpp"
-#include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
-#include "radio/catalogue/KRBackgroundSkinManager.hpp"
-#include "radio/images/KRImageBound.hpp"
-#include "radio/images/KRImageCache.hpp"
 #include "radio/ui/UIImageGradient.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Screen.hpp"
@@ -14,6 +10,11 @@
 KRPopoutChannelPicker::KRPopoutChannelPicker(const ui::Rect& frame)
     : View(frame) {
     setBackgroundColor(ui::Color::whiteColor());
+    // The bottom bar is told of the selected channel's programme on picks and track changes.
+    selection_->setProgramView([this](const KRProgramInfo& program, bool paused) {
+        if (auto bar = nowPlayingDelegate_.lock()) bar->updateWithProgramInfo(program, paused);
+    });
+    artwork_.setReportsChannelsWithoutProgramme(true);
 }
 
 std::weak_ptr<KRPopoutChannelPicker> KRPopoutChannelPicker::weakSelf() {
@@ -41,7 +42,7 @@ void KRPopoutChannelPicker::configureWithChannels(const KRChannelList& channels)
             auto self = weak.lock();
             if (!self) return;
             self->channelSelected(channel);
-            if (auto delegate = self->delegate_.lock()) delegate->closeChannelPicker();
+            if (auto delegate = self->selection_->delegate()) delegate->closeChannelPicker();
         };
         channelList_->addSubview(element);
         auto separator = ui::make<ui::View>(ui::Rect(0, y + h, w, pixel));
@@ -74,77 +75,13 @@ KRPopoutChannelPicker::channelPickerItemForChannel(const KRChannelInfo* channel)
 void KRPopoutChannelPicker::channelSelected(const std::shared_ptr<KRChannelInfo>& channel) {
     if (!channel) return;
     KRAdManager::actionCompleted();
-    std::shared_ptr<KRChannelInfo> previous = selectedChannel_.lock();
-    auto delegate = delegate_.lock();
-    if (delegate) delegate->closePodcastPlayer();
-    if (previous && previous->channelName == channel->channelName) return;
-
-    selectedChannel_ = channel;
-    QDRadioManager& radio = QDRadioManager::sharedManager();
-    if (previous) {
-        if (auto bar = nowPlayingDelegate_.lock(); bar && channel->currentProgram)
-            bar->updateWithProgramInfo(*channel->currentProgram, !radio.hasStream());
-        if (delegate) delegate->contentViewUpdateForChannelChange(channel);
-    }
-    radio.setStationUrl(channel->streamUrl, channel->channelName);
-    if (!radio.paused()) radio.playRadioStreamWithAlarmFallback(nullptr, 1.0f);
-    KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName,
-                                                                        channel->channelId);
-    if (delegate) delegate->applyBackgroundSkin();
+    const bool hadSelection = selection_->selectedChannel() != nullptr;
+    if (auto delegate = selection_->delegate()) delegate->closePodcastPlayer();
+    selection_->pick(channel, hadSelection);
 }
 
 void KRPopoutChannelPicker::updateChannelMetadata(const KRChannelList& changed) {
-    auto selected = selectedChannel_.lock();
-    if (!selected) {
-        platform::log("Error. no channel selected");
-        return;
-    }
-    // The requests name their channel by position in this list; the dictionaries carry plain values.
-    auto channels = std::make_shared<KRChannelList>();
-    KRArtworkRequests first, second;
-    for (const auto& channel : changed) {
-        if (!channel) continue;
-        KRArtworkRequest request = artworkRequestForChannel(*channel);
-        (*request)["channelIndex"] = channels->size();
-        channels->push_back(channel);
-        (channel == selected ? first : second).push_back(request);
-        if (auto item = channelPickerItemForChannel(channel.get())) item->updateMetadataForChannel(*channel);
-    }
-
-    std::weak_ptr<KRPopoutChannelPicker> weak = weakSelf();
-    auto completion = [weak, channels](const KRArtworkRequests& answered) {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& request : answered) {
-            auto index = (*request)["channelIndex"].asInteger();
-            if (!index || *index < 0 || size_t(*index) >= channels->size()) continue;
-            const auto& channel = (*channels)[size_t(*index)];
-            if (const platform::Bytes* bytes = (*request)["image"].bytes();
-                bytes && channel->currentProgram) {
-                // Artwork shows at most as large as the screen is wide.
-                if (auto image = ui::Image::decodeToCover(std::span<const std::uint8_t>(*bytes),
-                                                          ui::Screen::main().scale(),
-                                                          KRImageBound::screenSquare().pixels()))
-                    channel->currentProgram->artistImage = image;
-            }
-            if (channel == self->selectedChannel_.lock()) self->reportTrackChange(channel);
-        }
-    };
-    std::vector<KRImageCacheItem> chain;
-    if (!first.empty()) chain.push_back({first, completion});
-    if (!second.empty()) chain.push_back({second, completion});
-    if (!chain.empty()) artworkChain_ = KRImageCache::sharedCache().requestImageChain(std::move(chain));
-
-    // A selected channel without a programme is reported too, so that its timeline still shows.
-    const auto& program = selected->currentProgram;
-    if (first.empty() && (!program || !program->artistImage)) {
-        if (program && selected->cachedImage) program->artistImage = selected->cachedImage->image;
-        reportTrackChange(selected);
-    }
-}
-
-void KRPopoutChannelPicker::reportTrackChange(const std::shared_ptr<KRChannelInfo>& channel) {
-    if (auto bar = nowPlayingDelegate_.lock(); bar && channel->currentProgram)
-        bar->updateWithProgramInfo(*channel->currentProgram, !QDRadioManager::sharedManager().hasStream());
-    if (auto delegate = delegate_.lock()) delegate->contentViewUpdateForTrackChange(channel);
+    artwork_.update(changed, [this](const KRChannelInfo& channel) {
+        if (auto item = channelPickerItemForChannel(&channel)) item->updateMetadataForChannel(channel);
+    });
 }

@@ -7,11 +7,9 @@
 // to the screen. The screen and the bar are held weakly. Main thread only.
 
 #include "mainscreen/drawer/KRChannelPickerElement.hpp"
+#include "mainscreen/timeline/KRChannelSelection.hpp"
 #include "mainscreen/timeline/KRNowPlayingDelegate.hpp"
-#include "radio/catalogue/KRChannelInfo.hpp"
-#include "radio/images/KRImageCacheItem.hpp"
-#include "radio/images/KRImageChain.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "mainscreen/timeline/KRTimelineArtworkChain.hpp"
 #include "ui/ScrollView.hpp"
 
 #include <memory>
@@ -30,23 +28,22 @@ public:
     void updateChannelMetadata(const KRChannelList& changed);
     std::shared_ptr<KRChannelPickerElement> channelPickerItemForChannel(const KRChannelInfo* channel) const;
 
-    std::shared_ptr<KRChannelInfo> selectedChannel() const { return selectedChannel_.lock(); }
+    std::shared_ptr<KRChannelInfo> selectedChannel() const { return selection_->selectedChannel(); }
     const std::shared_ptr<ui::ScrollView>& channelList() const { return channelList_; }
     const std::vector<std::shared_ptr<KRChannelPickerElement>>& channelItems() const { return channelItems_; }
-    void setDelegate(std::weak_ptr<KRMainControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<KRMainControllerDelegate> delegate) {
+        selection_->setDelegate(std::move(delegate));
+    }
     void setNowPlayingDelegate(std::weak_ptr<KRNowPlayingDelegate> delegate) {
         nowPlayingDelegate_ = std::move(delegate);
     }
 
 private:
     std::weak_ptr<KRPopoutChannelPicker> weakSelf();
-    void artworkArrived(const KRArtworkRequests& answered);
-    void reportTrackChange(const std::shared_ptr<KRChannelInfo>& channel);
 
     std::shared_ptr<ui::ScrollView> channelList_;
     std::vector<std::shared_ptr<KRChannelPickerElement>> channelItems_;
-    std::weak_ptr<KRChannelInfo> selectedChannel_;
-    std::weak_ptr<KRMainControllerDelegate> delegate_;
+    std::shared_ptr<KRChannelSelection> selection_ = std::make_shared<KRChannelSelection>();
+    KRTimelineArtworkChain artwork_{selection_};
     std::weak_ptr<KRNowPlayingDelegate> nowPlayingDelegate_;
-    KRImageChain artworkChain_;
 };

@@ -1,7 +1,7 @@
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 
 #include "mainscreen/drawer/KRAppMetrics.hpp"
-#include "mainscreen/drawer/TimelineOrder.hpp"
+#include "mainscreen/timeline/TimelineOrder.hpp"
 #include "platform/Log.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"

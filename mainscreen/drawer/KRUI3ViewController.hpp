@@ -22,7 +22,10 @@
 #include "mainscreen/drawer/KRDrawerPopupPresenter.hpp"
 #include "mainscreen/drawer/KRDrawerTopButtons.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
+#include "mainscreen/popup/KRPodcastBundle.hpp"
+#include "mainscreen/timeline/KRPastEntriesFetcher.hpp"
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
+#include "mainscreen/timeline/KRTimelineRequest.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Value.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
@@ -88,8 +91,8 @@ public:
     void updateTimelineModel(const KRTimelineItemList& items);
     void updateNowPlayingManager();
     void requestMoreTimelineEntries();
-    void mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
-                                      const std::shared_ptr<KRChannelInfo>& channel);
+    // The older entries of the channel that the answer brought and it did not hold.
+    void mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, const KRTimelineItemList& fresh);
 
     // The controls.
     void createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel);
@@ -137,18 +140,17 @@ public:
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
     const std::shared_ptr<KRSynchronizedScrollManager>& scrollManager() const { return scrollManager_; }
-    bool processingTimeline() const { return processingTimeline_; }
+    bool processingTimeline() const { return timelineRequest_.processing(); }
     bool ads() const { return ads_; }
     int timelineUpdateCount() const { return timelineUpdateCount_; }
-    bool historyRequestInFlight() const { return historyRequestInFlight_; }
+    bool historyRequestInFlight() const;
 
 private:
     std::shared_ptr<KRUI3ViewController> self();
     std::weak_ptr<KRUI3ViewController> weakSelf();
     void channelListProvided(const std::optional<KRChannelList>& channels);
     void applyNowPlayingArtwork();
-    void historyAnswered(const std::shared_ptr<KRChannelInfo>& channel,
-                         const std::shared_ptr<KRTimeline>& timeline);
+    const std::shared_ptr<KRPastEntriesFetcher>& pastEntries();
     std::shared_ptr<KRChannelInfo> selectedChannel() const;
     bool isVirtualChannel(const std::shared_ptr<KRChannelInfo>& channel) const;
 
@@ -156,13 +158,11 @@ private:
     std::shared_ptr<KRPopoutChannelPicker> channelPicker_;
     std::shared_ptr<KRChannelTimelineModel> timelineModel_;
     std::shared_ptr<KRSynchronizedScrollManager> scrollManager_;
-    bool processingTimeline_ = false;
+    KRTimelineRequest timelineRequest_;
     int timelineUpdateCount_ = 0;
     bool ads_ = false;
     ui::Point channelDragStartPoint_;
-    // Every older-entries request answers (with no timeline when it fails, within the HTTP
-    // client's own time-out), so the flag needs no timer of its own.
-    bool historyRequestInFlight_ = false;
+    std::shared_ptr<KRPastEntriesFetcher> pastEntries_;
     // The newest page, kept until its artwork is taken for the lock screen.
     std::shared_ptr<KRContentImageView> artworkView_;
     platform::TimerHandle artworkTimer_;

@@ -1,12 +1,10 @@
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
-#include "mainscreen/drawer/TimelineOrder.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
-#include "platform/Dates.hpp"
+#include "mainscreen/timeline/KRTimelineRequest.hpp"
+#include "mainscreen/timeline/TimelineOrder.hpp"
 #include "platform/Log.hpp"
-#include "playback/KROfflinePlayer.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
-#include "radio/onair/KROnAirTimelineParser.hpp"
 
 namespace {
 
@@ -18,8 +16,7 @@ std::string describe(const KRTimeline* timeline) {
 } // namespace
 
 bool KRUI3ViewController::isVirtualChannel(const std::shared_ptr<KRChannelInfo>& channel) const {
-    return channel && KROfflinePlayer::exists() &&
-           KROfflinePlayer::sharedPlayer().virtualChannel() == channel;
+    return KRTimelineRequest::isVirtualChannel(channel);
 }
 
 void KRUI3ViewController::performTrackUpdateForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -27,25 +24,18 @@ void KRUI3ViewController::performTrackUpdateForChannel(const std::shared_ptr<KRC
 }
 
 void KRUI3ViewController::requestTimelineHistoryForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    platform::logf("Timeline request for channel %s", channel ? channel->channelName.c_str() : "(null)");
-    // Identity, not name: only the selected object (or the podcast channel) is shown.
-    if (!channel || (channel != selectedChannel() && !isVirtualChannel(channel))) return;
-    requestTimelineHistoryForChannelInBackground(channel);
+    if (KRTimelineRequest::accepts(channel, selectedChannel()))
+        requestTimelineHistoryForChannelInBackground(channel);
 }
 
 void KRUI3ViewController::requestTimelineHistoryForChannelInBackground(
     const std::shared_ptr<KRChannelInfo>& channel) {
-    if (processingTimeline_) platform::log("Err: Re-processing timeline");
-    processingTimeline_ = true;
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
-    auto completion = [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-        if (auto screen = weak.lock()) screen->prepareUIForNewTimeline(timeline, channel);
-    };
-    if (isVirtualChannel(channel))
-        KROfflinePlayer::sharedPlayer().requestTimelineForChannel(channel, completion);
-    else
-        KRChannelProvider::sharedProvider()->requestTimelineForChannel(channel, completion);
-    processingTimeline_ = false;
+    timelineRequest_.send(channel, *KRChannelProvider::sharedProvider(),
+                          [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
+                              if (auto screen = weak.lock())
+                                  screen->prepareUIForNewTimeline(timeline, channel);
+                          });
 }
 
 void KRUI3ViewController::prepareUIForNewTimeline(const std::shared_ptr<KRTimeline>& timeline,
@@ -119,49 +109,42 @@ void KRUI3ViewController::applyNowPlayingArtwork() {
     KRNowPlayingArtwork::publish(image);
 }
 
+const std::shared_ptr<KRPastEntriesFetcher>& KRUI3ViewController::pastEntries() {
+    if (pastEntries_) return pastEntries_;
+    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
+    // Every answer stops the thumbnail strip's history spinner.
+    auto stopSpinner = [weak](const std::shared_ptr<KRChannelInfo>&) {
+        auto screen = weak.lock();
+        if (auto thumbs = screen ? screen->timelineContainer.lock() : nullptr) thumbs->didUpdateContent();
+    };
+    pastEntries_ = KRPastEntriesFetcher::make(
+        {.asked = nullptr,
+         .failed = stopSpinner,
+         .answered = [weak, stopSpinner](const std::shared_ptr<KRChannelInfo>& channel, const KRTimeline&,
+                                         const KRTimelineItemList& fresh) {
+             stopSpinner(channel);
+             if (auto screen = weak.lock()) screen->mergePastEntries(channel, fresh);
+         }});
+    return pastEntries_;
+}
+
+bool KRUI3ViewController::historyRequestInFlight() const {
+    return pastEntries_ && pastEntries_->inFlight();
+}
+
 void KRUI3ViewController::requestMoreTimelineEntries() {
     auto channel = selectedChannel();
     if (!channel) {
         if (auto thumbs = timelineContainer.lock()) thumbs->didUpdateContent();
         return;
     }
-    if (historyRequestInFlight_) {
-        platform::log("Older entries already requested");
-        return;
-    }
-    KRTimelineItemList stored = channel->timeLine ? channel->timeLine->items : KRTimelineItemList{};
-    std::optional<platform::Moment> from =
-        earliestStart(channel->pastElements().value_or(KRTimelineItemList{}), stored);
-    // The service answers entries that end before the moment plus its look-ahead: asked from the
-    // oldest entry shown, it would answer only entries already shown.
-    if (from) from = platform::addMinutes(*from, -KROnAirTimelineParser::PastElementsLookAheadMinutes);
-
-    historyRequestInFlight_ = true;
-    std::weak_ptr<KRUI3ViewController> weak = weakSelf();
-    KRChannelProvider::sharedProvider()->requestPastElementsForChannel(
-        channel, from, [weak, channel](const std::shared_ptr<KRTimeline>& timeline) {
-            if (auto screen = weak.lock()) screen->historyAnswered(channel, timeline);
-        });
+    pastEntries()->request(channel, *KRChannelProvider::sharedProvider());
 }
 
-void KRUI3ViewController::historyAnswered(const std::shared_ptr<KRChannelInfo>& channel,
-                                          const std::shared_ptr<KRTimeline>& timeline) {
-    historyRequestInFlight_ = false;
-    if (auto thumbs = timelineContainer.lock()) thumbs->didUpdateContent();
-    // A failed request brings no timeline; an answer after a channel change still adds its
-    // entries to the channel it was asked for.
-    if (timeline) mergePastElementsForTimeline(timeline, channel);
-}
-
-void KRUI3ViewController::mergePastElementsForTimeline(const std::shared_ptr<KRTimeline>& timeline,
-                                                       const std::shared_ptr<KRChannelInfo>& channel) {
-    platform::logf("Got past elements timeline: %s", describe(timeline.get()).c_str());
+void KRUI3ViewController::mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel,
+                                           const KRTimelineItemList& fresh) {
+    // An answer after a channel change still adds its entries to the channel it was asked for.
     if (!channel->timeLine) channel->timeLine = std::make_shared<KRTimeline>();
-    const auto& stored = channel->timeLine;
-    bool added = false;
-    for (const auto& item : timeline->items) {
-        if (!item || stored->existsInCurrentElements(*item)) continue;
-        added = channel->addPastElement(item) || added;
-    }
-    if (added && channel == selectedChannel()) updateTimelineView(stored, channel->pastElements());
+    if (KRPastEntriesFetcher::merge(*channel, fresh) && channel == selectedChannel())
+        updateTimelineView(channel->timeLine, channel->pastElements());
 }

@@ -99,10 +99,10 @@ TEST_F(ChannelStripTest, StartUpPicksTheFirstChannelAndPicksFollowTheListenersPa
     picker->channelSelected(one); // the selected channel again: nothing
     EXPECT_TRUE(screen->calls.empty());
 
-    picker->channelSelected(twin); // another channel that shares the name is still another channel
-    EXPECT_EQ(picker->selectedChannel(), twin);
-    EXPECT_EQ(screen->calls.front(), "change:Skora Radio");
-    EXPECT_EQ(radio.streamUrl(), twin->streamUrl);
+    picker->channelSelected(twin); // a channel that shares the selected one's name: nothing changes
+    EXPECT_EQ(picker->selectedChannel(), one);
+    EXPECT_TRUE(screen->calls.empty());
+    EXPECT_EQ(radio.streamUrl(), one->streamUrl);
 
     radio.pauseRadioStream();
     const size_t made = players.size();

@@ -7,5 +7,7 @@
 
 // Oldest first; entries without a start keep their order after the others. Null entries go.
 void sortByStartTime(KRTimelineItemList& items);
-// The earliest start among the entries of both lists; nullopt when none has one.
+// The entry that started first among the entries of both lists; nullptr when none has a start.
+std::shared_ptr<KRTimelineItem> earliestEntry(const KRTimelineItemList& a, const KRTimelineItemList& b);
+// Its start; nullopt when none has one.
 std::optional<platform::Moment> earliestStart(const KRTimelineItemList& a, const KRTimelineItemList& b);
