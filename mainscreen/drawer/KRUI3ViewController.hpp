@@ -5,15 +5,17 @@
 // fetches older entries when a scroller is pulled past its start and keeps the lock-screen artwork
 // on the newest page. Main thread only.
 //
-// The class is told in four sources: start-up and channel changes (KRUI3ViewController.cpp), the
-// timeline cycle (KRUI3ViewControllerTimeline.cpp), the view tree from the "drawer" layout file
-// (KRUI3ViewControllerViews.cpp) and the controls (KRUI3ViewControllerControls.cpp), which it hands
-// to collaborators with one job each: the popup (KRDrawerPopupPresenter), podcast mode
-// (KRDrawerPodcastMode), the top buttons (KRDrawerTopButtons), play/pause and remote events
-// (KRDrawerPlayPause), the drawer's motion (KRDrawerMotion) and the fitting of the layout file to
-// the screen (KRDrawerLayout). The public calls below that belong to a collaborator forward to it.
+// The class is told in four sources: the screen's events (KRUI3ViewController.cpp), the timeline
+// cycle (KRUI3ViewControllerTimeline.cpp), the view tree from the "drawer" layout file
+// (KRUI3ViewControllerViews.cpp) and the controls (KRUI3ViewControllerControls.cpp). It hands work
+// to collaborators with one job each: start-up and channel changes (KRDrawerChannelStage), the
+// popup (KRDrawerPopupPresenter), podcast mode (KRDrawerPodcastMode), the top buttons
+// (KRDrawerTopButtons), play/pause and remote events (KRDrawerPlayPause), the drawer's motion
+// (KRDrawerMotion) and the fitting of the layout file to the screen (KRDrawerLayout). The public calls below
+// that belong to a collaborator forward to it.
 
 #include "mainscreen/drawer/KRChannelTimelineModel.hpp"
+#include "mainscreen/drawer/KRDrawerChannelStage.hpp"
 #include "mainscreen/drawer/KRDrawerLayout.hpp"
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
 #include "mainscreen/drawer/KRDrawerOutlets.hpp"
@@ -43,7 +45,6 @@ class KRUI3ViewController : public ui::ViewController,
                             public KRMainControllerDelegate,
                             public KRDrawerOutlets {
 public:
-    static constexpr double LoadingIndicatorSide = 80;
     // The lock-screen artwork is taken from the newest page once its picture had time to load.
     static constexpr platform::Seconds ArtworkDelay = 1.0;
 
@@ -59,24 +60,21 @@ public:
     void contentViewUpdateForChannelChange(std::shared_ptr<KRChannelInfo> channel) override;
     void contentViewUpdateForTrackChange(std::shared_ptr<KRChannelInfo> channel) override;
     void showPodcastPlayerWithSameChannel(bool) override {}
-    void closePodcastPlayer() override;
+    void closePodcastPlayer() override { closePodcastAndPlayRadio(true); }
     void applyBackgroundSkin() override {}
     void showAdView(ui::ViewPtr, ui::Size) override {}
     void hideAdView() override {}
     std::optional<std::string> currentStationName() override;
-    void closeChannelPicker() override;
+    void closeChannelPicker() override { stage_->closeChannelPicker(); }
 
-    // Start-up and channel changes.
-    void createChannelPickerWithChannels(const KRChannelList& channels);
-    void prepareUI();
-    void addProgressIndicator();
-    void revealUI();
-    bool defaultContentIsLight() const { return true; }
-    bool currentContentIsLight() const { return defaultContentIsLight(); }
+    // Start-up and channel changes (see KRDrawerChannelStage).
+    void createChannelPickerWithChannels(const KRChannelList& channels) {
+        stage_->createChannelPickerWithChannels(channels);
+    }
     void performChangeOfChannel(const std::shared_ptr<KRChannelInfo>& channel);
-    void createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel);
-    void createAdSpace();
-    void loadLogoForChannel(const KRChannelInfo& channel);
+    void createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+        stage_->createTimelineForChannel(channel);
+    }
 
     // The timeline cycle.
     void performTrackUpdateForChannel(const std::shared_ptr<KRChannelInfo>& channel);
@@ -95,19 +93,27 @@ public:
     void mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, const KRTimelineItemList& fresh);
 
     // The controls.
-    void createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel);
+    void createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+        topButtons_->createTopButtonsForChannel(channel);
+    }
     void openPopupViewWithUrl(const std::string& url);
-    void closePopupView();
-    void playPodcastWithProperties(const KRBridgeParameters& properties);
-    void updatePlayPauseButton();
-    void closePodcastAndPlayRadio(bool playRadio);
-    void openChannelPicker();
-    bool isChannelPickerOpen() const;
+    void closePopupView() { popup_->close(); }
+    void playPodcastWithProperties(const KRBridgeParameters& properties) {
+        podcast_->playPodcastWithProperties(properties);
+    }
+    void updatePlayPauseButton() { playPause_->updatePlayPauseButton(); }
+    void closePodcastAndPlayRadio(bool playRadio) { podcast_->closePodcastAndPlayRadio(playRadio); }
+    void openChannelPicker() { stage_->openChannelPicker(); }
+    bool isChannelPickerOpen() const { return stage_->isChannelPickerOpen(); }
     void drawerOpenPressed() { openChannelPicker(); }
-    void openRezazPopup();
-    void openPopupViewWithContentView(ui::ViewPtr view);
-    void playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle);
-    void remoteControlReceivedWithEvent(ui::RemoteEvent event);
+    void openRezazPopup() { topButtons_->openRezazPopup(); }
+    void openPopupViewWithContentView(ui::ViewPtr view) { popup_->open(std::move(view), std::nullopt); }
+    void playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
+        podcast_->playPodcastWithBundle(bundle);
+    }
+    void remoteControlReceivedWithEvent(ui::RemoteEvent event) {
+        playPause_->remoteControlReceivedWithEvent(event);
+    }
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
     bool canBecomeFirstResponder() const { return true; }
@@ -119,7 +125,7 @@ public:
     // What the popup shows: a page address or a native view (the Speak Up panel's host).
     const std::optional<std::string>& popupUrl() const { return popup_->url(); }
     const ui::ViewPtr& popupAttachedView() const { return popup_->attachedView(); }
-    const std::shared_ptr<KRDrawerMotion>& drawerMotion();
+    const std::shared_ptr<KRDrawerMotion>& drawerMotion() { return stage_->drawerMotion(); }
 
     // Podcast mode (see KRDrawerPodcastMode).
     bool isPodcastMode() const { return podcast_->isPodcastMode(); }
@@ -136,42 +142,39 @@ public:
     const std::shared_ptr<KRPodcastBarView>& podcastPlayer() const { return podcast_->podcastPlayer(); }
     const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return podcast_->timelineBlurView(); }
 
-    const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
-    const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
-    const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
-    const std::shared_ptr<KRSynchronizedScrollManager>& scrollManager() const { return scrollManager_; }
+    const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const {
+        return stage_->loadingIndicator();
+    }
+    const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return stage_->channelPicker(); }
+    const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return stage_->timelineModel(); }
+    const std::shared_ptr<KRSynchronizedScrollManager>& scrollManager() const {
+        return stage_->scrollManager();
+    }
     bool processingTimeline() const { return timelineRequest_.processing(); }
-    bool ads() const { return ads_; }
+    bool ads() const { return stage_->ads(); }
     int timelineUpdateCount() const { return timelineUpdateCount_; }
     bool historyRequestInFlight() const;
 
 private:
     std::shared_ptr<KRUI3ViewController> self();
     std::weak_ptr<KRUI3ViewController> weakSelf();
-    void channelListProvided(const std::optional<KRChannelList>& channels);
     void applyNowPlayingArtwork();
     const std::shared_ptr<KRPastEntriesFetcher>& pastEntries();
     std::shared_ptr<KRChannelInfo> selectedChannel() const;
     bool isVirtualChannel(const std::shared_ptr<KRChannelInfo>& channel) const;
 
-    std::shared_ptr<ui::ActivityIndicator> loadingIndicator_;
-    std::shared_ptr<KRPopoutChannelPicker> channelPicker_;
-    std::shared_ptr<KRChannelTimelineModel> timelineModel_;
-    std::shared_ptr<KRSynchronizedScrollManager> scrollManager_;
     KRTimelineRequest timelineRequest_;
     int timelineUpdateCount_ = 0;
-    bool ads_ = false;
-    ui::Point channelDragStartPoint_;
     std::shared_ptr<KRPastEntriesFetcher> pastEntries_;
     // The newest page, kept until its artwork is taken for the lock screen.
     std::shared_ptr<KRContentImageView> artworkView_;
     platform::TimerHandle artworkTimer_;
 
     // The collaborators, made with the screen (they read its outlets).
-    std::shared_ptr<KRDrawerMotion> drawerMotion_;
     std::shared_ptr<KRDrawerPopupPresenter> popup_;
     std::shared_ptr<KRDrawerPodcastMode> podcast_;
     std::shared_ptr<KRDrawerTopButtons> topButtons_;
     std::unique_ptr<KRDrawerPlayPause> playPause_;
     KRDrawerLayout layout_{*this};
+    std::shared_ptr<KRDrawerChannelStage> stage_;
 };

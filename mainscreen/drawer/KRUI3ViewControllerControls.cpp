@@ -1,6 +1,5 @@
-// The drawer screen's controls, each handed to its collaborator: the top buttons, the drawer's
-// drag and animation, the popup, podcast mode, play/pause and remote events; and rotation, which
-// follows the popup.
+// The drawer screen's controls, each handed to its collaborator: the top buttons, the popup, podcast mode,
+// play/pause and remote events; and rotation, which follows the popup.
 
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
@@ -28,58 +27,36 @@ KRUI3ViewController::KRUI3ViewController() {
                        [this](ui::ViewPtr view) { openPopupViewWithContentView(std::move(view)); },
                });
     playPause_ = std::make_unique<KRDrawerPlayPause>(*this, [this] { return isPodcastMode(); });
+    stage_ = std::make_shared<KRDrawerChannelStage>(
+        *this, layout_,
+        KRDrawerChannelStage::Hooks{
+            .rootView = [this] { return view(); },
+            .owner = [this] { return std::static_pointer_cast<ui::ViewController>(self()); },
+            .delegate = [this] { return std::weak_ptr<KRMainControllerDelegate>(self()); },
+            .openPopupViewWithUrl = [this](const std::string& url) { openPopupViewWithUrl(url); },
+            .closePopupView = [this] { closePopupView(); },
+            .playPodcastWithProperties =
+                [this](const KRBridgeParameters& p) { podcast_->playPodcastWithProperties(p); },
+            .pausePodcastWithProperties =
+                [this](const std::optional<KRBridgeParameters>& p) {
+                    podcast_->pausePodcastWithProperties(p);
+                },
+            .pauseStream = [this] { playPause_->pauseStream(); },
+            .updateTimelineModel = [this](const KRTimelineItemList& items) { updateTimelineModel(items); },
+            .requestMoreTimelineEntries = [this] { requestMoreTimelineEntries(); },
+            .topButtonsTapped = [this](ui::GestureRecognizer& r) { topButtons_->topButtonsTapped(r); },
+            .createTopButtonsForChannel =
+                [this](const auto& channel) { createTopButtonsForChannel(channel); },
+        });
 }
 
 KRUI3ViewController::~KRUI3ViewController() = default;
-
-// --- Top buttons ---
-
-void KRUI3ViewController::createTopButtonsForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    topButtons_->createTopButtonsForChannel(channel);
-}
-
-void KRUI3ViewController::openRezazPopup() {
-    topButtons_->openRezazPopup();
-}
-
-// --- The drawer ---
-
-const std::shared_ptr<KRDrawerMotion>& KRUI3ViewController::drawerMotion() {
-    if (!drawerMotion_) {
-        std::weak_ptr<KRUI3ViewController> weak = weakSelf();
-        drawerMotion_ =
-            std::make_shared<KRDrawerMotion>(view(), channelPicker_, channelImageView, [weak](double alpha) {
-                if (auto screen = weak.lock()) screen->setMainPageAlpha(alpha);
-            });
-    }
-    return drawerMotion_;
-}
-
-void KRUI3ViewController::openChannelPicker() {
-    if (channelPicker_) drawerMotion()->openChannelPicker();
-}
-
-bool KRUI3ViewController::isChannelPickerOpen() const {
-    return channelPicker_ && channelPicker_->frame().x() >= 0;
-}
-
-void KRUI3ViewController::closeChannelPicker() {
-    if (channelPicker_) drawerMotion()->closeChannelPicker();
-}
 
 // --- The popup ---
 
 void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
     platform::logf("Opening popup with %s", url.c_str());
     popup_->open(nullptr, url);
-}
-
-void KRUI3ViewController::openPopupViewWithContentView(ui::ViewPtr view) {
-    popup_->open(std::move(view), std::nullopt);
-}
-
-void KRUI3ViewController::closePopupView() {
-    popup_->close();
 }
 
 bool KRUI3ViewController::shouldAutorotate() const {
@@ -92,28 +69,4 @@ unsigned KRUI3ViewController::supportedInterfaceOrientations() const {
     auto* app = KRAppDelegate::current();
     return app && app->isVideoInFullScreenMode() ? KRAppDelegate::AllButUpsideDown
                                                  : KRAppDelegate::PortraitOnly;
-}
-
-// --- Podcast mode ---
-
-void KRUI3ViewController::playPodcastWithProperties(const KRBridgeParameters& properties) {
-    podcast_->playPodcastWithProperties(properties);
-}
-
-void KRUI3ViewController::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
-    podcast_->playPodcastWithBundle(bundle);
-}
-
-void KRUI3ViewController::closePodcastAndPlayRadio(bool playRadio) {
-    podcast_->closePodcastAndPlayRadio(playRadio);
-}
-
-// --- Play/pause and remote events ---
-
-void KRUI3ViewController::updatePlayPauseButton() {
-    playPause_->updatePlayPauseButton();
-}
-
-void KRUI3ViewController::remoteControlReceivedWithEvent(ui::RemoteEvent event) {
-    playPause_->remoteControlReceivedWithEvent(event);
 }

@@ -69,7 +69,7 @@ void KRUI3ViewController::doUpdateTimelineView(const std::shared_ptr<KRTimeline>
         timeline->itemsMergedWithPastElements(pastElements.value_or(KRTimelineItemList{}));
     if (!timeline->noSortOrFilter) sortByStartTime(items);
     updateTimelineModel(items);
-    revealUI();
+    stage_->revealUI();
     updateNowPlayingManager();
 }
 
@@ -78,7 +78,7 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
     auto thumbs = timelineContainer.lock();
     auto titles = channelTitleView.lock();
     if (content) content->modelWillUpdate();
-    timelineModel_->configureWithTimelineItems(items);
+    timelineModel()->configureWithTimelineItems(items);
     for (const std::shared_ptr<KRTimelineScroller>& scroller :
          std::initializer_list<std::shared_ptr<KRTimelineScroller>>{thumbs, content, titles})
         if (scroller && scroller->collectionView()) scroller->collectionView()->reloadData();
@@ -94,7 +94,7 @@ void KRUI3ViewController::updateNowPlayingManager() {
     // In podcast mode the lock screen shows the episode's picture, not the live timeline's.
     artworkView_ = podcastContentView()
                        ? podcastContentView()
-                       : timelineModel_->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
+                       : timelineModel()->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     artworkTimer_.cancel();
     artworkTimer_ = platform::RunLoop::main().after(ArtworkDelay, [weak] {

@@ -1,0 +1,255 @@
+#include "mainscreen/drawer/KRDrawerChannelStage.hpp"
+
+#include "mainscreen/drawer/KRAppMetrics.hpp"
+#include "mainscreen/timeline/TimelineOrder.hpp"
+#include "platform/Log.hpp"
+#include "radio/ads/KRAdManager.hpp"
+#include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/images/UIImageViewCached.hpp"
+#include "radio/ui/KRInAppBrowser.hpp"
+#include "ui/Screen.hpp"
+
+KRDrawerChannelStage::KRDrawerChannelStage(const KRDrawerOutlets& outlets, KRDrawerLayout& layout,
+                                           Hooks hooks)
+    : outlets_(outlets)
+    , layout_(layout)
+    , hooks_(std::move(hooks)) {}
+
+void KRDrawerChannelStage::start() {
+    if (auto wallpaper = outlets_.wallpaperView.lock()) wallpaper->setDefaultWallpaper();
+    addProgressIndicator();
+    KRInAppBrowser::sharedBrowser()->setRootViewController(hooks_.owner());
+    prepareUI();
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+    KRChannelProvider::sharedProvider()->provideChannelList(
+        [weak](const std::optional<KRChannelList>& channels) {
+            if (auto stage = weak.lock()) stage->channelListProvided(channels);
+        });
+}
+
+void KRDrawerChannelStage::prepareUI() {
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+    auto logo = outlets_.channelImageView.lock();
+    auto handle = outlets_.drawerOpenImage.lock();
+    for (const auto& image : {logo, handle}) {
+        if (!image) continue;
+        image->addGestureRecognizer(
+            std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+                auto stage = weak.lock();
+                if (stage && stage->channelPicker_) stage->drawerMotion()->channelImageTapped(r.state());
+            }));
+        image->setUserInteractionEnabled(true);
+    }
+    auto content = outlets_.contentContainer.lock();
+    auto thumbs = outlets_.timelineContainer.lock();
+    auto titles = outlets_.channelTitleView.lock();
+    layout_.fitToScreen();
+
+    timelineModel_ = std::make_shared<KRChannelTimelineModel>();
+    if (content) content->setModel(timelineModel_);
+    if (thumbs) thumbs->setModel(timelineModel_);
+    if (titles) titles->setModel(timelineModel_);
+    timelineModel_->onMetadataSelected = [weak](const std::shared_ptr<KRTimelineItem>& item) {
+        auto stage = weak.lock();
+        if (!stage || !item) return;
+        platform::logf("Metadata selected for timeline item %s", item->description().c_str());
+        stage->hooks_.openPopupViewWithUrl(item->metadataUrl);
+    };
+    timelineModel_->onSponsorTapped = [weak](const std::string& url) {
+        if (auto stage = weak.lock()) stage->hooks_.openPopupViewWithUrl(url);
+    };
+    timelineModel_->onTimelineTapped = [weak](long index) {
+        auto stage = weak.lock();
+        if (!stage) return;
+        if (auto strip = stage->outlets_.timelineContainer.lock()) strip->scrollToIndex(index);
+    };
+
+    if (auto popup = outlets_.popupContentView.lock()) {
+        popup->onCloseButttonTapped = [weak] {
+            if (auto stage = weak.lock()) stage->hooks_.closePopupView();
+        };
+        popup->onPodcastPlayed = [weak](const KRBridgeParameters& properties) {
+            if (auto stage = weak.lock()) stage->hooks_.playPodcastWithProperties(properties);
+        };
+        popup->onPodcastPaused = [weak](const std::optional<KRBridgeParameters>& properties) {
+            if (auto stage = weak.lock()) stage->hooks_.pausePodcastWithProperties(properties);
+        };
+        popup->onPauseStream = [weak] {
+            if (auto stage = weak.lock()) stage->hooks_.pauseStream();
+        };
+        popup->onRelayoutRequired = [weak] {
+            auto stage = weak.lock();
+            if (!stage) return;
+            stage->hooks_.updateTimelineModel(
+                stage->timelineModel_->timelineItems().value_or(KRTimelineItemList{}));
+            if (auto blur = stage->outlets_.blurView.lock()) blur->updateAsynchronously();
+        };
+    }
+
+    if (content) content->configure();
+    if (thumbs) thumbs->configure();
+    if (titles) titles->configure();
+    scrollManager_ = std::make_shared<KRSynchronizedScrollManager>();
+    for (const std::shared_ptr<KRTimelineScroller>& scroller :
+         std::initializer_list<std::shared_ptr<KRTimelineScroller>>{content, thumbs, titles}) {
+        if (!scroller) continue;
+        scroller->setSynchonizedScrollDelegate(scrollManager_);
+        scrollManager_->addScroller(scroller);
+    }
+
+    for (const auto& image : {logo, handle}) {
+        if (!image) continue;
+        image->addGestureRecognizer(
+            std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+                auto stage = weak.lock();
+                if (stage && stage->channelPicker_) stage->drawerMotion()->channelIconPanned(r);
+            }));
+    }
+
+    if (auto blur = outlets_.blurView.lock()) {
+        auto veil = ui::make<ui::View>(ui::Rect({0, 0}, blur->bounds().size));
+        veil->setBackgroundColor(ui::Color::whiteColor().withAlpha(0.4));
+        blur->addSubview(veil);
+        blur->setBlurRadius(100);
+        blur->setIterations(2);
+        blur->setAlpha(0);
+        blur->setDynamic(false);
+        blur->setTintColor(ui::Color::whiteColor());
+    }
+
+    auto history = [weak] {
+        if (auto stage = weak.lock()) stage->hooks_.requestMoreTimelineEntries();
+    };
+    if (thumbs) thumbs->onRequestHistoryContent = history;
+    if (content) content->onRequestHistoryContent = history;
+
+    if (auto buttons = outlets_.channelButtonContainer.lock()) {
+        buttons->addGestureRecognizer(
+            std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+                if (auto stage = weak.lock()) stage->hooks_.topButtonsTapped(r);
+            }));
+    }
+    hooks_.createTopButtonsForChannel(nullptr);
+    if (auto popup = outlets_.popupContentView.lock()) popup->setRootViewController(hooks_.owner());
+}
+
+void KRDrawerChannelStage::channelListProvided(const std::optional<KRChannelList>& channels) {
+    const KRChannelList list = channels.value_or(KRChannelList{});
+    platform::logf("%d channels provided", int(list.size()));
+    createChannelPickerWithChannels(list);
+    if (!list.empty()) {
+        channelPicker_->channelSelected(list.front());
+        showChannel(list.front());
+    } else {
+        // Nothing will ever be shown: a spinner would promise otherwise.
+        removeLoadingIndicator();
+    }
+    std::weak_ptr<KRPopoutChannelPicker> picker = channelPicker_;
+    KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates([picker](const KRChannelList& changed) {
+        if (auto drawer = picker.lock()) drawer->updateChannelMetadata(changed);
+    });
+}
+
+void KRDrawerChannelStage::showChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+    loadLogoForChannel(*channel);
+    if (auto wallpaper = outlets_.wallpaperView.lock()) wallpaper->setWallpaperForChannel(*channel);
+    hooks_.createTopButtonsForChannel(channel);
+}
+
+void KRDrawerChannelStage::loadLogoForChannel(const KRChannelInfo& channel) {
+    // The logo view fits the picture to its height; a failed load keeps the previous logo.
+    if (auto logo = outlets_.channelImageView.lock(); logo && !channel.appMainLogo.empty())
+        UIImageViewCached::setImageWithUrl(logo, channel.appMainLogo);
+}
+
+void KRDrawerChannelStage::createChannelPickerWithChannels(const KRChannelList& channels) {
+    auto root = hooks_.rootView();
+    double width = KRAppMetrics::sizeOfChannelPickerElement().width * (ui::isTablet() ? 2 : 1);
+    channelPicker_ = ui::make<KRPopoutChannelPicker>(ui::Rect(-width, 0, width, root->frame().height()));
+    channelPicker_->setDelegate(hooks_.delegate());
+    channelPicker_->configureWithChannels(channels);
+    root->addSubview(channelPicker_);
+    channelPicker_->setNowPlayingDelegate(std::weak_ptr<KRNowPlayingDelegate>(outlets_.bottomBar()));
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+    channelPicker_->addGestureRecognizer(
+        std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+            auto stage = weak.lock();
+            if (stage && stage->channelPicker_) stage->drawerMotion()->menuCaptureViewDragged(r);
+        }));
+}
+
+const std::shared_ptr<KRDrawerMotion>& KRDrawerChannelStage::drawerMotion() {
+    if (!drawerMotion_) {
+        std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+        drawerMotion_ = std::make_shared<KRDrawerMotion>(hooks_.rootView(), channelPicker_,
+                                                         outlets_.channelImageView, [weak](double alpha) {
+                                                             if (auto stage = weak.lock())
+                                                                 stage->outlets_.setMainPageAlpha(alpha);
+                                                         });
+    }
+    return drawerMotion_;
+}
+
+void KRDrawerChannelStage::openChannelPicker() {
+    if (channelPicker_) drawerMotion()->openChannelPicker();
+}
+
+bool KRDrawerChannelStage::isChannelPickerOpen() const {
+    return channelPicker_ && channelPicker_->frame().x() >= 0;
+}
+
+void KRDrawerChannelStage::closeChannelPicker() {
+    if (channelPicker_) drawerMotion()->closeChannelPicker();
+}
+
+void KRDrawerChannelStage::addProgressIndicator() {
+    if (loadingIndicator_) return;
+    auto style =
+        currentContentIsLight() ? ui::ActivityIndicatorStyle::Gray : ui::ActivityIndicatorStyle::WhiteLarge;
+    loadingIndicator_ = ui::make<ui::ActivityIndicator>(style);
+    loadingIndicator_->setFrame({0, 0, LoadingIndicatorSide, LoadingIndicatorSide});
+    auto root = hooks_.rootView();
+    loadingIndicator_->setCenter(root->center());
+    root->addSubview(loadingIndicator_);
+    loadingIndicator_->startAnimating();
+    if (auto button = outlets_.pauseButton.lock()) button->setAlpha(0);
+}
+
+void KRDrawerChannelStage::removeLoadingIndicator() {
+    if (!loadingIndicator_) return;
+    loadingIndicator_->stopAnimating();
+    loadingIndicator_->removeFromSuperview();
+    loadingIndicator_.reset();
+}
+
+void KRDrawerChannelStage::revealUI() {
+    layout_.revealTitles();
+    hooks_.rootView()->layoutIfNeeded();
+    createAdSpace();
+    if (!loadingIndicator_) return;
+    removeLoadingIndicator();
+    if (auto button = outlets_.pauseButton.lock()) button->setAlpha(1);
+}
+
+void KRDrawerChannelStage::createAdSpace() {
+    if (ads_) return;
+    ads_ = true;
+    KRAdManager::sharedManager().launchAdManagerWithViewController(hooks_.owner(), hooks_.delegate());
+    KRAdManager::actionCompleted();
+}
+
+void KRDrawerChannelStage::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
+    if (!channel->timeLine) channel->timeLine = std::make_shared<KRTimeline>();
+    KRTimeline& timeline = *channel->timeLine;
+    if (!timeline.noSortOrFilter) {
+        auto& items = timeline.items;
+        sortByStartTime(items);
+        // The newest entry stays even as a programme entry: it is what plays now.
+        for (long i = long(items.size()) - 2; i >= 0; --i) {
+            if (items[size_t(i)]->elementType != "Program") continue;
+            platform::logf("Removing timeline program element %s", items[size_t(i)]->description().c_str());
+            items.erase(items.begin() + i);
+        }
+    }
+    hooks_.updateTimelineModel(timeline.items);
+}
