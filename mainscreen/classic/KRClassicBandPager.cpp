@@ -53,8 +53,11 @@ KRClassicBandPager::~KRClassicBandPager() {
         load->cancel();
 }
 
-void KRClassicBandPager::build(ui::View& bandView, const ui::Rect& frame) {
-    scroller_ = ui::make<ui::ScrollView>(frame);
+void KRClassicBandPager::build(ui::View& bandView, const ui::Size& size) {
+    // The band view fills the content panel and follows its height (the podcast bar takes some).
+    bandView.setFrame({0, 0, size.width, size.height});
+    bandView.setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    scroller_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, size.width, size.height));
     scroller_->setPagingEnabled(true);
     scroller_->setShowsHorizontalScrollIndicator(false);
     scroller_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(shared_from_this()));

@@ -40,8 +40,9 @@ public:
                        Hooks hooks);
     ~KRClassicBandPager() override;
 
-    // Makes the scroller, `frame` in `bandView`, with its tap and swipe.
-    void build(ui::View& bandView, const ui::Rect& frame);
+    // Fills `bandView` (the view that fades and shrinks on channel and track changes, `size` large)
+    // with the scroller, its tap and its swipe.
+    void build(ui::View& bandView, const ui::Size& size);
     // Back to one empty page at the start, in a new generation.
     void reset();
     void updateWithTimeline(const KRTimelineItemList& items, const std::shared_ptr<KRChannelInfo>& channel);

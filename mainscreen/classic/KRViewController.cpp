@@ -75,13 +75,6 @@ void KRViewController::buildContentView() {
             {f.x(), f.y(), f.width(), f.height() + (screenHeight - KRClassicInterface::PhoneDesignHeight)});
     }
     origContentFrame_ = panel.frame();
-    const ui::Rect c = panel.frame();
-    // The band lives in the view that fades and shrinks on channel and track changes, which fills
-    // the content panel and follows its height (the podcast bar takes some of it).
-    auto& bandView = *outlets_.bandImageView;
-    bandView.setFrame({0, 0, c.width(), c.height()});
-    bandView.setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-
     if (!toolbar_) toolbar_ = std::make_shared<KRDragToolbar>();
     auto weak = weakSelf();
     KRClassicBandPager::Hooks hooks;
@@ -99,7 +92,7 @@ void KRViewController::buildContentView() {
     };
     bandPager_ =
         std::make_shared<KRClassicBandPager>(toolbar_, outlets_.timelineScrollView, std::move(hooks));
-    bandPager_->build(bandView, {0, 0, c.width(), c.height()});
+    bandPager_->build(*outlets_.bandImageView, origContentFrame_.size);
     scrollerSync_ = std::make_shared<KRScrollerSync>();
     scrollerSync_->addBandImageScroller(bandPager_->scroller());
 
@@ -108,7 +101,11 @@ void KRViewController::buildContentView() {
     podcastBar_ = std::make_unique<KRClassicPodcastBarHost>(
         outlets_.framedView, outlets_.timelinePanel, outlets_.contentPanel, origContentFrame_, toolbar_);
 
-    auto strip = outlets_.timelineContainer;
+    attachStrip();
+}
+
+void KRViewController::attachStrip() {
+    auto& strip = outlets_.timelineContainer;
     strip->setTimelineScrollView(outlets_.timelineScrollView);
     strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
     scrollerSync_->addTimelineContainer(strip);
@@ -201,10 +198,7 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
 }
 
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    auto strip = outlets_.timelineContainer;
-    strip->setTimelineScrollView(outlets_.timelineScrollView);
-    strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
-    scrollerSync_->addTimelineContainer(strip);
+    attachStrip();
     KRTimelineItemList items;
     if (channel->timeLine) {
         items = channel->timeLine->items;
@@ -223,7 +217,7 @@ void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelI
             channel->timeLine->items = items;
         }
     }
-    strip->updateTimeline(items);
+    outlets_.timelineContainer->updateTimeline(items);
     updateBandScrollerWithTimeline(items, channel);
 }
 

@@ -15,16 +15,11 @@
 #include "mainscreen/classic/KRClassicLoadingCover.hpp"
 #include "mainscreen/classic/KRClassicRemoteEvents.hpp"
 #include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
-#include "mainscreen/classic/KRClassicToolbar.hpp"
 #include "mainscreen/classic/KRScrollerSync.hpp"
-#include "mainscreen/classic/KRTimelineContainer.hpp"
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
-#include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AlertView.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
 #include "ui/ViewController.hpp"
 
 #include <functional>
@@ -135,6 +130,8 @@ private:
     void onMain(std::function<void(KRViewController&)> fn);
     void channelsProvided(const KRChannelList& channels);
     void startNetworkWatch();
+    // The strip and its coupling to the band.
+    void attachStrip();
 
     Outlets outlets_;
     std::shared_ptr<KRClassicBandPager> bandPager_;
