@@ -17,10 +17,7 @@
 
 KRViewController::KRViewController() = default;
 
-KRViewController::~KRViewController() {
-    for (const auto& load : imageLoads_)
-        load->cancel();
-}
+KRViewController::~KRViewController() = default;
 
 std::weak_ptr<KRViewController> KRViewController::weakSelf() {
     return std::static_pointer_cast<KRViewController>(shared_from_this());
@@ -71,8 +68,6 @@ void KRViewController::viewDidAppear(bool animated) {
 
 void KRViewController::buildContentView() {
     auto& panel = *outlets_.contentPanel;
-    contentViews_.clear();
-    contentViews_.reserve(32);
     const ui::Rect f = panel.frame();
     if (!ui::isTablet()) {
         const double screenHeight = ui::Screen::main().bounds().height();
@@ -80,41 +75,37 @@ void KRViewController::buildContentView() {
             {f.x(), f.y(), f.width(), f.height() + (screenHeight - KRClassicInterface::PhoneDesignHeight)});
     }
     origContentFrame_ = panel.frame();
-    const ui::Rect c = panel.frame();
-    // The band lives in the view that fades and shrinks on channel and track changes, which fills
-    // the content panel and follows its height (the podcast bar takes some of it).
-    auto& bandView = *outlets_.bandImageView;
-    bandView.setFrame({0, 0, c.width(), c.height()});
-    bandView.setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-
-    bandImageScroller_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, c.width(), c.height()));
-    bandImageScroller_->setPagingEnabled(true);
-    bandImageScroller_->setShowsHorizontalScrollIndicator(false);
-    bandImageScroller_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
-        std::static_pointer_cast<KRViewController>(shared_from_this())));
-    bandImageScrollerWidth_ = classic::bandPageWidth();
-    auto weak = weakSelf();
-    bandImageScroller_->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& tap) {
-            if (auto self = weak.lock()) self->bandScrollerTapped(tap);
-        }));
-    swipe_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& pan) {
-        if (auto self = weak.lock()) self->metadataSwipe(pan);
-    });
-    swipe_->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(
-        std::static_pointer_cast<KRViewController>(shared_from_this())));
-    bandImageScroller_->addGestureRecognizer(swipe_);
-    scrollerSync_ = std::make_shared<KRScrollerSync>();
-    scrollerSync_->addBandImageScroller(bandImageScroller_);
-    bandView.addSubview(bandImageScroller_);
-
     if (!toolbar_) toolbar_ = std::make_shared<KRDragToolbar>();
+    auto weak = weakSelf();
+    KRClassicBandPager::Hooks hooks;
+    hooks.oldestEndReached = [weak] {
+        if (auto self = weak.lock()) self->requestMoreTimelineEntries();
+    };
+    hooks.refresh = [weak](const std::shared_ptr<KRTimeline>& timeline, const KRTimelineItemList& past) {
+        if (auto self = weak.lock()) self->updateTimelineView(timeline, past);
+    };
+    hooks.cycleDone = [weak] {
+        if (auto self = weak.lock()) self->createAdSpace();
+    };
+    hooks.spin = [weak](bool on) {
+        if (auto self = weak.lock()) self->outlets_.timelineContainer->animateLoading(on);
+    };
+    bandPager_ =
+        std::make_shared<KRClassicBandPager>(toolbar_, outlets_.timelineScrollView, std::move(hooks));
+    bandPager_->build(*outlets_.bandImageView, origContentFrame_.size);
+    scrollerSync_ = std::make_shared<KRScrollerSync>();
+    scrollerSync_->addBandImageScroller(bandPager_->scroller());
+
     toolbar_->attach(outlets_.framedView, outlets_.contentPanel, shared_from_this());
     loadingCover_->cover(toolbar_->containerView());
     podcastBar_ = std::make_unique<KRClassicPodcastBarHost>(
         outlets_.framedView, outlets_.timelinePanel, outlets_.contentPanel, origContentFrame_, toolbar_);
 
-    auto strip = outlets_.timelineContainer;
+    attachStrip();
+}
+
+void KRViewController::attachStrip() {
+    auto& strip = outlets_.timelineContainer;
     strip->setTimelineScrollView(outlets_.timelineScrollView);
     strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
     scrollerSync_->addTimelineContainer(strip);
@@ -207,10 +198,7 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
 }
 
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
-    auto strip = outlets_.timelineContainer;
-    strip->setTimelineScrollView(outlets_.timelineScrollView);
-    strip->setScrollWidth(outlets_.timelineScrollView->frame().width());
-    scrollerSync_->addTimelineContainer(strip);
+    attachStrip();
     KRTimelineItemList items;
     if (channel->timeLine) {
         items = channel->timeLine->items;
@@ -229,7 +217,7 @@ void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelI
             channel->timeLine->items = items;
         }
     }
-    strip->updateTimeline(items);
+    outlets_.timelineContainer->updateTimeline(items);
     updateBandScrollerWithTimeline(items, channel);
 }
 

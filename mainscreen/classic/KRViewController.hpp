@@ -4,30 +4,22 @@
 // the channel strip); refreshes the timeline on channel and track changes; fetches past entries when
 // the strip reaches its oldest end; and answers the main-controller protocol. The network watch, the
 // ad space, the podcast bar's host, the loading cover, the Speak Up presenter and the remote events
-// are collaborators of its own. Main thread only: the image queue's operations hand their work back
-// to the main loop.
+// are collaborators of its own, and so is the band pager (the band's pages, gestures and picture
+// loads). Main thread only.
 
 #include "mainscreen/classic/KRChannelPicker.hpp"
 #include "mainscreen/classic/KRClassicAdSpace.hpp"
+#include "mainscreen/classic/KRClassicBandPager.hpp"
 #include "mainscreen/classic/KRClassicChangeFade.hpp"
 #include "mainscreen/classic/KRClassicInterface.hpp"
 #include "mainscreen/classic/KRClassicLoadingCover.hpp"
 #include "mainscreen/classic/KRClassicRemoteEvents.hpp"
 #include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
-#include "mainscreen/classic/KRClassicToolbar.hpp"
 #include "mainscreen/classic/KRScrollerSync.hpp"
-#include "mainscreen/classic/KRTimelineContainer.hpp"
-#include "mainscreen/timeline/KRContentImageView.hpp"
-#include "mainscreen/timeline/KRPastEntriesFetcher.hpp"
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
-#include "platform/NotificationCenter.hpp"
-#include "radio/catalogue/KRChannelProviderProtocol.hpp"
-#include "radio/images/KRImageQItem.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AlertView.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
 #include "ui/ViewController.hpp"
 
 #include <functional>
@@ -43,10 +35,7 @@ class KRPodcastPlayer;
 class KRInfoPanelContext;
 class KRSpeakUpViewController;
 
-class KRViewController : public ui::ViewController,
-                         public KRMainControllerDelegate,
-                         public ui::ScrollViewDelegate,
-                         public ui::GestureRecognizerDelegate {
+class KRViewController : public ui::ViewController, public KRMainControllerDelegate {
 public:
     // Fade and shrink of the views on channel and track changes.
     static constexpr double ChangeDuration = KRClassicChangeFade::Duration;
@@ -79,35 +68,20 @@ public:
     void hideAdView() override;
     std::optional<std::string> currentStationName() override;
 
-    // ScrollViewDelegate (the band, through the coupling)
-    void scrollViewDidEndDecelerating(ui::ScrollView& view) override;
-    // GestureRecognizerDelegate (the band's swipe)
-    bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
-    bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
-        return true;
-    }
-
     void buildContentView();
     void createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void requestTimelineHistoryForChannel(const std::shared_ptr<KRChannelInfo>& channel);
     void requestTimelineHistoryForChannelInBackground(const std::shared_ptr<KRChannelInfo>& channel);
     void updateTimelineView(const std::shared_ptr<KRTimeline>& timeline, const KRTimelineItemList& past);
     void updateBandScrollerWithTimeline(const KRTimelineItemList& items,
-                                        const std::shared_ptr<KRChannelInfo>& channel);
-    std::shared_ptr<KRContentImageView> viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& item,
-                                                            const ui::Rect& frame,
-                                                            const std::shared_ptr<KRChannelInfo>& channel);
-    void resetBandScroller();
+                                        const std::shared_ptr<KRChannelInfo>& channel) {
+        bandPager_->updateWithTimeline(items, channel);
+    }
+    void resetBandScroller() { bandPager_->reset(); }
     void addProgressIndicator();
     void revealUI();
     void createAdSpace();
-    void updateContextForCurrentBandImage();
-    void bandScrollerTapped(ui::GestureRecognizer& recognizer);
-    void metadataSwipe(ui::GestureRecognizer& recognizer);
     void requestMoreTimelineEntries();
-    // The older entries of the channel that an answer of `answered` entries brought and it did not hold.
-    void mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, int answered,
-                          const KRTimelineItemList& fresh);
     void networkUnreachable();
     void networkReachable();
     void startUpOffline();
@@ -124,8 +98,11 @@ public:
     }
 
     const Outlets& outlets() const { return outlets_; }
-    const std::shared_ptr<ui::ScrollView>& bandImageScroller() const { return bandImageScroller_; }
-    const std::vector<std::shared_ptr<KRContentImageView>>& contentViews() const { return contentViews_; }
+    const std::shared_ptr<KRClassicBandPager>& bandPager() const { return bandPager_; }
+    const std::shared_ptr<ui::ScrollView>& bandImageScroller() const { return bandPager_->scroller(); }
+    const std::vector<std::shared_ptr<KRContentImageView>>& contentViews() const {
+        return bandPager_->contentViews();
+    }
     const std::shared_ptr<KRChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRClassicToolbar>& toolbar() const { return toolbar_; }
     const std::shared_ptr<KRScrollerSync>& scrollerSync() const { return scrollerSync_; }
@@ -137,32 +114,27 @@ public:
     const std::shared_ptr<KRSpeakUpViewController>& speakUpController() const {
         return speakUp_.controller();
     }
-    std::shared_ptr<KRInfoPanelContext> currentContext() const { return currentContext_.lock(); }
+    std::shared_ptr<KRInfoPanelContext> currentContext() const {
+        return bandPager_ ? bandPager_->currentContext() : nullptr;
+    }
     ui::Rect origContentFrame() const { return origContentFrame_; }
-    int timelineUpdateCount() const { return timelineUpdateCount_; }
+    int timelineUpdateCount() const { return bandPager_ ? bandPager_->timelineUpdateCount() : 0; }
     bool needsReconnect() const;
     bool pausedOnUnreachability() const;
     bool adsStarted() const;
-    bool pastElementsInFlight() const;
+    bool pastElementsInFlight() const { return bandPager_ && bandPager_->pastElementsInFlight(); }
 
 private:
     std::weak_ptr<KRViewController> weakSelf();
     // Runs fn with this controller on the main loop later, if it still exists then.
     void onMain(std::function<void(KRViewController&)> fn);
     void channelsProvided(const KRChannelList& channels);
-    const std::shared_ptr<KRPastEntriesFetcher>& pastEntries();
-    void timelineArrived(const std::shared_ptr<KRTimeline>& timeline,
-                         const std::shared_ptr<KRChannelInfo>& channel);
-    void queueRefresh(const std::shared_ptr<KRTimeline>& timeline,
-                      const std::shared_ptr<KRChannelInfo>& channel);
     void startNetworkWatch();
-    void setLockScreenArtwork();
+    // The strip and its coupling to the band.
+    void attachStrip();
 
     Outlets outlets_;
-    std::shared_ptr<ui::ScrollView> bandImageScroller_;
-    double bandImageScrollerWidth_ = 0;
-    std::vector<std::shared_ptr<KRContentImageView>> contentViews_;
-    std::vector<ui::ViewPtr> pageShadows_;
+    std::shared_ptr<KRClassicBandPager> bandPager_;
     std::shared_ptr<KRScrollerSync> scrollerSync_;
     std::shared_ptr<KRClassicToolbar> toolbar_;
     std::shared_ptr<KRChannelPicker> channelPicker_;
@@ -174,16 +146,6 @@ private:
     KRClassicSpeakUpPresenter speakUp_;
     KRClassicRemoteEvents remoteEvents_;
     std::shared_ptr<KRChannelProviderProtocol> provider_;
-    std::weak_ptr<KRInfoPanelContext> currentContext_;
-    std::shared_ptr<ui::PanGestureRecognizer> swipe_;
     ui::Rect origContentFrame_;
-    ui::Point swipeStartPoint_;
-    int timelineUpdateCount_ = 0;
     KRTimelineRequest timelineRequest_;
-    std::shared_ptr<KRPastEntriesFetcher> pastEntries_;
-    // Bumped by every band reset: image work of an earlier channel's cycle is dropped.
-    int bandGeneration_ = 0;
-    // The loads this screen asked for: cancelled when it goes, so that none of them keeps loading
-    // (and starting the loads queued behind it) for a screen that is gone.
-    std::vector<std::shared_ptr<KRImageQItem>> imageLoads_;
 };
