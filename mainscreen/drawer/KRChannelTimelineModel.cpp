@@ -16,15 +16,15 @@
 
 namespace {
 
-bool isShortPhone() {
-    return ui::Screen::main().bounds().height() == KRChannelTimelineModel::ShortPhoneHeight;
-}
-
 double tabletFactor() {
     return ui::isTablet() ? 2 : 1;
 }
 
 } // namespace
+
+bool KRChannelTimelineModel::isShortPhone() {
+    return ui::Screen::main().bounds().height() == ShortPhoneHeight;
+}
 
 void KRChannelTimelineModel::configureWithTimelineItems(KRTimelineItemList items) {
     timelineItems_ = std::move(items);

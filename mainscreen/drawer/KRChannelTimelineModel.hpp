@@ -25,6 +25,7 @@ public:
     // What 480-point-high phones give up further.
     static constexpr double ShortPhoneReduction = 47;
     static constexpr double ShortPhoneHeight = 480;
+    static bool isShortPhone();
     static constexpr ui::Size DefaultThumbSize{100, 100};
     static constexpr double ThumbViewHeight = 120;
     static constexpr double ThumbCellPadding = 16;

@@ -1,11 +1,8 @@
 #include "mainscreen/drawer/KRDrawerLayout.hpp"
 
+#include "mainscreen/drawer/KRChannelTimelineModel.hpp"
 #include "mainscreen/drawer/KRDrawerTopButtons.hpp"
 #include "ui/Screen.hpp"
-
-bool KRDrawerLayout::isShortPhone() {
-    return ui::Screen::main().bounds().height() == ShortPhoneHeight;
-}
 
 void KRDrawerLayout::loaded() {
     auto titles = outlets_.channelTitleView.lock();
@@ -15,7 +12,7 @@ void KRDrawerLayout::loaded() {
 void KRDrawerLayout::fitToScreen() {
     auto content = outlets_.contentContainer.lock();
     auto titles = outlets_.channelTitleView.lock();
-    if (content && isShortPhone()) {
+    if (content && KRChannelTimelineModel::isShortPhone()) {
         ui::Rect frame = content->frame();
         content->setFrame({frame.origin, {frame.width(), frame.height() - ShortPhoneContentReduction}});
     }
@@ -59,7 +56,7 @@ void KRDrawerLayout::layOutTabletBands() {
 }
 
 void KRDrawerLayout::revealTitles() {
-    if (isShortPhone()) channelTitleHeightConstraint_ = ShortPhoneTitleHeight;
+    if (KRChannelTimelineModel::isShortPhone()) channelTitleHeightConstraint_ = ShortPhoneTitleHeight;
     if (auto titles = outlets_.channelTitleView.lock(); titles && channelTitleHeightConstraint_ > 0) {
         ui::Rect frame = titles->frame();
         titles->setFrame({frame.origin, {frame.width(), channelTitleHeightConstraint_}});

@@ -7,7 +7,6 @@
 
 class KRDrawerLayout {
 public:
-    static constexpr double ShortPhoneHeight = 480;
     static constexpr double ShortPhoneContentReduction = 88;
     static constexpr double ShortPhoneTitleHeight = 57;
     // The thumbnail strip lies at the bottom from here on a tablet (where podcast mode lays its
@@ -17,7 +16,6 @@ public:
     explicit KRDrawerLayout(const KRDrawerOutlets& outlets)
         : outlets_(outlets) {}
 
-    static bool isShortPhone();
     // The layout file is loaded: the title band's height is the file's.
     void loaded();
     // Before the timeline is set up.

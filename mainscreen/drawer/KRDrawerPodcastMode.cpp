@@ -1,5 +1,6 @@
 #include "mainscreen/drawer/KRDrawerPodcastMode.hpp"
 
+#include "mainscreen/drawer/KRDrawerLayout.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"
@@ -20,7 +21,7 @@ namespace {
 // Podcast mode's places on a 568-point phone (tablets in the second value); shorter phones move them
 // up by what they lack of 568 points.
 constexpr double kTallPhoneHeight = 568;
-constexpr double kBase = 448, kTabletBase = 784;
+constexpr double kBase = 448;
 constexpr double kBlurOverlap = 16;
 const ui::Rect kBarFrame{12, 405, 237, 19}, kTabletBarFrame{50, 696, 573, 38};
 constexpr double kNowPlayingWidth = 320, kNowPlayingHeight = 77;
@@ -136,7 +137,7 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
 
     const double screenHeight = ui::Screen::main().bounds().height();
     const double shortBy = std::max(0.0, kTallPhoneHeight - screenHeight);
-    const double base = tablet ? kTabletBase : kBase;
+    const double base = tablet ? KRDrawerLayout::TabletTimelineY : kBase;
     const ui::Rect stripFrame = strip ? strip->frame() : ui::Rect{};
 
     timelineBlurView_ =
