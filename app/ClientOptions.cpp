@@ -28,6 +28,12 @@ bool ClientOptions::asksForReview() const {
     return toolbarTab || podcastScreen || !speakUpScreen.empty();
 }
 
+bool ClientOptions::wantsWindow() const {
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    // The podcast listing is told in lines only; a contribution is sent without one.
+    return !headless && !podcasts && speakUp.empty() && display;
+}
+
 namespace {
 // Station ids and episode numbers are small; a bound keeps them within an int.
 constexpr long kMaxNumber = 1000000;

@@ -40,4 +40,6 @@ struct ClientOptions {
     static const char* reviewUsage();
     // --toolbar-tab, --podcast-screen or --speak-up-screen: a screen for review.
     bool asksForReview() const;
+    // Whether this run opens a window: a display is present and nothing asks for a run without one.
+    bool wantsWindow() const;
 };

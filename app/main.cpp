@@ -56,15 +56,9 @@ gboolean closeOnSignal(gpointer host) {
     return G_SOURCE_CONTINUE;
 }
 
-bool wantsWindow(const ClientOptions& options) {
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    // The podcast listing is told in lines only; a contribution is sent without one.
-    return !options.headless && !options.podcasts && options.speakUp.empty() && display;
-}
-
 std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
     ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
-    if (wantsWindow(options))
+    if (options.wantsWindow())
         if (auto opened = window::open(size, "Skora radio")) return opened;
     return std::make_unique<host::HeadlessHost>(size);
 }
@@ -129,9 +123,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.renderTest.empty()) return render::renderTestScreen(options.renderTest);
-    // Before anything is said or opened: the window program starts afresh.
-    if (wantsWindow(options)) window::handOver(argv);
-
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
     if (!options.speakUp.empty()) return sendSpeakUp(options);

@@ -5,8 +5,6 @@
 
 namespace window {
 
-void handOver(char**) {}
-
 std::unique_ptr<host::Host> open(ui::Size size, const std::string& title) {
     if (!host::GtkWindowHost::initialize()) return nullptr;
     return std::make_unique<host::GtkWindowHost>(size, title);

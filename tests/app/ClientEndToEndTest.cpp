@@ -38,9 +38,10 @@ struct ClientRun {
     }
 };
 
-// onLine sees each line as it comes, with the client still running.
+// onLine sees each line as it comes, with the client still running. program: the command run.
 ClientRun runClient(const std::vector<std::string>& options,
-                    const std::function<void(const std::string& line, pid_t client)>& onLine = {}) {
+                    const std::function<void(const std::string& line, pid_t client)>& onLine = {},
+                    std::string program = SKORA_RADIO) {
     ClientRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
@@ -50,13 +51,12 @@ ClientRun runClient(const std::vector<std::string>& options,
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = options;
-    static char program[] = SKORA_RADIO;
-    std::vector<char*> argv = {program};
+    std::vector<char*> argv = {program.data()};
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, SKORA_RADIO, &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
@@ -152,6 +152,33 @@ TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptu
     for (const char* unwanted :
          {"libgtk-4", "libwebkitgtk", "libjavascriptcoregtk", "libavdevice", "libSDL2"})
         EXPECT_EQ(libraries.find(unwanted), std::string::npos) << unwanted << " is mapped:\n" << libraries;
+}
+
+// skora-radio starts the window program when a display is present; where that program is missing
+// the run goes on without a window.
+TEST(ClientEndToEndTest, WithoutTheWindowProgramARunWithADisplayPlaysHeadless) {
+    testsupport::TempFolder folder;
+    const std::filesystem::path built = std::filesystem::path(SKORA_RADIO).parent_path();
+    for (const char* name : {"skora-radio", "skora-radio-headless"}) {
+        std::error_code error;
+        std::filesystem::create_hard_link(built / name, folder.file(name), error);
+        if (error) std::filesystem::copy_file(built / name, folder.file(name));
+    }
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":99", 1);
+    ClientRun run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3",
+                               "--app-dir", folder.file("app")},
+                              {}, folder.file("skora-radio"));
+    if (display)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    server.stop();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("stream: Playing"), 1u);
 }
 
 TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
