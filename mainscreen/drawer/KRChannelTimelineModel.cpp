@@ -159,6 +159,9 @@ ui::ViewPtr KRChannelTimelineModel::createViewForTimelineItem(const KRTimelineIt
     auto view =
         ui::make<KRVaraibleTimelineItemView>(ui::Rect(0, 0, thumb.width, ThumbViewHeight * tabletFactor()));
     view->configureWithTimelineItem(item, thumb);
+    // A bitmap of its own, like the classic strip's tiles: a scroll only moves it, and the growth
+    // near the strip's edge resamples it instead of drawing picture, shadow and texts again.
+    view->setShouldRasterize(true, ui::Screen::main().scale());
     return view;
 }
 

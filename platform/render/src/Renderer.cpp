@@ -520,6 +520,30 @@ bool containsBlur(const View& view) {
     return false;
 }
 
+// The view's whole layer (content, mask, shadow) drawn at the device matrix m into pixels of its
+// own, on the grid m draws on; nullopt when it is empty, too large or cannot be made.
+std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matrix_t& m, const Rect& extent) {
+    const double spread = view.presentation().shadowSpread(view.layer());
+    const Rect box = deviceBox(m, extent.insetBy(-spread, -spread));
+    const double left = box.x(), top = box.y(), width = box.width(), height = box.height();
+    if (!(width > 0 && height > 0) || width > MaxRasterSide || height > MaxRasterSide) return std::nullopt;
+    gfx::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    {
+        gfx::CairoContext c(surface);
+        cairo_matrix_t shifted = m;
+        shifted.x0 -= left;
+        shifted.y0 -= top;
+        cairo_set_matrix(c, &shifted);
+        layerGroupToSource(c, view, {}, extent);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+    }
+    cairo_surface_flush(surface);
+    return RasterCache::Raster{std::move(surface), left - m.x0, top - m.y0};
+}
+
 // Draws the view from its kept raster, keeping one first when the view drew the same way last
 // time; false when it should be drawn directly.
 bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
@@ -541,25 +565,9 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
         // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
         // change inside it can make its raster stale.
         if ((!steady && !view.layer().shouldRasterize) || containsBlur(view)) return false;
-        // The whole layer, in device pixels whose grid is the one cr draws on.
-        const Rect box = deviceBox(m, composite);
-        const double left = box.x(), top = box.y(), width = box.width(), height = box.height();
-        if (!(width > 0 && height > 0) || width > MaxRasterSide || height > MaxRasterSide) return false;
-        gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                                             static_cast<int>(height)));
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
-        {
-            gfx::CairoContext c(surface);
-            cairo_matrix_t shifted = m;
-            shifted.x0 -= left;
-            shifted.y0 -= top;
-            cairo_set_matrix(c, &shifted);
-            layerGroupToSource(c, view, {}, extent);
-            cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(c);
-        }
-        cairo_surface_flush(surface);
-        raster = cache.store(view, key, {std::move(surface), left - m.x0, top - m.y0});
+        std::optional<RasterCache::Raster> made = rasterise(view, m, extent);
+        if (!made) return false;
+        raster = cache.store(view, key, std::move(*made));
         if (!raster) return false;
     }
     cairo_save(cr);
@@ -569,6 +577,52 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
     // Whole pixels: the key holds the fraction, so the sum is whole up to rounding noise.
     cairo_set_source_surface(cr, raster->surface, std::round(m.x0 + raster->offsetX),
                              std::round(m.y0 + raster->offsetY));
+    cairo_paint_with_alpha(cr, p.alpha);
+    cairo_restore(cr);
+    return true;
+}
+
+// A view that asks to be rasterised at one scale but lands on the device at another (under a scale
+// transform: a thumbnail that grows as it nears an edge) is drawn as a bitmap would be: its raster
+// at its own scale, resampled to where it lands. The raster does not depend on where the view
+// lands, so a view whose scale changes every frame is drawn once, not once a frame; kept or drawn
+// afresh, the pixels are the same. False when the view is not such a view.
+bool paintRasterisedAtOwnScale(cairo_t* cr, const View& view, const Rect& extent) {
+    const ui::Layer& layer = view.layer();
+    if (!layer.shouldRasterize || containsBlur(view)) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double own = layer.rasterizationScale;
+    constexpr double Same = 1e-9;
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0) ||
+        (std::fabs(m.xx - own) < Same && std::fabs(m.yy - own) < Same))
+        return false;
+    const cairo_matrix_t at{own, 0, 0, own, 0, 0};
+    const RasterKey key = RasterKey::of(view, at);
+    RasterCache& cache = RasterCache::shared();
+    const RasterCache::Raster* raster = cache.find(view, key);
+    std::optional<RasterCache::Raster> fresh;
+    if (!raster) {
+        fresh = rasterise(view, at, extent);
+        if (!fresh) return false;
+        // Not kept (the cache is off or full): drawn from the fresh pixels all the same.
+        raster = &*fresh;
+        if (const RasterCache::Raster* kept = cache.store(
+                view, key,
+                {gfx::CairoSurface(cairo_surface_reference(fresh->surface)), fresh->offsetX, fresh->offsetY}))
+            raster = kept;
+    }
+    const ui::Presentation p = view.presentation();
+    const double spread = p.shadowSpread(layer);
+    const Rect composite = extent.insetBy(-spread, -spread);
+    cairo_save(cr);
+    cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
+    cairo_clip(cr);
+    cairo_scale(cr, 1 / own, 1 / own);
+    cairo_set_source_surface(cr, raster->surface, raster->offsetX, raster->offsetY);
+    // Between half and twice its size a bilinear filter loses nothing an eye would miss, at a
+    // fraction of the good filter's cost.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint_with_alpha(cr, p.alpha);
     cairo_restore(cr);
     return true;
@@ -598,6 +652,10 @@ void paintView(cairo_t* cr, const View& view) {
     // wherever a scroll leaves it, so that it is drawn once and not again at every fraction. So is
     // a view on its way: its passing frames land on whole device pixels (half a point at scale 2,
     // which a moving eye does not see), where its at-rest frames lie anyway.
+    if (!backdrop.image && paintRasterisedAtOwnScale(cr, view, extent)) {
+        cairo_restore(cr);
+        return;
+    }
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if ((layer.shouldRasterize || moving) && m.xy == 0 && m.yx == 0) {

@@ -26,7 +26,7 @@ constexpr double Scale = 2;
 // Pixels whose channels differ by more than three steps of 255. A view drawn into a group of
 // another size rounds a few antialiased edge pixels by up to three steps (seen on rounded corners
 // at half pixels), which no eye sees; anything stale or misplaced differs by far more.
-int differingPixels(const Image& a, const Image& b) {
+int differingPixels(const Image& a, const Image& b, int steps = 3) {
     if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
     cairo_surface_flush(a.surface());
     cairo_surface_flush(b.surface());
@@ -37,7 +37,7 @@ int differingPixels(const Image& a, const Image& b) {
     for (int y = 0; y < a.pixelHeight(); ++y)
         for (int x = 0; x < a.pixelWidth(); ++x)
             for (int c = 0; c < 4; ++c)
-                if (std::abs(int(pa[y * stride + x * 4 + c]) - int(pb[y * stride + x * 4 + c])) > 3) {
+                if (std::abs(int(pa[y * stride + x * 4 + c]) - int(pb[y * stride + x * 4 + c])) > steps) {
                     ++count;
                     break;
                 }
@@ -252,6 +252,36 @@ TEST(RasterCache, FadingOverAKeptBlurMatchesDrawingAgain) {
         EXPECT_TRUE(strip.frameMatches()) << "frame " << frame;
     }
     cancelAllAnimations();
+}
+
+} // namespace
+
+namespace {
+
+// A rasterised card that grows and shrinks under a scale transform, as the drawer's thumbnails do
+// near the strip's edge: every frame is its one raster resampled, equal to drawing again, in the
+// place and at the size of the card drawn directly; a change inside it still shows.
+TEST(RasterCache, RasterisedViewsUnderAScaleAreResampledFromOneRaster) {
+    Strip strip;
+    const auto& card = strip.cards[3];
+    strip.scroll->setContentOffset({150, 0});
+    ASSERT_TRUE(strip.frameMatches());
+    std::size_t bytes = 0;
+    for (double scale : {0.84, 0.9, 0.97, 1.0, 0.93, 0.84, 1.1}) {
+        card->setTransform(Transform::scale(scale, scale));
+        EXPECT_TRUE(strip.frameMatches()) << "scale " << scale;
+        if (scale == 0.84 && !bytes) bytes = render::RasterCache::shared().bytes();
+        EXPECT_EQ(render::RasterCache::shared().bytes(), bytes) << "drawn again at scale " << scale;
+        // Resampling softens edges by a pixel; a card out of place or of another size differs by far
+        // more (a 60-point card two device pixels off is 240 pixels of edge).
+        card->setShouldRasterize(false);
+        ImagePtr direct = drawnAgain(*strip.window);
+        card->setShouldRasterize(true, Scale);
+        EXPECT_LT(differingPixels(*strip.store.image(), *direct, 96), 60) << "scale " << scale;
+    }
+    card->setBackgroundColor(Color(0.1, 0.8, 0.1, 1));
+    EXPECT_TRUE(strip.frameMatches()) << "a change inside the scaled card";
+    EXPECT_LT(strip.store.image()->pixel(200, 110).red, 0.3); // the card's middle, in device pixels
 }
 
 } // namespace
