@@ -15,7 +15,8 @@ namespace window {
 std::unique_ptr<host::Host> open(ui::Size size, const std::string& title);
 // Whether host is a window on the desktop.
 bool shows(const host::Host& host);
-// What the window's web engine sends as its User-Agent (empty without a window).
+// What the window's web engine sends as its User-Agent (empty without a window or engine); loads
+// the engine.
 std::string webUserAgent();
 
 } // namespace window

@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
 
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
-    // With a window the engine's own User-Agent is the one the app's requests name.
-    if (window::shows(*host)) appinfo::setWebUserAgent(window::webUserAgent());
+    // With a window the engine's own User-Agent is the one the app's requests name, asked when a
+    // request first needs it (the first launch's attribution ping): the engine loads only then.
+    if (window::shows(*host)) appinfo::setWebUserAgentSource(window::webUserAgent);
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());

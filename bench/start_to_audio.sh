@@ -4,8 +4,9 @@
 # server (bench/until_sink_input.py), paired runs under one virtual X server and session bus.
 #   bench/start_to_audio.sh window     the window (drawer screen) beside goodvibes
 #   bench/start_to_audio.sh headless   the headless client beside mpv
-# RUNS pairs (default 5). Needs farm-bench on the PATH; installs the players, the GStreamer decoder
-# of the AAC stream, PulseAudio and xvfb from Debian when missing.
+# RUNS pairs (default 5); CLIENT=PATH measures another build's skora-radio. Needs farm-bench on the
+# PATH; installs the players, the GStreamer decoder of the AAC stream, PulseAudio and xvfb from Debian
+# when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -37,10 +38,10 @@ pactl info >/dev/null || { echo "the private PulseAudio did not start" >&2; exit
 
 until_audio="python3 bench/until_sink_input.py"
 if [ "$mode" = headless ]; then
-    ours="$until_audio build/app/skora-radio --headless --host $host --app-dir $work/app"
+    ours="$until_audio ${CLIENT:-build/app/skora-radio} --headless --host $host --app-dir $work/app"
     theirs="$until_audio mpv --no-config --no-video --ao=pulse $stream"
 else
-    ours="$until_audio build/app/skora-radio --host $host --app-dir $work/app"
+    ours="$until_audio ${CLIENT:-build/app/skora-radio} --host $host --app-dir $work/app"
     theirs="$until_audio goodvibes $stream"
 fi
 # The first run of each fills the caches (catalogue, images, the players' own); warm starts are measured.

@@ -3,6 +3,9 @@
 # every process it starts counted (the web engine's), beside goodvibes playing the same stream under
 # the same kind of virtual X server; RUNS (default 5) pairs, interleaved. Prints each side's peak and
 # the pair's ratio as min / median / max. Installs goodvibes and xvfb from Debian when missing.
+# Each run is a first launch of its own (which sends the attribution ping, and so loads the web engine
+# to tell its User-Agent); LATER=1 measures launches after the first instead (the ping was answered
+# before). CLIENT=PATH measures another build's skora-radio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -22,7 +25,12 @@ peak() { # a command run under its own virtual X server and session bus; its tre
 }
 
 for run in $(seq 1 "$runs"); do
-    ours=$(peak build/app/skora-radio --host "$host" --audio-out null --app-dir "$work/app$run" --duration "$seconds")
+    app="$work/app$run"
+    if [ -n "${LATER:-}" ]; then
+        mkdir -p "$app/Config"
+        echo '{"leadmill_installed": true}' >"$app/Config/defaults.json"
+    fi
+    ours=$(peak "${CLIENT:-build/app/skora-radio}" --host "$host" --audio-out null --app-dir "$app" --duration "$seconds")
     theirs=$(peak timeout -s INT "$seconds" goodvibes "$stream")
     echo "$ours $theirs" >>"$work/pairs"
     echo "run $run: skora-radio $ours MiB, goodvibes $theirs MiB"

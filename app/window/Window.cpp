@@ -1,7 +1,7 @@
 #include "Window.hpp"
 
 #include "host/GtkWindowHost.hpp"
-#include "host/WebKitEngine.hpp"
+#include "host/WebLayer.hpp"
 
 namespace window {
 
@@ -15,7 +15,7 @@ bool shows(const host::Host& host) {
 }
 
 std::string webUserAgent() {
-    return host::WebKitEngine::userAgent();
+    return host::WebLayer::userAgent();
 }
 
 } // namespace window

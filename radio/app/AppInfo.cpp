@@ -14,6 +14,7 @@ namespace appinfo {
 
 namespace {
 std::mutex agentMutex;
+std::function<std::string()> agentSource;
 std::string agentOverride;
 // The form WebKitGTK 6 writes on Linux for an x86_64 desktop.
 constexpr const char* DefaultWebUserAgent =
@@ -29,12 +30,14 @@ std::string buildNumber() {
 
 std::string webUserAgent() {
     std::lock_guard lock(agentMutex);
+    if (agentSource) agentOverride = std::exchange(agentSource, nullptr)();
     return agentOverride.empty() ? DefaultWebUserAgent : agentOverride;
 }
 
-void setWebUserAgent(std::string agent) {
+void setWebUserAgentSource(std::function<std::string()> source) {
     std::lock_guard lock(agentMutex);
-    agentOverride = std::move(agent);
+    agentSource = std::move(source);
+    agentOverride.clear();
 }
 
 } // namespace appinfo

@@ -83,7 +83,10 @@ std::string Leadmill::pingAddress(const std::string& host, const Facts& facts) {
 
 void Leadmill::registerApp() {
     platform::assertMainThread();
-    if (platform::UserDefaults::standard().boolean(InstalledKey)) return;
+    // The facts are gathered only for a ping that goes: the User-Agent loads the web engine.
+    if (platform::UserDefaults::standard().boolean(InstalledKey) ||
+        platform::Settings::shared().get(platform::setting::AttributionHost).empty())
+        return;
     registerApp(Facts::gather());
 }
 

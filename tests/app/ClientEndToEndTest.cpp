@@ -3,6 +3,7 @@
 // sees the client's requests as the services expect them.
 
 #include "FtpTestServer.hpp"
+#include "MappedLibraries.hpp"
 #include "TempFolder.hpp"
 #include "TestServer.hpp"
 #include "demo/DemoServer.hpp"
@@ -103,22 +104,6 @@ std::string param(const demo::RecordedRequest& request, const std::string& key) 
     return it == request.params.end() ? std::string() : it->second;
 }
 
-// The shared objects a running process has mapped, one path a line.
-std::string mappedLibraries(pid_t pid) {
-    std::string maps = platform::readFile("/proc/" + std::to_string(pid) + "/maps").value_or(std::string());
-    std::string libraries;
-    for (size_t start = 0; start < maps.size();) {
-        size_t end = maps.find('\n', start);
-        if (end == std::string::npos) end = maps.size();
-        std::string line = maps.substr(start, end - start);
-        if (auto slash = line.find('/');
-            slash != std::string::npos && line.find(".so", slash) != std::string::npos)
-            libraries += line.substr(slash) + "\n";
-        start = end + 1;
-    }
-    return libraries;
-}
-
 } // namespace
 
 // The review screens are skora-radio-review's: the listener's program refuses their options
@@ -143,15 +128,15 @@ TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptu
                                "4", "--app-dir", folder.file("app")},
                               [&](const std::string& line, pid_t client) {
                                   if (line.starts_with("stream: Playing"))
-                                      libraries = mappedLibraries(client);
+                                      libraries = testsupport::mappedLibraries(client);
                               });
     server.stop();
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_FALSE(libraries.empty()) << "the client never played";
     EXPECT_NE(libraries.find("libavformat"), std::string::npos) << libraries; // the reading works
-    for (const char* unwanted :
-         {"libgtk-4", "libwebkitgtk", "libjavascriptcoregtk", "libavdevice", "libSDL2"})
+    for (const char* unwanted : {"libgtk-4", "libavdevice", "libSDL2"})
         EXPECT_EQ(libraries.find(unwanted), std::string::npos) << unwanted << " is mapped:\n" << libraries;
+    EXPECT_EQ(testsupport::webEngineLibraries(libraries), "");
 }
 
 // skora-radio starts the window program when a display is present; where that program is missing

@@ -219,8 +219,26 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     journey.step("main-screen");
+    // The web engine is loaded when a page or the first launch's ping needs it, and only then.
+    const auto engine = [&] {
+        return testsupport::webEngineLibraries(testsupport::mappedLibraries(journey.client().pid()));
+    };
+    constexpr const char* WebKit = "/libwebkitgtk-6.0";
+    if (options.laterLaunch) {
+        EXPECT_EQ(journey.requestsTo("/ping"), 0u);
+        EXPECT_EQ(engine(), "") << "the window loaded the web engine before any page";
+    } else {
+        // The ping names the engine's own User-Agent.
+        ASSERT_TRUE(journey.waitUntil([&] { return journey.requestsTo("/ping") > 0; }, 10));
+        for (const auto& request : journey.server().requests())
+            if (request.path == "/ping") {
+                EXPECT_NE(request.userAgent.find("AppleWebKit/"), std::string::npos) << request.userAgent;
+            }
+        EXPECT_NE(engine().find(WebKit), std::string::npos) << engine();
+    }
     auto page =
         openAndClosePage(journey, g, p, {o.aktuelt, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
+    EXPECT_NE(engine().find(WebKit), std::string::npos) << "a page showed without the web engine?";
     page =
         openAndClosePage(journey, g, p, {o.video, p.buttonY}, "video", "/demo/pages/navigation/video", page);
     page = openAndClosePage(journey, g, p, {o.podkast, p.buttonY}, "podkast",
@@ -245,7 +263,7 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
 }
 
 TEST(DrawerJourney, EveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {
-    pagesJourney({}, Phone, PhonePopup, PhonePages);
+    pagesJourney({.laterLaunch = true}, Phone, PhonePopup, PhonePages);
 }
 
 TEST(DrawerJourney, OnATabletEveryTopButtonAndTheInfoButtonOpenTheirPageAndTheBarClosesIt) {

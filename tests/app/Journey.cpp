@@ -1,6 +1,7 @@
 #include "Journey.hpp"
 
 #include "platform/Folders.hpp"
+#include "platform/UserDefaults.hpp"
 
 #include <algorithm>
 #include <cairo.h>
@@ -129,6 +130,13 @@ Journey::Journey(JourneyOptions options) {
     if (!server_->start(0)) {
         ADD_FAILURE() << "the demo broadcaster did not start";
         return;
+    }
+    if (options.laterLaunch) {
+        const std::string config = folder_->file("app") + "/Config";
+        std::filesystem::create_directories(config, ignored);
+        platform::UserDefaults defaults(config + "/defaults.json");
+        defaults.setBool("leadmill_installed", true);
+        defaults.synchronize();
     }
     probePath_ = folder_->file("probe.socket");
     logPath_ = folder_->file("client.log");

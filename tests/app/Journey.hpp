@@ -10,6 +10,7 @@
 // point; what the listener hears from the WAV file the client writes; the desktop's view of the
 // player from MPRIS on the private bus. Every wait is bounded.
 
+#include "MappedLibraries.hpp"
 #include "PrivateDisplay.hpp"
 #include "PrivateSessionBus.hpp"
 #include "PulseTestServer.hpp"
@@ -37,6 +38,8 @@ struct JourneyOptions {
     std::string readyLine = "--->Timeline update finished";
     // Added to the test's name for the folder of pictures, when a test runs several journeys.
     std::string shotsSuffix{};
+    // A launch after the first: the attribution service answered an earlier one, so no ping goes.
+    bool laterLaunch = false;
 };
 
 // The samples that the client appended to its WAV file since a mark.

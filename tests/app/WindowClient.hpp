@@ -89,6 +89,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    pid_t pid() const { return pid_; }
 
 private:
     // False at the end of the output.

@@ -8,6 +8,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/UserDefaults.hpp"
+#include "radio/app/AppInfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,33 @@ TEST_F(LeadmillTest, ARefusedConnectionLeavesTheFlagForTheNextLaunch) {
     Leadmill::create()->registerApp(facts());
     loop->runUntil([&] { return log.contains("Leadmill: connection fail"); }, std::chrono::seconds(15));
     EXPECT_FALSE(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey));
+}
+
+// The window's engine is loaded to tell its User-Agent: only for a ping that goes, and once.
+TEST_F(LeadmillTest, TheEnginesUserAgentIsAskedOnlyForAPingThatGoes) {
+    int asked = 0;
+    appinfo::setWebUserAgentSource([&] {
+        ++asked;
+        return std::string("Engine/2.0 (X11)");
+    });
+    server.route("/ping", {.body = "{}"});
+    platform::UserDefaults::standard().setBool(Leadmill::InstalledKey, true);
+    Leadmill::create()->registerApp();
+    platform::UserDefaults::standard().setBool(Leadmill::InstalledKey, false);
+    platform::Settings::shared().set(platform::setting::AttributionHost, "");
+    Leadmill::create()->registerApp();
+    loop->runUntilIdle();
+    EXPECT_EQ(asked, 0);
+
+    platform::Settings::shared().set(platform::setting::AttributionHost, server.url("/"));
+    platform::LogCapture handled;
+    Leadmill::create()->registerApp();
+    loop->runUntil([&] { return handled.contains("Leadmill: Response"); }, std::chrono::seconds(15));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("User-Agent"), "Engine/2.0 (X11)");
+    EXPECT_EQ(appinfo::webUserAgent(), "Engine/2.0 (X11)");
+    EXPECT_EQ(asked, 1);
+    appinfo::setWebUserAgentSource(nullptr);
 }
 
 TEST_F(LeadmillTest, TheGatheredFactsKeepOneVendorIdAndAnAllZeroAdvertisingId) {

@@ -1,10 +1,175 @@
 #include "host/WebLayer.hpp"
 
-#include "host/WebKitEngine.hpp"
+#include "host/WebPage.hpp"
+#include "platform/Log.hpp"
+#include "ui/View.hpp"
+#include "ui/WebView.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace host {
+
+namespace {
+
+constexpr const char* ModuleName = "libskora-web.so";
+
+struct WebModule {
+    SkoraWebMakePage* makePage = nullptr;
+    SkoraWebUserAgent* userAgent = nullptr;
+};
+
+std::string programFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    const std::string path(buffer, size_t(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Beside the program; a program the build made elsewhere in its tree (a test) takes the module the
+// build made. Never a path from the environment or the loader's search path.
+std::string modulePath() {
+    const std::string folder = programFolder();
+    if (folder.empty()) return {};
+    const std::string beside = folder + ModuleName;
+    const std::string buildTree = SKORA_BUILD_TREE "/";
+    if (::access(beside.c_str(), F_OK) != 0 && folder.starts_with(buildTree)) return SKORA_WEB_MODULE;
+    return beside;
+}
+
+WebModule loadModule() {
+    const std::string path = modulePath();
+    WebModule module;
+    void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = ::dlerror();
+        platform::logf("Web engine: cannot load %s: %s; pages stay empty",
+                       path.empty() ? ModuleName : path.c_str(),
+                       error ? error : "the program's folder is unknown");
+        return module;
+    }
+    module.makePage = reinterpret_cast<SkoraWebMakePage*>(::dlsym(handle, "skora_web_make_page"));
+    module.userAgent = reinterpret_cast<SkoraWebUserAgent*>(::dlsym(handle, "skora_web_user_agent"));
+    if (!module.makePage || !module.userAgent) {
+        platform::logf("Web engine: %s lacks its entry points; pages stay empty", path.c_str());
+        return {};
+    }
+    return module;
+}
+
+// Loaded once, when the first page or the engine's User-Agent is wanted; never unloaded (the GTK
+// types it registers live as long as the program).
+const WebModule& webModule() {
+    static const WebModule module = loadModule();
+    return module;
+}
+
+// Views more transparent than this take no touches on the drawn side either; their pages are
+// hidden so that they take no clicks.
+constexpr double MinimumVisibleAlpha = 0.01;
+
+bool covers(const ui::Rect& outer, const ui::Rect& inner) {
+    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
+           outer.maxY() >= inner.maxY();
+}
+
+// Pages lie above everything drawn, so a screen presented over the page's own (a modal view
+// controller's view fills the root) would otherwise show under it.
+bool coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
+    bool later = false;
+    for (const auto& sibling : root.subviews()) {
+        if (sibling.get() == branch) {
+            later = true;
+            continue;
+        }
+        if (later && !sibling->isHidden() && sibling->alpha() >= MinimumVisibleAlpha &&
+            covers(sibling->frame(), root.bounds()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// One view's page: the view's engine on this side, the page's client on the module's.
+class LayerPage final : public ui::WebEngine, public WebPageClient {
+public:
+    explicit LayerPage(GtkFixed* layer) { webModule().makePage(layer, this, &page_); }
+    bool made() const { return page_ != nullptr; }
+
+    void attach(ui::WebView& view) override { view_ = &view; }
+    void load(ui::WebView&, const std::string& url) override { page_->load(url); }
+    void loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) override {
+        page_->loadHtml(html, baseUrl);
+    }
+    void stop(ui::WebView&) override { page_->stop(); }
+    std::string evaluateScript(ui::WebView&, const std::string&) override {
+        platform::log("WebView: a page answers scripts later; evaluate with a completion");
+        return {};
+    }
+    void evaluateScript(ui::WebView&, const std::string& script, ui::ScriptCompletion done) override {
+        page_->evaluateScript(script, std::move(done));
+    }
+
+    bool navigate(const ui::NavigationRequest& request) override { return view_ && view_->navigate(request); }
+    std::string url() const override { return view_ ? view_->url() : std::string(); }
+    bool isLoading() const override { return view_ && view_->isLoading(); }
+    void setPageState(const std::string& url, bool loading) override {
+        if (view_) view_->setPageState(url, loading);
+    }
+    void finishLoad() override {
+        if (view_) view_->finishLoad();
+    }
+    void failLoad(const std::string& error) override {
+        if (view_) view_->failLoad(error);
+    }
+    void setFullScreen(bool fullScreen) override {
+        if (view_) view_->setFullScreen(fullScreen);
+    }
+    bool isBridgeAddress(std::string_view url) const override { return ui::WebView::isBridgeAddress(url); }
+    std::vector<std::string> bridgeSchemes() const override { return ui::WebView::bridgeSchemes(); }
+    void log(const std::string& line) override { platform::log(line); }
+
+    // Places the page where its view is drawn in root's tree, or hides it.
+    void follow(const ui::View& root);
+
+private:
+    ui::WebView* view_ = nullptr;
+    std::shared_ptr<WebPage> page_;
+};
+
+void LayerPage::follow(const ui::View& root) {
+    if (!view_) return page_->place({}, 0, false);
+    bool visible = true;
+    double opacity = 1;
+    const ui::View* top = view_;
+    const ui::View* branch = view_; // the page's ancestor among the root's subviews
+    // The page goes where its view is drawn: along a slide or a fade, not at once to where the
+    // view is going.
+    ui::Transform toRoot;
+    for (const ui::View* v = view_; v; v = v->superview()) {
+        const ui::Presentation shown = v->presentation();
+        visible = visible && !v->isHidden();
+        opacity *= shown.alpha;
+        if (v->superview()) {
+            branch = v;
+            toRoot = toRoot.concat(shown.toSuperview());
+        }
+        top = v;
+    }
+    visible =
+        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
+    const ui::Rect bounds = view_->presentation().bounds;
+    const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
+    const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    page_->place(frame, opacity, visible && !frame.isEmpty());
+}
 
 WebLayer::WebLayer(GtkFixed* layer, const ui::View& root)
     : layer_(layer)
@@ -16,16 +181,24 @@ WebLayer::~WebLayer() {
 
 void WebLayer::install() {
     ui::WebView::setEngineFactory([this]() -> std::shared_ptr<ui::WebEngine> {
-        auto engine = std::make_shared<WebKitEngine>(layer_);
-        engines_.push_back(engine);
-        return engine;
+        if (!webModule().makePage) return nullptr;
+        auto page = std::make_shared<LayerPage>(layer_);
+        if (!page->made()) return nullptr;
+        pages_.push_back(page);
+        return page;
     });
 }
 
 void WebLayer::update() {
-    std::erase_if(engines_, [](const std::weak_ptr<WebKitEngine>& e) { return e.expired(); });
-    for (const auto& weak : engines_)
-        if (auto engine = weak.lock()) engine->follow(root_);
+    std::erase_if(pages_, [](const std::weak_ptr<LayerPage>& p) { return p.expired(); });
+    for (const auto& weak : pages_)
+        if (auto page = weak.lock()) page->follow(root_);
+}
+
+std::string WebLayer::userAgent() {
+    std::string agent;
+    if (webModule().userAgent) webModule().userAgent(&agent);
+    return agent;
 }
 
 } // namespace host

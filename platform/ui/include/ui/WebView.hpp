@@ -4,6 +4,7 @@
 // through it. Every navigation, the first load included, asks the delegate first. Main thread only.
 
 #include "ui/View.hpp"
+#include "ui/WebNavigation.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,33 +16,6 @@
 namespace ui {
 
 class WebView;
-
-enum class NavigationType {
-    LinkClicked = 0,
-    FormSubmitted = 1,
-    BackForward = 2,
-    Reload = 3,
-    FormResubmitted = 4,
-    Other = 5
-};
-
-// Where a navigation comes from, as far as the engine can tell.
-enum class NavigationFrame {
-    Main,      // the page itself (or the view's own load)
-    Inner,     // an inner frame (iframe) of the page
-    NewWindow, // a window the page asked to open
-    Unknown    // the engine could not tell
-};
-
-struct NavigationRequest {
-    std::string url;
-    NavigationType type = NavigationType::Other;
-    NavigationFrame frame = NavigationFrame::Main;
-    // The address of the page in the main frame when the navigation was asked.
-    std::string pageUrl;
-    // The address (or origin) of the document that asked, when the engine knows it.
-    std::string referrer;
-};
 
 class WebViewDelegate {
 public:
@@ -58,10 +32,6 @@ public:
     virtual void didEnterFullScreen(WebView&) {}
     virtual void didExitFullScreen(WebView&) {}
 };
-
-// A script's result as text (strings as they are, other values as JSON, empty for undefined and
-// null); nullopt when the script failed. Not run when the view went away first.
-using ScriptCompletion = std::function<void(std::optional<std::string>)>;
 
 // What draws pages, one engine per view. Calls come back through the view's navigate/finish/fail
 // and full-screen reports.
@@ -117,7 +87,7 @@ public:
     // are not cut short by the next, from its main frame as the text of this event:
     //   window.dispatchEvent(new CustomEvent('appbridge', {detail: 'scheme://command?a=1'}))
     // Both reach the delegate as navigations to the address.
-    static constexpr std::string_view BridgeMessageEvent = "appbridge";
+    static constexpr std::string_view BridgeMessageEvent = ui::BridgeMessageEvent;
     static void registerBridgeScheme(const std::string& scheme);
     static bool isBridgeAddress(std::string_view url);
     static std::vector<std::string> bridgeSchemes();

@@ -1,14 +1,17 @@
 #include "host/WebLayer.hpp"
 
 #include "MainContextWait.hpp"
+#include "MappedLibraries.hpp"
+#include "TempFolder.hpp"
 #include "TestServer.hpp"
-#include "host/WebKitEngine.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "ui/Animation.hpp"
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,7 +102,8 @@ protected:
         layer_->update();
         return web_;
     }
-    GtkWidget* page() const { return static_cast<host::WebKitEngine*>(web_->engine())->widget(); }
+    // The newest page in the layer.
+    GtkWidget* page() const { return gtk_widget_get_last_child(GTK_WIDGET(fixed_)); }
     std::optional<std::string> evaluate(const std::string& script) {
         bool answered = false;
         std::optional<std::string> result;
@@ -235,8 +239,11 @@ TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
     ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
+// The engine, its libraries and its processes come with the first page, not with the view.
 TEST_F(WebLayerTest, AWebViewStartsTheEngineWithItsFirstLoad) {
-    if (engineProcesses() != 0) GTEST_SKIP() << "an earlier test in this process started the engine";
+    if (engineProcesses() != 0 ||
+        testsupport::mappedLibraries(getpid()).find("/libskora-web.so") != std::string::npos)
+        GTEST_SKIP() << "an earlier test in this process started the engine";
     auto web = addWebView({0, 0, 320, 400});
     web->setHidden(true);
     layer_->update();
@@ -244,10 +251,73 @@ TEST_F(WebLayerTest, AWebViewStartsTheEngineWithItsFirstLoad) {
     spinUntil([] { return engineProcesses() > 0; }, 2);
     EXPECT_EQ(engineProcesses(), 0);
     EXPECT_EQ(web->engine(), nullptr);
+    EXPECT_EQ(testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid())), "");
 
     web->loadHtmlString("<title>Ad</title>", "http://127.0.0.1/ad");
+    const std::string engine = testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid()));
+    for (const char* library : {"/libskora-web.so", "/libwebkitgtk-6.0", "/libjavascriptcoregtk-6.0"})
+        EXPECT_NE(engine.find(library), std::string::npos) << library << " is not mapped:\n" << engine;
     EXPECT_TRUE(spinUntil([] { return engineProcesses() > 0; }));
     EXPECT_TRUE(spinUntil([&] { return delegate_->finished == 1; }));
+}
+
+// Without its engine's module a window says why and its pages stay empty. A copy of this program
+// runs from a folder outside the build tree, beside each case's module, and plays the child's part.
+TEST_F(WebLayerTest, AMissingOrBrokenEngineLeavesPagesEmptyWithALogLine) {
+    constexpr const char* ChildCase = "SKORA_TEST_BROKEN_WEB_MODULE";
+    if (std::getenv(ChildCase)) {
+        platform::LogCapture log(true);
+        auto web = addWebView({0, 0, 320, 400});
+        web->loadHtmlString("<title>Ad</title>", "http://127.0.0.1/ad");
+        web->loadUrl("http://127.0.0.1/page");
+        layer_->update();
+        EXPECT_EQ(web->engine(), nullptr);
+        EXPECT_EQ(page(), nullptr);
+        EXPECT_EQ(host::WebLayer::userAgent(), "");
+        EXPECT_EQ(log.count("Web engine: "), 1u) << "once, not per page";
+        return;
+    }
+    std::string otherLibrary; // a shared object without the engine's entry points
+    std::istringstream self(testsupport::mappedLibraries(getpid()));
+    for (std::string line; std::getline(self, line) && otherLibrary.empty();)
+        if (line.find("/libm.so") != std::string::npos) otherLibrary = line;
+    ASSERT_FALSE(otherLibrary.empty());
+
+    const struct {
+        const char* name;
+        std::string module; // the file to put beside the program; empty: none
+        const char* logged;
+    } cases[] = {
+        {"missing", "", "Web engine: cannot load"},
+        {"not a shared object", "garbage", "Web engine: cannot load"},
+        {"no entry points", otherLibrary, "lacks its entry points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const std::string program = folder.file("web_layer_test");
+        std::filesystem::copy_file("/proc/self/exe", program);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+        if (c.module == "garbage")
+            std::ofstream(folder.file("libskora-web.so")) << "not a shared object";
+        else if (!c.module.empty())
+            std::filesystem::copy_file(c.module, folder.file("libskora-web.so"));
+        setenv(ChildCase, "1", 1);
+        FILE* child = popen(
+            (program + " --gtest_filter=WebLayerTest.AMissingOrBrokenEngineLeavesPagesEmptyWithALogLine 2>&1")
+                .c_str(),
+            "r");
+        unsetenv(ChildCase);
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, child)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(child), 0) << output;
+        EXPECT_NE(output.find(c.logged), std::string::npos) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
 }
 
 TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {

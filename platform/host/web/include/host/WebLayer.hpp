@@ -1,9 +1,9 @@
 #pragma once
-// Puts web pages on screen: every ui::WebView made while a layer is installed gets a WebKit page,
-// a native widget in the window's native layer (a GtkFixed laid over the drawn surface, in point
-// coordinates with the view tree's root at its origin). The view tree stays the truth: update()
-// moves, sizes, fades and hides each page to match its view. Main thread only; GTK must be
-// initialised first.
+// Puts web pages on screen: every ui::WebView made while a layer is installed gets a page of the web
+// engine, a native widget in the window's native layer (a GtkFixed laid over the drawn surface, in
+// point coordinates with the view tree's root at its origin). The view tree stays the truth:
+// update() moves, sizes, fades and hides each page to match its view. Main thread only; GTK must
+// be initialised first.
 //
 //   host::WebLayer webLayer(nativeLayer, *window); // GtkFixed*, ui::Window
 //   webLayer.install();                             // web views made from now on get pages
@@ -12,9 +12,14 @@
 // A view outside the root's tree (removed, or never added), hidden, or under a hidden ancestor
 // hides its page, and so does a screen presented over it (a later subview of the root that fills
 // the root); the page goes away with its view.
+//
+// The engine is a module of its own, libskora-web.so, loaded with the first page (or the first
+// question for its User-Agent) from beside the program; a program in the build tree (a test) takes
+// the one the build made. Without it (a clear log line says why) views get no page and stay empty.
 
 #include <gtk/gtk.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -23,7 +28,7 @@ class View;
 
 namespace host {
 
-class WebKitEngine;
+class LayerPage;
 
 class WebLayer {
 public:
@@ -39,10 +44,14 @@ public:
 
     GtkFixed* nativeLayer() const { return layer_; }
 
+    // What the engine's pages send as their User-Agent; empty when the engine cannot be loaded.
+    // Loads the engine's module.
+    static std::string userAgent();
+
 private:
     GtkFixed* layer_;
     const ui::View& root_;
-    std::vector<std::weak_ptr<WebKitEngine>> engines_;
+    std::vector<std::weak_ptr<LayerPage>> pages_;
 };
 
 } // namespace host

@@ -1,19 +1,26 @@
-#include "host/WebKitEngine.hpp"
+// The web engine's module: pages on WebKitGTK 6, behind host::WebPage (see WebPage.hpp). It is
+// loaded by the window when its first page is made and exports only its two entry points.
+//
+// One WebKit page per view. Navigations the page starts (links, scripts, redirects, new windows)
+// ask the view first, so a bridge can take a custom-scheme address and cancel it. Addresses of the
+// views' bridge schemes go on to an empty handler of ours and reach the view at the response, where
+// the engine knows whether the main frame or an inner frame asked; they never load, and the page
+// stays. The main frame can also send bridge addresses as messages (ui::WebView::BridgeMessageEvent),
+// which reach the view as the main frame's. Load start/finish/failure and full-screen video come
+// back through the client. Scripts are evaluated asynchronously.
 
-#include "platform/Log.hpp"
+#include "host/WebPage.hpp"
 
-#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
+#include <webkit/webkit.h>
 
 namespace host {
 
 namespace {
-
-// Views more transparent than this take no touches on the drawn side either; their pages are
-// hidden so that they take no clicks.
-constexpr double MinimumVisibleAlpha = 0.01;
 
 ui::NavigationType navigationType(WebKitNavigationType type) {
     switch (type) {
@@ -55,9 +62,9 @@ void answerBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(empty);
 }
 
-void registerBridgeSchemes(WebKitWebContext* context) {
+void registerBridgeSchemes(WebKitWebContext* context, const WebPageClient& client) {
     static std::set<std::pair<WebKitWebContext*, std::string>> registered;
-    for (const auto& scheme : ui::WebView::bridgeSchemes())
+    for (const auto& scheme : client.bridgeSchemes())
         if (registered.insert({context, scheme}).second)
             webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerBridgeRequest, nullptr,
                                                    nullptr);
@@ -69,11 +76,6 @@ std::string headerValue(WebKitURIRequest* request, const char* name) {
     return value ? value : "";
 }
 
-bool covers(const ui::Rect& outer, const ui::Rect& inner) {
-    return outer.minX() <= inner.minX() && outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() &&
-           outer.maxY() >= inner.maxY();
-}
-
 // The message channel of a page's main frame: a script of ours, in a world of its own that the
 // page cannot reach, runs in the top frame only and hands each bridge message the page dispatches
 // to the app. Unlike a navigation to a bridge address, a message is never cut short by the next one.
@@ -81,7 +83,7 @@ constexpr const char* MessageWorld = "app-bridge";
 constexpr const char* MessageChannel = "bridge";
 
 std::string messageForwarder() {
-    return "window.addEventListener('" + std::string(ui::WebView::BridgeMessageEvent) +
+    return "window.addEventListener('" + std::string(ui::BridgeMessageEvent) +
            "', function (event) {"
            "  if (typeof event.detail === 'string')"
            "    window.webkit.messageHandlers." +
@@ -90,23 +92,65 @@ std::string messageForwarder() {
            "});";
 }
 
+class WebKitPage;
+
 struct ScriptCall {
-    std::weak_ptr<WebKitEngine> engine;
+    std::weak_ptr<WebKitPage> page;
     ui::ScriptCompletion done;
 };
 
-} // namespace
+class WebKitPage final : public WebPage, public std::enable_shared_from_this<WebKitPage> {
+public:
+    WebKitPage(GtkFixed* layer, WebPageClient& client);
+    ~WebKitPage() override;
+    WebKitPage(const WebKitPage&) = delete;
+    WebKitPage& operator=(const WebKitPage&) = delete;
 
-std::string WebKitEngine::userAgent() {
-    WebKitSettings* settings = webkit_settings_new();
-    const char* agent = webkit_settings_get_user_agent(settings);
-    std::string text = agent ? agent : "";
-    g_object_unref(settings);
-    return text;
-}
+    void load(const std::string& url) override;
+    void loadHtml(const std::string& html, const std::string& baseUrl) override;
+    void stop() override;
+    void evaluateScript(const std::string& script, ui::ScriptCompletion done) override;
+    void place(const ui::Rect& frame, double opacity, bool visible) override;
+    GtkWidget* widget() const override { return GTK_WIDGET(page_); }
 
-WebKitEngine::WebKitEngine(GtkFixed* layer)
+private:
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void onScriptMessage(WebKitUserContentManager*, JSCValue*, gpointer);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
+    static gboolean onEnterFullScreen(WebKitWebView*, gpointer);
+    static gboolean onLeaveFullScreen(WebKitWebView*, gpointer);
+    static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+
+    bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+    bool decideResponse(WebKitResponsePolicyDecision* decision);
+    // Moves and sizes the page: over the whole layer while it shows an element in full screen,
+    // else where its view is.
+    void applyGeometry();
+
+    GtkFixed* layer_;
+    WebPageClient& client_;
+    WebKitWebView* page_;
+    GCancellable* cancellable_;
+    // The address of a load we started ourselves: its navigation was already put to the view.
+    std::string ownLoad_;
+    bool ownLoadPending_ = false;
+    bool failed_ = false;
+    // The address of the document the main frame shows (what bridge messages are checked against).
+    std::string committedUrl_;
+    // A bridge address the main frame was asked to load: its load ends without a page of its own.
+    bool bridgeInterrupted_ = false;
+    std::map<std::string, ui::NavigationType> bridgeTypes_;
+    ui::Rect placed_{};
+    double opacity_ = -1;
+    bool visible_ = false;
+    // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
+    bool fullScreen_ = false;
+};
+
+WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
     : layer_(GTK_FIXED(g_object_ref(layer)))
+    , client_(client)
     , page_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new())))
     , cancellable_(g_cancellable_new()) {
     WebKitSettings* settings = webkit_web_view_get_settings(page_);
@@ -120,7 +164,7 @@ WebKitEngine::WebKitEngine(GtkFixed* layer)
     g_signal_connect(page_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     gtk_widget_set_visible(widget(), FALSE);
     gtk_fixed_put(layer_, widget(), 0, 0);
-    registerBridgeSchemes(webkit_web_view_get_context(page_));
+    registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
 
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page_);
     g_signal_connect(content, (std::string("script-message-received::") + MessageChannel).c_str(),
@@ -134,7 +178,7 @@ WebKitEngine::WebKitEngine(GtkFixed* layer)
     webkit_user_script_unref(script);
 }
 
-WebKitEngine::~WebKitEngine() {
+WebKitPage::~WebKitPage() {
     g_signal_handlers_disconnect_by_data(page_, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page_), this);
     g_cancellable_cancel(cancellable_);
@@ -145,34 +189,25 @@ WebKitEngine::~WebKitEngine() {
     g_object_unref(layer_);
 }
 
-void WebKitEngine::attach(ui::WebView& view) {
-    view_ = &view;
-}
-
-void WebKitEngine::load(ui::WebView&, const std::string& url) {
-    registerBridgeSchemes(webkit_web_view_get_context(page_));
+void WebKitPage::load(const std::string& url) {
+    registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
     ownLoad_ = url;
     ownLoadPending_ = true;
     webkit_web_view_load_uri(page_, url.c_str());
 }
 
-void WebKitEngine::loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) {
-    registerBridgeSchemes(webkit_web_view_get_context(page_));
+void WebKitPage::loadHtml(const std::string& html, const std::string& baseUrl) {
+    registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
     ownLoad_ = baseUrl;
     ownLoadPending_ = true;
     webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
-void WebKitEngine::stop(ui::WebView&) {
+void WebKitPage::stop() {
     webkit_web_view_stop_loading(page_);
 }
 
-std::string WebKitEngine::evaluateScript(ui::WebView&, const std::string&) {
-    platform::log("WebView: a page answers scripts later; evaluate with a completion");
-    return {};
-}
-
-void WebKitEngine::evaluateScript(ui::WebView&, const std::string& script, ui::ScriptCompletion done) {
+void WebKitPage::evaluateScript(const std::string& script, ui::ScriptCompletion done) {
     auto* call = new ScriptCall{weak_from_this(), std::move(done)};
     webkit_web_view_evaluate_javascript(
         page_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,
@@ -181,25 +216,28 @@ void WebKitEngine::evaluateScript(ui::WebView&, const std::string& script, ui::S
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            // A page that is gone (cancelled with it) answers no one.
+            auto page = pending->page.lock();
             std::optional<std::string> text;
             if (value) {
                 text = scriptResultText(value);
                 g_object_unref(value);
             } else {
                 bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                if (!cancelled) platform::logf("WebView: script failed: %s", error ? error->message : "?");
+                if (!cancelled && page)
+                    page->client_.log(std::string("WebView: script failed: ") +
+                                      (error ? error->message : "?"));
                 g_clear_error(&error);
-                // An engine that is gone (cancelled with its page) answers no one.
-                if (cancelled || pending->engine.expired()) return;
+                if (cancelled) return;
             }
-            pending->done(std::move(text));
+            if (page) pending->done(std::move(text));
         },
         call);
 }
 
-gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                      WebKitPolicyDecisionType type, gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+gboolean WebKitPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
         return self->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), false);
@@ -211,7 +249,7 @@ gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
     return FALSE;
 }
 
-bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+bool WebKitPage::decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string url = uri ? uri : "";
@@ -224,11 +262,10 @@ bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bo
         }
     }
     auto type = navigationType(webkit_navigation_action_get_navigation_type(action));
-    if (ui::WebView::isBridgeAddress(url)) {
+    if (client_.isBridgeAddress(url)) {
         if (newWindow) {
-            if (view_)
-                view_->navigate(
-                    ui::NavigationRequest{url, type, ui::NavigationFrame::NewWindow, committedUrl_, {}});
+            client_.navigate(
+                ui::NavigationRequest{url, type, ui::NavigationFrame::NewWindow, committedUrl_, {}});
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
@@ -237,29 +274,29 @@ bool WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision, bo
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
-    const std::string shown = view_ ? view_->url() : std::string();
-    const bool loading = view_ && view_->isLoading();
+    const std::string shown = client_.url();
+    const bool loading = client_.isLoading();
     const auto frame = newWindow ? ui::NavigationFrame::NewWindow : ui::NavigationFrame::Unknown;
-    if (!view_ || !view_->navigate(ui::NavigationRequest{url, type, frame, committedUrl_, {}})) {
+    if (!client_.navigate(ui::NavigationRequest{url, type, frame, committedUrl_, {}})) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
     // The navigation may be an inner frame's: the page's address changes when a load starts.
-    view_->setPageState(shown, loading);
+    client_.setPageState(shown, loading);
     if (newWindow) {
         // Pages open no windows of their own: what a page opens it shows in place.
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-        load(*view_, url);
+        load(url);
         return TRUE;
     }
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
 }
 
-bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
+bool WebKitPage::decideResponse(WebKitResponsePolicyDecision* decision) {
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
     const char* uri = webkit_uri_request_get_uri(request);
-    if (uri && ui::WebView::isBridgeAddress(uri)) {
+    if (uri && client_.isBridgeAddress(uri)) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
         // The main frame's load of the address is cut short; the page it shows stays.
@@ -269,10 +306,9 @@ bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
             type = known->second;
             bridgeTypes_.erase(known);
         }
-        if (view_)
-            view_->navigate(ui::NavigationRequest{
-                uri, type, mainFrame ? ui::NavigationFrame::Main : ui::NavigationFrame::Inner, committedUrl_,
-                headerValue(request, "Referer")});
+        client_.navigate(ui::NavigationRequest{
+            uri, type, mainFrame ? ui::NavigationFrame::Main : ui::NavigationFrame::Inner, committedUrl_,
+            headerValue(request, "Referer")});
         return TRUE;
     }
     if (webkit_response_policy_decision_is_mime_type_supported(decision)) {
@@ -284,49 +320,47 @@ bool WebKitEngine::decideResponse(WebKitResponsePolicyDecision* decision) {
     if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
         WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
         const char* mime = webkit_uri_response_get_mime_type(response);
-        platform::logf("WebView: cannot show content of type %s", mime ? mime : "?");
+        const std::string why = std::string("cannot show content of type ") + (mime ? mime : "?");
+        client_.log("WebView: " + why);
         failed_ = true;
-        if (view_) view_->failLoad(std::string("cannot show content of type ") + (mime ? mime : "?"));
+        client_.failLoad(why);
     }
     return TRUE;
 }
 
-void WebKitEngine::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+void WebKitPage::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     const std::string message = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
-    if (!ui::WebView::isBridgeAddress(message)) {
-        platform::log("WebView: a page's message is not a bridge address; dropped");
+    if (!self->client_.isBridgeAddress(message)) {
+        self->client_.log("WebView: a page's message is not a bridge address; dropped");
         return;
     }
     // Only the main frame's document can send: it asked, from the page it shows.
-    if (self->view_)
-        self->view_->navigate(ui::NavigationRequest{message, ui::NavigationType::Other,
-                                                    ui::NavigationFrame::Main, self->committedUrl_,
-                                                    self->committedUrl_});
+    self->client_.navigate(ui::NavigationRequest{message, ui::NavigationType::Other,
+                                                 ui::NavigationFrame::Main, self->committedUrl_,
+                                                 self->committedUrl_});
 }
 
-void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) self->committedUrl_ = uri ? uri : "";
-    if (!self->view_) return;
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
         self->bridgeInterrupted_ = false;
-        self->view_->setPageState(self->committedUrl_, false);
+        self->client_.setPageState(self->committedUrl_, false);
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED) {
-        if (uri) self->view_->setPageState(uri, true);
+        if (uri) self->client_.setPageState(uri, true);
         return;
     }
     if (self->failed_) return;
-    self->view_->finishLoad();
+    self->client_.finishLoad();
 }
 
-gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
-                                    gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     self->failed_ = true;
     // A load replaced by another, or stopped, or cancelled by our own policy, is no failure.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -334,82 +368,39 @@ gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, 
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return TRUE;
     std::string message = error ? error->message : "load failed";
-    platform::logf("WebView: load failed: %s", message.c_str());
+    self->client_.log("WebView: load failed: " + message);
     (void)uri; // may carry a query string with a key: not logged
-    if (self->view_) self->view_->failLoad(message);
-    return TRUE; // our delegate reports it; no error page of the engine's own
+    self->client_.failLoad(message);
+    return TRUE; // the view reports it; no error page of the engine's own
 }
 
 // The engine's own handler goes on to make the toplevel window full screen; the page, which lies
 // where its view is, is laid over the whole window meanwhile, so that the element covers it.
-gboolean WebKitEngine::onEnterFullScreen(WebKitWebView*, gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+gboolean WebKitPage::onEnterFullScreen(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = true;
     self->applyGeometry();
-    if (self->view_) self->view_->setFullScreen(true);
+    self->client_.setFullScreen(true);
     return FALSE;
 }
 
-gboolean WebKitEngine::onLeaveFullScreen(WebKitWebView*, gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
+gboolean WebKitPage::onLeaveFullScreen(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = false;
     self->applyGeometry();
-    if (self->view_) self->view_->setFullScreen(false);
+    self->client_.setFullScreen(false);
     return FALSE;
 }
 
-void WebKitEngine::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                       gpointer data) {
-    auto* self = static_cast<WebKitEngine*>(data);
-    platform::logf("WebView: the page's process ended (%d)", static_cast<int>(reason));
+void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                     gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    self->client_.log("WebView: the page's process ended (" + std::to_string(static_cast<int>(reason)) + ")");
     self->failed_ = true;
-    if (self->view_) self->view_->failLoad("the page's process ended");
+    self->client_.failLoad("the page's process ended");
 }
 
-void WebKitEngine::follow(const ui::View& root) {
-    if (!view_) return place({}, 0, false);
-    bool visible = true;
-    double opacity = 1;
-    const ui::View* top = view_;
-    const ui::View* branch = view_; // the page's ancestor among the root's subviews
-    // The page goes where its view is drawn: along a slide or a fade, not at once to where the
-    // view is going.
-    ui::Transform toRoot;
-    for (const ui::View* v = view_; v; v = v->superview()) {
-        const ui::Presentation shown = v->presentation();
-        visible = visible && !v->isHidden();
-        opacity *= shown.alpha;
-        if (v->superview()) {
-            branch = v;
-            toRoot = toRoot.concat(shown.toSuperview());
-        }
-        top = v;
-    }
-    visible =
-        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
-    const ui::Rect bounds = view_->presentation().bounds;
-    const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
-    const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    place(frame, opacity, visible && !frame.isEmpty());
-}
-
-bool WebKitEngine::coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
-    // Pages lie above everything drawn, so a screen presented over the page's own (a modal view
-    // controller's view fills the root) would otherwise show under it.
-    bool later = false;
-    for (const auto& sibling : root.subviews()) {
-        if (sibling.get() == branch) {
-            later = true;
-            continue;
-        }
-        if (later && !sibling->isHidden() && sibling->alpha() >= MinimumVisibleAlpha &&
-            covers(sibling->frame(), root.bounds()))
-            return true;
-    }
-    return false;
-}
-
-void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {
+void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     if (visible && frame != placed_) {
         placed_ = frame;
         applyGeometry();
@@ -424,7 +415,7 @@ void WebKitEngine::place(const ui::Rect& frame, double opacity, bool visible) {
     }
 }
 
-void WebKitEngine::applyGeometry() {
+void WebKitPage::applyGeometry() {
     ui::Rect frame = placed_;
     if (fullScreen_) {
         GtkWidget* layer = GTK_WIDGET(layer_);
@@ -435,4 +426,21 @@ void WebKitEngine::applyGeometry() {
                                 static_cast<int>(std::lround(frame.height())));
 }
 
+} // namespace
+
 } // namespace host
+
+extern "C" {
+
+__attribute__((visibility("default"))) void skora_web_make_page(GtkFixed* layer, host::WebPageClient* client,
+                                                                std::shared_ptr<host::WebPage>* page) {
+    *page = std::make_shared<host::WebKitPage>(layer, *client);
+}
+
+__attribute__((visibility("default"))) void skora_web_user_agent(std::string* agent) {
+    WebKitSettings* settings = webkit_settings_new();
+    const char* text = webkit_settings_get_user_agent(settings);
+    *agent = text ? text : "";
+    g_object_unref(settings);
+}
+}
