@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "render/RasterCache.hpp"
+#include "render/SurfacePool.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
 
@@ -124,6 +125,14 @@ struct Backdrop {
     Rect device;
 };
 
+// A transparent image of whole device pixels whose pixels come from the pool.
+ui::ImagePtr pooledImage(int width, int height) {
+    if (width <= 0 || height <= 0 || width > ui::Image::MaxPixelDimension ||
+        height > ui::Image::MaxPixelDimension)
+        return nullptr;
+    return ui::Image::adopt(SurfacePool::shared().take(width, height).release(), 1.0);
+}
+
 // A blur view's backdrop is kept while nothing drawn before it changes: something that fades or
 // moves over a still blur (a popup over its background) costs a copy of the kept pixels a frame,
 // not a blur. What is drawn before a blur view is its superviews' own backgrounds and the subviews
@@ -234,9 +243,8 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     const int reduction = std::clamp(static_cast<int>(radius / 8), 1, 4);
     const int width = static_cast<int>(std::ceil(device.width() / reduction));
     const int height = static_cast<int>(std::ceil(device.height() / reduction));
-    ui::ImagePtr copy = ui::Image::create(width, height);
-    ui::ImagePtr image =
-        ui::Image::create(static_cast<int>(device.width()), static_cast<int>(device.height()), 1.0);
+    ui::ImagePtr copy = pooledImage(width, height);
+    ui::ImagePtr image = pooledImage(static_cast<int>(device.width()), static_cast<int>(device.height()));
     if (!copy || !image) return {};
     std::vector<std::uint64_t> inputs = backdropInputs(cr, blur, device);
     cairo_surface_t* target = cairo_get_group_target(cr);
@@ -435,8 +443,8 @@ cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::func
     const Rect box = deviceBox(m, area);
     if (!(box.width() > 0 && box.height() > 0) || box.width() > MaxRasterSide || box.height() > MaxRasterSide)
         return cairo_pattern_create_rgba(0, 0, 0, 0);
-    gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(box.width()),
-                                                         static_cast<int>(box.height())));
+    gfx::CairoSurface surface =
+        SurfacePool::shared().take(static_cast<int>(box.width()), static_cast<int>(box.height()));
     cairo_surface_set_device_offset(surface, -box.x(), -box.y());
     {
         gfx::CairoContext c(surface);
@@ -448,6 +456,57 @@ cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::func
     cairo_surface_flush(surface);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
+}
+
+// A group of cr's under a clip to area (user space), as cairo_push_group and cairo_pop_group make
+// it, but in pixels from the pool: what draw paints there, as a pattern for cr. Cairo's own group
+// asks the system for fresh pages each time, which at a window's size costs more than the drawing.
+cairo_pattern_t* drawGroup(cairo_t* cr, const Rect& area, const std::function<void(cairo_t*)>& draw) {
+    cairo_save(cr);
+    cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
+    cairo_clip(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    Rect box = deviceBox(m, Rect(x0, y0, x1 - x0, y1 - y0));
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double offsetX = 0, offsetY = 0;
+        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+        box = box.intersection(Rect(-offsetX, -offsetY, cairo_image_surface_get_width(target),
+                                    cairo_image_surface_get_height(target)));
+    }
+    // The clip goes along as it is, so that every edge is rounded as in a group of cr's own; one
+    // that is not a list of rectangles (rounded corners, a rotation) is left to Cairo.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_pattern_t* pattern = nullptr;
+    if (clip->status != CAIRO_STATUS_SUCCESS || !(box.width() > 0 && box.height() > 0) ||
+        box.width() > MaxRasterSide || box.height() > MaxRasterSide) {
+        cairo_push_group(cr);
+        draw(cr);
+        pattern = cairo_pop_group(cr);
+    } else {
+        gfx::CairoSurface surface =
+            SurfacePool::shared().take(static_cast<int>(box.width()), static_cast<int>(box.height()));
+        cairo_surface_set_device_offset(surface, -box.x(), -box.y());
+        {
+            gfx::CairoContext c(surface);
+            cairo_set_matrix(c, &m);
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                cairo_rectangle(c, r.x, r.y, r.width, r.height);
+            }
+            cairo_clip(c);
+            draw(c);
+        }
+        cairo_surface_flush(surface);
+        pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_matrix(pattern, &m);
+    }
+    cairo_rectangle_list_destroy(clip);
+    cairo_restore(cr);
     return pattern;
 }
 
@@ -470,13 +529,7 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
     if (spread > 0) {
         content = drawBeyondTarget(cr, area, [&](cairo_t* c) { paintContent(c, view, backdrop); });
     } else {
-        cairo_save(cr);
-        cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
-        cairo_clip(cr);
-        cairo_push_group(cr);
-        paintContent(cr, view, backdrop);
-        content = cairo_pop_group(cr);
-        cairo_restore(cr);
+        content = drawGroup(cr, area, [&](cairo_t* c) { paintContent(c, view, backdrop); });
     }
     if (layer.mask) {
         auto maskContent = [&](cairo_t* c) {
@@ -492,25 +545,26 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
         if (spread > 0) {
             masked = drawBeyondTarget(cr, area, maskContent);
         } else {
-            cairo_save(cr);
-            cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
-            cairo_clip(cr);
-            cairo_push_group(cr);
-            maskContent(cr);
-            masked = cairo_pop_group(cr);
-            cairo_restore(cr);
+            masked = drawGroup(cr, composite, maskContent);
         }
         cairo_pattern_destroy(content);
         content = masked;
     }
     cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
     cairo_clip(cr);
-    cairo_push_group(cr);
-    if (shadow) paintShadow(cr, layer, shadowOpacity, content);
-    cairo_set_source(cr, content);
-    cairo_paint(cr);
+    if (shadow) {
+        cairo_pattern_t* withShadow = drawGroup(cr, composite, [&](cairo_t* c) {
+            paintShadow(c, layer, shadowOpacity, content);
+            cairo_set_source(c, content);
+            cairo_paint(c);
+        });
+        cairo_set_source(cr, withShadow);
+        cairo_pattern_destroy(withShadow);
+    } else {
+        // The content alone: a group holding only it would be a copy of it.
+        cairo_set_source(cr, content);
+    }
     cairo_pattern_destroy(content);
-    cairo_pop_group_to_source(cr);
 }
 
 bool containsBlur(const View& view) {
@@ -527,8 +581,7 @@ std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matri
     const Rect box = deviceBox(m, extent.insetBy(-spread, -spread));
     const double left = box.x(), top = box.y(), width = box.width(), height = box.height();
     if (!(width > 0 && height > 0) || width > MaxRasterSide || height > MaxRasterSide) return std::nullopt;
-    gfx::CairoSurface surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    gfx::CairoSurface surface = SurfacePool::shared().take(static_cast<int>(width), static_cast<int>(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     {
         gfx::CairoContext c(surface);

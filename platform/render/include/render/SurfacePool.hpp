@@ -1,0 +1,54 @@
+#pragma once
+// Pixels for the renderer's passing and kept surfaces (a layer's group, a kept raster, a blur's
+// backdrop), used again instead of asked of the system each time. A fresh surface the size of a
+// tablet window at scale 2 is 12 MiB whose every page faults on its first touch, which costs many
+// times what drawing into it does; a surface whose pixels come back here keeps its pages.
+//
+// A surface taken here gives its pixels back when its last reference goes. Idle pixels are bounded
+// in bytes and given back to the system once no surface has been taken for one to two IdleSeconds,
+// so a window at rest holds none. Main thread only, like the renderer.
+
+#include "gfx/Cairo.hpp"
+#include "platform/RunLoop.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace render {
+
+class SurfacePool {
+public:
+    // Three groups of a tablet window at scale 2.
+    static constexpr std::size_t MaxIdleBytes = 40u << 20;
+    // Smaller surfaces come from the system: its heap serves them without fresh pages.
+    static constexpr std::size_t MinPooledBytes = 64u << 10;
+    static constexpr double IdleSeconds = 1;
+
+    static SurfacePool& shared();
+
+    // A transparent ARGB32 surface of width x height pixels (a surface in an error state when it
+    // cannot be made).
+    gfx::CairoSurface take(int width, int height);
+
+    std::size_t idleBytes() const { return idleBytes_; }
+    // Gives every idle pixel back to the system.
+    void trim();
+
+private:
+    struct Pixels {
+        unsigned char* data = nullptr;
+        std::size_t bytes = 0;
+    };
+    static void giveBack(void* pixels);
+    void keep(Pixels pixels);
+    void armTrim();
+    void trimIfIdle();
+
+    std::vector<Pixels> idle_;
+    std::size_t idleBytes_ = 0;
+    bool taken_ = false; // a surface was taken since the trim timer last fired
+    platform::TimerHandle trimTimer_;
+    const platform::RunLoop* trimLoop_ = nullptr; // a test may have swapped the loop since
+};
+
+} // namespace render

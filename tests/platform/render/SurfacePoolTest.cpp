@@ -1,0 +1,81 @@
+// Pixels of the renderer's surfaces come back and are used again, cleared, and leave once nothing
+// draws.
+
+#include "render/SurfacePool.hpp"
+
+#include "platform/ManualRunLoop.hpp"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using render::SurfacePool;
+
+// A tablet window's pixels at scale 2.
+constexpr int Width = 1536, Height = 2048;
+
+bool allClear(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y)
+        for (int x = 0; x < cairo_image_surface_get_width(surface) * 4; ++x)
+            if (data[y * stride + x] != 0) return false;
+    return true;
+}
+
+struct SurfacePoolTest : ::testing::Test {
+    platform::ScopedManualRunLoop loop;
+    SurfacePool& pool = SurfacePool::shared();
+    void SetUp() override { pool.trim(); }
+    void TearDown() override { pool.trim(); }
+};
+
+TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSizeOrALittleSmaller) {
+    unsigned char* first = nullptr;
+    {
+        gfx::CairoSurface surface = pool.take(Width, Height);
+        first = cairo_image_surface_get_data(surface);
+        gfx::CairoContext cr(surface);
+        cairo_set_source_rgba(cr, 1, 0.5, 0, 1);
+        cairo_paint(cr);
+    }
+    EXPECT_GT(pool.idleBytes(), 0u);
+    {
+        // A group a few pixels smaller than the last one (the popup's, as the page shrinks).
+        gfx::CairoSurface again = pool.take(Width - 6, Height - 10);
+        EXPECT_EQ(cairo_image_surface_get_data(again), first);
+        EXPECT_EQ(cairo_image_surface_get_width(again), Width - 6);
+        EXPECT_TRUE(allClear(again));
+        EXPECT_EQ(pool.idleBytes(), 0u);
+    }
+    // Far smaller surfaces do not pin the large pixels, and tiny ones never come from the pool.
+    gfx::CairoSurface quarter = pool.take(Width / 2, Height / 2);
+    EXPECT_NE(cairo_image_surface_get_data(quarter), first);
+    gfx::CairoSurface tiny = pool.take(16, 16);
+    EXPECT_EQ(cairo_surface_status(tiny), CAIRO_STATUS_SUCCESS);
+    EXPECT_TRUE(allClear(tiny));
+}
+
+TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndLeaveOnceNothingIsTaken) {
+    {
+        std::vector<gfx::CairoSurface> many;
+        for (int i = 0; i < 6; ++i)
+            many.push_back(pool.take(Width, Height));
+    }
+    EXPECT_GT(pool.idleBytes(), 0u);
+    EXPECT_LE(pool.idleBytes(), SurfacePool::MaxIdleBytes);
+    // While something draws every frame the pixels stay.
+    for (int frame = 0; frame < 180; ++frame) {
+        gfx::CairoSurface group = pool.take(Width, Height);
+        loop->advance(1.0 / 60);
+    }
+    EXPECT_GT(pool.idleBytes(), 0u);
+    loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
+    EXPECT_EQ(pool.idleBytes(), 0u);
+    // At rest no timer is left behind.
+    EXPECT_EQ(loop->pendingTimers(), 0u);
+}
+
+} // namespace
