@@ -70,6 +70,9 @@ void KRTimelineContainer::addLines(const KRTimelineItem& item, double x, const K
         label->setTextColor(color);
         // The skin decides how soft the shadow under the text is.
         label->setShadow(ui::Color::black(), {0, 1}, ShadowOpacity, style.timelineShadowRadius);
+        // Kept as a bitmap like the tiles: the band's paging leaves the strip at fractions of a
+        // pixel, where a shadowed text would be drawn again every frame.
+        label->setShouldRasterize(true, ui::Screen::main().scale());
         strip.addSubview(label);
     }
     if (item.onAir) {
