@@ -1,5 +1,6 @@
 #include "render/Renderer.hpp"
 
+#include "gfx/DevicePixels.hpp"
 #include "platform/Log.hpp"
 #include "render/RasterCache.hpp"
 #include "render/SurfacePool.hpp"
@@ -418,29 +419,13 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_patt
     }
 }
 
-// The device pixels that cover a rectangle of cr's user space.
-Rect deviceBox(const cairo_matrix_t& m, const Rect& r) {
-    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (int i = 0; i < 4; ++i) {
-        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-        left = std::min(left, xs[i]);
-        top = std::min(top, ys[i]);
-        right = std::max(right, xs[i]);
-        bottom = std::max(bottom, ys[i]);
-    }
-    left = std::floor(left);
-    top = std::floor(top);
-    return {left, top, std::ceil(right) - left, std::ceil(bottom) - top};
-}
-
 // What draw paints inside area, as a pattern for cr, like a group of cr's. A group stops at the
 // edge of cr's target; a shadow moves content, so a view's shadow at the edge of the window must
 // be made from the content beyond that edge too, as it is when the view lies wholly inside.
 cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::function<void(cairo_t*)>& draw) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const Rect box = deviceBox(m, area);
+    const Rect box = gfx::deviceBox(m, area);
     if (!(box.width() > 0 && box.height() > 0) || box.width() > MaxRasterSide || box.height() > MaxRasterSide)
         return cairo_pattern_create_rgba(0, 0, 0, 0);
     gfx::CairoSurface surface =
@@ -470,7 +455,7 @@ cairo_pattern_t* drawGroup(cairo_t* cr, const Rect& area, const std::function<vo
     cairo_get_matrix(cr, &m);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    Rect box = deviceBox(m, Rect(x0, y0, x1 - x0, y1 - y0));
+    Rect box = gfx::deviceBox(m, Rect(x0, y0, x1 - x0, y1 - y0));
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
         double offsetX = 0, offsetY = 0;
@@ -578,23 +563,17 @@ bool containsBlur(const View& view) {
 // own, on the grid m draws on; nullopt when it is empty, too large or cannot be made.
 std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matrix_t& m, const Rect& extent) {
     const double spread = view.presentation().shadowSpread(view.layer());
-    const Rect box = deviceBox(m, extent.insetBy(-spread, -spread));
-    const double left = box.x(), top = box.y(), width = box.width(), height = box.height();
-    if (!(width > 0 && height > 0) || width > MaxRasterSide || height > MaxRasterSide) return std::nullopt;
-    gfx::CairoSurface surface = SurfacePool::shared().take(static_cast<int>(width), static_cast<int>(height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    {
-        gfx::CairoContext c(surface);
-        cairo_matrix_t shifted = m;
-        shifted.x0 -= left;
-        shifted.y0 -= top;
-        cairo_set_matrix(c, &shifted);
-        layerGroupToSource(c, view, {}, extent);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
-    }
-    cairo_surface_flush(surface);
-    return RasterCache::Raster{std::move(surface), left - m.x0, top - m.y0};
+    const Rect box = gfx::deviceBox(m, extent.insetBy(-spread, -spread));
+    gfx::CairoSurface surface = gfx::drawnOnDevicePixels(
+        m, box, MaxRasterSide,
+        [&](cairo_t* c) {
+            layerGroupToSource(c, view, {}, extent);
+            cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(c);
+        },
+        [](int width, int height) { return SurfacePool::shared().take(width, height); });
+    if (!surface) return std::nullopt;
+    return RasterCache::Raster{std::move(surface), box.x() - m.x0, box.y() - m.y0};
 }
 
 // Draws the view from its kept raster, keeping one first when the view drew the same way last

@@ -4,6 +4,7 @@
 #include "../../radio/store/TempAppRoot.hpp"
 #include "FakeStreamPlayer.hpp"
 #include "TestServer.hpp"
+#include "gfx/Cairo.hpp"
 #include "mainscreen/classic/KRChannelPicker.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRNowPlayingManager.hpp"
@@ -15,9 +16,11 @@
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
+#include "ui/TextLayout.hpp"
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +259,73 @@ TEST_F(ChannelStripTest, TheMarqueeMovesOnlyTextsThatDoNotFitAndNamesTheLockScre
     EXPECT_FALSE(QDRadioManager::sharedManager().isPlaying());
     EXPECT_EQ(title(), "Episode");
     EXPECT_EQ(overview->currentProgramLabel()->text(), "");
+}
+
+// The marquee at a scale and a place on the device, over an opaque ground.
+ui::ImagePtr drawnMarquee(const KRScrollLabel& label, double scale, ui::Point at, bool plainLine) {
+    ui::ImagePtr image = ui::Image::create(ui::Size{at.x + 200, at.y + 40}, scale, true);
+    gfx::CairoContext cr(image->surface());
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 0.1, 0.2, 0.4);
+    cairo_paint(cr);
+    cairo_translate(cr, at.x, at.y);
+    if (plainLine) {
+        // The line set afresh where the inset puts it, as it shows where nothing fades.
+        ui::TextLayout layout(label.text(), label.font(), ui::UnboundedWidth, 1, ui::LineBreakMode::Clip);
+        const ui::Rect b = label.bounds();
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        cairo_clip(cr);
+        layout.draw(cr, {b.x() - label.textInsetX(), b.y() + (b.height() - layout.size().height) / 2},
+                    label.textColor());
+    } else {
+        label.draw(cr);
+    }
+    cairo_surface_flush(image->surface());
+    return image;
+}
+
+TEST_F(ChannelStripTest, TheMarqueeMovesItsKeptLineAndShowsWhatSettingTheLineAtEachTickWould) {
+    struct Case {
+        double scale;
+        ui::Point at; // a place between device pixels keeps its fraction in the kept line
+    };
+    for (const Case& c : {Case{1, {0, 0}}, Case{2, {0, 0}}, Case{1, {10.5, 3.25}}, Case{2, {10.25, 3.75}}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.at.x << "," << c.at.y);
+        auto label = ui::make<KRScrollLabel>(ui::Rect(0, 0, 120, 22));
+        label->setFont(ui::Font::systemFont(13));
+        label->setScollText("Lina Frost - Fjellvise fra nord");
+        label->beginScrolling();
+        loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval + 0.001);
+        for (int ticks : {0, 1, 12}) {
+            loop->advance(ticks * KRScrollLabel::TickInterval);
+            SCOPED_TRACE(testing::Message() << "inset " << label->textInsetX());
+            ui::ImagePtr kept = drawnMarquee(*label, c.scale, c.at, false);
+            ASSERT_TRUE(label->drewFromKeptLine());
+            ui::ImagePtr plain = drawnMarquee(*label, c.scale, c.at, true);
+            // Between the fades the text is opaque: the pixels must be the line's own.
+            const int from = int(std::ceil((c.at.x + 0.2 * 120) * c.scale)) + 1;
+            const int to = int(std::floor((c.at.x + 0.8 * 120) * c.scale)) - 1;
+            cairo_surface_t* a = kept->surface();
+            cairo_surface_t* b = plain->surface();
+            int differing = 0;
+            for (int y = 0; y < kept->pixelHeight(); ++y) {
+                const auto* rowA = reinterpret_cast<const std::uint32_t*>(
+                    cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+                const auto* rowB = reinterpret_cast<const std::uint32_t*>(
+                    cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+                for (int x = from; x < to; ++x)
+                    differing += rowA[x] != rowB[x];
+            }
+            EXPECT_EQ(differing, 0);
+        }
+        // Ticks only moved the pixels; a new text makes them again once.
+        EXPECT_EQ(label->keptLinesMade(), 1);
+        label->setScollText("Ola Nordmann - Vinterlys over byen");
+        label->beginScrolling();
+        drawnMarquee(*label, c.scale, c.at, false);
+        drawnMarquee(*label, c.scale, c.at, false);
+        EXPECT_EQ(label->keptLinesMade(), 2);
+    }
 }
 
 } // namespace
