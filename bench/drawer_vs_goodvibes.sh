@@ -5,7 +5,9 @@
 # runs, each under a private X server whose CPU time counts with the player's (bench/private_x.sh);
 # the X servers' own share is printed after the pairs. SCREEN=classic measures the classic screen
 # instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both players to those processors,
-# and PAIRED_ONLY=1 skips the start-up timings.
+# and PAIRED_ONLY=1 skips the start-up timings. WM=openbox runs that window manager in each private
+# X server (bench/private_x.sh), START_AT="2026-12-14 08:00:00" starts the broadcaster's clock there
+# and holds each on-air element 600 minutes, so that every run shows the same titles.
 # Needs farm-bench on the PATH; installs goodvibes, the GStreamer decoder of the AAC stream
 # (without it goodvibes connects, cannot decode and plays nothing) and xvfb from Debian when
 # missing. While the paired runs go, the stream's connections are sampled every 2 s: the bench
@@ -16,12 +18,15 @@ source bench/common.sh
 seconds=${1:-60}
 runs=${RUNS:-3}
 
-bench_install goodvibes gstreamer1.0-libav gstreamer1.0-plugins-good xvfb xauth dbus iproute2
+bench_install goodvibes gstreamer1.0-libav gstreamer1.0-plugins-good xvfb xauth dbus iproute2 x11-utils
+[ -n "${WM:-}" ] && bench_install "$WM"
 
 work=$(mktemp -d)
 sampler=
 trap 'kill "$broadcaster" $sampler 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-build/demo/skora-demo-broadcaster --port 0 >"$work/broadcaster.out" 2>/dev/null &
+schedule=()
+[ -n "${START_AT:-}" ] && schedule=(--start-at "$START_AT" --minutes-per-element 600)
+build/demo/skora-demo-broadcaster --port 0 "${schedule[@]}" >"$work/broadcaster.out" 2>/dev/null &
 broadcaster=$!
 host=$(bench_first_line "$work/broadcaster.out")
 stream="${host}live/skora-radio.aac?GqiWvlu&iOS"

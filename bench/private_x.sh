@@ -5,7 +5,10 @@
 #
 #   x_server_cpu_s=0.84 command_exit=0 command=<the command>
 #
-# read from the server's own /proc accounting just before it is stopped.
+# read from the server's own /proc accounting just before it is stopped. With WM=PROGRAM (say
+# openbox) that window manager runs in the server first, as on a listener's desktop: with none, GTK
+# asks the server on every frame whether the desktop supports a hint, a round trip a window manager's
+# answer (which GTK keeps) saves. The line then also holds wm_cpu_s, the manager's CPU seconds.
 #
 #   bench/private_x.sh COMMAND [ARG ...]
 set -u
@@ -22,13 +25,31 @@ if ! [ -s "$work/display" ]; then
     rm -rf "$work"
     exit 1
 fi
-DISPLAY=":$(head -n 1 "$work/display")" "$@"
+export DISPLAY=":$(head -n 1 "$work/display")"
+wm=
+if [ -n "${WM:-}" ]; then
+    "$WM" >/dev/null 2>&1 &
+    wm=$!
+    # Managed from here on: the manager names itself on the root window.
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+fi
+"$@"
 status=$?
+wm_cpu=
+if [ -n "$wm" ]; then
+    wm_ticks=$(sed 's/.*) //' "/proc/$wm/stat" | awk '{print $12 + $13}')
+    wm_cpu=" wm_cpu_s=$(awk -v t="$wm_ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}')"
+    kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+fi
 if [ -n "${X_CPU_LOG:-}" ]; then
     # utime and stime, the 14th and 15th fields, counted after the command name (which may hold spaces).
     ticks=$(sed 's/.*) //' "/proc/$server/stat" | awk '{print $12 + $13}')
     echo "x_server_cpu_s=$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}')" \
-        "command_exit=$status command=$*" >>"$X_CPU_LOG"
+        "command_exit=$status${wm_cpu} command=$*" >>"$X_CPU_LOG"
 fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null

@@ -26,6 +26,9 @@ const char* DemoOptions::usage() {
            "  --ftp-password TEXT       FTP password named in the settings (else SKORA_DEMO_FTP_PASSWORD)\n"
            "  --channels N              channels in the catalogue, 4..5000 (default 4; the extra ones are\n"
            "                            generated, for scaling runs of the client)\n"
+           "  --start-at TIME           the broadcaster's clock starts at TIME (\"2026-12-14 08:00:00\", "
+           "GMT)\n"
+           "                            and runs on from there: runs started alike see the same schedule\n"
            "  --verbose                 log every request (secrets hidden)\n"
            "The first line on stdout is the base address, e.g. http://127.0.0.1:8080/\n";
 }
@@ -66,6 +69,14 @@ DemoOptions DemoOptions::parse(const std::vector<std::string>& args) {
                 (!number(text, o.config.channelCount) || o.config.channelCount < BuiltInChannels ||
                  o.config.channelCount > MaxChannels))
                 o.error = "--channels needs a number 4..5000";
+        } else if (arg == "--start-at") {
+            if (!value(text)) break;
+            if (auto start = parseTime(text)) {
+                const double offset = *start - o.config.clock();
+                o.config.clock = [offset, system = o.config.clock] { return system() + offset; };
+            } else {
+                o.error = "--start-at needs a time like \"2026-12-14 08:00:00\"";
+            }
         } else if (arg == "--api-key") {
             value(o.config.apiKey);
         } else if (arg == "--ftp-port") {

@@ -35,7 +35,8 @@ void replaceWith(const char* name, char** argv) {
 
 int main(int argc, char** argv) {
     const ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.error.empty() && !options.help && options.wantsWindow()) {
+    // The sample screen is drawn without a window whatever the display.
+    if (options.error.empty() && !options.help && options.renderTest.empty() && options.wantsWindow()) {
         replaceWith("skora-radio-window", argv);
         std::fputs("skora-radio: running without a window\n", stderr);
     }

@@ -3,18 +3,45 @@
 #include "gfx/Cairo.hpp"
 #include "gfx/CairoSave.hpp"
 #include "gfx/DevicePixels.hpp"
+#include "platform/NotificationCenter.hpp"
+#include "ui/AppEvents.hpp"
 #include "ui/TextLayout.hpp"
 
 #include <cmath>
+#include <utility>
 
 KRScrollLabel::KRScrollLabel(const ui::Rect& frame)
     : ui::Label(frame) {
     setTextColor(ui::Color::whiteColor());
     setLineBreakMode(ui::LineBreakMode::Clip);
+    // Hidden or minimised, nothing of the window is shown: the marquee stands still until it is.
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserverFor(this, std::string(ui::kDidEnterBackground), nullptr,
+                          [this](const platform::Notification&) { setInBackground(true); });
+    centre.addObserverFor(this, std::string(ui::kWillEnterForeground), nullptr,
+                          [this](const platform::Notification&) { setInBackground(false); });
 }
 
 KRScrollLabel::~KRScrollLabel() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     timer_.cancel();
+}
+
+void KRScrollLabel::setInBackground(bool background) {
+    if (background == background_) return;
+    background_ = background;
+    if (background_) {
+        stopped_ = timer_.active();
+        timer_.cancel();
+        timer_ = {};
+        return;
+    }
+    if (!std::exchange(stopped_, false)) return;
+    // A rest starts again from its beginning; a move goes on from where it stood.
+    if (timerCountdown_ == RestTicks)
+        rest();
+    else
+        move();
 }
 
 void KRScrollLabel::setScollText(const std::string& text) {
@@ -43,14 +70,22 @@ void KRScrollLabel::rest() {
     // The rest is one wait: its ticks would have nothing to move or draw.
     timerCountdown_ = RestTicks;
     timer_.cancel();
+    timer_ = {};
+    if (background_) {
+        stopped_ = true;
+        return;
+    }
     std::weak_ptr<ui::View> weak = weak_from_this();
     timer_ = platform::RunLoop::main().after(RestTicks * TickInterval, [weak] {
-        auto self = std::static_pointer_cast<KRScrollLabel>(weak.lock());
-        if (!self) return;
-        self->timerCountdown_ = 0;
-        self->timer_ = platform::RunLoop::main().every(TickInterval, [weak] {
-            if (auto label = std::static_pointer_cast<KRScrollLabel>(weak.lock())) label->scrollText();
-        });
+        if (auto self = std::static_pointer_cast<KRScrollLabel>(weak.lock())) self->move();
+    });
+}
+
+void KRScrollLabel::move() {
+    timerCountdown_ = 0;
+    std::weak_ptr<ui::View> weak = weak_from_this();
+    timer_ = platform::RunLoop::main().every(TickInterval, [weak] {
+        if (auto label = std::static_pointer_cast<KRScrollLabel>(weak.lock())) label->scrollText();
     });
 }
 

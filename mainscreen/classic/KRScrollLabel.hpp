@@ -4,7 +4,8 @@
 // times with a gap). The text fades out at the right edge, and at both edges while it moves. The
 // tick runs on the main loop only while the text moves; a rest is one timer. The line is drawn once
 // into pixels of its own, kept while text, font, colour and the label's place on the device stay the
-// same, so that a tick only moves those pixels under the fade. Main thread only.
+// same, so that a tick only moves those pixels under the fade. While the window is hidden or
+// minimised no timer runs. Main thread only.
 
 #include "gfx/Cairo.hpp"
 #include "platform/RunLoop.hpp"
@@ -69,6 +70,9 @@ private:
 
     // Starts a rest of RestTicks ticks, after which the text moves again.
     void rest();
+    // Starts the ticks that move the text.
+    void move();
+    void setInBackground(bool background);
     const ui::TextLayout& layout() const;
     // The kept line for drawing through cr's matrix, made again when it no longer fits; nullptr
     // when the matrix rotates, or the move would fall between device pixels, or the line is huge.
@@ -79,6 +83,8 @@ private:
     double scrollExtent_ = 0;
     bool leftFade_ = false;
     platform::TimerHandle timer_;
+    bool background_ = false;
+    bool stopped_ = false; // moving or resting when the window went to the background
     std::string srcText_;
     // The set line, kept between ticks: a tick only moves it. Remade when text or font change.
     mutable std::unique_ptr<ui::TextLayout> layout_;

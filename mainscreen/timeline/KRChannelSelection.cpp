@@ -25,6 +25,7 @@ bool KRChannelSelection::pick(const std::shared_ptr<KRChannelInfo>& channel, boo
     KRBackgroundSkinManager::sharedManager().selectBackgroundForChannel(channel->channelName,
                                                                         channel->channelId);
     if (screen) screen->applyBackgroundSkin();
+    if (pickObserver_) pickObserver_(channel);
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     void setDelegate(std::weak_ptr<KRMainControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<KRMainControllerDelegate> delegate() const { return delegate_.lock(); }
     void setProgramView(ProgramView view) { programView_ = std::move(view); }
+    // Told of each pick that selected another channel, after the pick's own steps.
+    using PickObserver = std::function<void(const std::shared_ptr<KRChannelInfo>& channel)>;
+    void setPickObserver(PickObserver observer) { pickObserver_ = std::move(observer); }
 
     std::shared_ptr<KRChannelInfo> selectedChannel() const { return selected_.lock(); }
     bool isSelected(const std::shared_ptr<KRChannelInfo>& channel) const {
@@ -43,4 +46,5 @@ private:
     std::weak_ptr<KRChannelInfo> selected_;
     std::weak_ptr<KRMainControllerDelegate> delegate_;
     ProgramView programView_;
+    PickObserver pickObserver_;
 };

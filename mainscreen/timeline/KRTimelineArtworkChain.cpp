@@ -4,6 +4,29 @@
 #include "radio/images/KRImageBound.hpp"
 #include "radio/images/KRImageCache.hpp"
 
+#include <algorithm>
+
+KRTimelineArtworkChain::KRTimelineArtworkChain(std::weak_ptr<KRChannelSelection> selection)
+    : selection_(std::move(selection)) {
+    auto owner = selection_.lock();
+    if (!owner) return;
+    owner->setPickObserver(
+        [selection = selection_, weakWaiting = std::weak_ptr<Waiting>(waiting_),
+         weakPicked = std::weak_ptr<KRImageChain>(picked_)](const std::shared_ptr<KRChannelInfo>& channel) {
+            auto waiting = weakWaiting.lock();
+            auto picked = weakPicked.lock();
+            if (!waiting || !picked || !channel) return;
+            bool wasWaiting = false;
+            std::erase_if(*waiting, [&](const std::weak_ptr<KRChannelInfo>& w) {
+                auto one = w.lock();
+                if (one == channel) wasWaiting = true;
+                return !one || one == channel;
+            });
+            if (!wasWaiting) return;
+            *picked = request(selection, channel);
+        });
+}
+
 void KRTimelineArtworkChain::update(const KRChannelList& changed,
                                     const std::function<void(const KRChannelInfo&)>& refreshRow) {
     auto selection = selection_.lock();
@@ -12,22 +35,26 @@ void KRTimelineArtworkChain::update(const KRChannelList& changed,
         platform::log("Error. no channel selected");
         return;
     }
-    KRArtworkRequests first, second;
+    KRArtworkRequests first;
     auto asked = std::make_shared<AskedMap>();
     for (const auto& channel : changed) {
         if (!channel) continue;
-        KRArtworkRequest request = artworkRequestForChannel(*channel);
-        (*asked)[request.get()] = {channel, channel->currentProgram, channel->currentProgram != nullptr};
-        (channel == selected ? first : second).push_back(request);
+        if (channel == selected) {
+            KRArtworkRequest request = artworkRequestForChannel(*channel);
+            (*asked)[request.get()] = {channel, channel->currentProgram, channel->currentProgram != nullptr};
+            first.push_back(request);
+        } else if (std::none_of(waiting_->begin(), waiting_->end(),
+                                [&](const std::weak_ptr<KRChannelInfo>& w) { return w.lock() == channel; })) {
+            waiting_->push_back(channel);
+        }
         if (refreshRow) refreshRow(*channel);
     }
-    auto completion = [weak = selection_, asked](const KRArtworkRequests& answered) {
-        if (auto owner = weak.lock()) arrived(*owner, *asked, answered);
-    };
-    std::vector<KRImageCacheItem> links;
-    if (!first.empty()) links.push_back({first, completion});
-    if (!second.empty()) links.push_back({second, completion});
-    if (!links.empty()) chain_ = KRImageCache::sharedCache().requestImageChain(std::move(links));
+    if (!first.empty()) {
+        auto completion = [weak = selection_, asked](const KRArtworkRequests& answered) {
+            if (auto owner = weak.lock()) arrived(*owner, *asked, answered, true);
+        };
+        chain_ = KRImageCache::sharedCache().requestImageChain({{first, completion}});
+    }
 
     const auto& program = selected->currentProgram;
     if (!first.empty() || (program ? program->artistImage != nullptr : !reportWithoutProgramme_)) return;
@@ -35,8 +62,19 @@ void KRTimelineArtworkChain::update(const KRChannelList& changed,
     selection->reportTrackChange(selected);
 }
 
+KRImageChain KRTimelineArtworkChain::request(const std::weak_ptr<KRChannelSelection>& selection,
+                                             const std::shared_ptr<KRChannelInfo>& channel) {
+    KRArtworkRequest request = artworkRequestForChannel(*channel);
+    auto asked = std::make_shared<AskedMap>();
+    (*asked)[request.get()] = {channel, channel->currentProgram, channel->currentProgram != nullptr};
+    auto completion = [selection, asked](const KRArtworkRequests& answered) {
+        if (auto owner = selection.lock()) arrived(*owner, *asked, answered, false);
+    };
+    return KRImageCache::sharedCache().requestImageChain({{{request}, completion}});
+}
+
 void KRTimelineArtworkChain::arrived(KRChannelSelection& selection, const AskedMap& asked,
-                                     const KRArtworkRequests& answered) {
+                                     const KRArtworkRequests& answered, bool reportTrackChange) {
     for (const auto& request : answered) {
         auto it = asked.find(request.get());
         if (it == asked.end()) continue;
@@ -46,6 +84,6 @@ void KRTimelineArtworkChain::arrived(KRChannelSelection& selection, const AskedM
         if (const platform::Bytes* bytes = (*request)["image"].bytes(); bytes && program)
             if (auto image = KRImageBound::screenSquare().decode(std::span<const std::uint8_t>(*bytes)))
                 program->artistImage = image;
-        if (selection.isSelected(channel)) selection.reportTrackChange(channel);
+        if (reportTrackChange && selection.isSelected(channel)) selection.reportTrackChange(channel);
     }
 }

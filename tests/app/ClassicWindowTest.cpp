@@ -128,8 +128,12 @@ void pickChannel(Journey& journey, const Geometry& g, int channel) {
     const auto screenBefore = journey.pixels();
     const WindowPoint logo = g.tile(0);
     journey.tap(logo.first, logo.second);
+    // The first time, the strip's opening (0.616 s, easing in and out) is seen on its way.
+    std::vector<std::vector<std::uint32_t>> opening;
+    if (channel == 1) opening = journey.watch("strip-opening");
     journey.pause(1.3);
-    journey.step("strip-open-for-" + std::to_string(channel));
+    const auto open = journey.step("strip-open-for-" + std::to_string(channel));
+    if (channel == 1) journey.expectFrameBetween("strip-opening", screenBefore, opening, open);
     for (int i = 0; i < Channels; ++i) {
         const WindowPoint at = g.tile(i);
         EXPECT_TRUE(has(journey.viewsAt(at.first, at.second), "KRChannelPickerItem"))
@@ -139,6 +143,8 @@ void pickChannel(Journey& journey, const Geometry& g, int channel) {
     journey.ear().mark();
     const WindowPoint tile = g.tile(channel);
     journey.tap(tile.first, tile.second);
+    // Its closing (0.25 s), to be looked at.
+    if (channel == 1) journey.watch("strip-closing", 1, false);
     ASSERT_TRUE(journey.waitForNewStationPlaying(before, 15))
         << "the pick did not change the station, or it did not play";
     waitForBand(journey, g);
@@ -243,8 +249,13 @@ void toolbarJourney(const Geometry& g) {
     // A tap on the band opens the toolbar on the Radio tab; each tab shows its panel.
     WindowPoint band = g.upperBand(0.5);
     closeAd(journey);
+    const auto closed = journey.pixels();
     journey.tap(band.first, band.second);
+    // The container glides up (0.3 s), seen on its way.
+    const auto glide = journey.watch("band-tap-glide");
     ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    journey.pause(1);
+    journey.expectFrameBetween("band-tap-glide", closed, glide, journey.step("band-tap-open"));
     const struct {
         int tab;
         const char* panel;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,10 @@ std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g,
     SCOPED_TRACE(name);
     const size_t pagesBefore = journey.requestsTo(path);
     const size_t stopsBefore = count(journey.log(), "stopWebAudio = ");
+    const auto before = journey.pixels();
     journey.tap(at.first, at.second);
+    // The popup's two steps over the blur, seen on their way.
+    const auto opening = journey.watch(name + "-opening");
     std::vector<std::uint32_t> page;
     EXPECT_TRUE(journey.waitUntil(
         [&] {
@@ -184,6 +188,7 @@ std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g,
         << windowtest::differingPixels(page, pageBefore) << " pixels unlike the page before";
     journey.pause(1);
     page = journey.step(name + "-page");
+    journey.expectFrameBetween(name + "-opening", before, opening, page);
     EXPECT_GT(journey.requestsTo(path), pagesBefore) << "no request for " << path;
     bool tagged = false;
     for (const auto& request : journey.server().requests())
@@ -630,7 +635,10 @@ TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
     EXPECT_FALSE(
         windowtest::linesOfClass(journey.viewsAt(mic.first, mic.second), "KRToolbarSpeakUpPanel").empty())
         << journey.viewsAt(mic.first, mic.second);
+    const auto panel = journey.pixels();
     journey.tap(mic.first, mic.second);
+    // The panel's move to the recorder, seen on its way.
+    const auto coming = journey.watch("recorder-coming");
     ASSERT_TRUE(journey.waitUntil(
         [&] {
             return placeOf(journey, {"ImageView", "recCenter"}).first > 0;
@@ -638,10 +646,18 @@ TEST(DrawerJourney, SendInnRecordsAMessageAndSendsItToTheStationsFtpServer) {
         10))
         << "the recorder did not come in";
     journey.pause(1);
-    journey.step("recorder");
+    journey.expectFrameBetween("recorder-coming", panel, coming, journey.step("recorder"));
     const auto record = placeOf(journey, {"Button frame=(115,0,90,90)"});
+    const auto dot = placeOf(journey, {"ImageView", "recCenter"});
     journey.tap(record.first, record.second);
-    journey.pause(2.5);
+    // While it records, the red dot fades out and in (a second each way): over 2.5 s its middle
+    // shows shades between shown and gone, not only the two.
+    const auto recording = journey.watch("recording", 2.5, false);
+    std::set<std::uint32_t> shades;
+    for (const auto& frame : recording)
+        if (dot.second > 0 && size_t(dot.second * journey.width() + dot.first) < frame.size())
+            shades.insert(frame[size_t(dot.second * journey.width() + dot.first)]);
+    EXPECT_GE(shades.size(), 3u) << "the recording dot does not fade in and out";
     journey.step("recording");
     journey.tap(record.first, record.second);
     ASSERT_TRUE(journey.waitUntil(

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 
 namespace windowtest {
 
@@ -231,6 +232,60 @@ std::vector<std::uint32_t> Journey::step(const std::string& name) {
     EXPECT_TRUE(writePng(shot, width_, height_, path))
         << "step " << name << ": the window could not be saved";
     return shot;
+}
+
+std::vector<std::vector<std::uint32_t>> Journey::watch(const std::string& name, double seconds,
+                                                       bool untilSettled) {
+    using Clock = std::chrono::steady_clock;
+    // A grab takes a few milliseconds, less than a frame: only grabs unlike the one before are kept,
+    // up to a bound in bytes (a tablet's window is 3 MiB).
+    constexpr size_t MaxBytes = size_t(128) << 20;
+    std::vector<std::vector<std::uint32_t>> frames;
+    std::vector<std::uint32_t> first = pixels();
+    frames.push_back(first);
+    size_t bytes = first.size() * sizeof(std::uint32_t);
+    const auto start = Clock::now();
+    auto changed = start;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        std::vector<std::uint32_t> grab = pixels();
+        if (grab != frames.back()) {
+            changed = Clock::now();
+            if (bytes < MaxBytes) {
+                bytes += grab.size() * sizeof(std::uint32_t);
+                frames.push_back(std::move(grab));
+            }
+            continue;
+        }
+        // Settled: moved by a fiftieth of the window or more (not only a button's highlight), then
+        // still for longer than several frames.
+        if (untilSettled && Clock::now() - changed > std::chrono::milliseconds(300) &&
+            differingPixels(first, frames.back()) > first.size() / 50)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    if (keepShots()) saveFrames(name, frames);
+    return frames;
+}
+
+void Journey::saveFrames(const std::string& name, const std::vector<std::vector<std::uint32_t>>& frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        char prefix[16], index[32];
+        std::snprintf(prefix, sizeof prefix, "%02d-", ++steps_);
+        std::snprintf(index, sizeof index, "-%02zu", i);
+        writePng(frames[i], width_, height_, shots_ + "/" + prefix + name + index + ".png");
+    }
+}
+
+void Journey::expectFrameBetween(const std::string& name, const std::vector<std::uint32_t>& from,
+                                 const std::vector<std::vector<std::uint32_t>>& frames,
+                                 const std::vector<std::uint32_t>& to) {
+    const size_t change = differingPixels(from, to);
+    size_t between = 0;
+    for (const auto& frame : frames)
+        if (differingPixels(from, frame) > change / 10 && differingPixels(to, frame) > change / 10) ++between;
+    EXPECT_GE(between, 1u) << name << ": of " << frames.size()
+                           << " frames grabbed during the motion, none lay between its ends";
+    if (between == 0 && !keepShots()) saveFrames(name, frames);
 }
 
 std::string Journey::probe(const std::string& request) {

@@ -96,6 +96,18 @@ public:
     std::vector<std::uint32_t> step(const std::string& name);
     // The window's pixels now, without saving.
     std::vector<std::uint32_t> pixels();
+    // What the listener sees of a motion: the window grabbed again and again from now until the
+    // picture has moved and settled (no change for 0.3 s), or only until seconds have passed (at
+    // most those); each picture once, as it changes. With every step's picture kept, they are
+    // saved as steps name-00, name-01, ...
+    std::vector<std::vector<std::uint32_t>> watch(const std::string& name, double seconds = 3,
+                                                  bool untilSettled = true);
+    // Expects a grab of a motion that lies between its ends: far from both (by more than a tenth
+    // of the pixels the ends differ by), not a frame that differs only by a few pixels of text. On
+    // failure every grab is saved as a step.
+    void expectFrameBetween(const std::string& name, const std::vector<std::uint32_t>& from,
+                            const std::vector<std::vector<std::uint32_t>>& frames,
+                            const std::vector<std::uint32_t>& to);
     // The views a tap at x, y reaches, one per line, the one it lands on first.
     std::string viewsAt(int x, int y);
     // The whole view tree.
@@ -129,6 +141,7 @@ public:
 
 private:
     std::string probe(const std::string& request);
+    void saveFrames(const std::string& name, const std::vector<std::vector<std::uint32_t>>& frames);
 
     std::string skip_;
     bool started_ = false;

@@ -94,6 +94,16 @@ TEST(DemoOptionsTest, ReadsNumbersWhateverTheLocale) {
         EXPECT_NE(demo::DemoOptions::parse(bad).error, "") << bad[0];
 }
 
+TEST(DemoOptionsTest, AStartTimeSetsTheClockThatRunsOnFromIt) {
+    auto o = demo::DemoOptions::parse({"--start-at", "2026-12-14 08:00:00"});
+    ASSERT_EQ(o.error, "");
+    const double now = o.config.clock();
+    EXPECT_GE(now, kStart);
+    EXPECT_LT(now, kStart + 5);
+    EXPECT_NE(demo::DemoOptions::parse({"--start-at", "morgen"}).error, "");
+    EXPECT_NE(demo::DemoOptions::parse({"--start-at"}).error, "");
+}
+
 TEST(RequestLogTest, LogLinesHideSecretValues) {
     demo::RecordedRequest r;
     r.method = "GET";

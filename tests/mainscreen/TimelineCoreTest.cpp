@@ -102,31 +102,48 @@ TEST_F(TimelineCoreTest, APickOfTheSelectedChannelsNameChangesNothing) {
     EXPECT_FALSE(selection->isSelected(channel(21, "Skora Pop")));
 }
 
-TEST_F(TimelineCoreTest, ArtworkLandsOnlyOnTheProgrammeItWasAskedForAndDecodesToThePage) {
-    // The selected channel's answer comes late; the other channel's, in the second link, after it.
+TEST_F(TimelineCoreTest, ArtworkLandsOnlyOnTheProgrammeItWasAskedForAndOtherChannelsWaitForTheirPick) {
+    // The selected channel's answer comes late.
     server.route("/art/14", {.body = pngBytes(1000, 1000), .contentType = "image/png", .delay = 0.2});
-    server.route("/art/21", {.body = pngBytes(1000, 1000), .contentType = "image/png"});
     struct Case {
         const char* what;
         bool replacedMeanwhile;
         std::vector<std::string> calls;
+        std::string otherArt; // its own each time: stored answers are not asked for again
     };
-    for (const Case& c : {Case{"the programme still on air", false, {"track:Skora Radio"}},
-                          Case{"a programme replaced before its artwork came", true, {}}}) {
+    for (const Case& c : {Case{"the programme still on air", false, {"track:Skora Radio"}, "/art/21"},
+                          Case{"a programme replaced before its artwork came", true, {}, "/art/22"}}) {
         SCOPED_TRACE(c.what);
+        server.route(c.otherArt, {.body = pngBytes(1000, 1000), .contentType = "image/png"});
         auto selected = channel(14, "Skora Radio"), other = channel(21, "Skora Pop");
+        other->currentProgram = programme("Skora Pop morgen", c.otherArt);
         selection->pick(selected, false);
         screen->calls.clear();
         KRTimelineArtworkChain artwork(selection);
         std::vector<std::string> rows;
         artwork.update({selected, other}, [&](const KRChannelInfo& ch) { rows.push_back(ch.channelName); });
         EXPECT_EQ(rows, (std::vector<std::string>{"Skora Radio", "Skora Pop"}));
-        auto asked = selected->currentProgram;
-        if (c.replacedMeanwhile) selected->currentProgram = programme("Skora Radio natt", "/art/14");
-        ASSERT_TRUE(settle([&] { return other->currentProgram->artistImage != nullptr; }));
-
-        EXPECT_EQ(screen->calls, c.calls) << "the other channel brings no track change";
+        if (c.replacedMeanwhile) {
+            selected->currentProgram = programme("Skora Radio natt", "/art/14");
+            loop->runUntil([] { return false; }, 500ms); // past the answer's delay
+        } else {
+            ASSERT_TRUE(settle([&] { return selected->currentProgram->artistImage != nullptr; }));
+        }
+        EXPECT_EQ(screen->calls, c.calls);
         EXPECT_EQ(selected->currentProgram->artistImage != nullptr, !c.replacedMeanwhile);
+
+        // No view shows the other channel's artwork: it waits, once however often the channel
+        // changes, until the channel is picked, and then comes at once, with no track change.
+        artwork.update({other}, nullptr);
+        EXPECT_EQ(artwork.waitingCount(), 1u);
+        EXPECT_EQ(server.hits(c.otherArt), 0u);
+        ASSERT_TRUE(selection->pick(other, true));
+        ASSERT_TRUE(settle([&] { return other->currentProgram->artistImage != nullptr; }));
+        EXPECT_EQ(server.hits(c.otherArt), 1u);
+        EXPECT_EQ(artwork.waitingCount(), 0u);
+        ASSERT_FALSE(screen->calls.empty());
+        EXPECT_EQ(screen->calls.back(), "change:Skora Pop")
+            << "the picked channel's artwork brings no track change";
         // As large as a page of the timeline shows it on this screen, a pixel a point.
         const auto& image = other->currentProgram->artistImage;
         EXPECT_EQ(image->pixelWidth(), 640);

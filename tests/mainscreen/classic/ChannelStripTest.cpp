@@ -7,6 +7,7 @@
 #include "gfx/Cairo.hpp"
 #include "mainscreen/classic/KRChannelPicker.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "playback/KRNowPlayingManager.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
@@ -15,6 +16,7 @@
 #include "radio/catalogue/CatalogueImageLoader.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Animation.hpp"
+#include "ui/AppEvents.hpp"
 #include "ui/Screen.hpp"
 #include "ui/TextLayout.hpp"
 
@@ -259,6 +261,39 @@ TEST_F(ChannelStripTest, TheMarqueeMovesOnlyTextsThatDoNotFitAndNamesTheLockScre
     EXPECT_FALSE(QDRadioManager::sharedManager().isPlaying());
     EXPECT_EQ(title(), "Episode");
     EXPECT_EQ(overview->currentProgramLabel()->text(), "");
+}
+
+TEST_F(ChannelStripTest, TheMarqueeStandsStillWhileTheWindowIsInTheBackground) {
+    auto label = ui::make<KRScrollLabel>(ui::Rect(0, 0, 60, 20));
+    label->setScollText("Lina Frost - Fjellvise");
+    label->beginScrolling();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    auto post = [&](std::string_view name) {
+        centre.post(std::string(name), nullptr);
+        loop->runUntilIdle();
+    };
+    // Minimised while it moves: no timer runs; back, it moves on from where it stood.
+    loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval + 2.5 * KRScrollLabel::TickInterval);
+    const double inset = label->textInsetX();
+    ASSERT_GT(inset, 0);
+    post(ui::kDidEnterBackground);
+    EXPECT_FALSE(label->isScrolling());
+    loop->advance(10);
+    EXPECT_EQ(label->textInsetX(), inset);
+    post(ui::kWillEnterForeground);
+    loop->advance(KRScrollLabel::TickInterval + 0.001);
+    EXPECT_EQ(label->textInsetX(), inset + 1);
+    // Minimised while it rests, or given a new text there: back, the rest starts again.
+    post(ui::kDidEnterBackground);
+    label->setScollText("Ola Nordmann - Vinterlys");
+    label->beginScrolling();
+    EXPECT_FALSE(label->isScrolling());
+    post(ui::kWillEnterForeground);
+    EXPECT_TRUE(label->isScrolling());
+    loop->advance(KRScrollLabel::RestTicks * KRScrollLabel::TickInterval - 0.01);
+    EXPECT_EQ(label->textInsetX(), 0);
+    loop->advance(KRScrollLabel::TickInterval + 0.02);
+    EXPECT_EQ(label->textInsetX(), 1);
 }
 
 // The marquee at a scale and a place on the device, over an opaque ground.
