@@ -144,6 +144,11 @@ private:
     ui::Rect placed_{};
     double opacity_ = -1;
     bool visible_ = false;
+    // Until a load of ours has finished the widget still shows the page before it (the engine
+    // keeps its last frame until the new page paints): it stays mapped, so that the new page
+    // paints, but transparent.
+    bool veiled_ = false;
+    void veil(bool veiled);
     // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
     bool fullScreen_ = false;
 };
@@ -193,6 +198,7 @@ void WebKitPage::load(const std::string& url) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
     ownLoad_ = url;
     ownLoadPending_ = true;
+    veil(true);
     webkit_web_view_load_uri(page_, url.c_str());
 }
 
@@ -200,6 +206,7 @@ void WebKitPage::loadHtml(const std::string& html, const std::string& baseUrl) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
     ownLoad_ = baseUrl;
     ownLoadPending_ = true;
+    veil(true);
     webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
@@ -346,6 +353,7 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) self->committedUrl_ = uri ? uri : "";
+    if (event == WEBKIT_LOAD_FINISHED) self->veil(false);
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
         self->bridgeInterrupted_ = false;
         self->client_.setPageState(self->committedUrl_, false);
@@ -397,6 +405,7 @@ void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTermination
     auto* self = static_cast<WebKitPage*>(data);
     self->client_.log("WebView: the page's process ended (" + std::to_string(static_cast<int>(reason)) + ")");
     self->failed_ = true;
+    self->veil(false);
     self->client_.failLoad("the page's process ended");
 }
 
@@ -407,12 +416,18 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     }
     if (visible && opacity != opacity_) {
         opacity_ = opacity;
-        gtk_widget_set_opacity(widget(), opacity);
+        if (!veiled_) gtk_widget_set_opacity(widget(), opacity);
     }
     if (visible != visible_) {
         visible_ = visible;
         gtk_widget_set_visible(widget(), visible);
     }
+}
+
+void WebKitPage::veil(bool veiled) {
+    if (veiled == veiled_) return;
+    veiled_ = veiled;
+    gtk_widget_set_opacity(widget(), veiled ? 0 : (opacity_ < 0 ? 1 : opacity_));
 }
 
 void WebKitPage::applyGeometry() {

@@ -337,12 +337,19 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     web->setFrame({0, 40, 120, 80});
     box->setAlpha(0.5);
     layer_->update();
-    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(page()) == 120; }));
+    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(page()) == 120 && !web->isLoading(); }));
     b = bounds();
     EXPECT_EQ(b.origin.x, 10);
     EXPECT_EQ(b.origin.y, 60);
     EXPECT_EQ(b.size.height, 80);
     EXPECT_NEAR(gtk_widget_get_opacity(page()), 0.5, 1.0 / 255); // kept in 8 bits
+
+    // The page before stays unseen until the next one has loaded, the view's alpha kept meanwhile.
+    web->loadHtmlString("<p>next</p>");
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 0);
+    EXPECT_TRUE(gtk_widget_get_mapped(page()));
+    ASSERT_TRUE(spinUntil([&] { return !web->isLoading(); }));
+    EXPECT_NEAR(gtk_widget_get_opacity(page()), 0.5, 1.0 / 255);
 
     box->setHidden(true); // an ancestor hides it
     layer_->update();
