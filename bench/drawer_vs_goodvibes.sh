@@ -6,8 +6,9 @@
 # the X servers' own share is printed after the pairs. SCREEN=classic measures the classic screen
 # instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both players to those processors,
 # and PAIRED_ONLY=1 skips the start-up timings. WM=openbox runs that window manager in each private
-# X server (bench/private_x.sh), START_AT="2026-12-14 08:00:00" starts the broadcaster's clock there
-# and holds each on-air element 600 minutes, so that every run shows the same titles.
+# X server (bench/private_x.sh), START_AT="YYYY-MM-DD HH:MM:SS" (GMT, later than now: the client takes
+# an element whose end has passed for played) starts the broadcaster's clock there and holds each
+# on-air element 600 minutes, so that every run shows the same titles.
 # Needs farm-bench on the PATH; installs goodvibes, the GStreamer decoder of the AAC stream
 # (without it goodvibes connects, cannot decode and plays nothing) and xvfb from Debian when
 # missing. While the paired runs go, the stream's connections are sampled every 2 s: the bench
