@@ -77,6 +77,7 @@ struct AudioQueue::Impl {
     int decodeErrors = 0;
 
     void run() {
+        openSinkEarly();
         for (;;) {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] {
@@ -249,14 +250,27 @@ struct AudioQueue::Impl {
         }
     }
 
+    // The sound server's connection and stream take a round trip or two: made while the stream
+    // player is still filling its buffers, they are ready when the first frame is decoded.
+    void openSinkEarly() {
+        if (format.sampleRate < 1 || format.channelsPerFrame == 0) return;
+        openSink(
+            SinkFormat{int(std::lround(format.sampleRate)), std::clamp(int(format.channelsPerFrame), 1, 2)});
+    }
+
+    void openSink(const SinkFormat& sinkFormat) {
+        if (sinkOpened) sink->close();
+        sinkOpened = true;
+        sinkUsable = sink->open(sinkFormat);
+        if (!sinkUsable) platform::log("AudioQueue: the audio output " + sink->name() + " did not open");
+        resampler = std::make_unique<ffmpeg::Resampler>(sinkFormat);
+    }
+
     void output(const AVFrame& in) {
-        if (!sinkOpened) {
-            sinkOpened = true;
-            SinkFormat sinkFormat{in.sample_rate, std::clamp(in.ch_layout.nb_channels, 1, 2)};
-            sinkUsable = sink->open(sinkFormat);
-            if (!sinkUsable) platform::log("AudioQueue: the audio output " + sink->name() + " did not open");
-            resampler = std::make_unique<ffmpeg::Resampler>(sinkFormat);
-        }
+        SinkFormat decoded{in.sample_rate, std::clamp(in.ch_layout.nb_channels, 1, 2)};
+        // What the stream announced may not be what decodes (a core rate below its extension's):
+        // nothing is written yet, so the output takes the decoded format rather than resampling it.
+        if (!sinkOpened || (framesPlayed == 0 && resampler->output() != decoded)) openSink(decoded);
         const auto& pcm = resampler->convert(in, gain);
         if (pcm.empty()) return;
         std::size_t frames = pcm.size() / std::size_t(resampler->output().channels);

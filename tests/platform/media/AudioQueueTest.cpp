@@ -141,6 +141,38 @@ TEST_P(QueueDecodes, PlaysEveryPacketThenReportsItsStop) {
     EXPECT_EQ(h.queue->dispose(true), 0);
 }
 
+// The sound server's stream is made while the player still fills its buffers, in the announced
+// format; an announcement that is not what decodes gives way to the decoded format before any write.
+TEST(AudioQueue, OpensTheOutputBeforeTheStartInTheAnnouncedFormat) {
+    Stream s = load("chords.aac", media::FileType::AACADTS);
+    const media::SinkFormat decoded{44100, 2};
+    struct Case {
+        double announcedRate;
+        std::uint32_t announcedChannels;
+        std::vector<media::SinkFormat> opens;
+    };
+    for (const Case& c : {Case{44100, 2, {decoded}}, Case{22050, 1, {{22050, 1}, decoded}}}) {
+        SCOPED_TRACE(c.announcedRate);
+        media::StreamDescription announced = s.format;
+        announced.sampleRate = c.announcedRate;
+        announced.channelsPerFrame = c.announcedChannels;
+        Harness h(announced);
+        {
+            std::unique_lock lock(h.capture->mutex);
+            ASSERT_TRUE(h.capture->changed.wait_for(lock, 5s, [&] { return !h.capture->opens.empty(); }))
+                << "the output opens before any buffer is queued or the queue started";
+        }
+        h.enqueue(s, 0, s.packets.size());
+        ASSERT_EQ(h.queue->flush(), 0);
+        ASSERT_EQ(h.queue->start(), 0);
+        ASSERT_EQ(h.queue->stop(false), 0);
+        ASSERT_TRUE(h.waitForReports(2));
+        EXPECT_EQ(h.capture->opens, c.opens);
+        EXPECT_EQ(h.capture->frames(), s.packets.size() * s.format.framesPerPacket) << "nothing resampled";
+        EXPECT_EQ(h.queue->dispose(true), 0);
+    }
+}
+
 TEST(AudioQueue, VolumeIsAGainOnTheSamples) {
     Stream s = load("chords.aac", media::FileType::AACADTS);
     double rms[2] = {};

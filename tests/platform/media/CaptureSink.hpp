@@ -13,6 +13,7 @@ struct Capture {
     std::mutex mutex;
     std::condition_variable changed;
     media::SinkFormat format;
+    std::vector<media::SinkFormat> opens; // every format the sink was opened with, in order
     std::vector<std::int16_t> samples;
     int writes = 0;
     bool gated = false; // writes wait while the gate is closed...
@@ -53,6 +54,8 @@ public:
     bool open(const media::SinkFormat& format) override {
         std::lock_guard lock(capture_->mutex);
         capture_->format = format;
+        capture_->opens.push_back(format);
+        capture_->changed.notify_all();
         return true;
     }
     bool write(const std::int16_t* samples, std::size_t frames) override {
