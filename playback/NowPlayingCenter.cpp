@@ -15,7 +15,7 @@ std::shared_ptr<NowPlayingCenter>& installedCenter() {
 NowPlayingCenter& NowPlayingCenter::defaultCenter() {
     platform::assertMainThread();
     auto& center = installedCenter();
-    if (!center) center = std::make_shared<RecordingNowPlayingCenter>();
+    if (!center) center = std::make_shared<DefaultNowPlayingCenter>();
     return *center;
 }
 
@@ -24,11 +24,15 @@ void NowPlayingCenter::setDefaultCenter(std::shared_ptr<NowPlayingCenter> center
     installedCenter() = std::move(center);
 }
 
-void RecordingNowPlayingCenter::setNowPlayingInfo(const platform::Dictionary& info) {
+void DefaultNowPlayingCenter::setNowPlayingInfo(const platform::Dictionary& info) {
     info_ = info;
+    platform::NotificationCenter::defaultCenter().post(nowplaying::DidChangeNotification, this, info);
+}
+
+void RecordingNowPlayingCenter::setNowPlayingInfo(const platform::Dictionary& info) {
     if (history_.size() == MaxHistory) history_.erase(history_.begin());
     history_.push_back(info);
-    platform::NotificationCenter::defaultCenter().post(nowplaying::DidChangeNotification, this, info);
+    DefaultNowPlayingCenter::setNowPlayingInfo(info);
 }
 
 } // namespace media

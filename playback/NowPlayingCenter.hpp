@@ -1,6 +1,6 @@
 #pragma once
 // The system-wide "now playing" information (title, artist, artwork) that a desktop shell or lock
-// screen shows. The default centre records what it is given and announces each replacement, so a
+// screen shows. The default centre keeps what it is given and announces each replacement, so a
 // desktop adapter (MPRIS) can publish it without the centre knowing of any bus.
 
 #include "platform/Value.hpp"
@@ -17,7 +17,7 @@ inline constexpr const char* Album = "album";     // text
 inline constexpr const char* Artwork = "artwork"; // an image object
 // The artwork as a file:// address of the image in the cache, for desktops that show it.
 inline constexpr const char* ArtworkUrl = "artworkUrl";
-// Posted by the recording centre on the main loop with the new information as userInfo.
+// Posted by the default centre on the main loop with the new information as userInfo.
 inline constexpr const char* DidChangeNotification = "NowPlayingInfoDidChangeNotification";
 } // namespace nowplaying
 
@@ -30,21 +30,29 @@ public:
     virtual platform::Dictionary nowPlayingInfo() const = 0;
 
     static NowPlayingCenter& defaultCenter();
-    // nullptr restores a fresh recording centre.
+    // nullptr restores a fresh default centre.
     static void setDefaultCenter(std::shared_ptr<NowPlayingCenter> center);
 };
 
-// Keeps the current information and every replacement it was given, oldest first.
-class RecordingNowPlayingCenter : public NowPlayingCenter {
+// Keeps the current information only: each replacement lets go of the one before, pictures
+// included (a long session on a fast schedule replaces the artwork every few seconds).
+class DefaultNowPlayingCenter : public NowPlayingCenter {
 public:
     void setNowPlayingInfo(const platform::Dictionary& info) override;
     platform::Dictionary nowPlayingInfo() const override { return info_; }
+
+private:
+    platform::Dictionary info_;
+};
+
+// Also keeps every replacement it was given, oldest first, for tests that follow the sequence.
+class RecordingNowPlayingCenter : public DefaultNowPlayingCenter {
+public:
+    void setNowPlayingInfo(const platform::Dictionary& info) override;
     const std::vector<platform::Dictionary>& history() const { return history_; }
 
 private:
-    // Bounds the history of a long session; only the newest entries matter to anyone reading it.
     static constexpr size_t MaxHistory = 64;
-    platform::Dictionary info_;
     std::vector<platform::Dictionary> history_;
 };
 

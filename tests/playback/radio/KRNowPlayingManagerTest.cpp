@@ -55,4 +55,25 @@ TEST_F(KRNowPlayingManagerTest, EachApplyReplacesTheWholeInformation) {
     EXPECT_EQ(info["artwork"].object(), artwork);
 }
 
+// A long session applies a new picture with every element: the centre the app runs with must not
+// keep the pictures of elements long gone.
+TEST(NowPlayingCenterTest, TheDefaultCentreLetsGoOfReplacedArtwork) {
+    media::NowPlayingCenter::setDefaultCenter(nullptr);
+    auto& center = media::NowPlayingCenter::defaultCenter();
+    std::weak_ptr<Artwork> first;
+    {
+        auto artwork = std::make_shared<Artwork>();
+        first = artwork;
+        center.setNowPlayingInfo({{media::nowplaying::Artwork,
+                                   platform::Value(std::shared_ptr<const platform::Object>(artwork))}});
+    }
+    EXPECT_FALSE(first.expired()) << "the current artwork is held";
+    auto next = std::make_shared<Artwork>();
+    center.setNowPlayingInfo(
+        {{media::nowplaying::Artwork, platform::Value(std::shared_ptr<const platform::Object>(next))}});
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(center.nowPlayingInfo()[media::nowplaying::Artwork].object(), next);
+    media::NowPlayingCenter::setDefaultCenter(nullptr);
+}
+
 } // namespace
