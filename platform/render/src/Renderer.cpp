@@ -419,6 +419,24 @@ void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_patt
     }
 }
 
+// What draw paints through m onto the device pixels box, in pixels from the pool, as a pattern
+// for a context whose matrix is m.
+cairo_pattern_t* pooledPattern(const cairo_matrix_t& m, const Rect& box,
+                               const std::function<void(cairo_t*)>& draw) {
+    gfx::CairoSurface surface =
+        SurfacePool::shared().take(static_cast<int>(box.width()), static_cast<int>(box.height()));
+    cairo_surface_set_device_offset(surface, -box.x(), -box.y());
+    {
+        gfx::CairoContext c(surface);
+        cairo_set_matrix(c, &m);
+        draw(c);
+    }
+    cairo_surface_flush(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
+}
+
 // What draw paints inside area, as a pattern for cr, like a group of cr's. A group stops at the
 // edge of cr's target; a shadow moves content, so a view's shadow at the edge of the window must
 // be made from the content beyond that edge too, as it is when the view lies wholly inside.
@@ -428,20 +446,9 @@ cairo_pattern_t* drawBeyondTarget(cairo_t* cr, const Rect& area, const std::func
     const Rect box = gfx::deviceBox(m, area);
     if (!(box.width() > 0 && box.height() > 0) || box.width() > MaxRasterSide || box.height() > MaxRasterSide)
         return cairo_pattern_create_rgba(0, 0, 0, 0);
-    gfx::CairoSurface surface =
-        SurfacePool::shared().take(static_cast<int>(box.width()), static_cast<int>(box.height()));
-    cairo_surface_set_device_offset(surface, -box.x(), -box.y());
-    {
-        gfx::CairoContext c(surface);
-        // No clip beyond the surface's own edges: a clip changes how Cairo rounds the edges of
-        // what it draws by a step or two, and pixels must not depend on where the group ends.
-        cairo_set_matrix(c, &m);
-        draw(c);
-    }
-    cairo_surface_flush(surface);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_pattern_set_matrix(pattern, &m);
-    return pattern;
+    // No clip beyond the surface's own edges: a clip changes how Cairo rounds the edges of what it
+    // draws by a step or two, and pixels must not depend on where the group ends.
+    return pooledPattern(m, box, draw);
 }
 
 // A group of cr's under a clip to area (user space), as cairo_push_group and cairo_pop_group make
@@ -473,22 +480,14 @@ cairo_pattern_t* drawGroup(cairo_t* cr, const Rect& area, const std::function<vo
         draw(cr);
         pattern = cairo_pop_group(cr);
     } else {
-        gfx::CairoSurface surface =
-            SurfacePool::shared().take(static_cast<int>(box.width()), static_cast<int>(box.height()));
-        cairo_surface_set_device_offset(surface, -box.x(), -box.y());
-        {
-            gfx::CairoContext c(surface);
-            cairo_set_matrix(c, &m);
+        pattern = pooledPattern(m, box, [&](cairo_t* c) {
             for (int i = 0; i < clip->num_rectangles; ++i) {
                 const cairo_rectangle_t& r = clip->rectangles[i];
                 cairo_rectangle(c, r.x, r.y, r.width, r.height);
             }
             cairo_clip(c);
             draw(c);
-        }
-        cairo_surface_flush(surface);
-        pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_matrix(pattern, &m);
+        });
     }
     cairo_rectangle_list_destroy(clip);
     cairo_restore(cr);
