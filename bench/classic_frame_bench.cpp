@@ -7,6 +7,7 @@
 // SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR, so that two builds can be
 // compared pixel by pixel (outside the timed part of the frame).
 
+#include "FrameTimes.hpp"
 #include "mainscreen/classic/KRChannelOverviewView.hpp"
 #include "mainscreen/classic/KRScrollLabel.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
@@ -96,25 +97,21 @@ struct ClassicScreen {
 
 template <class Frame>
 void runFrames(benchmark::State& state, const std::string& label, ClassicScreen& classic, Frame frame) {
-    std::vector<double> ms;
-    ms.reserve(Frames);
+    bench::FrameTimes times(label);
     const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        times.begin();
         frame();
         classic.window->updateIfNeeded();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (frames && ms.size() % 60 == 0) {
+        times.end();
+        if (frames && times.count() % 60 == 0) {
             state.PauseTiming();
             classic.store.image()->writePng(std::string(frames) + "/" + label + "-" +
-                                            std::to_string(ms.size()) + ".png");
+                                            std::to_string(times.count()) + ".png");
             state.ResumeTiming();
         }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    times.report(state);
 }
 
 // Moves a scroll view back and forth over its content by step points a frame.

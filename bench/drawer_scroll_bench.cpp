@@ -8,6 +8,7 @@
 //
 // SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR (outside the timed part).
 
+#include "FrameTimes.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -102,12 +102,6 @@ struct DrawerScreen {
     }
 };
 
-void report(benchmark::State& state, std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-}
-
 void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
     DrawerScreen drawer(size);
     auto container = drawer.screen->timelineContainer.lock();
@@ -118,24 +112,22 @@ void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
     ui::CollectionView* strip = container->collectionView().get();
     const double end = std::max(0.0, strip->contentSize().width - strip->bounds().width());
 
-    std::vector<double> ms;
-    ms.reserve(Frames);
+    bench::FrameTimes times("drawer-" + std::to_string(int(size.width)));
     double x = end;
     const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        times.begin();
         x = x <= 0 ? end : x - Step;
         strip->setContentOffset({x, 0});
         drawer.window->updateIfNeeded();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (frames && ms.size() % 60 == 0) {
+        times.end();
+        if (frames && times.count() % 60 == 0) {
             state.PauseTiming();
-            drawer.keepFrame(frames, "drawer", ms.size());
+            drawer.keepFrame(frames, "drawer", times.count());
             state.ResumeTiming();
         }
     }
-    report(state, ms);
+    times.report(state);
 }
 
 // Frames while something moves by itself: from the frame clock's tick to the pixels, each motion
@@ -143,11 +135,10 @@ void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
 void motionFrames(benchmark::State& state, ui::Size size, const std::string& name,
                   const std::function<bool(DrawerScreen&)>& start) {
     DrawerScreen drawer(size);
-    std::vector<double> ms;
-    ms.reserve(Frames);
+    bench::FrameTimes times(name + "-" + std::to_string(int(size.width)));
     const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
-        auto begin = std::chrono::steady_clock::now();
+        times.begin();
         // Whether anything is drawn on its way, not whether the frame clock runs: a screen before
         // this one may have left a callback on the clock of a run loop that is gone.
         if (!ui::isPresentingAnimations() && !start(drawer)) {
@@ -155,15 +146,14 @@ void motionFrames(benchmark::State& state, ui::Size size, const std::string& nam
             return;
         }
         drawer.frame();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        if (frames && ms.size() % 7 == 0 && ms.size() < 60) {
+        times.end();
+        if (frames && times.count() % 7 == 0 && times.count() < 60) {
             state.PauseTiming();
-            drawer.keepFrame(frames, name, ms.size());
+            drawer.keepFrame(frames, name, times.count());
             state.ResumeTiming();
         }
     }
-    report(state, ms);
+    times.report(state);
 }
 
 // The drawer slides open and shut again (0.4 s each way).
