@@ -1,18 +1,30 @@
 #!/usr/bin/env python3
-"""The window at rest: starts the client in its window against the broadcaster, waits until it
-plays, pauses it through the desktop's media controls (MPRIS), lets it settle, then counts over
-SECONDS what the whole process did: CPU seconds, and wake-ups as the voluntary context switches of
-all its threads (a thread that wakes and sleeps again switches once). Prints one line:
+"""The window at rest: starts the client in its window against the broadcaster (its own demo
+broadcaster when no HOST is given), waits until it plays, pauses it through the desktop's media
+controls (MPRIS), lets it settle, then counts over SECONDS what the window process did: CPU seconds,
+and wake-ups as the voluntary context switches of all its threads (a thread that wakes and sleeps
+again switches once). Prints one line:
 
-  screen=drawer seconds=60 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 threads=12
+  screen=drawer size=phone seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 threads=12
 
-and, with --threads, the wake-ups of each thread by name. Run it under xvfb-run and
-dbus-run-session (the media controls need a session bus):
+and, with --threads, the wake-ups of each thread by name. With --strace SECONDS it then follows the
+window process's threads with strace for that long and says, per thread, which calls it woke from
+(the trace is kept in --trace-file). Run it under xvfb-run and dbus-run-session (the media controls
+need a session bus):
 
-  xvfb-run -a dbus-run-session bench/rest_wakeups.py HOST [--screen classic] [--seconds 60]
-      [--playing] [--tablet] [--threads]
+  xvfb-run -a dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
+      [--playing] [--tablet] [--threads] [--strace 20] [--pin 6,7]
+
+The client runs with an application folder of its own, so that no channel list kept by an earlier
+run (whose streams may point at a broadcaster long gone) takes the place of HOST's. The run gives up
+after --timeout seconds without the stream playing, says so with the client's last lines, and ends
+the client.
 """
-import argparse, os, signal, subprocess, sys, time
+import argparse, collections, os, queue, re, shutil, signal, subprocess, sys, tempfile, threading, time
+
+WINDOW_PROGRAM = "skora-radio-window"
+# A paused live stream is stopped: its reader ends and the player goes back to its first state.
+AT_REST = ("stream: Paused", "stream: Stopped", "stream: Initialised")
 
 
 def thread_counts(pid):
@@ -34,59 +46,231 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def descendants(pid):
+    """pid and every process under it."""
+    children = collections.defaultdict(list)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            children[parent].append(int(entry))
+        except (OSError, ValueError, IndexError):
+            pass
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo += children.get(current, [])
+    return found
+
+
+def window_process(pid):
+    """The process that runs the window program: the launcher replaces itself with it, and a
+    wrapper (taskset, a debugger) may stand above it."""
+    for candidate in descendants(pid):
+        try:
+            if os.path.basename(os.readlink(f"/proc/{candidate}/exe")) == WINDOW_PROGRAM:
+                return candidate
+        except OSError:
+            pass
+    return None
+
+
+class Lines:
+    """The client's standard output, read on a thread of its own so that waiting for a line has a
+    real deadline and the client never blocks on a full pipe."""
+
+    def __init__(self, stream):
+        self.queue = queue.Queue()
+        self.last = collections.deque(maxlen=12)
+        self.state = ""  # the last "stream: " line
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.rstrip("\n"))
+        self.queue.put(None)
+
+    def wait_for(self, prefix, seconds):
+        """True when a line starting with prefix (a string or a tuple of them) came within seconds;
+        False on timeout or end."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            try:
+                line = self.queue.get(timeout=left)
+            except queue.Empty:
+                return False
+            if line is None:
+                return False
+            self._keep(line)
+            if line.lstrip().startswith(prefix):
+                return True
+
+    def drain(self):
+        while True:
+            try:
+                line = self.queue.get_nowait()
+            except queue.Empty:
+                return
+            if line is not None:
+                self._keep(line)
+
+    def _keep(self, line):
+        self.last.append(line)
+        if line.lstrip().startswith("stream: "):
+            self.state = line.strip()
+
+
+def start_broadcaster(work):
+    out = open(os.path.join(work, "broadcaster.out"), "w")
+    broadcaster = subprocess.Popen(["build/demo/skora-demo-broadcaster", "--port", "0"], stdout=out,
+                                   stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        with open(os.path.join(work, "broadcaster.out")) as f:
+            line = f.readline().strip()
+        if line:
+            return broadcaster, line
+        if broadcaster.poll() is not None:
+            break
+        time.sleep(0.1)
+    broadcaster.kill()
+    sys.exit("rest_wakeups: the demo broadcaster did not start")
+
+
+SYSCALL = re.compile(r"^(\d+)\s+\S+\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
+
+
+def strace_summary(pid, seconds, trace_file, names):
+    """Follows every thread of pid for seconds; prints, per thread, its calls by count (a call that
+    slept and was resumed counts once)."""
+    tracer = subprocess.Popen(["strace", "-f", "-tt", "-qq", "-o", trace_file, "-p", str(pid)],
+                              stderr=subprocess.DEVNULL)
+    time.sleep(seconds)
+    tracer.send_signal(signal.SIGINT)
+    tracer.wait(10)
+    calls = collections.defaultdict(collections.Counter)
+    attached = set()
+    with open(trace_file, errors="replace") as f:
+        for line in f:
+            match = SYSCALL.match(line)
+            if not match:
+                continue
+            # Each thread's first line is the call it was in when strace came: no wake-up.
+            if match.group(1) not in attached:
+                attached.add(match.group(1))
+                continue
+            if match.group(3):
+                calls[match.group(1)][match.group(3)] += 1
+    print(f"strace {seconds:g} s (trace in {trace_file}):")
+    for tid, counter in sorted(calls.items(), key=lambda item: -sum(item[1].values())):
+        described = ", ".join(f"{call} {count}" for call, count in counter.most_common(8))
+        print(f"  {names.get(tid, '?')} ({tid}): {described}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("host")
+    parser.add_argument("host", nargs="?")
     parser.add_argument("--screen", default="drawer")
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=10)
+    parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--playing", action="store_true")
     parser.add_argument("--tablet", action="store_true")
     parser.add_argument("--threads", action="store_true")
+    parser.add_argument("--strace", type=float, default=0)
+    parser.add_argument("--trace-file", default="rest_wakeups.strace")
+    parser.add_argument("--pin", help="CPUs for the client (taskset -c)")
     parser.add_argument("--client", default="build/app/skora-radio")
     args = parser.parse_args()
-    command = [args.client, "--host", args.host, "--audio-out", "null"]
+
+    work = tempfile.mkdtemp(prefix="rest_wakeups.")
+    broadcaster = None
+    host = args.host
+    if not host:
+        broadcaster, host = start_broadcaster(work)
+    command = [args.client, "--host", host, "--audio-out", "null", "--app-dir", os.path.join(work, "app")]
     if args.screen == "classic":
         command += ["--screen", "classic"]
     if args.tablet:
         command += ["--tablet"]
-    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                             errors="replace")
+    if args.pin:
+        command = ["taskset", "-c", args.pin] + command
+    log_path = os.path.join(work, "client.log")
+    log = open(log_path, "w")
+    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=log, text=True, errors="replace",
+                             start_new_session=True)
+    lines = Lines(child.stdout)
+
+    def give_up(why):
+        lines.drain()
+        print(f"rest_wakeups: {why}", file=sys.stderr)
+        for line in lines.last:
+            print(f"  | {line}", file=sys.stderr)
+        with open(log_path, errors="replace") as f:
+            tail = f.readlines()[-8:]
+        for line in tail:
+            print(f"  log| {line.rstrip()}", file=sys.stderr)
+        return 1
+
     try:
-        deadline = time.monotonic() + 120
-        for line in child.stdout:
-            if line.lstrip().startswith("stream: Playing") or time.monotonic() > deadline:
-                break
-        # Keep reading so that the client never blocks on a full pipe.
-        subprocess.Popen(["cat"], stdin=child.stdout, stdout=subprocess.DEVNULL)
+        if not lines.wait_for("stream: Playing", args.timeout):
+            return give_up(f"the stream did not play within {args.timeout:g} s")
+        pid = window_process(child.pid)
+        if pid is None:
+            return give_up(f"no {WINDOW_PROGRAM} process runs (no display?)")
         if not args.playing:
             time.sleep(2)
             subprocess.run(["gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.skora",
                             "--object-path", "/org/mpris/MediaPlayer2",
                             "--method", "org.mpris.MediaPlayer2.Player.Pause"],
-                           stdout=subprocess.DEVNULL, check=True)
+                           stdout=subprocess.DEVNULL, check=True, timeout=10)
+            if not lines.wait_for(AT_REST, 10):
+                return give_up("the stream did not pause")
         time.sleep(args.settle)
-        before, cpu_before = thread_counts(child.pid), cpu_seconds(child.pid)
+        before, cpu_before = thread_counts(pid), cpu_seconds(pid)
         time.sleep(args.seconds)
-        after, cpu_after = thread_counts(child.pid), cpu_seconds(child.pid)
+        after, cpu_after = thread_counts(pid), cpu_seconds(pid)
+        lines.drain()
+        if not args.playing and not lines.state.startswith(AT_REST):
+            return give_up(f"the stream left its pause during the count ({lines.state})")
+
+        voluntary = sum(v[1] - before.get(t, (None, 0, 0))[1] for t, v in after.items())
+        involuntary = sum(v[2] - before.get(t, (None, 0, 0))[2] for t, v in after.items())
+        print(f"screen={args.screen} size={'tablet' if args.tablet else 'phone'} seconds={args.seconds:g} "
+              f"playing={int(args.playing)} cpu_percent={100 * (cpu_after - cpu_before) / args.seconds:.3f} "
+              f"wakeups_per_s={voluntary / args.seconds:.2f} involuntary_per_s={involuntary / args.seconds:.2f} "
+              f"threads={len(after)}", flush=True)
+        if args.threads:
+            for tid, (name, vol, _) in sorted(after.items()):
+                name = "main" if tid == str(pid) else name
+                delta = vol - before.get(tid, (None, 0, 0))[1]
+                if delta:
+                    print(f"  {name} ({tid}): {delta / args.seconds:.2f}/s ({delta} in {args.seconds:g} s)")
+        if args.strace:
+            names = {t: v[0] for t, v in after.items()}
+            names[str(pid)] = "main"
+            strace_summary(pid, args.strace, args.trace_file, names)
+        return 0
     finally:
-        child.send_signal(signal.SIGTERM)
+        try:
+            os.killpg(child.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         try:
             child.wait(10)
         except subprocess.TimeoutExpired:
-            child.kill()
-    voluntary = sum(v[1] - before.get(t, (None, 0, 0))[1] for t, v in after.items())
-    involuntary = sum(v[2] - before.get(t, (None, 0, 0))[2] for t, v in after.items())
-    print(f"screen={args.screen} seconds={args.seconds:g} playing={int(args.playing)} "
-          f"cpu_percent={100 * (cpu_after - cpu_before) / args.seconds:.3f} "
-          f"wakeups_per_s={voluntary / args.seconds:.2f} involuntary_per_s={involuntary / args.seconds:.2f} "
-          f"threads={len(after)}")
-    if args.threads:
-        for tid, (name, vol, _) in sorted(after.items()):
-            delta = vol - before.get(tid, (None, 0, 0))[1]
-            if delta:
-                print(f"  {name} ({tid}): {delta / args.seconds:.2f}/s")
-    return 0
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+        if broadcaster:
+            broadcaster.terminate()
+            broadcaster.wait(10)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
