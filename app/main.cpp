@@ -8,7 +8,6 @@
 #include "Window.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
-#include "media/AudioSink.hpp"
 #include "platform/Folders.hpp"
 #include "platform/LeakSuppressions.hpp"
 #include "platform/Log.hpp"
@@ -79,14 +78,6 @@ void applyOptions(const ClientOptions& options) {
     if (!appDir.empty()) platform::Folders::setRoot(appDir);
 }
 
-// Says up front where the sound goes; the player itself falls back to the null sink the same way.
-bool soundDeviceOpens() {
-    auto probe = media::makePulseSink("skora-radio");
-    bool opened = probe->open(media::SinkFormat{});
-    probe->close();
-    return opened;
-}
-
 // Sends one contribution and ends with it; the upload's own time-outs bound the wait.
 int sendSpeakUp(const ClientOptions& options) {
     platform::RunLoop& loop = platform::RunLoop::main();
@@ -126,10 +117,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
     if (!options.speakUp.empty()) return sendSpeakUp(options);
-    std::string audioOut = platform::Settings::shared().get(platform::setting::AudioOut);
-    if (audioOut == "device" && !soundDeviceOpens()) audioOut = "null (no sound device could be opened)";
+    // Where the sound is sent; whether a device opens is said when the player opens it (it then falls
+    // back to the null sink with a line of its own): a trial stream here would cost the start a round
+    // of sound-server work before anything plays.
     std::printf("skora-radio: broadcaster %s, audio to %s\n",
-                platform::Settings::shared().get(platform::setting::WebHost).c_str(), audioOut.c_str());
+                platform::Settings::shared().get(platform::setting::WebHost).c_str(),
+                platform::Settings::shared().get(platform::setting::AudioOut).c_str());
     std::fflush(stdout);
 
     platform::RunLoop& loop = platform::RunLoop::main();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Time from start to audio of skora-radio beside a peer player on the same demo stream, measured
-# the same way for both: until a playback stream of the player appears on a private PulseAudio
-# server (bench/until_sink_input.py), paired runs under one virtual X server and session bus.
+# the same way for both: until a playback stream of the player plays audio on a private PulseAudio
+# server (bench/until_sink_input.py), paired runs under one virtual X server and session bus. Pin
+# the whole call for figures (taskset -c CPUS bench/start_to_audio.sh ...): the X server, the sound
+# server and the broadcaster then share the players' processors.
 #   bench/start_to_audio.sh window     the window (drawer screen) beside goodvibes
 #   bench/start_to_audio.sh headless   the headless client beside mpv
 # RUNS pairs (default 5); CLIENT=PATH measures another build's skora-radio. Needs farm-bench on the
@@ -36,7 +38,10 @@ EXTRA_CLEANUP=$!
 for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null || { echo "the private PulseAudio did not start" >&2; exit 1; }
 
-until_audio="python3 bench/until_sink_input.py"
+# The interpreter itself, not a version manager's shim in front of it (one took a second to start,
+# the same second added to both players), and without site packages (the wrapper needs none).
+python=$(python3 -c 'import sys; print(sys.executable)')
+until_audio="$python -S bench/until_sink_input.py"
 if [ "$mode" = headless ]; then
     ours="$until_audio ${CLIENT:-build/app/skora-radio} --headless --host $host --app-dir $work/app"
     theirs="$until_audio mpv --no-config --no-video --ao=pulse $stream"
