@@ -274,39 +274,39 @@ TEST_F(DrawerScreenTest, AFailedOlderEntriesRequestStopsItsSpinnerAtOnceAndTheNe
 
 TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
     ASSERT_TRUE(started());
-    // The published picture and its file address.
+    // The published picture and its file address. The picture is held, not just its address: a
+    // freed one's address may come back for the next.
+    using Shown = std::pair<std::shared_ptr<const KRNowPlayingArtwork>, std::string>;
     auto artwork = [] {
         const auto& values = KRNowPlayingManager::sharedManager().values();
-        std::pair<const void*, std::string> shownNow{nullptr, "unset"};
+        Shown shownNow{nullptr, "unset"};
         if (!values) return shownNow;
         if (auto found = values->find(media::nowplaying::Artwork); found != values->end())
-            shownNow.first = found->second.object().get();
+            shownNow.first = std::static_pointer_cast<const KRNowPlayingArtwork>(found->second.object());
         auto url = values->find(media::nowplaying::ArtworkUrl);
         shownNow.second = url == values->end() ? std::string("none") : url->second.stringOr();
         return shownNow;
     };
     // The newest page's picture loads over the network: give it the time a busy machine needs.
-    auto publish = [&] {
+    auto publishOtherThan = [&](const ui::ImagePtr& before) {
+        auto published = [&] { return artwork().first && artwork().first->image != before; };
         settle();
         advance(KRUI3ViewController::ArtworkDelay);
-        for (int i = 0; i < 20 && !artwork().first; ++i) {
+        for (int i = 0; i < 20 && !published(); ++i) {
             screen->updateNowPlayingManager();
             settle();
             advance(KRUI3ViewController::ArtworkDelay);
         }
     };
-    publish();
-    auto first = artwork();
+    publishOtherThan(nullptr);
+    const Shown first = artwork();
     ASSERT_NE(first.first, nullptr);
     EXPECT_EQ(first.second.rfind("file://", 0), 0u) << first.second;
     // The same picture again is the same file, not written again.
     {
         const std::string file = first.second.substr(7);
         std::ofstream(file, std::ios::trunc) << "kept";
-        KRNowPlayingArtwork::publish(
-            std::static_pointer_cast<const KRNowPlayingArtwork>(
-                KRNowPlayingManager::sharedManager().values()->at(media::nowplaying::Artwork).object())
-                ->image);
+        KRNowPlayingArtwork::publish(first.first->image);
         EXPECT_EQ(artwork().second, first.second);
         std::ifstream in(file);
         std::string bytes;
@@ -319,8 +319,11 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
     auto channel = screen->channelPicker()->channelItems()[1]->channelInfo();
     ASSERT_TRUE(
         waitFor([&] { return shown() > 0 && shownItems().front()->channelId == channel->channelId; }));
-    publish();
-    EXPECT_NE(artwork().first, first.first);
+    publishOtherThan(first.first->image);
+    const Shown next = artwork();
+    ASSERT_NE(next.first, nullptr);
+    EXPECT_NE(next.first->image, first.first->image);
+    EXPECT_NE(next.second, first.second);
 }
 
 TEST_F(DrawerScreenTest, EveryChannelShowsItsOwnScreenAndOlderEntriesScrollIn) {

@@ -129,8 +129,11 @@ void TestServer::stop() {
 }
 
 void TestServer::route(const std::string& path, TestRoute route) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->routes[path] = std::move(route);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->routes[path] = std::move(route);
+    }
+    impl_->stopped.notify_all(); // a hang on this path may end now
 }
 
 int TestServer::port() const {
@@ -180,12 +183,17 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
         response.set_content("not found", "text/plain");
         return;
     }
-    const TestRoute& route = *found;
-    if (route.hang) {
-        wait(HangLimit);
-        response.status = 503;
-        return;
+    if (found->hang) {
+        // The request is answered by whatever the test scripts for its path next, or not at all.
+        std::unique_lock lock(mutex);
+        const auto released = [&] { return stopping || !routes.at(entry.path).hang; };
+        if (!stopped.wait_for(lock, std::chrono::duration<double>(HangLimit), released) || stopping) {
+            response.status = 503;
+            return;
+        }
+        found = routes.at(entry.path);
     }
+    const TestRoute& route = *found;
     if (route.delay > 0 && !wait(route.delay)) {
         response.status = 503;
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // In-process HTTP or HTTPS server on 127.0.0.1 (an ephemeral port) for service tests. Each route
 // (an exact path, for GET, POST and PUT alike) is scripted: status, headers, body, a delay, a body cut off
-// mid-way, a redirect, a hang. Every request is logged as the server saw it. Stopping never waits longer than
-// a moment: delays and hangs end when the server stops.
+// mid-way, a redirect, a hang (until the path is scripted anew). Every request is logged as the server saw
+// it. Stopping never waits longer than a moment: delays and hangs end when the server stops.
 //
 //   testsupport::TestServer server;
 //   server.route("/services/x", {.body = "[]", .contentType = "application/json"});
@@ -31,7 +31,9 @@ struct TestRoute {
     std::optional<size_t> cutAfter{};
     bool chunked = false;     // no Content-Length: the body goes in chunks
     std::string redirectTo{}; // a Location; the status becomes 302 unless a 3xx is given
-    bool hang = false;        // answers nothing until the server stops (HangLimit at most)
+    // Answers nothing until the path is scripted anew without a hang (then answers that), or until the
+    // server stops (HangLimit at most).
+    bool hang = false;
 };
 
 struct LoggedRequest {

@@ -77,24 +77,34 @@ TEST_F(CatalogueImageLoaderTest, HangingImagesDelayTheListOnlyUntilTheDeadline) 
         server.route("/logo/" + std::to_string(i), {.hang = true});
         server.route("/wall/" + std::to_string(i), {.hang = true});
     }
-    server.route("/logo/1", {.body = "<html>gone</html>", .contentType = "text/html"});
     platform::LogCapture log;
     const double started = loop->now();
     const auto list = channels(count);
     start(list);
-    // The bound holds: a few at a time, however many hang; the one that failed made room for one more.
-    const size_t bound = CatalogueImageLoader::MaxConcurrent + 1;
-    ASSERT_TRUE(loop->runUntil([&] { return imageRequests() >= bound; }, 5000ms));
+    // The bound holds: a few at a time, however many hang.
+    const size_t bound = CatalogueImageLoader::MaxConcurrent;
+    ASSERT_TRUE(loop->runUntil([&] { return imageRequests() >= bound; }, 20000ms));
     loop->runUntil([] { return false; }, 300ms);
-    EXPECT_EQ(imageRequests(), bound);
+    ASSERT_EQ(imageRequests(), bound);
+
+    // One that fails makes room for one more. Which ones went first is the background pool's choice.
+    const std::string failed = server.requests().front().path;
+    const bool logo = failed.starts_with("/logo/");
+    const std::string channel = "C" + failed.substr(failed.rfind('/') + 1);
+    server.route(failed, {.body = "<html>gone</html>", .contentType = "text/html"});
+    const std::string failure = (logo ? "Logo for " : "Wallpaper for ") + channel + " not loaded from " +
+                                base() + failed + ": not an image";
+    ASSERT_TRUE(loop->runUntil([&] { return log.contains(failure) && imageRequests() > bound; }, 20000ms));
+    loop->runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(imageRequests(), bound + 1);
     EXPECT_EQ(deliveries, 0);
-    EXPECT_TRUE(log.contains("Logo for C1 not loaded from " + base() + "/logo/1: not an image"));
 
     loop->advance(CatalogueImageLoader::DeliveryDeadline);
     EXPECT_EQ(deliveries, 1);
     EXPECT_EQ(deliveredAt - started, CatalogueImageLoader::DeliveryDeadline);
     EXPECT_TRUE(log.contains("Channel list goes out with 19 of 20 images still loading"));
-    EXPECT_FALSE(list[0]->cachedImage->image);
+    const auto& failedChannel = list.at(std::stoi(failed.substr(failed.rfind('/') + 1)) - 1);
+    EXPECT_FALSE(logo ? bool(failedChannel->cachedImage->image) : bool(failedChannel->backgroundImage));
 }
 
 } // namespace
