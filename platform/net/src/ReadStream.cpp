@@ -299,8 +299,10 @@ bool ReadStream::open() {
         };
         set(CURLOPT_FOLLOWLOCATION, shared_->follow ? 1L : 0L);
         set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        // A stream's connection is never worth keeping for another request.
+        // A stream's connection is never worth keeping for another request, and it is one of its
+        // own: its socket is the one whose low-water mark is set (see batchReads).
         set(CURLOPT_FORBID_REUSE, 1L);
+        set(CURLOPT_FRESH_CONNECT, 1L);
         // Internet radio servers answer with this status line in place of HTTP's.
         shared_->statusAliases.append("ICY 200 OK");
         set(CURLOPT_HTTP200ALIASES, shared_->statusAliases.get());
