@@ -6,9 +6,11 @@
 #include "net/curl/Worker.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace net {
 namespace {
@@ -16,6 +18,13 @@ namespace {
 // A live stream has no end to wait for, but a server that sends nothing for this long is gone.
 constexpr double kStreamStallTimeout = 60;
 constexpr double kStreamConnectTimeout = 15;
+// A live stream comes in many small sends (a server passes on each few frames as they are made):
+// read one by one, each wakes the transfer thread and the player's. The socket is told to wake its
+// reader only once about this much of the stream's time has arrived, measured over a window; the
+// end of the stream or an error still wake it at once.
+constexpr double kBatchSeconds = 0.25;
+constexpr double kRateWindowSeconds = 2;
+constexpr std::size_t kMaxBatchBytes = 16 * 1024;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -168,6 +177,7 @@ protected:
         }
         shared->buffer.insert(shared->buffer.end(), data.begin(), data.end());
         ReadStream::schedule(*shared);
+        batchReads(data.size());
         return data.size();
     }
 
@@ -193,7 +203,40 @@ protected:
     }
 
 private:
+    // On the transfer thread, after each read of the body: sets the socket's low-water mark to the
+    // bytes of kBatchSeconds at the rate of the last window (the first window holds the server's
+    // burst, which only makes the first mark larger, up to kMaxBatchBytes).
+    void batchReads(std::size_t bytes) {
+        const auto now = std::chrono::steady_clock::now();
+        if (windowBytes_ == 0 && windowStart_ == std::chrono::steady_clock::time_point{}) windowStart_ = now;
+        windowBytes_ += bytes;
+        const double seconds = std::chrono::duration<double>(now - windowStart_).count();
+        if (seconds < kRateWindowSeconds) return;
+        const auto mark = std::clamp<std::size_t>(std::size_t(double(windowBytes_) / seconds * kBatchSeconds),
+                                                  1, kMaxBatchBytes);
+        windowStart_ = now;
+        windowBytes_ = 0;
+        if (mark == lowWater_) return;
+        if (socket_ == CURL_SOCKET_BAD) return;
+        const int value = int(mark);
+        if (setsockopt(socket_, SOL_SOCKET, SO_RCVLOWAT, &value, sizeof value) == 0) lowWater_ = mark;
+    }
+
+public:
+    // curl's socket callback: the socket of the connection (of the last one after a redirect).
+    static int noteSocket(void* self, curl_socket_t socket, curlsocktype) {
+        auto* download = static_cast<Download*>(self);
+        download->socket_ = socket;
+        download->lowWater_ = 1; // a new socket starts without a mark
+        return CURL_SOCKOPT_OK;
+    }
+
+private:
     std::weak_ptr<Shared> shared_;
+    curl_socket_t socket_ = CURL_SOCKET_BAD; // the transfer thread's
+    std::chrono::steady_clock::time_point windowStart_{};
+    std::size_t windowBytes_ = 0;
+    std::size_t lowWater_ = 1;
 };
 
 std::shared_ptr<ReadStream> ReadStream::create(const std::string& url) {
@@ -256,11 +299,15 @@ bool ReadStream::open() {
         };
         set(CURLOPT_FOLLOWLOCATION, shared_->follow ? 1L : 0L);
         set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        // A stream's connection is never worth keeping for another request.
+        // A stream's connection is never worth keeping for another request, and it is one of its
+        // own: its socket is the one whose low-water mark is set (see batchReads).
         set(CURLOPT_FORBID_REUSE, 1L);
+        set(CURLOPT_FRESH_CONNECT, 1L);
         // Internet radio servers answer with this status line in place of HTTP's.
         shared_->statusAliases.append("ICY 200 OK");
         set(CURLOPT_HTTP200ALIASES, shared_->statusAliases.get());
+        set(CURLOPT_SOCKOPTFUNCTION, &Download::noteSocket);
+        set(CURLOPT_SOCKOPTDATA, static_cast<void*>(transfer.get()));
         if (shared_->requestHeaders.get()) set(CURLOPT_HTTPHEADER, shared_->requestHeaders.get());
         if (code != CURLE_OK) {
             shared_->status = Status::Error;

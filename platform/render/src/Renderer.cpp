@@ -52,6 +52,11 @@ void roundedPath(cairo_t* cr, const Rect& r, double radius, unsigned corners) {
 // scale) are not worth their memory; such views are drawn directly.
 constexpr double MaxRasterSide = 4096;
 
+// The view as a blur view, or nullptr; most views hold none below them and are told at once.
+const ui::BlurView* asBlur(const View& view) {
+    return view.holdsBlur() ? dynamic_cast<const ui::BlurView*>(&view) : nullptr;
+}
+
 bool visible(const View& view) {
     return !view.isHidden() && view.presentation().alpha >= 0.01;
 }
@@ -319,7 +324,7 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
 std::pair<size_t, Rect> coveringBlur(cairo_t* cr, const View& view) {
     const auto& subs = view.subviews();
     for (size_t i = subs.size(); i-- > 0;) {
-        const auto* blur = dynamic_cast<const ui::BlurView*>(subs[i].get());
+        const auto* blur = asBlur(*subs[i]);
         if (!blur) continue;
         const ui::Presentation p = blur->presentation();
         if (!visible(*blur) || p.alpha < 1 || !p.transform.isIdentity() || p.cornerRadius > 0 ||
@@ -346,7 +351,7 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
         roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
         cairo_clip(cr);
     }
-    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) paintBackdrop(cr, *blur, backdrop);
+    if (const ui::BlurView* blur = asBlur(view)) paintBackdrop(cr, *blur, backdrop);
     if (!p.backgroundColor.isClear()) {
         roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
         setColor(cr, p.backgroundColor);
@@ -551,13 +556,6 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
     cairo_pattern_destroy(content);
 }
 
-bool containsBlur(const View& view) {
-    if (dynamic_cast<const ui::BlurView*>(&view)) return true;
-    for (const auto& sub : view.subviews())
-        if (containsBlur(*sub)) return true;
-    return false;
-}
-
 // The view's whole layer (content, mask, shadow) drawn at the device matrix m into pixels of its
 // own, on the grid m draws on; nullopt when it is empty, too large or cannot be made.
 std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matrix_t& m, const Rect& extent) {
@@ -595,7 +593,7 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
     if (!raster) {
         // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
         // change inside it can make its raster stale.
-        if ((!steady && !view.layer().shouldRasterize) || containsBlur(view)) return false;
+        if ((!steady && !view.layer().shouldRasterize) || view.holdsBlur()) return false;
         std::optional<RasterCache::Raster> made = rasterise(view, m, extent);
         if (!made) return false;
         raster = cache.store(view, key, std::move(*made));
@@ -620,7 +618,7 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
 // afresh, the pixels are the same. False when the view is not such a view.
 bool paintRasterisedAtOwnScale(cairo_t* cr, const View& view, const Rect& extent) {
     const ui::Layer& layer = view.layer();
-    if (!layer.shouldRasterize || containsBlur(view)) return false;
+    if (!layer.shouldRasterize || view.holdsBlur()) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const double own = layer.rasterizationScale;
@@ -663,7 +661,7 @@ void paintView(cairo_t* cr, const View& view) {
     const ui::Layer& layer = view.layer();
     // Taken before any group of this view's own, which would start empty.
     Backdrop backdrop;
-    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view)) backdrop = blurredBackdrop(cr, *blur);
+    if (const ui::BlurView* blur = asBlur(view)) backdrop = blurredBackdrop(cr, *blur);
     const ui::Presentation p = view.presentation();
     bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
@@ -713,9 +711,9 @@ void paintView(cairo_t* cr, const View& view) {
 // coordinates (cr: the root's, scale points to device pixels).
 void addStaleBlurs(cairo_t* cr, const View& view, double scale, const std::vector<Rect>& dirty,
                    std::vector<Rect>& stale) {
-    if (!visible(view)) return;
-    if (auto* blur = dynamic_cast<const ui::BlurView*>(&view);
-        blur && blur->isBlurEnabled() && blur->blurRadius() > 0) {
+    // Only the paths down to blur views are walked, not the whole tree.
+    if (!view.holdsBlur() || !visible(view)) return;
+    if (const ui::BlurView* blur = asBlur(view); blur && blur->isBlurEnabled() && blur->blurRadius() > 0) {
         const Rect device = blurDeviceArea(cr, *blur);
         const Rect area{device.x() / scale, device.y() / scale, device.width() / scale,
                         device.height() / scale};

@@ -7,6 +7,7 @@ namespace ui {
 
 BlurView::BlurView(const Rect& frame)
     : View(frame) {
+    countAsBlur();
     setClipsToBounds(true);
 }
 

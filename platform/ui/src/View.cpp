@@ -230,7 +230,24 @@ void View::setShadow(const Color& color, Size offset, double opacity, double rad
 void View::setNeedsLayout() {
     platform::assertMainThread();
     needsLayout_ = true;
+    markLayoutBelowInAncestors();
     rootView()->descendantNeedsUpdate(nullptr);
+}
+
+void View::countAsBlur() {
+    ++blurs_;
+    if (superview_) addBlursInAncestors(superview_, 1);
+}
+
+void View::addBlursInAncestors(View* from, long count) {
+    if (count == 0) return;
+    for (View* v = from; v; v = v->superview_)
+        v->blurs_ = std::size_t(long(v->blurs_) + count);
+}
+
+void View::markLayoutBelowInAncestors() {
+    for (View* v = superview_; v; v = v->superview_)
+        v->layoutBelow_ = true;
 }
 
 void View::setNeedsDisplayInRect(const Rect& rect) {
@@ -292,6 +309,9 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
     keep->superview_ = this;
+    addBlursInAncestors(this, long(keep->blurs_));
+    // A view built apart may still wait for its first layout, or hold views that do.
+    if (keep->needsLayout_ || keep->layoutBelow_) keep->markLayoutBelowInAncestors();
     setNeedsLayout();
     keep->setNeedsDisplayInSuperview();
     keep->didMoveToSuperview();
@@ -320,6 +340,7 @@ void View::removeFromSuperview() {
     setNeedsDisplayInSuperview();
     std::erase(parent->subviews_, keep);
     superview_ = nullptr;
+    addBlursInAncestors(parent, -long(blurs_));
     parent->setNeedsLayout();
     cancelAnimations(this);
     didMoveToSuperview();
@@ -373,6 +394,10 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
+    // Only subtrees that hold a marked view are walked: a pass for one label's change must not
+    // visit every view of the window.
+    if (!layoutBelow_) return;
+    layoutBelow_ = false;
     auto subviews = subviews_; // layout may add or remove views
     for (auto& sub : subviews)
         sub->layoutIfNeeded();

@@ -1,10 +1,12 @@
 #include "ui/View.hpp"
 
+#include "ui/BlurView.hpp"
 #include "ui/Button.hpp"
 #include "ui/Dump.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,82 @@ TEST(View, LayoutRunsOncePerMarkParentsFirst) {
     parent->layoutIfNeeded();
     EXPECT_EQ(order.back(), "child");
     EXPECT_EQ(order.size(), 3u);
+}
+
+// A pass walks only the subtrees that hold a marked view; every marked view is still laid out,
+// however deep, however it came to be marked.
+TEST(View, LayoutReachesMarksDeepInsideAndInSubtreesBuiltApart) {
+    struct Counting : View {
+        std::vector<std::string>* order;
+        std::string name;
+        std::function<void()> during;
+        Counting(std::vector<std::string>* o, std::string n)
+            : order(o)
+            , name(std::move(n)) {}
+        void layoutSubviews() override {
+            order->push_back(name);
+            if (during) during();
+        }
+    };
+    std::vector<std::string> order;
+    auto root = make<Counting>(&order, "root");
+    auto left = make<Counting>(&order, "left");
+    auto deep = make<Counting>(&order, "deep");
+    auto right = make<Counting>(&order, "right");
+    root->addSubview(left);
+    left->addSubview(deep);
+    root->addSubview(right);
+    root->layoutIfNeeded();
+    order.clear();
+
+    deep->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(order, (std::vector<std::string>{"deep"}));
+
+    // Built apart, laid out never: the subtree joins a settled tree.
+    order.clear();
+    auto apart = make<Counting>(&order, "apart");
+    auto inner = make<Counting>(&order, "inner");
+    apart->addSubview(inner);
+    right->addSubview(apart);
+    root->layoutIfNeeded();
+    EXPECT_EQ(order, (std::vector<std::string>{"right", "apart", "inner"}));
+
+    // A layout that marks a view the pass has already left: the next pass takes it.
+    order.clear();
+    right->during = [&] { deep->setNeedsLayout(); };
+    right->setNeedsLayout();
+    root->layoutIfNeeded();
+    right->during = nullptr;
+    root->layoutIfNeeded();
+    root->layoutIfNeeded();
+    EXPECT_EQ(order, (std::vector<std::string>{"right", "deep"}));
+}
+
+// What the renderer relies on to look for blur views only where there are some.
+TEST(View, AncestorsKnowWhetherABlurViewLiesBelowThemAsTheTreeChanges) {
+    auto root = make<View>();
+    auto a = make<View>();
+    auto b = make<View>();
+    auto group = make<View>();
+    auto blur = make<BlurView>();
+    auto second = make<BlurView>();
+    root->addSubview(a);
+    root->addSubview(b);
+    group->addSubview(blur);
+    group->addSubview(second);
+    a->addSubview(group);
+    EXPECT_TRUE(root->holdsBlur() && a->holdsBlur() && group->holdsBlur());
+    EXPECT_FALSE(b->holdsBlur());
+
+    b->addSubview(group); // moved: out of a, into b
+    EXPECT_FALSE(a->holdsBlur());
+    EXPECT_TRUE(b->holdsBlur() && root->holdsBlur());
+    blur->removeFromSuperview();
+    EXPECT_TRUE(root->holdsBlur()); // the second one is still there
+    second->removeFromSuperview();
+    EXPECT_FALSE(root->holdsBlur() || b->holdsBlur() || group->holdsBlur());
+    EXPECT_TRUE(second->holdsBlur());
 }
 
 TEST(View, ContentRectsForModes) {

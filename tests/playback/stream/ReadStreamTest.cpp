@@ -112,6 +112,17 @@ TEST(ReadStream, DeliversTheBodyInSmallReadsThenTheEnd) {
     EXPECT_EQ(std::count(reader.events.begin(), reader.events.end(), ReadStream::Event::EndEncountered), 1);
 }
 
+// A paced stream is read in batches once its rate is known; the bytes stay whole and in order, and
+// the last few, fewer than a batch, still come with the end.
+TEST(ReadStream, APacedStreamReadInBatchesArrivesWholeToItsLastBytes) {
+    auto body = pattern(8000 + 3 * 24000 + 1234);
+    streamtest::StreamServer server({.body = body, .burst = 8000, .bytesPerSecond = 24000});
+    Reader reader(server.url("/paced"));
+    ASSERT_TRUE(reader.runToEnd());
+    EXPECT_EQ(reader.events.back(), ReadStream::Event::EndEncountered);
+    EXPECT_TRUE(reader.received == body);
+}
+
 TEST(ReadStream, PausesTheTransferWhileTheReaderHolds) {
     // Far more than the socket buffers of loopback can hold.
     auto body = pattern(48 * 1024 * 1024);

@@ -121,6 +121,9 @@ public:
     ViewPtr sharedPtr() { return shared_from_this(); }
     // The topmost ancestor (the window when the view is on screen).
     View* rootView();
+    // Whether this view or one below it shows a blurred backdrop: a renderer looks for them only
+    // in such subtrees.
+    bool holdsBlur() const { return blurs_ > 0; }
     // Called after the view joins or leaves a superview.
     virtual void didMoveToSuperview() {}
 
@@ -170,6 +173,8 @@ public:
     virtual void describe(std::string&) const {}
 
 protected:
+    // A view that blurs what lies behind it says so once, when it is made.
+    void countAsBlur();
     // Subclasses report animatable changes of their own properties.
     void noteAnimatableChange(std::string_view key);
     // The root of a tree hears of every mark below it: a layout mark (dirty null) or a rect to
@@ -186,6 +191,10 @@ private:
     Transform toRoot() const;
     // To root coordinates as drawn: where a mark must go while something on the way moves.
     Transform presentedToRoot() const;
+    // Adds count to the blur views held by from and its ancestors.
+    static void addBlursInAncestors(View* from, long count);
+    // Tells every ancestor that a view below it waits for layout.
+    void markLayoutBelowInAncestors();
     // Follows the superview's change of size by the autoresizing mask.
     void resizeWithOldSuperviewSize(Size old, Size now);
 
@@ -203,6 +212,8 @@ private:
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
+    bool layoutBelow_ = false; // some view below this one is marked for layout
+    std::size_t blurs_ = 0;    // blur views in this subtree, this one included
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     unsigned autoresizingMask_ = 0;
     std::uint64_t displayGeneration_ = 0;
