@@ -3,6 +3,7 @@
 #include "gfx/DevicePixels.hpp"
 #include "platform/Log.hpp"
 #include "render/RasterCache.hpp"
+#include "render/ShadowCache.hpp"
 #include "render/SurfacePool.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
@@ -386,39 +387,6 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     }
 }
 
-// The shadow follows the alpha of what the view draws; its blur is approximated by copies of that
-// shape spread over the radius.
-void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_pattern_t* content) {
-    const int rings = layer.shadowRadius > 0 ? 2 : 0;
-    const int perRing = 8;
-    int copies = 1 + rings * perRing;
-    double alpha = opacity / copies;
-    // Copies moved by whole device pixels: a copy at a fraction of a pixel is resampled through a
-    // filter, many times the cost of a plain copy, for a softness the blur does not need.
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const bool aligned = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
-    auto stamp = [&](double dx, double dy) {
-        cairo_save(cr);
-        dx += layer.shadowOffset.width;
-        dy += layer.shadowOffset.height;
-        if (aligned) {
-            dx = std::round(dx * m.xx) / m.xx;
-            dy = std::round(dy * m.yy) / m.yy;
-        }
-        cairo_translate(cr, dx, dy);
-        setColor(cr, layer.shadowColor, alpha);
-        cairo_mask(cr, content);
-        cairo_restore(cr);
-    };
-    stamp(0, 0);
-    for (int ring = 1; ring <= rings; ++ring) {
-        double r = layer.shadowRadius * ring / rings;
-        for (int i = 0; i < perRing; ++i)
-            stamp(r * std::cos(i * M_PI / 4), r * std::sin(i * M_PI / 4));
-    }
-}
-
 // What draw paints through m onto the device pixels box, in pixels from the pool, as a pattern
 // for a context whose matrix is m.
 cairo_pattern_t* pooledPattern(const cairo_matrix_t& m, const Rect& box,
@@ -538,7 +506,7 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
     cairo_clip(cr);
     if (shadow) {
         cairo_pattern_t* withShadow = drawGroup(cr, composite, [&](cairo_t* c) {
-            paintShadow(c, layer, shadowOpacity, content);
+            castShadow(c, view, shadowOpacity, content);
             cairo_set_source(c, content);
             cairo_paint(c);
         });
