@@ -264,7 +264,18 @@ void castShadow(cairo_t* cr, const ui::View& view, double opacity, cairo_pattern
     }
     ShadowCache& cache = ShadowCache::shared();
     const std::size_t before = entry->size();
-    if (entry->key != cast.key || entry->alphaOnly != cast.alphaOnly) {
+    if (entry->key != cast.key) {
+        // A view new to the cache (the next tile of a strip) is most often one of many alike:
+        // the same shape cast the same way, with a different text or picture. Its shadow is then
+        // that of another such view, cast again where their alphas differ.
+        if (const ShadowCache::Entry* alike = cache.alike(cast.key, *entry)) {
+            entry->key = alike->key;
+            entry->alphaOnly = alike->alphaOnly;
+            entry->alpha = alike->alpha;
+            entry->shadow = alike->shadow;
+        }
+    }
+    if (entry->key != cast.key) {
         stamp(cr, layer, opacity, content);
         cairo_surface_flush(cast.targetSurface);
         entry->key = std::move(cast.key);
@@ -369,6 +380,12 @@ void ShadowCache::account(Entry& entry, std::size_t before) {
         bytes_ -= oldest->second.size();
         entries_.erase(oldest);
     }
+}
+
+const ShadowCache::Entry* ShadowCache::alike(const std::vector<double>& key, const Entry& besides) const {
+    for (const auto& [view, entry] : entries_)
+        if (&entry != &besides && entry.key == key && !entry.view.expired()) return &entry;
+    return nullptr;
 }
 
 void ShadowCache::clear() {

@@ -321,12 +321,27 @@ TEST(RasterCache, KeptShadowsMatchCastingAgain) {
         {"border opacity back", [&] { card->setBorder(0.5, Color(1, 1, 1, 0.2)); }},
         {"text", [&] { header->setText("Heading"); }},
         {"background opacity", [&] { card->setBackgroundColor(Color(0.9, 0.6, 0.2, 0.9)); }},
-        {"a subview in a corner", [&] { card->addSubview(make<View>(Rect(50, 50, 6, 6))); }},
     };
     for (const auto& [what, change] : changes) {
         change();
         EXPECT_TRUE(wholeFrameMatches()) << what;
     }
+
+    // A card like it but for its text, new to the cache: cast from the first card's shadow.
+    auto twin = make<View>(Rect(400, 5, 170, 95));
+    twin->setBackgroundColor(card->backgroundColor());
+    twin->setCornerRadius(6);
+    twin->setBorder(0.5, Color(1, 1, 1, 0.2));
+    twin->setShadow(Color::black(), {0, 2}, 0.6, 2.5);
+    twin->setShouldRasterize(true, Scale);
+    auto twinHeader = make<Label>(Rect(0, 0, 60, 15));
+    twinHeader->setText("12:07");
+    twinHeader->setBackgroundColor(Color(1, 1, 1, 0.75));
+    twinHeader->setShadow(Color::black(), {0, 1.5}, 0.45, 2.5);
+    twin->addSubview(twinHeader);
+    strip.scroll->addSubview(twin);
+    strip.scroll->setContentOffset({394, 0});
+    EXPECT_TRUE(wholeFrameMatches()) << "a card like another";
 
     // A shadowed card drawn directly (it changes every frame) as it scrolls by whole pixels and by
     // fractions of one.

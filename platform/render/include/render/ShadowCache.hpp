@@ -4,9 +4,11 @@
 // the content but its alpha, so it is kept with a copy of the alpha that cast it: a change that
 // leaves the alpha as it was (a colour, a text's colour) costs a copy of the kept shadow, and one
 // that changes the alpha in a few places (a border's opacity) casts the shadow again only around
-// those places. Either way the pixels are those of casting the whole shadow again: a kept shadow is
-// used only for the same content placement, device matrix, clip and shadow, and the places cast
-// again are whole device pixels under the clip the shadow was cast under.
+// those places. A view new to the cache starts from the shadow of another cast the same way (a
+// strip's tiles differ in a text or a picture, not in their shape). Either way the pixels are those of
+// casting the whole shadow again: a kept shadow is used only for the same content placement, device matrix,
+// clip and shadow, and the places cast again are whole device pixels under the clip the shadow was cast
+// under.
 //
 // Off with the raster cache (tests compare against drawing everything again). Main thread only.
 
@@ -50,6 +52,8 @@ public:
     };
     // The entry kept for the view, created empty if there is none; nullptr when the cache is off.
     Entry* entryFor(const ui::View& view);
+    // Another view's entry kept under key, or nullptr.
+    const Entry* alike(const std::vector<double>& key, const Entry& besides) const;
     // Counts an entry's new pixels and drops the least recently used past MaxBytes (never entry).
     void account(Entry& entry, std::size_t before);
 
