@@ -9,3 +9,8 @@ ui::Size KRTimelineCollectionLayout::collectionViewContentSize() const {
             width += provider->thumbSizeForIndex(static_cast<size_t>(i)).width;
     return {width, collectionView() ? collectionView()->bounds().height() : 0};
 }
+
+std::vector<ui::LayoutAttributes>
+KRTimelineCollectionLayout::layoutAttributesInRect(const ui::Rect& rect) const {
+    return FlowLayout::layoutAttributesInRect(rect.insetBy(-rect.width() / 2, 0));
+}

@@ -105,6 +105,30 @@ bool RasterCache::isSteady(const ui::View& view, const RasterKey& key) const {
     return at->second.sameDraws >= (at->second.wasted ? 4 : 1);
 }
 
+bool RasterCache::isWorthAhead(const ui::View& view, const RasterKey& key) {
+    if (!enabled) return false;
+    Entry* entry = entryFor(view);
+    if (!entry) {
+        Entry fresh;
+        fresh.view = view.weak_from_this();
+        fresh.key = key;
+        if (!fresh.view.expired()) entries_.emplace(&view, std::move(fresh));
+        return false;
+    }
+    if (!(entry->key == key)) {
+        dropRaster(*entry);
+        entry->key = key;
+        entry->sameDraws = 0;
+        return false;
+    }
+    return !entry->raster;
+}
+
+bool RasterCache::holds(const ui::View& view) const {
+    auto at = entries_.find(&view);
+    return at != entries_.end() && at->second.raster && at->second.view.lock().get() == &view;
+}
+
 const RasterCache::Raster* RasterCache::store(const ui::View& view, const RasterKey& key, Raster raster) {
     if (!enabled || !raster.surface) return nullptr;
     Entry* entry = entryFor(view);

@@ -3,6 +3,7 @@
 #include "gfx/DevicePixels.hpp"
 #include "platform/Log.hpp"
 #include "render/RasterCache.hpp"
+#include "render/ShadowCache.hpp"
 #include "render/SurfacePool.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
@@ -62,6 +63,9 @@ bool visible(const View& view) {
 }
 
 void paintView(cairo_t* cr, const View& view);
+void rasteriseAhead(const View& view);
+// How many more views may be rasterised ahead in this frame: none inside a raster being made.
+int aheadLeft = 0;
 
 // Where a subview can leave pixels, in its superview's bounds coordinates: its frame, widened by
 // its shadow. A mask only takes pixels away.
@@ -104,11 +108,6 @@ std::optional<Rect> paintableArea(const View& sub) {
     const Rect extent = paintedExtent(sub).offsetBy(frame.x() - p.bounds.x(), frame.y() - p.bounds.y());
     const double spread = p.shadowSpread(sub.layer()) + 1;
     return extent.insetBy(-spread, -spread);
-}
-
-bool mayPaintInside(const View& sub, const Rect& clip) {
-    const std::optional<Rect> area = paintableArea(sub);
-    return !area || clip.intersects(*area);
 }
 
 // Moves cr from a superview's bounds coordinates into the subview's.
@@ -367,9 +366,13 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const auto [covering, covered] = coveringBlur(cr, view);
     for (size_t i = 0; i < view.subviews().size(); ++i) {
         const auto& sub = view.subviews()[i];
-        if (!visible(*sub) || !mayPaintInside(*sub, clip)) continue;
+        if (!visible(*sub)) continue;
+        const std::optional<Rect> area = paintableArea(*sub);
+        if (area && !clip.intersects(*area)) {
+            if (area->intersects(clip.insetBy(-clip.width() / 2, -clip.height() / 2))) rasteriseAhead(*sub);
+            continue;
+        }
         if (i < covering) {
-            const std::optional<Rect> area = paintableArea(*sub);
             if (area && area->minX() >= covered.minX() && area->maxX() <= covered.maxX() &&
                 area->minY() >= covered.minY() && area->maxY() <= covered.maxY())
                 continue;
@@ -388,39 +391,6 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
         setColor(cr, p.borderColor);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
-    }
-}
-
-// The shadow follows the alpha of what the view draws; its blur is approximated by copies of that
-// shape spread over the radius.
-void paintShadow(cairo_t* cr, const ui::Layer& layer, double opacity, cairo_pattern_t* content) {
-    const int rings = layer.shadowRadius > 0 ? 2 : 0;
-    const int perRing = 8;
-    int copies = 1 + rings * perRing;
-    double alpha = opacity / copies;
-    // Copies moved by whole device pixels: a copy at a fraction of a pixel is resampled through a
-    // filter, many times the cost of a plain copy, for a softness the blur does not need.
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const bool aligned = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
-    auto stamp = [&](double dx, double dy) {
-        cairo_save(cr);
-        dx += layer.shadowOffset.width;
-        dy += layer.shadowOffset.height;
-        if (aligned) {
-            dx = std::round(dx * m.xx) / m.xx;
-            dy = std::round(dy * m.yy) / m.yy;
-        }
-        cairo_translate(cr, dx, dy);
-        setColor(cr, layer.shadowColor, alpha);
-        cairo_mask(cr, content);
-        cairo_restore(cr);
-    };
-    stamp(0, 0);
-    for (int ring = 1; ring <= rings; ++ring) {
-        double r = layer.shadowRadius * ring / rings;
-        for (int i = 0; i < perRing; ++i)
-            stamp(r * std::cos(i * M_PI / 4), r * std::sin(i * M_PI / 4));
     }
 }
 
@@ -543,7 +513,7 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
     cairo_clip(cr);
     if (shadow) {
         cairo_pattern_t* withShadow = drawGroup(cr, composite, [&](cairo_t* c) {
-            paintShadow(c, layer, shadowOpacity, content);
+            castShadow(c, view, shadowOpacity, content);
             cairo_set_source(c, content);
             cairo_paint(c);
         });
@@ -561,6 +531,7 @@ void layerGroupToSource(cairo_t* cr, const View& view, const Backdrop& backdrop,
 std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matrix_t& m, const Rect& extent) {
     const double spread = view.presentation().shadowSpread(view.layer());
     const Rect box = gfx::deviceBox(m, extent.insetBy(-spread, -spread));
+    const int ahead = std::exchange(aheadLeft, 0);
     gfx::CairoSurface surface = gfx::drawnOnDevicePixels(
         m, box, MaxRasterSide,
         [&](cairo_t* c) {
@@ -569,8 +540,39 @@ std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matri
             cairo_paint(c);
         },
         [](int width, int height) { return SurfacePool::shared().take(width, height); });
+    aheadLeft = ahead;
     if (!surface) return std::nullopt;
     return RasterCache::Raster{std::move(surface), box.x() - m.x0, box.y() - m.y0};
+}
+
+// A view that asks to be rasterised is kept at its own scale, where it lands on whole pixels
+// wherever it is drawn; nullopt for the key of one drawn some other way.
+std::optional<RasterKey> ownScaleKey(const View& view) {
+    const ui::Layer& layer = view.layer();
+    if (!layer.shouldRasterize || containsBlur(view)) return std::nullopt;
+    const double own = layer.rasterizationScale;
+    return RasterKey::of(view, {own, 0, 0, own, 0, 0});
+}
+
+// A view just outside what is drawn (the next tile of a strip, about to scroll in) is rasterised
+// before it is first drawn, so that the frame it comes in only copies it: one view a frame, and
+// only one seen the same way on an earlier frame, so a view that is still being set up (made,
+// filled and placed in one pass) is not rasterised twice. Views inside it that ask to be
+// rasterised count as well.
+void rasteriseAhead(const View& view) {
+    if (aheadLeft <= 0) return;
+    if (!view.layer().shouldRasterize) {
+        for (const auto& sub : view.subviews())
+            if (visible(*sub)) rasteriseAhead(*sub);
+        return;
+    }
+    const std::optional<RasterKey> key = ownScaleKey(view);
+    RasterCache& cache = RasterCache::shared();
+    if (!key || !cache.isWorthAhead(view, *key)) return;
+    --aheadLeft;
+    const double own = view.layer().rasterizationScale;
+    std::optional<RasterCache::Raster> made = rasterise(view, {own, 0, 0, own, 0, 0}, paintedExtent(view));
+    if (made) cache.store(view, *key, std::move(*made));
 }
 
 // Draws the view from its kept raster, keeping one first when the view drew the same way last
@@ -627,7 +629,7 @@ bool paintRasterisedAtOwnScale(cairo_t* cr, const View& view, const Rect& extent
         (std::fabs(m.xx - own) < Same && std::fabs(m.yy - own) < Same))
         return false;
     const cairo_matrix_t at{own, 0, 0, own, 0, 0};
-    const RasterKey key = RasterKey::of(view, at);
+    const RasterKey key = *ownScaleKey(view);
     RasterCache& cache = RasterCache::shared();
     const RasterCache::Raster* raster = cache.find(view, key);
     std::optional<RasterCache::Raster> fresh;
@@ -742,6 +744,7 @@ std::vector<Rect> withWholeBlurs(cairo_t* cr, const View& root, double scale, st
 
 void renderView(cairo_t* cr, const View& view) {
     if (!visible(view)) return;
+    aheadLeft = 1;
     cairo_save(cr);
     paintView(cr, view);
     cairo_restore(cr);

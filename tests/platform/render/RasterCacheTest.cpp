@@ -6,6 +6,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "render/BackingStore.hpp"
 #include "render/Renderer.hpp"
+#include "render/ShadowCache.hpp"
 #include "ui/Animation.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/ImageView.hpp"
@@ -282,6 +283,87 @@ TEST(RasterCache, RasterisedViewsUnderAScaleAreResampledFromOneRaster) {
     card->setBackgroundColor(Color(0.1, 0.8, 0.1, 1));
     EXPECT_TRUE(strip.frameMatches()) << "a change inside the scaled card";
     EXPECT_LT(strip.store.image()->pixel(200, 110).red, 0.3); // the card's middle, in device pixels
+}
+
+} // namespace
+
+namespace {
+
+// A shadow is kept with the alpha that cast it and cast again only where that alpha changed: every
+// frame equals casting it all again, after changes that keep the alpha (a colour), change it in a
+// few places (a border's opacity) or everywhere (a background's), when the view is drawn at new
+// places (the kept shadow is placed anew) and under a redraw's clip.
+TEST(RasterCache, KeptShadowsMatchCastingAgain) {
+    Strip strip;
+    render::ShadowCache::shared().clear();
+    // A rasterised card whose shadow shows through it, holding a shadowed header.
+    const auto& card = strip.cards[3];
+    card->setFrame({220, 5, 170, 95}); // large enough that a change at its edge is cast again there only
+    card->setBackgroundColor(Color(0.9, 0.6, 0.2, 0.5));
+    auto header = make<Label>(Rect(0, 0, 60, 15));
+    header->setText("11:42");
+    header->setBackgroundColor(Color(1, 1, 1, 0.75));
+    header->setShadow(Color::black(), {0, 1.5}, 0.45, 2.5);
+    card->addSubview(header);
+    strip.scroll->setContentOffset({214, 0});
+    auto wholeFrameMatches = [&]() -> ::testing::AssertionResult {
+        ImagePtr fresh = drawnAgain(*strip.window);
+        ImagePtr kept = render::renderToImage(*strip.window, Scale);
+        if (int n = differingPixels(*kept, *fresh))
+            return ::testing::AssertionFailure() << n << " pixels differ";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(wholeFrameMatches());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"header colour, same alpha", [&] { header->setBackgroundColor(Color(1, 0.5, 0, 0.75)); }},
+        {"border opacity", [&] { card->setBorder(0.5, Color(1, 0.5, 0, 1)); }},
+        {"header colour back", [&] { header->setBackgroundColor(Color(1, 1, 1, 0.75)); }},
+        {"border opacity back", [&] { card->setBorder(0.5, Color(1, 1, 1, 0.2)); }},
+        {"text", [&] { header->setText("Heading"); }},
+        {"background opacity", [&] { card->setBackgroundColor(Color(0.9, 0.6, 0.2, 0.9)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(wholeFrameMatches()) << what;
+    }
+
+    // A card like it but for its text, new to the cache: cast from the first card's shadow.
+    auto twin = make<View>(Rect(400, 5, 170, 95));
+    twin->setBackgroundColor(card->backgroundColor());
+    twin->setCornerRadius(6);
+    twin->setBorder(0.5, Color(1, 1, 1, 0.2));
+    twin->setShadow(Color::black(), {0, 2}, 0.6, 2.5);
+    twin->setShouldRasterize(true, Scale);
+    auto twinHeader = make<Label>(Rect(0, 0, 60, 15));
+    twinHeader->setText("12:07");
+    twinHeader->setBackgroundColor(Color(1, 1, 1, 0.75));
+    twinHeader->setShadow(Color::black(), {0, 1.5}, 0.45, 2.5);
+    twin->addSubview(twinHeader);
+    strip.scroll->addSubview(twin);
+    strip.scroll->setContentOffset({394, 0});
+    EXPECT_TRUE(wholeFrameMatches()) << "a card like another";
+
+    // A shadowed card drawn directly (it changes every frame) as it scrolls by whole pixels and by
+    // fractions of one.
+    auto text = strip.text;
+    for (double x : {0.0, 0.5, 3.0, 3.25, 3.75, 0.5}) {
+        strip.scroll->setContentOffset({x, 0});
+        text->setTextColor(text->textColor().red > 0.5 ? Color::black() : Color(1, 0, 0, 1));
+        EXPECT_TRUE(strip.frameMatches()) << "offset " << x;
+    }
+
+    // Redraws of a few pixels whose clip cuts the first card's shadow: cast under that clip, then
+    // kept for it.
+    strip.store.redrawAll(*strip.window);
+    for (int i = 0; i < 3; ++i) {
+        text->setTextColor(i % 2 ? Color::black() : Color(0, 0, 1, 1));
+        strip.window->updateIfNeeded();
+        strip.store.redrawAll(*strip.window);
+        strip.store.redraw(*strip.window, {Rect(66, 30, 9, 41)});
+        ImagePtr fresh = drawnAgain(*strip.window);
+        EXPECT_EQ(differingPixels(*strip.store.image(), *fresh), 0) << "redraw " << i;
+    }
+    EXPECT_GT(render::ShadowCache::shared().bytes(), 0u) << "no shadow was kept: the test proves nothing";
 }
 
 } // namespace

@@ -58,6 +58,11 @@ public:
     const Raster* find(const ui::View& view, const RasterKey& key);
     // Whether the view was drawn with this key last time without being kept (worth keeping now).
     bool isSteady(const ui::View& view, const RasterKey& key) const;
+    // Whether the view, not drawn under key yet, is worth rasterising before it is: nothing is kept
+    // for it and it was seen under key before (on an earlier frame). Records the key.
+    bool isWorthAhead(const ui::View& view, const RasterKey& key);
+    // Whether pixels are kept for the view, under any key.
+    bool holds(const ui::View& view) const;
     // Keeps raster for the view; the raster kept, or nullptr when it could not be kept.
     const Raster* store(const ui::View& view, const RasterKey& key, Raster raster);
     void clear();
