@@ -3,6 +3,7 @@
 #include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
 #include "radio/images/UIImageCached.hpp"
+#include "ui/ShownWatch.hpp"
 
 #include <map>
 
@@ -11,6 +12,7 @@ namespace {
 struct Load {
     std::weak_ptr<ui::ImageView> view;
     std::string url;
+    ui::ShownWatch shown;
     net::RequestHandle request;
 };
 
@@ -25,8 +27,44 @@ void forget(const ui::ImageView* key) {
     auto& table = loads();
     auto it = table.find(key);
     if (it == table.end()) return;
+    it->second.shown.cancel();
     it->second.request.cancel();
     table.erase(it);
+}
+
+// The view is on screen: from the cache at once, else downloaded.
+void start(const ui::ImageView* key) {
+    auto& table = loads();
+    auto it = table.find(key);
+    if (it == table.end()) return;
+    auto view = it->second.view.lock();
+    if (!view || view.get() != key) {
+        table.erase(it);
+        return;
+    }
+    const std::string url = it->second.url;
+    // Bounded by the size the view has now that it shows.
+    const KRImageBound bound = KRImageBound::forView(*view);
+    if (auto cached = UIImageCached::imageFromCacheFile(url, bound)) {
+        table.erase(it);
+        view->setImage(std::move(cached));
+        return;
+    }
+    net::HttpRequest request;
+    request.url = url;
+    it->second.request = net::HttpClient::shared().get(
+        std::move(request), [key, url, bound](const net::HttpResponse& response) {
+            auto& now = loads();
+            auto load = now.find(key);
+            if (load == now.end() || load->second.url != url) return; // replaced meanwhile
+            auto target = load->second.view.lock();
+            now.erase(load);
+            if (!target || target.get() != key) return; // the view is gone
+            if (auto image = UIImageCached::imageFromDownload(url, response, bound))
+                target->setImage(std::move(image));
+            else
+                platform::log("Image view: no image at " + url.substr(0, url.find('?')));
+        });
 }
 
 } // namespace
@@ -36,29 +74,18 @@ void UIImageViewCached::setImageWithUrl(const std::shared_ptr<ui::ImageView>& vi
     const ui::ImageView* key = view.get();
     forget(key);
     if (url.empty()) return;
-    const KRImageBound bound = KRImageBound::forView(*view);
-    if (auto cached = UIImageCached::imageFromCacheFile(url, bound)) {
-        view->setImage(std::move(cached));
-        return;
-    }
-    net::HttpRequest request;
-    request.url = url;
     Load& load = loads()[key];
     load.view = view;
     load.url = url;
-    load.request = net::HttpClient::shared().get(
-        std::move(request), [key, url, bound](const net::HttpResponse& response) {
-            auto& table = loads();
-            auto it = table.find(key);
-            if (it == table.end() || it->second.url != url) return; // replaced meanwhile
-            auto target = it->second.view.lock();
-            table.erase(it);
-            if (!target || target.get() != key) return; // the view is gone
-            if (auto image = UIImageCached::imageFromDownload(url, response, bound))
-                target->setImage(std::move(image));
-            else
-                platform::log("Image view: no image at " + url.substr(0, url.find('?')));
-        });
+    // Nothing is read or fetched for a picture no one sees yet.
+    load.shown = ui::whenShown(view, [key] { start(key); });
+}
+
+void UIImageViewCached::loadNow(const ui::ImageView& view) {
+    auto it = loads().find(&view);
+    if (it == loads().end() || !it->second.shown.waiting()) return;
+    it->second.shown.cancel();
+    start(&view);
 }
 
 std::string UIImageViewCached::pendingUrl(const ui::ImageView& view) {

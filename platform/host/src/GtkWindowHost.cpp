@@ -223,6 +223,7 @@ void GtkWindowHost::activeChanged(GtkWidget* widget, void*, void* data) {
 void GtkWindowHost::setBackground(bool background) {
     if (background == background_ || closed_) return;
     background_ = background;
+    window_->setOnScreen(!background_);
     if (!background_) {
         std::vector<ui::Rect> missed;
         missed.swap(pending_);
