@@ -171,7 +171,7 @@ void GtkWindowHost::installFrames() {
         tickCallback_ = gtk_widget_add_tick_callback(
             canvas_, reinterpret_cast<GtkTickCallback>(&GtkWindowHost::frameTick), this, nullptr);
     else
-        unmappedFrames_ = platform::RunLoop::main().every(ui::FrameClock::TimerInterval, [this] { frame(); });
+        unmappedFrames_ = platform::RunLoop::main().every(HiddenFrameInterval, [this] { frame(); });
 }
 
 void GtkWindowHost::removeFrames() {

@@ -8,8 +8,8 @@ namespace {
 class UIImageViewCachedTest : public ImageLoadFixture {
 protected:
     // A picture loads once its view is on screen: these views are.
-    std::shared_ptr<ui::ImageView> shownView() {
-        auto view = ui::make<ui::ImageView>(ui::Rect(0, 0, 50, 50));
+    std::shared_ptr<ui::ImageView> shownView(double side = 50) {
+        auto view = ui::make<ui::ImageView>(ui::Rect(0, 0, side, side));
         window->addSubview(view);
         return view;
     }
@@ -75,6 +75,28 @@ TEST_F(UIImageViewCachedTest, NothingIsFetchedForAViewFarFromTheScreenUntilItCom
     UIImageViewCached::loadNow(*away);
     ASSERT_TRUE(waitFor([&] { return away->image() != nullptr; }));
     EXPECT_EQ(server.hits("/far.png"), 1u);
+}
+
+TEST_F(UIImageViewCachedTest, ViewsOfOneAddressShareOneDownload) {
+    const std::string url = serve("/shared.png", 64, 0.2);
+    auto first = shownView(), second = shownView(8), dropped = shownView();
+    for (const auto& view : {first, second, dropped})
+        UIImageViewCached::setImageWithUrl(view, url);
+    settle(50);
+    UIImageViewCached::setImageWithUrl(dropped, "");
+    ASSERT_TRUE(waitFor([&] { return first->image() && second->image(); }));
+    EXPECT_EQ(server.hits("/shared.png"), 1u);
+    EXPECT_FALSE(dropped->image());
+
+    // The last view to leave a download cancels it: a later view fetches anew.
+    const std::string slow = serve("/alone.png", 12, 0.3);
+    auto alone = shownView();
+    UIImageViewCached::setImageWithUrl(alone, slow);
+    settle(50);
+    UIImageViewCached::setImageWithUrl(alone, "");
+    UIImageViewCached::setImageWithUrl(alone, slow);
+    ASSERT_TRUE(waitFor([&] { return alone->image() != nullptr; }));
+    EXPECT_EQ(alone->image()->pixelWidth(), 12);
 }
 
 } // namespace
