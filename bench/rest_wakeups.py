@@ -13,7 +13,7 @@ window process's threads with strace for that long and says, per thread, which c
 need a session bus):
 
   xvfb-run -a dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
-      [--playing] [--tablet] [--threads] [--strace 20] [--pin 6,7]
+      [--playing] [--tablet] [--threads] [--strace 20] [--pin 6,7] [--pulse]
 
 The client runs with an application folder of its own, so that no channel list kept by an earlier
 run (whose streams may point at a broadcaster long gone) takes the place of HOST's. The run gives up
@@ -142,6 +142,24 @@ def start_broadcaster(work):
     sys.exit("rest_wakeups: the demo broadcaster did not start")
 
 
+def start_pulse(work):
+    """A private sound server with one silent sink: nothing reaches a real device."""
+    socket = os.path.join(work, "pulse.sock")
+    home = os.path.join(work, "pulse-home")
+    os.makedirs(os.path.join(home, "run"), mode=0o700)
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), PULSE_SERVER=f"unix:{socket}")
+    server = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                               "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1",
+                               "-L", "module-null-sink sink_name=bench"],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+            return server, env["PULSE_SERVER"]
+        time.sleep(0.1)
+    server.kill()
+    sys.exit("rest_wakeups: the private PulseAudio did not start")
+
+
 SYSCALL = re.compile(r"^(\d+)\s+\S+\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
 
 
@@ -185,6 +203,9 @@ def main():
     parser.add_argument("--strace", type=float, default=0)
     parser.add_argument("--trace-file", default="rest_wakeups.strace")
     parser.add_argument("--pin", help="CPUs for the client (taskset -c)")
+    parser.add_argument("--pulse", action="store_true",
+                        help="play to a private PulseAudio server (one silent sink) in place of the null "
+                             "output, and say which streams the client holds there at rest")
     parser.add_argument("--client", default="build/app/skora-radio")
     args = parser.parse_args()
 
@@ -193,7 +214,13 @@ def main():
     host = args.host
     if not host:
         broadcaster, host = start_broadcaster(work)
-    command = [args.client, "--host", host, "--audio-out", "null", "--app-dir", os.path.join(work, "app")]
+    env = dict(os.environ)
+    pulse = None
+    if args.pulse:
+        pulse, env["PULSE_SERVER"] = start_pulse(work)
+    command = [args.client, "--host", host, "--app-dir", os.path.join(work, "app")]
+    if not args.pulse:
+        command += ["--audio-out", "null"]
     if args.screen == "classic":
         command += ["--screen", "classic"]
     if args.tablet:
@@ -203,7 +230,7 @@ def main():
     log_path = os.path.join(work, "client.log")
     log = open(log_path, "w")
     child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=log, text=True, errors="replace",
-                             start_new_session=True)
+                             start_new_session=True, env=env)
     lines = Lines(child.stdout)
 
     def give_up(why):
@@ -245,6 +272,10 @@ def main():
               f"playing={int(args.playing)} cpu_percent={100 * (cpu_after - cpu_before) / args.seconds:.3f} "
               f"wakeups_per_s={voluntary / args.seconds:.2f} involuntary_per_s={involuntary / args.seconds:.2f} "
               f"threads={len(after)}", flush=True)
+        if pulse:
+            streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env, text=True,
+                                     capture_output=True, timeout=10).stdout.strip()
+            print(f"  sound server streams at rest: {streams or 'none'}")
         if args.threads:
             for tid, (name, vol, _) in sorted(after.items()):
                 name = "main" if tid == str(pid) else name
@@ -266,9 +297,10 @@ def main():
         except subprocess.TimeoutExpired:
             os.killpg(child.pid, signal.SIGKILL)
             child.wait()
-        if broadcaster:
-            broadcaster.terminate()
-            broadcaster.wait(10)
+        for server in (broadcaster, pulse):
+            if server:
+                server.terminate()
+                server.wait(10)
         log.close()
         shutil.rmtree(work, ignore_errors=True)
 

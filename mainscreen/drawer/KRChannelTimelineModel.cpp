@@ -9,6 +9,7 @@
 #include "platform/Log.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
+#include "radio/images/UIImageViewCached.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "ui/Screen.hpp"
 
@@ -180,6 +181,9 @@ long KRChannelTimelineModel::indexForKey(const std::string& key) {
 
 std::shared_ptr<KRContentImageView> KRChannelTimelineModel::finalTimelineViewInRect(const ui::Rect& rect) {
     if (!timelineItems_ || timelineItems_->empty()) return nullptr;
-    return viewForTimelineItem(*timelineItems_->back(), {0, 0, rect.width(), contentHeight(rect.height())},
-                               nullptr);
+    auto view = viewForTimelineItem(*timelineItems_->back(),
+                                    {0, 0, rect.width(), contentHeight(rect.height())}, nullptr);
+    // Never on screen: its picture is for the desktop's media controls.
+    if (view->imageView()) UIImageViewCached::loadNow(*view->imageView());
+    return view;
 }

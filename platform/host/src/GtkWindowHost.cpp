@@ -171,7 +171,7 @@ void GtkWindowHost::installFrames() {
         tickCallback_ = gtk_widget_add_tick_callback(
             canvas_, reinterpret_cast<GtkTickCallback>(&GtkWindowHost::frameTick), this, nullptr);
     else
-        unmappedFrames_ = platform::RunLoop::main().every(ui::FrameClock::TimerInterval, [this] { frame(); });
+        unmappedFrames_ = platform::RunLoop::main().every(HiddenFrameInterval, [this] { frame(); });
 }
 
 void GtkWindowHost::removeFrames() {
@@ -223,6 +223,7 @@ void GtkWindowHost::activeChanged(GtkWidget* widget, void*, void* data) {
 void GtkWindowHost::setBackground(bool background) {
     if (background == background_ || closed_) return;
     background_ = background;
+    window_->setOnScreen(!background_);
     if (!background_) {
         std::vector<ui::Rect> missed;
         missed.swap(pending_);

@@ -3,6 +3,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/WeakCall.hpp"
+#include "ui/ShownWatch.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,13 @@ void Window::descendantNeedsUpdate(const Rect* dirty) {
     platform::RunLoop::main().post(platform::weakCall(weak, &Window::updateIfNeeded));
 }
 
+void Window::setOnScreen(bool onScreen) {
+    platform::assertMainThread();
+    if (onScreen == onScreen_) return;
+    onScreen_ = onScreen;
+    if (onScreen_) setNeedsUpdate();
+}
+
 void Window::addDirty(const Rect& rect) {
     Rect r = outward(rect.intersection(bounds()));
     if (r.isEmpty()) return;
@@ -106,6 +114,9 @@ void Window::updateIfNeeded() {
     if (auto front = frontmost_.lock(); front && front->superview() == this && subviews().back() != front)
         bringSubviewToFront(front.get());
     layoutIfNeeded();
+    // Work that waited for its view runs before the redraw, so that what it shows at once (a picture
+    // from the cache) is in this frame.
+    if (runShownWatches(*this)) layoutIfNeeded();
     inPass_ = false;
     if (dirty_.empty()) return;
     std::vector<Rect> dirty;

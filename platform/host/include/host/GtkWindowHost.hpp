@@ -34,6 +34,10 @@ class GtkWindowHost : public Host, private ui::FrameClock::Source {
 public:
     // A wheel notch scrolls this many points, about three lines of text.
     static constexpr double WheelStep = 48;
+    // The frames while the window is not mapped: nothing shows them, and motions follow the clock,
+    // not the count of frames, so they only have to reach their ends (and their completions run)
+    // a little after the time.
+    static constexpr double HiddenFrameInterval = 0.25;
 
     // Opens the display once for the process (gtk_init_check); false when there is none.
     static bool initialize();
@@ -81,7 +85,7 @@ private:
     void stop() override;
     static int frameTick(GtkWidget*, void* frameClock, void* self);
     void frame();
-    // The display's frames while the window is mapped; a run loop timer while it is not.
+    // The display's frames while the window is mapped; a slow run loop timer while it is not.
     void installFrames();
     void removeFrames();
 

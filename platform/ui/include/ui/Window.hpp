@@ -48,6 +48,13 @@ public:
     const std::vector<Rect>& dirtyRects() const { return dirty_; }
     // Marks the whole window.
     void invalidateAll() { setNeedsDisplay(); }
+    // Schedules a pass without marking anything (what waits for views to be shown looks again).
+    void setNeedsUpdate() { descendantNeedsUpdate(nullptr); }
+
+    // Whether the host shows the window (not hidden, not minimised); a window starts on screen. Work
+    // that waits for its views to be shown (ShownWatch.hpp) waits while it is not.
+    bool isOnScreen() const { return onScreen_; }
+    void setOnScreen(bool onScreen);
 
     // The window alerts go to: the one a host shows (the last made key). nullptr while none is, as
     // for a bare tree in a test or the headless client before its host exists.
@@ -71,6 +78,7 @@ private:
     std::vector<Rect> dirty_;
     bool scheduled_ = false;
     bool inPass_ = false;
+    bool onScreen_ = true;
 };
 
 } // namespace ui

@@ -165,8 +165,10 @@ TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
     host->window()->updateIfNeeded();
     windowtest::settle(0.1);
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01)) << "drawn while hidden";
+    EXPECT_FALSE(host->window()->isOnScreen()) << "work waiting for its views to show would start";
     showAndWait();
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 1, 0), 0.01));
+    EXPECT_TRUE(host->window()->isOnScreen());
 }
 
 // Pixels that are not opaque are never laid over older ones: a box that turns from opaque red to
