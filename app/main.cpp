@@ -9,6 +9,7 @@
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
 #include "media/AudioSink.hpp"
+#include "media/Codecs.hpp"
 #include "platform/Folders.hpp"
 #include "platform/LeakSuppressions.hpp"
 #include "platform/Log.hpp"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
     if (!options.speakUp.empty()) return sendSpeakUp(options);
+    // FFmpeg's libraries load on their own thread while the app starts and fetches its catalogue.
+    media::startLoadingCodecs();
     std::string audioOut = platform::Settings::shared().get(platform::setting::AudioOut);
     if (audioOut == "device" && !soundDeviceOpens()) audioOut = "null (no sound device could be opened)";
     std::printf("skora-radio: broadcaster %s, audio to %s\n",
