@@ -8,6 +8,7 @@
 #include "Window.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
+#include "media/Codecs.hpp"
 #include "platform/Folders.hpp"
 #include "platform/LeakSuppressions.hpp"
 #include "platform/Log.hpp"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
     if (!options.speakUp.empty()) return sendSpeakUp(options);
+    // FFmpeg's libraries load on their own thread while the app starts and fetches its catalogue.
+    media::startLoadingCodecs();
     // Where the sound is sent; whether a device opens is said when the player opens it (it then falls
     // back to the null sink with a line of its own): a trial stream here would cost the start a round
     // of sound-server work before anything plays.

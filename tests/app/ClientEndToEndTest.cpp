@@ -39,10 +39,11 @@ struct ClientRun {
     }
 };
 
-// onLine sees each line as it comes, with the client still running. program: the command run.
+// onLine sees each line as it comes, with the client still running. program: the command run; withLog:
+// the log (standard error) is read among the lines.
 ClientRun runClient(const std::vector<std::string>& options,
                     const std::function<void(const std::string& line, pid_t client)>& onLine = {},
-                    std::string program = SKORA_RADIO) {
+                    std::string program = SKORA_RADIO, bool withLog = false) {
     ClientRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
@@ -50,7 +51,10 @@ ClientRun runClient(const std::vector<std::string>& options,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (withLog)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = options;
     std::vector<char*> argv = {program.data()};
     for (auto& arg : args)
@@ -104,6 +108,14 @@ std::string param(const demo::RecordedRequest& request, const std::string& key) 
     return it == request.params.end() ? std::string() : it->second;
 }
 
+// Puts a built file into folder, as an installation lays the programs and their modules side by side.
+void placeBeside(const std::filesystem::path& built, const testsupport::TempFolder& folder) {
+    const std::string name = built.filename().string();
+    std::error_code error;
+    std::filesystem::create_hard_link(built, folder.file(name), error);
+    if (error) std::filesystem::copy_file(built, folder.file(name));
+}
+
 } // namespace
 
 // The review screens are skora-radio-review's: the listener's program refuses their options
@@ -139,16 +151,37 @@ TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptu
     EXPECT_EQ(testsupport::webEngineLibraries(libraries), "");
 }
 
+// Without the codec module beside the programs the client says why once, plays nothing, and runs on.
+TEST(ClientEndToEndTest, WithoutTheCodecModuleTheClientSaysWhyAndRunsWithoutSound) {
+    testsupport::TempFolder folder;
+    const std::filesystem::path built = std::filesystem::path(SKORA_RADIO).parent_path();
+    for (const char* name : {"skora-radio", "skora-radio-headless"})
+        placeBeside(built / name, folder);
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+    std::string libraries;
+    ClientRun run = runClient(
+        {"--headless", "--host", server.baseUrl(), "--audio-out", "null", "--duration", "3", "--app-dir",
+         folder.file("app")},
+        [&](const std::string& line, pid_t client) {
+            if (line.starts_with("stream: Stopping")) libraries = testsupport::mappedLibraries(client);
+        },
+        folder.file("skora-radio"), true);
+    server.stop();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("Media codecs: cannot load " + folder.file("libskora-media.so")), 1u);
+    EXPECT_EQ(run.count("stream: Playing"), 0u);
+    ASSERT_FALSE(libraries.empty()) << "the stream did not stop";
+    EXPECT_EQ(libraries.find("libavcodec"), std::string::npos) << libraries;
+}
+
 // skora-radio starts the window program when a display is present; where that program is missing
 // the run goes on without a window.
 TEST(ClientEndToEndTest, WithoutTheWindowProgramARunWithADisplayPlaysHeadless) {
     testsupport::TempFolder folder;
     const std::filesystem::path built = std::filesystem::path(SKORA_RADIO).parent_path();
-    for (const char* name : {"skora-radio", "skora-radio-headless"}) {
-        std::error_code error;
-        std::filesystem::create_hard_link(built / name, folder.file(name), error);
-        if (error) std::filesystem::copy_file(built / name, folder.file(name));
-    }
+    for (const char* name : {"skora-radio", "skora-radio-headless", "libskora-media.so"})
+        placeBeside(built / name, folder);
     demo::DemoServer server(demo::DemoConfig{});
     ASSERT_TRUE(server.start(0));
     const char* display = std::getenv("DISPLAY");

@@ -94,6 +94,15 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
+std::string programModulePath(std::string_view name, const std::string& builtPath,
+                              std::string_view buildTree) {
+    const std::string folder = executableFolder();
+    if (folder.empty()) return {};
+    const std::string beside = joinPath(folder, name);
+    if (!fileExists(beside) && (folder + "/").starts_with(std::string(buildTree) + "/")) return builtPath;
+    return beside;
+}
+
 namespace detail {
 
 std::string explicitFolderRoot() {

@@ -187,6 +187,10 @@ private:
         const AVCodec* codec =
             avcodec_find_decoder(kind == FrameKind::Mpeg ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC);
         AVCodecID id = kind == FrameKind::Mpeg ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC;
+        if (!codec) {
+            failed_ = true;
+            return status::NoDecoder;
+        }
         parser_.reset(av_parser_init(id));
         codec_.reset(avcodec_alloc_context3(codec));
         if (!parser_ || !codec_) {

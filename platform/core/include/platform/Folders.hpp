@@ -39,4 +39,11 @@ std::optional<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path); // true when a file was removed
 
+// Where the program finds a module of its own (a shared object it loads when it needs it): beside
+// the program; a program the build made elsewhere in its build tree (a test) takes builtPath, the
+// one the build made, when none lies beside it. Never a path from the environment or the loader's
+// search path. Empty when the program's own folder is unknown.
+std::string programModulePath(std::string_view name, const std::string& builtPath,
+                              std::string_view buildTree);
+
 } // namespace platform

@@ -1,17 +1,14 @@
 #include "host/WebLayer.hpp"
 
 #include "host/WebPage.hpp"
+#include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "ui/View.hpp"
 #include "ui/WebView.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstring>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -24,27 +21,8 @@ struct WebModule {
     SkoraWebUserAgent* userAgent = nullptr;
 };
 
-std::string programFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    const std::string path(buffer, size_t(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-// Beside the program; a program the build made elsewhere in its tree (a test) takes the module the
-// build made. Never a path from the environment or the loader's search path.
-std::string modulePath() {
-    const std::string folder = programFolder();
-    if (folder.empty()) return {};
-    const std::string beside = folder + ModuleName;
-    const std::string buildTree = SKORA_BUILD_TREE "/";
-    if (::access(beside.c_str(), F_OK) != 0 && folder.starts_with(buildTree)) return SKORA_WEB_MODULE;
-    return beside;
-}
-
 WebModule loadModule() {
-    const std::string path = modulePath();
+    const std::string path = platform::programModulePath(ModuleName, SKORA_WEB_MODULE, SKORA_BUILD_TREE);
     WebModule module;
     void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
