@@ -285,3 +285,28 @@ TEST(RasterCache, RasterisedViewsUnderAScaleAreResampledFromOneRaster) {
 }
 
 } // namespace
+
+namespace {
+
+// A blur's own settings change what it draws: each change alone shows in the next frame.
+TEST(RasterCache, ABlursSettingsAloneRedrawIt) {
+    Strip strip;
+    auto blur = make<BlurView>(Rect(20, 20, 120, 70));
+    blur->setBlurRadius(6);
+    blur->setTintColor(Color(0.1, 0.1, 0.3, 1));
+    strip.window->addSubview(blur);
+    ASSERT_TRUE(strip.frameMatches());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"tint", [&] { blur->setTintColor(Color(0.6, 0.1, 0.1, 1)); }},
+        {"radius", [&] { blur->setBlurRadius(14); }},
+        {"iterations", [&] { blur->setIterations(1); }},
+        {"blur off", [&] { blur->setBlurEnabled(false); }},
+        {"blur on", [&] { blur->setBlurEnabled(true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(strip.frameMatches()) << what;
+    }
+}
+
+} // namespace
