@@ -19,6 +19,7 @@ namespace {
 
 using windowtest::Journey;
 using windowtest::JourneyOptions;
+using windowtest::Motion;
 using windowtest::WindowPoint;
 
 // Where the classic layout puts things, in window points: the channel strip at the top, the row of
@@ -122,18 +123,17 @@ void waitForBand(Journey& journey, const Geometry& g) {
 
 // The logo opens the strip, every channel's tile is in view, a tap on one plays it: heard, and the
 // band shows its timeline.
-void pickChannel(Journey& journey, const Geometry& g, int channel) {
+void pickChannel(Journey& journey, const Geometry& g, int channel, Motion& opening) {
     SCOPED_TRACE("channel " + std::to_string(channel));
     const auto before = windowtest::lastStation(journey.client());
     const auto screenBefore = journey.pixels();
     const WindowPoint logo = g.tile(0);
     journey.tap(logo.first, logo.second);
-    // The first time, the strip's opening (0.616 s, easing in and out) is seen on its way.
-    std::vector<std::vector<std::uint32_t>> opening;
-    if (channel == 1) opening = journey.watch("strip-opening");
+    // The strip's opening (0.616 s, easing in and out) is seen on its way.
+    const auto frames = journey.watch("strip-opening-for-" + std::to_string(channel));
     journey.pause(1.3);
     const auto open = journey.step("strip-open-for-" + std::to_string(channel));
-    if (channel == 1) journey.expectFrameBetween("strip-opening", screenBefore, opening, open);
+    opening.ran(screenBefore, frames, open);
     for (int i = 0; i < Channels; ++i) {
         const WindowPoint at = g.tile(i);
         EXPECT_TRUE(has(journey.viewsAt(at.first, at.second), "KRChannelPickerItem"))
@@ -175,8 +175,10 @@ void stripJourney(const Geometry& g) {
         },
         10))
         << metadata;
+    Motion opening(journey, "strip-opening");
     for (int channel : {1, 2, 3, 0})
-        pickChannel(journey, g, channel);
+        pickChannel(journey, g, channel, opening);
+    opening.expectSeen();
     journey.expectCleanClose();
 }
 
@@ -251,11 +253,12 @@ void toolbarJourney(const Geometry& g) {
     closeAd(journey);
     const auto closed = journey.pixels();
     journey.tap(band.first, band.second);
-    // The container glides up (0.3 s), seen on its way.
-    const auto glide = journey.watch("band-tap-glide");
+    // The container glides up (0.3 s), seen on its way (here, or on a later tap on the band).
+    Motion glide(journey, "band-tap-glide");
+    auto frames = journey.watch("band-tap-glide");
     ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
     journey.pause(1);
-    journey.expectFrameBetween("band-tap-glide", closed, glide, journey.step("band-tap-open"));
+    glide.ran(closed, frames, journey.step("band-tap-open"));
     const struct {
         int tab;
         const char* panel;
@@ -277,10 +280,12 @@ void toolbarJourney(const Geometry& g) {
     // The Radio tab for the pages of the band, newest to older: each shows its sections.
     for (int page = 0; page < 6; ++page) {
         closeAd(journey);
+        const auto before = journey.pixels();
         journey.tap(band.first, band.second);
+        frames = journey.watch("band-tap-glide-to-" + std::to_string(page));
         ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
         journey.pause(1.5);
-        journey.step("radio-page-" + std::to_string(page));
+        glide.ran(before, frames, journey.step("radio-page-" + std::to_string(page)));
         const std::string under = journey.viewsAt(g.width / 2, panelY);
         const std::string kind = sectionKind(under);
         EXPECT_FALSE(kind.empty()) << "no section on page " << page << ":\n" << under;
@@ -288,6 +293,7 @@ void toolbarJourney(const Geometry& g) {
         journey.drag(g.upperBand(0.2), g.upperBand(0.9));
         journey.pause(1.5);
     }
+    glide.expectSeen();
     journey.expectCleanClose();
 }
 

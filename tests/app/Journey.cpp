@@ -279,13 +279,35 @@ void Journey::saveFrames(const std::string& name, const std::vector<std::vector<
 void Journey::expectFrameBetween(const std::string& name, const std::vector<std::uint32_t>& from,
                                  const std::vector<std::vector<std::uint32_t>>& frames,
                                  const std::vector<std::uint32_t>& to) {
+    const bool between = hasFrameBetween(from, frames, to);
+    EXPECT_TRUE(between) << name << ": of " << frames.size()
+                         << " frames grabbed during the motion, none lay between its ends";
+    if (!between && !keepShots()) saveFrames(name, frames);
+}
+
+bool Journey::hasFrameBetween(const std::vector<std::uint32_t>& from,
+                              const std::vector<std::vector<std::uint32_t>>& frames,
+                              const std::vector<std::uint32_t>& to) {
     const size_t change = differingPixels(from, to);
-    size_t between = 0;
     for (const auto& frame : frames)
-        if (differingPixels(from, frame) > change / 10 && differingPixels(to, frame) > change / 10) ++between;
-    EXPECT_GE(between, 1u) << name << ": of " << frames.size()
-                           << " frames grabbed during the motion, none lay between its ends";
-    if (between == 0 && !keepShots()) saveFrames(name, frames);
+        if (differingPixels(from, frame) > change / 10 && differingPixels(to, frame) > change / 10)
+            return true;
+    return false;
+}
+
+void Motion::ran(const std::vector<std::uint32_t>& from,
+                 const std::vector<std::vector<std::uint32_t>>& frames,
+                 const std::vector<std::uint32_t>& to) {
+    ++runs_;
+    if (seen_) return;
+    seen_ = Journey::hasFrameBetween(from, frames, to);
+    lastFrames_ = seen_ ? std::vector<std::vector<std::uint32_t>>{} : frames;
+}
+
+void Motion::expectSeen() {
+    EXPECT_TRUE(seen_) << name_ << ": in " << runs_
+                       << " runs of the motion no frame grabbed lay between its ends";
+    if (!seen_ && !lastFrames_.empty() && !keepShots()) journey_.saveFrames(name_, lastFrames_);
 }
 
 std::string Journey::probe(const std::string& request) {

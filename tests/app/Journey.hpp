@@ -108,6 +108,10 @@ public:
     void expectFrameBetween(const std::string& name, const std::vector<std::uint32_t>& from,
                             const std::vector<std::vector<std::uint32_t>>& frames,
                             const std::vector<std::uint32_t>& to);
+    // Whether one of the grabs lies between the ends (as expectFrameBetween asks).
+    static bool hasFrameBetween(const std::vector<std::uint32_t>& from,
+                                const std::vector<std::vector<std::uint32_t>>& frames,
+                                const std::vector<std::uint32_t>& to);
     // The views a tap at x, y reaches, one per line, the one it lands on first.
     std::string viewsAt(int x, int y);
     // The whole view tree.
@@ -140,6 +144,7 @@ public:
     void expectCleanClose();
 
 private:
+    friend class Motion;
     std::string probe(const std::string& request);
     void saveFrames(const std::string& name, const std::vector<std::vector<std::uint32_t>>& frames);
 
@@ -159,6 +164,28 @@ private:
     int steps_ = 0;
     bool closed_ = false;
     Ear ear_{""};
+};
+
+// A short motion that a journey watches on each of its runs. On a busy machine the client may draw
+// none of its middle frames in one run (the motion keeps to its time, and the first frame after the
+// input may come late), but not in every run: the motion is seen when one run shows it.
+class Motion {
+public:
+    Motion(Journey& journey, std::string name)
+        : journey_(journey)
+        , name_(std::move(name)) {}
+    // One run: the window before it, the grabs of it (Journey::watch) and the window after it.
+    void ran(const std::vector<std::uint32_t>& from, const std::vector<std::vector<std::uint32_t>>& frames,
+             const std::vector<std::uint32_t>& to);
+    // Expects a run that showed a frame between its ends; otherwise the last run's grabs are saved.
+    void expectSeen();
+
+private:
+    Journey& journey_;
+    std::string name_;
+    size_t runs_ = 0;
+    bool seen_ = false;
+    std::vector<std::vector<std::uint32_t>> lastFrames_;
 };
 
 // The lines of a probe answer whose view class is name (the word after the window frame).

@@ -43,11 +43,11 @@ protected:
         RNPersistentDataCache::setSharedCache(nullptr);
         platform::Settings::shared().set(platform::setting::WebHost, "");
     }
-    // Requests the index and waits for its delivery (or a bounded while for none).
-    std::optional<KRPodcastChannelList> requestIndex(std::int64_t station, bool expectDelivery = true) {
+    // Requests the index and waits for its delivery.
+    std::optional<KRPodcastChannelList> requestIndex(std::int64_t station) {
         std::optional<KRPodcastChannelList> delivered;
         service->requestPodcastIndex([&](const KRPodcastChannelList& list) { delivered = list; }, station);
-        loop->runUntil([&] { return delivered.has_value(); }, expectDelivery ? 10s : 300ms);
+        loop->runUntil([&] { return delivered.has_value(); }, 10s);
         return delivered;
     }
 
@@ -130,12 +130,14 @@ TEST_F(KRPodcastServiceTest, NoDataAndFailuresDeliverNothingAndCacheNothing) {
     for (auto status : {204, 404, 500}) {
         platform::LogCapture log;
         server.route("/services/MetaContent.ashx", {.status = status, .body = index});
-        EXPECT_FALSE(requestIndex(14, false)) << status;
+        // The answer is handled when its line is logged; a busy machine may take a while.
+        const std::string handled = status == 204 ? "HTTP Code = 204" : "Podcast request timed out or failed";
+        bool delivered = false;
+        service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered = true; }, 14);
+        EXPECT_TRUE(loop->runUntil([&] { return log.contains(handled); }, 10s)) << status;
+        loop->runUntilIdle();
+        EXPECT_FALSE(delivered) << status;
         EXPECT_FALSE(cache->dataForKey("podcasts://14")) << status;
-        if (status == 204)
-            EXPECT_TRUE(log.contains("HTTP Code = 204"));
-        else
-            EXPECT_TRUE(log.contains("Podcast request timed out or failed")) << status;
     }
 }
 
@@ -189,16 +191,16 @@ TEST_F(KRPodcastServiceTest, EpisodesOfAProgrammeCarryItAndRecentOnesTheirOwnIds
 }
 
 TEST_F(KRPodcastServiceTest, AnswersForAnEarlierStationAreDropped) {
-    // Station 14 answers slowly; the listener has moved on to station 15 meanwhile.
-    server.route("/services/MetaContent.ashx",
-                 {.body = index, .contentType = "application/json", .delay = 0.5});
+    // Station 14's answer is held until the listener has moved on to station 15.
+    server.route("/services/MetaContent.ashx", {.hang = true});
     platform::LogCapture log;
     std::vector<std::int64_t> delivered;
     service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered.push_back(14); }, 14);
-    loop->runUntil([] { return false; }, 100ms);
     service->requestPodcastIndex([&](const KRPodcastChannelList&) { delivered.push_back(15); }, 15);
-    ASSERT_TRUE(loop->runUntil([&] { return !delivered.empty(); }, 10s));
-    loop->runUntil([&] { return log.contains("station 14 dropped"); }, 2s);
+    ASSERT_TRUE(loop->runUntil([&] { return server.hits("/services/MetaContent.ashx") == 2; }, 10s));
+    server.route("/services/MetaContent.ashx", {.body = index, .contentType = "application/json"});
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return !delivered.empty() && log.contains("Podcast answer for station 14 dropped"); }, 10s));
     EXPECT_EQ(delivered, std::vector<std::int64_t>{15});
     EXPECT_TRUE(log.contains("Podcast answer for station 14 dropped: station 15 is shown now"));
 }

@@ -58,6 +58,7 @@ struct TestServer::Impl {
     bool stopping = false;
     std::map<std::string, TestRoute> routes;
     std::vector<LoggedRequest> log;
+    std::map<std::string, size_t, std::less<>> answers;
 
     void start();
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -103,6 +104,11 @@ void TestServer::Impl::start() {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
+    // The server reports a request once its answer has been written.
+    server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard lock(mutex);
+        ++answers[request.target.substr(0, request.target.find('?'))];
+    });
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Put(".*", handler);
@@ -155,6 +161,12 @@ size_t TestServer::hits(std::string_view path) const {
     for (const auto& request : impl_->log)
         if (request.path == path) ++count;
     return count;
+}
+
+size_t TestServer::answered(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    auto found = impl_->answers.find(path);
+    return found == impl_->answers.end() ? 0 : found->second;
 }
 
 void TestServer::clearLog() {

@@ -66,6 +66,8 @@ public:
 
     std::vector<LoggedRequest> requests() const;
     size_t hits(std::string_view path) const;
+    // Answers to that path written out in full.
+    size_t answered(std::string_view path) const;
     void clearLog();
 
     // Ends delays and hangs, closes the socket and joins the server thread. The destructor calls it.

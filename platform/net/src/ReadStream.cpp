@@ -95,8 +95,7 @@ struct ReadStream::Shared {
     ReadStream* owner = nullptr;
     std::string url;
     HttpOptions options;
-    curl::Slist requestHeaders;
-    curl::Slist statusAliases;
+    curl::Slist requestHeaders; // until open() hands them to the transfer
     bool follow = true;
     Client client;
     Deliver deliver;
@@ -133,6 +132,12 @@ class ReadStream::Download final : public curl::Transfer {
 public:
     explicit Download(std::weak_ptr<Shared> shared)
         : shared_(std::move(shared)) {}
+
+    // The lists the easy handle points to. They live as long as the transfer, not the stream: the
+    // worker lets go of a closed stream's transfer only in its next round, and may read an answer
+    // in this one.
+    curl::Slist requestHeaders;
+    curl::Slist statusAliases;
 
 protected:
     bool onHeader(std::string_view line) override {
@@ -304,11 +309,12 @@ bool ReadStream::open() {
         set(CURLOPT_FORBID_REUSE, 1L);
         set(CURLOPT_FRESH_CONNECT, 1L);
         // Internet radio servers answer with this status line in place of HTTP's.
-        shared_->statusAliases.append("ICY 200 OK");
-        set(CURLOPT_HTTP200ALIASES, shared_->statusAliases.get());
+        transfer->statusAliases.append("ICY 200 OK");
+        set(CURLOPT_HTTP200ALIASES, transfer->statusAliases.get());
         set(CURLOPT_SOCKOPTFUNCTION, &Download::noteSocket);
         set(CURLOPT_SOCKOPTDATA, static_cast<void*>(transfer.get()));
-        if (shared_->requestHeaders.get()) set(CURLOPT_HTTPHEADER, shared_->requestHeaders.get());
+        transfer->requestHeaders = std::move(shared_->requestHeaders);
+        if (transfer->requestHeaders.get()) set(CURLOPT_HTTPHEADER, transfer->requestHeaders.get());
         if (code != CURLE_OK) {
             shared_->status = Status::Error;
             shared_->fail(Failure::Transfer, curl::Error::fromCode(code).message);

@@ -102,6 +102,15 @@ struct Strip {
     }
     ~Strip() { render::RasterCache::shared().clear(); }
 
+    // A tinted blur over the strip, as the popup's.
+    std::shared_ptr<BlurView> addBlur(const Rect& frame) {
+        auto blur = make<BlurView>(frame);
+        blur->setBlurRadius(6);
+        blur->setTintColor(Color(0.1, 0.1, 0.3, 1));
+        window->addSubview(blur);
+        return blur;
+    }
+
     // Draws a frame as the window does (the marked parts only) and compares it with drawing again.
     ::testing::AssertionResult frameMatches() {
         window->updateIfNeeded();
@@ -226,10 +235,7 @@ namespace {
 // drawing everything again, also when something under the blur changes on the way.
 TEST(RasterCache, FadingOverAKeptBlurMatchesDrawingAgain) {
     Strip strip;
-    auto blur = make<BlurView>(Rect(0, 0, 200, 120));
-    blur->setBlurRadius(6);
-    blur->setTintColor(Color(0.1, 0.1, 0.3, 1));
-    strip.window->addSubview(blur);
+    auto blur = strip.addBlur(Rect(0, 0, 200, 120));
     auto panel = make<View>(Rect(30, 20, 140, 80));
     panel->setBackgroundColor(Color(0.95, 0.95, 0.9, 1));
     panel->setAlpha(0);
@@ -364,6 +370,24 @@ TEST(RasterCache, KeptShadowsMatchCastingAgain) {
         EXPECT_EQ(differingPixels(*strip.store.image(), *fresh), 0) << "redraw " << i;
     }
     EXPECT_GT(render::ShadowCache::shared().bytes(), 0u) << "no shadow was kept: the test proves nothing";
+}
+
+// A blur's own settings change what it draws: each change alone shows in the next frame.
+TEST(RasterCache, ABlursSettingsAloneRedrawIt) {
+    Strip strip;
+    auto blur = strip.addBlur(Rect(20, 20, 120, 70));
+    ASSERT_TRUE(strip.frameMatches());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"tint", [&] { blur->setTintColor(Color(0.6, 0.1, 0.1, 1)); }},
+        {"radius", [&] { blur->setBlurRadius(14); }},
+        {"iterations", [&] { blur->setIterations(1); }},
+        {"blur off", [&] { blur->setBlurEnabled(false); }},
+        {"blur on", [&] { blur->setBlurEnabled(true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(strip.frameMatches()) << what;
+    }
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include "StreamServer.hpp"
 #include "TestServer.hpp"
+#include "net/curl/Worker.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -207,6 +209,36 @@ TEST(ReadStream, NoEventAfterClose) {
     reader.consumer.runUntil([] { return false; }, 300ms);
     EXPECT_EQ(reader.events.size(), events);
     EXPECT_EQ(reader.stream->status(), ReadStream::Status::Closed);
+}
+
+// The worker takes a closed stream's transfer away only in its next round; an answer that is already
+// waiting is read in this one, with everything the request was made with.
+TEST(ReadStream, AStreamFreedJustBeforeItsAnswerIsReadLeavesTheWorkerSound) {
+    testsupport::TestServer server;
+    server.route("/late", {.hang = true});
+    Reader reader(server.url("/late"));
+    auto within = [](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return condition();
+    };
+    ASSERT_TRUE(within([&] { return server.hits("/late") == 1; }));
+    auto& worker = net::curl::Worker::shared();
+    std::promise<bool> freed;
+    worker.run([&] {
+        server.route("/late", {.body = "answer", .contentType = "audio/mpeg"});
+        const bool answered = within([&] { return server.answered("/late") == 1; });
+        reader.stream->close();
+        reader.stream.reset();
+        freed.set_value(answered);
+    });
+    auto wasFreed = freed.get_future();
+    ASSERT_EQ(wasFreed.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(wasFreed.get());
+    std::promise<void> round;
+    worker.run([&] { round.set_value(); });
+    EXPECT_EQ(round.get_future().wait_for(20s), std::future_status::ready);
 }
 
 } // namespace

@@ -512,8 +512,10 @@ TEST_F(VantorStream, AFreedPlayersQueuedAnnouncementsAreDropped) {
     const void* address = player.get();
     player->start();
     // The thread's states wait on the main loop, which is not served until the player is gone.
-    while (player->state() != Vantor::State::WaitingForData)
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (player->state() != Vantor::State::WaitingForData && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(player->state(), Vantor::State::WaitingForData);
     player.reset();
     // A new player may well live at the same address; it must not hear these.
     std::vector<Vantor::State> heard;

@@ -14,16 +14,17 @@ public:
     explicit BlurView(const Rect& frame = {});
     std::string className() const override { return "BlurView"; }
 
+    // Each change of what the view draws marks it for redrawing.
     double blurRadius() const { return blurRadius_; }
-    void setBlurRadius(double radius) { blurRadius_ = radius < 0 ? 0 : radius; }
+    void setBlurRadius(double radius);
     int iterations() const { return iterations_; }
-    void setIterations(int iterations) { iterations_ = iterations < 1 ? 1 : iterations; }
+    void setIterations(int iterations);
     bool isDynamic() const { return dynamic_; }
     void setDynamic(bool dynamic) { dynamic_ = dynamic; }
     bool isBlurEnabled() const { return blurEnabled_; }
-    void setBlurEnabled(bool enabled) { blurEnabled_ = enabled; }
+    void setBlurEnabled(bool enabled);
     Color tintColor() const { return tintColor_; }
-    void setTintColor(const Color& color) { tintColor_ = color; }
+    void setTintColor(const Color& color);
 
     // Renders once more; the completion runs on the main loop afterwards.
     void updateAsynchronously(std::function<void()> completion = {});
