@@ -549,7 +549,7 @@ std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matri
 // wherever it is drawn; nullopt for the key of one drawn some other way.
 std::optional<RasterKey> ownScaleKey(const View& view) {
     const ui::Layer& layer = view.layer();
-    if (!layer.shouldRasterize || containsBlur(view)) return std::nullopt;
+    if (!layer.shouldRasterize || view.holdsBlur()) return std::nullopt;
     const double own = layer.rasterizationScale;
     return RasterKey::of(view, {own, 0, 0, own, 0, 0});
 }
