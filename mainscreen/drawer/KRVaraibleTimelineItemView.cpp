@@ -40,6 +40,11 @@ void KRVaraibleTimelineItemView::configureWithTimelineItem(const KRTimelineItem&
     imageView_->setContentMode(ui::ContentMode::AspectFit);
     imageView_->setCornerRadius(CornerRadius);
     imageView_->setClipsToBounds(false);
+    // A picture that fills the thumbnail shows rounded corners, and its shadow follows them.
+    auto rounded = ui::make<ui::View>(ui::Rect(0, 0, w, h));
+    rounded->setBackgroundColor(ui::Color::black());
+    rounded->setCornerRadius(CornerRadius);
+    imageView_->setMask(rounded);
 
     double e = (viewHeight - h) * 0.5 - 6;
     auto frameView = ui::make<ui::View>(ui::Rect(0, e, w, h));

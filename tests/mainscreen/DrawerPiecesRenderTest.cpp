@@ -5,6 +5,7 @@
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"
+#include "mainscreen/drawer/KRVaraibleTimelineItemView.hpp"
 #include "mainscreen/drawer/KRWallpaperView.hpp"
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
@@ -16,6 +17,8 @@
 #include "ui/Image.hpp"
 #include "ui/Screen.hpp"
 
+#include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -75,6 +78,38 @@ TEST(DrawerPiecesRenderTest, DrawsTheDrawerPiecesTogether) {
     ASSERT_TRUE(withMark && without);
     EXPECT_NE(withMark->pixel(160, 120), without->pixel(160, 120));
     EXPECT_EQ(withMark->pixel(5, 5), without->pixel(5, 5));
+}
+
+// A picture that fills its thumbnail has rounded corners: the corner pixel is the strip's own
+// background, a pixel a little inside the curve is the picture.
+TEST(DrawerPiecesRenderTest, AThumbnailsPictureHasRoundedCorners) {
+    platform::ScopedManualRunLoop loop;
+    ui::ScopedScreen phone({320, 568}, 2);
+    auto back = ui::make<ui::View>(ui::Rect(0, 0, 120, 140));
+    back->setBackgroundColor(ui::Color::white(1));
+    auto thumb = ui::make<KRVaraibleTimelineItemView>(ui::Rect(10, 10, 102, 120));
+    KRTimelineItem item;
+    thumb->configureWithTimelineItem(item, {102, 77});
+    ui::ImagePtr red = ui::Image::create(102, 77, 1, true);
+    cairo_t* cr = cairo_create(red->surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    thumb->imageView()->setImage(red);
+    back->addSubview(thumb);
+    loop->advance(1);
+
+    auto image = render::renderToImage(*back, 1);
+    ASSERT_TRUE(image);
+    const ui::Rect picture = thumb->imageView()->convertRectTo(thumb->imageView()->bounds(), back.get());
+    const int left = int(std::ceil(picture.x())), top = int(std::ceil(picture.y()));
+    const int right = int(std::floor(picture.maxX())) - 1, bottom = int(std::floor(picture.maxY())) - 1;
+    for (auto [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+        EXPECT_LT(image->pixel(x, y).red - image->pixel(x, y).green, 0.5) << "corner " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{left + 3, top + 3}, {right - 3, bottom - 3}, {left + 50, top}}) {
+        EXPECT_GT(image->pixel(x, y).red - image->pixel(x, y).green, 0.9) << "inside " << x << "," << y;
+    }
 }
 
 } // namespace
