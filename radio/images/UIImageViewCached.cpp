@@ -121,6 +121,9 @@ void UIImageViewCached::setImageWithUrl(const std::shared_ptr<ui::ImageView>& vi
     if (!view) return;
     const ui::ImageView* key = view.get();
     forget(key);
+    // Views that went before they ever showed leave their waiting loads behind: a timeline that
+    // is replaced every minute would pile them up.
+    std::erase_if(loads(), [](auto& entry) { return entry.second.view.expired() && !entry.second.fetching; });
     if (url.empty()) return;
     Load& load = loads()[key];
     load.view = view;
