@@ -253,19 +253,32 @@ void View::markLayoutBelowInAncestors() {
 void View::setNeedsDisplayInRect(const Rect& rect) {
     platform::assertMainThread();
     if (rect.isEmpty()) return;
-    for (View* v = this; v; v = v->superview_)
+    bool shadowed = false;
+    for (View* v = this; v; v = v->superview_) {
         ++v->displayGeneration_;
+        shadowed = shadowed || (v->superview_ && v->layer_.shadowOpacity > 0);
+    }
     View* root = rootView();
     if (root == this) {
         Rect inRoot = rect;
         root->descendantNeedsUpdate(&inRoot);
         return;
     }
-    const Transform t = presentedToRoot();
-    Point a = t.apply(rect.origin), b = t.apply({rect.maxX(), rect.minY()});
-    Point c = t.apply({rect.minX(), rect.maxY()}), d = t.apply({rect.maxX(), rect.maxY()});
-    double x0 = std::min({a.x, b.x, c.x, d.x}), y0 = std::min({a.y, b.y, c.y, d.y});
-    Rect inRoot{x0, y0, std::max({a.x, b.x, c.x, d.x}) - x0, std::max({a.y, b.y, c.y, d.y}) - y0};
+    if (shadowed) {
+        // A shadow is cast from all its view draws, subviews included: a change inside a shadowed
+        // view changes its shadow around the changed area too, so the area grows by each shadow's
+        // reach on the way up.
+        Rect r = rect;
+        for (const View* v = this; v->superview_; v = v->superview_) {
+            const Presentation p = v->presented_ ? v->presentation() : Presentation{};
+            const double spread = v->presented_ ? p.shadowSpread(v->layer_) : v->layer_.shadowSpread();
+            if (spread > 0) r = r.insetBy(-spread, -spread);
+            r = (v->presented_ ? p.toSuperview() : v->toSuperview()).applyBounds(r);
+        }
+        root->descendantNeedsUpdate(&r);
+        return;
+    }
+    Rect inRoot = presentedToRoot().applyBounds(rect);
     root->descendantNeedsUpdate(&inRoot);
 }
 

@@ -372,6 +372,30 @@ TEST(RasterCache, KeptShadowsMatchCastingAgain) {
     EXPECT_GT(render::ShadowCache::shared().bytes(), 0u) << "no shadow was kept: the test proves nothing";
 }
 
+// A shadow is cast from all its view draws: a change of opacity inside a shadowed view, of its own
+// background or border or of a subview's, changes the shadow beyond the view, and the frame drawn
+// from the marked parts still equals drawing again.
+TEST(RasterCache, OpacityChangesInsideAShadowedViewRedrawItsShadow) {
+    Strip strip;
+    const auto& card = strip.cards[0];
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"background half transparent", [&] { card->setBackgroundColor(Color(0.9, 0.5, 0.2, 0.5)); }},
+        {"border opaque", [&] { card->setBorder(0.5, Color(1, 1, 1, 1)); }},
+        {"background opaque", [&] { card->setBackgroundColor(Color(0.9, 0.5, 0.2, 1)); }},
+        {"subview at the edge",
+         [&] {
+             strip.text->setFrame({0, 20, 60, 20});
+         }},
+        {"subview's background", [&] { strip.text->setBackgroundColor(Color(0, 0, 0, 0.8)); }},
+    };
+    card->setBackgroundColor(Color(0.9, 0.5, 0.2, 0.3));
+    ASSERT_TRUE(strip.frameMatches());
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(strip.frameMatches()) << what;
+    }
+}
+
 // A blur's own settings change what it draws: each change alone shows in the next frame.
 TEST(RasterCache, ABlursSettingsAloneRedrawIt) {
     Strip strip;

@@ -102,6 +102,19 @@ struct Transform {
     static Transform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
     bool isIdentity() const { return *this == Transform{}; }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The smallest upright rectangle holding the transformed rectangle.
+    Rect applyBounds(const Rect& r) const {
+        const Point p[4] = {apply(r.origin), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                            apply({r.maxX(), r.maxY()})};
+        double x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+        for (const Point& q : p) {
+            x0 = q.x < x0 ? q.x : x0;
+            y0 = q.y < y0 ? q.y : y0;
+            x1 = q.x > x1 ? q.x : x1;
+            y1 = q.y > y1 ? q.y : y1;
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     // This transform followed by `then`.
     Transform concat(const Transform& t) const {
         return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
