@@ -61,7 +61,7 @@ bool isWithinShownArea(const View& view) {
         if (v->isHidden()) return false;
         const View* parent = v->superview();
         if (!parent) return true;
-        r = v->convertRectTo(r, parent);
+        r = v->toSuperview().applyBounds(r);
         if (parent->clipsToBounds() || !parent->superview()) {
             const Rect seen = parent->bounds();
             r = r.intersection(seen.insetBy(-seen.width() / 2, -seen.height() / 2));

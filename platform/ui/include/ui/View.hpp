@@ -154,6 +154,8 @@ public:
     Point convertPointFrom(Point point, const View* from) const;
     Rect convertRectTo(const Rect& rect, const View* to) const;
     Rect convertRectFrom(const Rect& rect, const View* from) const;
+    // From this view's bounds to its superview's, one step of the above.
+    Transform toSuperview() const;
 
     // Gesture recognisers attached to this view.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
@@ -187,7 +189,6 @@ private:
     // Marks the area the view covers in its superview (its frame, widened by its shadow), where
     // it is drawn.
     void setNeedsDisplayInSuperview();
-    Transform toSuperview() const;
     Transform toRoot() const;
     // To root coordinates as drawn: where a mark must go while something on the way moves.
     Transform presentedToRoot() const;
