@@ -15,10 +15,10 @@ void showAlert(const std::string& title, const std::string& message) {
 }
 
 void pausePlayback() {
-    if (KROfflinePlayer::exists() && KROfflinePlayer::sharedPlayer().isPlaying())
-        KROfflinePlayer::sharedPlayer().pause();
-    auto& radio = QDRadioManager::sharedManager();
-    if (radio.isPlaying()) radio.pauseRadioStream();
+    // Whatever their state: a stream still connecting or buffering, or an episode still loading,
+    // would otherwise start playing into the recording.
+    if (KROfflinePlayer::exists()) KROfflinePlayer::sharedPlayer().pause();
+    QDRadioManager::sharedManager().pauseRadioStream();
 }
 
 } // namespace speakup
