@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/Url.hpp"
 
 #include <charconv>
 #include <filesystem>
@@ -26,7 +27,13 @@ void KRPodcastDownload::beginDownload() {
     if (transfer_) return;
     std::error_code ignored; // a folder that cannot be made shows as a failed transfer
     std::filesystem::create_directories(std::filesystem::path(targetPath).parent_path(), ignored);
-    transfer_ = std::make_unique<net::FileDownload>(remoteUrl, targetPath);
+    // An episode's address may be relative to the broadcaster's web host. The transfer's own rule
+    // (http and https only) applies to the address that results; an episode without one stays without.
+    const std::string address =
+        remoteUrl.empty()
+            ? remoteUrl
+            : platform::resolveUrl(platform::Settings::shared().get(platform::setting::WebHost), remoteUrl);
+    transfer_ = std::make_unique<net::FileDownload>(address, targetPath);
     transfer_->setMaxBytes(sizeLimit());
     platform::logf("Downloading to %s", targetPath.c_str());
     // The download object outlives its transfer: the transfer is its member and calls nothing once gone.

@@ -115,6 +115,29 @@ TEST_F(KRPodcastDownloadTest, FailureLeavesNoFileAndNoListEntry) {
     EXPECT_FALSE(ok);
 }
 
+// Episode addresses relative to the web host are fetched from it; what they resolve to still has to
+// be a web address.
+TEST_F(KRPodcastDownloadTest, RelativeAddressesAreFetchedFromTheWebHost) {
+    platform::Settings::shared().set(platform::setting::WebHost, server.url("/"));
+    const struct {
+        std::string url;
+        bool ok;
+    } cases[] = {{"files/ep1.mp3", true},
+                 {"/other/ep1.mp3", true},
+                 {"//127.0.0.1:" + std::to_string(server.port()) + "/files/ep1.mp3", true},
+                 {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/files/ep1.mp3", false}};
+    for (const auto& c : cases) {
+        KRPodcastItem item = episode("/files/ep1.mp3");
+        item.url = c.url;
+        auto [started, ok] = download(item);
+        EXPECT_EQ(ok, c.ok) << c.url;
+        EXPECT_EQ(started->remoteUrl, c.url) << "listed as the episode gave it";
+    }
+    EXPECT_EQ(server.hits("/files/ep1.mp3"), 2u);
+    EXPECT_EQ(server.hits("/other/ep1.mp3"), 1u);
+    platform::Settings::shared().reload();
+}
+
 TEST_F(KRPodcastDownloadTest, SameEpisodeSharesItsFileAnotherEpisodeWithTheSameNameDoesNot) {
     auto [a, okA] = download(episode("/files/ep1.mp3"));
     auto [b, okB] = download(episode("/other/ep1.mp3", "Other"));
@@ -247,8 +270,9 @@ TEST_F(KRPodcastDownloadTest, DownloadsLargerThanTheLimitFail) {
     platform::Settings::shared().reload();
 }
 
-// What a kill leaves behind: part files and list temporaries go at start; a finished episode whose
-// list entry was lost is taken over by its next download rather than doubled.
+// What a kill leaves behind: part files and list temporaries written before this process started go
+// at start (newer ones are a second running instance's); a finished episode whose list entry was
+// lost is taken over by its next download rather than doubled.
 TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFileTakenOver) {
     const std::string documents = platform::Folders::documents();
     fs::create_directories(folder());
@@ -256,15 +280,26 @@ TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFile
                                          documents + "/poddownloads.plist.Zx9Yw8"};
     const std::vector<std::string> kept{folder() + "/notes.part", folder() + "/ep1.mp3.part",
                                         documents + "/poddownloads.plist.damaged-1700000000"};
-    for (const auto& path : stale)
+    const std::vector<std::string> running{folder() + "/ep2.mp3.Q1w2E3.part",
+                                           documents + "/poddownloads.plist.Ab12Cd"};
+    const auto beforeThisProcess = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& path : stale) {
         std::ofstream(path) << "left";
-    for (const auto& path : kept)
+        fs::last_write_time(path, beforeThisProcess);
+    }
+    for (const auto& path : kept) {
         std::ofstream(path) << "mine";
+        fs::last_write_time(path, beforeThisProcess);
+    }
+    for (const auto& path : running)
+        std::ofstream(path) << "another instance's";
     std::ofstream(folder() + "/ep1.mp3") << "finished before the kill";
     KRPodcastService::removeStaleFiles();
     for (const auto& path : stale)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    for (const auto& path : running)
         EXPECT_TRUE(fs::exists(path)) << path;
 
     auto [again, ok] = download(episode("/files/ep1.mp3"));
