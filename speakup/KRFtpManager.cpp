@@ -12,16 +12,32 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Which file a path held when a recording was sent: a new recording made in its place since is
+// another file, and is not the one the upload may delete.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+};
+
+} // namespace
 
 struct KRFtpManager::Contribution {
     Metadata metadata;
     std::string fileName;
     std::optional<std::string> bytes; // sendData's bytes until they are written
-    std::string mediaPath;            // the recording, or the written bytes
-    std::string folder;               // this contribution's own: its data.json and written media
+    std::string mediaPath;            // what is uploaded: the recording's snapshot, or the written bytes
+    std::string recordingPath;        // sendFile's file, deleted once it is on the server
+    std::optional<FileIdentity> recording;
+    std::string folder; // this contribution's own: its data.json and media files
     std::string mediaRemote;
     std::string jsonRemote;
     std::string mediaId;
@@ -104,6 +120,26 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
     return ::close(fd) == 0;
 }
 
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// The file as it is now, under a name of the contribution's own: a second link where the file
+// system allows one (no bytes copied), else a copy. A recording made over the original meanwhile
+// changes neither.
+bool snapshot(const std::string& path, const std::string& copy) {
+    if (::link(path.c_str(), copy.c_str()) == 0) return true;
+    const auto bytes = platform::readFile(path);
+    return bytes && writeNewFile(copy, *bytes);
+}
+
 bool isJson(const net::FtpUploadRequest& request) {
     return request.identifier.starts_with(KRFtpManager::JsonIdentifier);
 }
@@ -143,7 +179,7 @@ void KRFtpManager::sendFile(const std::string& path, const std::string& fileName
     auto contribution = std::make_shared<Contribution>();
     contribution->metadata = metadata;
     contribution->fileName = fileName;
-    contribution->mediaPath = path;
+    contribution->recordingPath = path;
     send(std::move(contribution));
 }
 
@@ -162,11 +198,30 @@ void KRFtpManager::send(std::shared_ptr<Contribution> contribution) {
     const platform::Moment now{platform::RunLoop::main().now()};
     contribution->mediaRemote = remoteFileWithFilename(contribution->fileName, contribution->metadata, now);
     contribution->jsonRemote = remoteFileWithFilename("data.json", contribution->metadata, now);
+    // What an earlier failed contribution left is of no further use once the listener sends anew.
+    for (const auto& folder : failedFolders_)
+        removeFolder(folder);
+    failedFolders_.clear();
+    const auto folder = makeContributionFolder();
+    if (!folder) {
+        reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot make the upload folder"));
+        return;
+    }
+    contribution->folder = *folder;
+    if (!contribution->recordingPath.empty()) {
+        // Taken at the send: a new recording may replace the file before the upload reads it.
+        contribution->recording = identityOf(contribution->recordingPath);
+        contribution->mediaPath = platform::joinPath(*folder, localName(contribution->recordingPath));
+        if (!contribution->recording || !snapshot(contribution->recordingPath, contribution->mediaPath)) {
+            platform::logf("Error: cannot read the recording %s", contribution->recordingPath.c_str());
+            end(contribution, false);
+            reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot read the recording"));
+            return;
+        }
+    }
     std::weak_ptr<bool> alive = alive_;
-    const auto waiting = pending_.insert(contribution->mediaPath);
-    requestLoginDetails([this, alive, contribution, waiting](std::optional<Login> login) {
+    requestLoginDetails([this, alive, contribution](std::optional<Login> login) {
         if (alive.expired()) return;
-        pending_.erase(waiting);
         loginArrived(contribution, login);
     });
 }
@@ -176,6 +231,7 @@ void KRFtpManager::loginArrived(const std::shared_ptr<Contribution>& contributio
     if (!login || !login->count("server") || login->at("server").stringOr().empty()) {
         // Without a word the listener would wait for ever on a contribution that went nowhere.
         platform::log("-> FTP No upload login in the settings document; nothing sent");
+        end(contribution, false);
         reportError(net::FtpError::withCode(net::FtpError::HostnameMissing, "no upload login"));
         return;
     }
@@ -184,18 +240,12 @@ void KRFtpManager::loginArrived(const std::shared_ptr<Contribution>& contributio
     else
         platform::log("-> FTP Sending File");
 
-    const auto folder = makeContributionFolder();
-    if (!folder) {
-        reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot make the upload folder"));
-        return;
-    }
-    contribution->folder = *folder;
     if (contribution->bytes) {
-        contribution->mediaPath = platform::joinPath(*folder, localName(contribution->fileName));
+        contribution->mediaPath = platform::joinPath(contribution->folder, localName(contribution->fileName));
         const bool written = writeNewFile(contribution->mediaPath, *contribution->bytes);
         contribution->bytes.reset();
         if (!written) {
-            end(contribution);
+            end(contribution, false);
             reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot write the media file"));
             return;
         }
@@ -207,7 +257,7 @@ void KRFtpManager::loginArrived(const std::shared_ptr<Contribution>& contributio
     byRequest_[contribution->mediaId] = contribution;
     if (!addJsonRequestForMetadata(contribution->metadata, *contribution)) {
         client.cancelRequest(contribution->mediaId);
-        end(contribution);
+        end(contribution, false);
         reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot write data.json"));
         return;
     }
@@ -245,13 +295,6 @@ KRFtpManager::contributionOf(const net::FtpUploadRequest& request) const {
     return found == byRequest_.end() ? nullptr : found->second;
 }
 
-bool KRFtpManager::isUploading(const std::string& localPath) const {
-    if (pending_.count(localPath)) return true;
-    for (const auto& [id, contribution] : byRequest_)
-        if (contribution->mediaPath == localPath) return true;
-    return false;
-}
-
 void KRFtpManager::didStartRequest(const net::FtpUploadRequest& request) {
     platform::assertMainThread();
     platform::logf("--> FTP Start request: UUID = %s", request.identifier.c_str());
@@ -272,9 +315,16 @@ void KRFtpManager::didCompleteUploadRequest(const net::FtpUploadRequest& request
     platform::removeFile(request.localPath);
     const auto contribution = contributionOf(request);
     byRequest_.erase(request.identifier);
+    if (contribution && !isJson(request) && contribution->recording) {
+        // The recording is on the server: it goes, unless a new one has taken its place since.
+        const auto now = identityOf(contribution->recordingPath);
+        if (now && sameFile(*now, *contribution->recording))
+            platform::removeFile(contribution->recordingPath);
+        contribution->recording.reset();
+    }
     // The listener is thanked once the description is on the server beside the media file.
     if (!isJson(request) || !contribution) return;
-    end(contribution);
+    end(contribution, false);
     if (auto block = onFtpCompleted()) block();
 }
 
@@ -287,23 +337,29 @@ void KRFtpManager::didFailRequest(const net::FtpUploadRequest& request, const ne
         // A media file that did not arrive takes its side file with it; other contributions go on.
         if (!isJson(request) && contribution->client)
             contribution->client->cancelRequest(contribution->jsonId);
-        end(contribution);
+        end(contribution, true);
     }
     if (auto block = onFtpError()) block(error);
 }
 
-void KRFtpManager::end(const std::shared_ptr<Contribution>& contribution) {
+void KRFtpManager::end(const std::shared_ptr<Contribution>& contribution, bool failed) {
     byRequest_.erase(contribution->mediaId);
     byRequest_.erase(contribution->jsonId);
-    // The folder holds only copies made for this upload (a recording stays where the caller keeps
-    // it), so nothing is lost when a failed contribution's copies go too.
     if (contribution->folder.empty()) return;
-    if (contribution->mediaPath.starts_with(contribution->folder + "/"))
-        platform::removeFile(contribution->mediaPath);
-    platform::removeFile(platform::joinPath(contribution->folder, "data.json"));
-    if (::rmdir(contribution->folder.c_str()) != 0)
-        platform::logf("Upload folder %s not removed: %s", contribution->folder.c_str(),
-                       std::strerror(errno));
+    // A failed upload leaves its files unsent and in place (the recording itself always stays with
+    // its caller) until the next contribution goes out.
+    if (failed) {
+        failedFolders_.push_back(contribution->folder);
+        return;
+    }
+    removeFolder(contribution->folder);
+}
+
+void KRFtpManager::removeFolder(const std::string& folder) {
+    // The folder holds only files made for its upload.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) platform::logf("Upload folder %s not removed: %s", folder.c_str(), error.message().c_str());
 }
 
 void KRFtpManager::reportError(const net::FtpError& error) {

@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +43,9 @@ public:
     KRFtpManager(const KRFtpManager&) = delete;
     KRFtpManager& operator=(const KRFtpManager&) = delete;
 
-    // Uploads the local file at path (a recording); fileName gives only the remote extension.
-    // completed is never called: the four blocks report.
+    // Uploads the local file at path (a recording) as it is at the call, and deletes it once it is
+    // on the server (unless a new file has taken its place since); fileName gives only the remote
+    // extension. completed is never called: the four blocks report.
     void sendFile(const std::string& path, const std::string& fileName, const Metadata& metadata,
                   const std::function<void()>& completed = {});
     // Writes bytes to a file named fileName in a folder of this contribution's own and uploads it
@@ -66,9 +66,6 @@ public:
     // "password" read as empty.
     static std::optional<Login> parseLoginXml(std::string_view bytes);
 
-    // True while a contribution whose media file is at localPath waits for its login or is queued
-    // or running: its file must stay until then.
-    bool isUploading(const std::string& localPath) const;
     // The client made with the first login that arrived, kept for the process; nullptr before.
     net::FtpClient* manager() const { return manager_.get(); }
     // Time-outs and trust of the clients made from here on (tests, the headless client).
@@ -100,15 +97,17 @@ private:
     // Writes the side file and queues its upload behind the media file.
     bool addJsonRequestForMetadata(const Metadata& metadata, Contribution& contribution);
     std::shared_ptr<Contribution> contributionOf(const net::FtpUploadRequest& request) const;
-    void end(const std::shared_ptr<Contribution>& contribution);
+    // The contribution's folder goes, or stays until the next send when its upload failed.
+    void end(const std::shared_ptr<Contribution>& contribution, bool failed);
+    static void removeFolder(const std::string& folder);
     void reportError(const net::FtpError& error);
 
     KRSettingsDocument settings_;
     net::FtpOptions options_;
     std::unique_ptr<net::FtpClient> manager_;
     std::map<std::string, std::shared_ptr<Contribution>, std::less<>> byRequest_;
-    // Media files of contributions that wait for their login.
-    std::multiset<std::string> pending_;
+    // Folders of failed contributions, kept until the next send.
+    std::vector<std::string> failedFolders_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     mutable std::mutex blocksMutex_;

@@ -7,41 +7,14 @@
 #include "speakup/ui/SpeakUpSupport.hpp"
 #include "ui/ProgressOverlay.hpp"
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// Copies of recordings whose upload failed are of no further use (a new send makes a new copy);
-// those still waiting or going out stay.
-void sweepOutbox(const std::string& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string path = entry.path().string();
-        if (!KRFtpManager::sharedManager().isUploading(path)) platform::removeFile(path);
-    }
-}
-
-// A copy of the recording under a name of its own, which the upload reads and deletes once sent;
-// empty when there is no recording to copy.
-std::string copyOfRecording(const std::string& path) {
-    const auto bytes = platform::readFile(path);
-    if (!bytes || bytes->empty()) return {};
-    const std::string folder = platform::joinPath(platform::Folders::temporary(), "Speak Up");
-    if (!platform::ensureFolder(folder)) return {};
-    sweepOutbox(folder);
-    std::string name = platform::joinPath(folder, "sound-XXXXXX.m4a");
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0) return {};
-    ::close(fd);
-    if (!platform::writeFileAtomically(name, *bytes)) {
-        platform::removeFile(name);
-        return {};
-    }
-    return name;
+bool hasRecording(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 constexpr const char* ThanksTitle = "Rezaz";
@@ -113,25 +86,25 @@ void SpeakUpContributionSender::sendPicture(const Contribution& contribution) {
                                  : "Bildet kan ikke leses.");
         return;
     }
-    configureFtp({});
+    configureFtp();
     upload_ = Upload::Sending;
     KRFtpManager::sharedManager().sendData(std::move(*bytes), fileName,
                                            metadataFor(*form_, context_.get(), media));
 }
 
 void SpeakUpContributionSender::sendRecording(const std::string& path) {
-    const std::string copy = copyOfRecording(path);
-    if (copy.empty()) {
+    if (!hasRecording(path)) {
         platform::logf("Speak Up: no recording at %s; nothing is sent", path.c_str());
         speakup::showError("Det finnes ikke noe opptak å sende.");
         return;
     }
-    configureFtp(copy);
+    configureFtp();
     upload_ = Upload::Sending;
-    KRFtpManager::sharedManager().sendFile(copy, "audio.m4a", metadataFor(*form_, context_.get(), "audio"));
+    // The upload manager takes the recording as it is now and deletes it once it is on the server.
+    KRFtpManager::sharedManager().sendFile(path, "audio.m4a", metadataFor(*form_, context_.get(), "audio"));
 }
 
-void SpeakUpContributionSender::configureFtp(const std::string& localCopy) {
+void SpeakUpContributionSender::configureFtp() {
     auto& manager = KRFtpManager::sharedManager();
     auto weak = weak_from_this();
     auto showProgress = [weak](float fraction) {
@@ -151,12 +124,8 @@ void SpeakUpContributionSender::configureFtp(const std::string& localCopy) {
         }
         self->sent();
     });
-    manager.setOnFtpError([weak, localCopy](const net::FtpError& error) {
+    manager.setOnFtpError([weak](const net::FtpError& error) {
         ui::ProgressOverlay::dismiss();
-        // The copy of a failed upload is of no further use: a new send makes a new one. These
-        // blocks may hear of an earlier contribution's failure, so a copy still going out stays.
-        if (!localCopy.empty() && !KRFtpManager::sharedManager().isUploading(localCopy))
-            platform::removeFile(localCopy);
         speakup::showAlert("Error", error.message);
         if (auto self = weak.lock()) self->upload_ = Upload::Idle;
     });

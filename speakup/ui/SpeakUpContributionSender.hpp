@@ -1,9 +1,8 @@
 #pragma once
 // Sends a Speak Up contribution to the station: the recording, photo or video as a file, with
 // "data.json" holding the contact form, through the upload manager; shows the upload's progress and
-// ends with a thank-you or the error. One contribution at a time. Each recording is sent from a copy
-// of its own, so that a new recording never takes the file from under an upload still running.
-// Main thread only.
+// ends with a thank-you or the error. One contribution at a time. A sent recording is deleted once it
+// is on the server; a failed one stays to be sent again. Main thread only.
 
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "speakup/ui/SpeakUpContactForm.hpp"
@@ -47,7 +46,7 @@ public:
 private:
     void sendPicture(const Contribution& contribution);
     void sendRecording(const std::string& path);
-    void configureFtp(const std::string& localCopy);
+    void configureFtp();
     void sent();
 
     std::shared_ptr<SpeakUpViews> views_;

@@ -234,6 +234,19 @@ TEST_F(KRFtpManagerTest, WrongLoginIsReportedOnceAndSendsNothing) {
     EXPECT_TRUE(ftp->files("listener").empty());
     EXPECT_TRUE(platform::fileExists(path)) << "the recording is kept for another try";
     EXPECT_FALSE(log.contains("wrong-secret"));
+    // The side file stays unsent and in place, until the next contribution goes out.
+    auto sideFiles = [] {
+        std::vector<std::string> found;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(platform::Folders::temporary()))
+            if (entry.path().filename() == "data.json")
+                found.push_back(platform::readFile(entry.path()).value_or("<unreadable>"));
+        return found;
+    };
+    EXPECT_EQ(sideFiles(), std::vector<std::string>{"{\"Description\":\"d\"}"});
+    KRFtpManager::sharedManager().sendData("photo", "photo.jpg", {{"media", "image"}, {"description", "e"}});
+    waitForEnd(2);
+    EXPECT_EQ(sideFiles(), std::vector<std::string>{"{\"Description\":\"e\"}"});
 }
 
 TEST_F(KRFtpManagerTest, NoLoginTellsTheListener) {

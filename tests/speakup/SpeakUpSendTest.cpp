@@ -2,9 +2,11 @@
 #include "SpeakUpScreenFixture.hpp"
 #include "TestServer.hpp"
 #include "host/HeadlessImagePicker.hpp"
+#include "media/AudioSink.hpp"
 #include "media/VideoFileWriter.hpp"
 #include "media/ffmpeg/Handles.hpp"
 #include "platform/Settings.hpp"
+#include "playback/QDRadioManager.hpp"
 #include "speakup/KRFtpManager.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/ProgressOverlay.hpp"
@@ -128,6 +130,7 @@ TEST_F(SpeakUpSendTest, ARecordingGoesOutOnceAndTheScreenThanksAndReturns) {
     EXPECT_NE(files[0].find(",audio,Lytter%20Radio,555,email,"), std::string::npos) << files[0];
     EXPECT_EQ(uploaded(".m4a"), audio.bytes);
     EXPECT_EQ(uploaded(".json"), "{\"Description\":\"\"}") << "the placeholder is no description";
+    EXPECT_FALSE(platform::fileExists(KRSpeakUpViewController::recordingPath())) << "a sent recording goes";
     EXPECT_EQ(log.count("AnalyticsEvent: speakUpSendAudio"), 1u);
     EXPECT_EQ(KRUserData::sharedManager().contactName(), "Lytter, Radio");
     // Two steps back: the form closes, then the recorder gives way to the start panel.
@@ -139,24 +142,34 @@ TEST_F(SpeakUpSendTest, ARecordingGoesOutOnceAndTheScreenThanksAndReturns) {
     EXPECT_FALSE(screen->isSending());
 }
 
-TEST_F(SpeakUpSendTest, ANewScreenDoesNotTakeTheFileOfARunningUpload) {
+TEST_F(SpeakUpSendTest, ANewRecordingNeitherChangesNorLosesToAnUploadStillWaiting) {
     audio.bytes = std::string(200 * 1024, 'r');
     openPanel();
     recordAndOpenForm();
     fill("First", "1");
     must(screen->textViewDescription()).setText("Hei");
     must(screen->textViewDescription()).setTextColor(ui::Color::black());
+    // The upload waits for its login while the listener goes back to the Speak Up tab and records
+    // a new message in place of the one sent.
+    http.route("/kzo/onairXML/SkoraApp_settings.xml", {.hang = true});
     screen->finalSendButton();
-    // The listener goes back to the Speak Up tab at once and starts a new recording.
+    ASSERT_TRUE(
+        loop->runUntil([&] { return http.hits("/kzo/onairXML/SkoraApp_settings.xml") == 1; }, WaitLimit));
     audio.bytes = "second";
     openPanel();
     openRecorder();
     EXPECT_FALSE(platform::fileExists(KRSpeakUpViewController::recordingPath()));
+    recordFor(2);
+    screen->audioRecButtonPressed();
+    loop->runUntilIdle();
+    ASSERT_EQ(platform::readFile(KRSpeakUpViewController::recordingPath()), "second");
+    useLogin("secret");
     ASSERT_TRUE(waitForAlert("Rezaz"))
         << (ui::AlertView::visibleAlert("Error") ? must(ui::AlertView::visibleAlert("Error")).message()
                                                  : std::string("no report"));
     EXPECT_EQ(uploaded(".m4a"), std::string(200 * 1024, 'r'));
     EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Hei\"}");
+    EXPECT_EQ(platform::readFile(KRSpeakUpViewController::recordingPath()), "second") << "the new one stays";
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::Folders::temporary()))
         if (entry.is_regular_file()) left.push_back(entry.path().filename());
@@ -254,6 +267,30 @@ TEST_F(SpeakUpSendTest, ASentPhotoIsNoLongerHeldAndTheNextOneStartsWithAnEmptyDe
     EXPECT_TRUE(screen->holdsUnsentContribution()) << "a new pick";
     describe("Bilde av solnedgang");
     EXPECT_EQ(uploaded(".json"), "{\"Description\":\"Bilde av solnedgang\"}");
+}
+
+// The press of record pauses the live radio whatever its state: a stream still connecting would
+// otherwise start playing into the recording once its server answers.
+TEST_F(SpeakUpSendTest, RecordingSilencesAStreamStillConnecting) {
+    media::setAudioSinkFactory([] { return media::makeNullSink(true); });
+    http.route("/live.mp3", {.hang = true});
+    QDRadioManager::resetSharedManager();
+    auto& radio = QDRadioManager::sharedManager();
+    radio.setStationUrl(http.url("/live.mp3"), "Alpha 1");
+    radio.playRadioStreamWithAlarmFallback(nullptr, 1000);
+    ASSERT_TRUE(loop->runUntil([&] { return http.hits("/live.mp3") == 1; }, WaitLimit));
+    ASSERT_TRUE(radio.hasStream());
+    ASSERT_FALSE(radio.isPlaying()) << "still waiting for the answer";
+    openPanel();
+    openRecorder();
+    EXPECT_FALSE(radio.hasStream()) << "no player left to start when the answer comes";
+    EXPECT_TRUE(radio.paused());
+    loop->runUntilIdle();
+    EXPECT_FALSE(radio.isPlaying());
+    EXPECT_EQ(http.hits("/live.mp3"), 1u) << "and none started again";
+    QDRadioManager::resetSharedManager();
+    loop->runUntilIdle();
+    media::setAudioSinkFactory({});
 }
 
 // Two seconds of film, as a camera writes it.
