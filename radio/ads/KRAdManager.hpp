@@ -30,9 +30,10 @@ public:
     // The ad's size, and the header strip's height on phones and tablets.
     static constexpr double AdWidth = 320, AdHeight = 320;
     static constexpr double HeaderHeight = 30, HeaderHeightTablet = 60;
-    // Bounds of the document's seconds. Below 10 s between ads the check would request an ad on
-    // almost every tick; a day is beyond any schedule a broadcaster means.
-    static constexpr double MinimumTimeBetweenAdsLowerBound = 10;
+    // Bounds of the document's seconds. Settings count in whole seconds: a pause between ads that
+    // comes to zero or less is no pause at all, so the shortest one is a single check. A day is
+    // beyond any schedule a broadcaster means, and keeps the times far from what a date can hold.
+    static constexpr double MinimumTimeBetweenAdsLowerBound = CheckInterval;
     static constexpr double SettingUpperBound = 86400;
 
     static KRAdManager& sharedManager();

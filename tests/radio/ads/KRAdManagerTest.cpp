@@ -280,6 +280,9 @@ TEST_F(Scheduler, DocumentValuesAreBoundedAndCaseMatters) {
         double expectedBetween;
         bool interstitial;
     } cases[] = {{"90.5", "Banner", 90.5, false},
+                 {"5", "Banner", 5, false}, // a broadcaster's short pause is its own choice
+                 {"0.5", "Banner", KRAdManager::MinimumTimeBetweenAdsLowerBound, false},
+                 {"nan", "Banner", KRAdManager::MinimumTimeBetweenAdsLowerBound, false},
                  {"0", "Interstitial", KRAdManager::MinimumTimeBetweenAdsLowerBound, true},
                  {"-5", "interstitial", KRAdManager::MinimumTimeBetweenAdsLowerBound, false},
                  {"1e12", "Banner", KRAdManager::SettingUpperBound, false}};
