@@ -167,9 +167,10 @@ void QDRadioManager::toggleRadioStream() {
 void QDRadioManager::setStationUrl(const std::string& url, const std::string& name) {
     platform::assertMainThread();
     if (url.empty()) return;
-    platform::logf("setStaionUrl = %s  CurrentStation = %s", url.c_str(), orNull(streamUrl_).c_str());
+    platform::logf("setStaionUrl = %s  CurrentStation = %s", platform::loggableAddress(url).c_str(),
+                   orNull(platform::loggableAddress(streamUrl_)).c_str());
     if (url == streamUrl_) {
-        platform::logf("Already playing %s", url.c_str());
+        platform::logf("Already playing %s", platform::loggableAddress(url).c_str());
         return;
     }
     streamUrl_ = url;
@@ -178,7 +179,8 @@ void QDRadioManager::setStationUrl(const std::string& url, const std::string& na
     platform::logf("Stream playing = %d", wasPlaying ? 1 : 0);
     if (streamer_) destroyStreamer();
     if (wasPlaying) {
-        platform::logf("Restarting stream with updated url: %s", streamUrl_.c_str());
+        platform::logf("Restarting stream with updated url: %s",
+                       platform::loggableAddress(streamUrl_).c_str());
         playRadioStreamWithAlarmFallback(fallbackTarget_, DefaultPlayVolume);
     }
 }

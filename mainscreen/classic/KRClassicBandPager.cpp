@@ -5,6 +5,7 @@
 #include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
 #include "platform/Dispatch.hpp"
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
@@ -110,7 +111,7 @@ void KRClassicBandPager::tapped(ui::GestureRecognizer& recognizer) {
     if (context && context->elementType == "Podcast") {
         const std::string stream =
             context->contentDict.count("stream") ? context->contentDict["stream"].stringOr() : "";
-        platform::logf("Playing podcast stream: %s", stream.c_str());
+        platform::logf("Playing podcast stream: %s", platform::loggableAddress(stream).c_str());
         auto& offline = KROfflinePlayer::sharedPlayer();
         if (offline.isPlayingStream(stream))
             toolbar_->forceToolbarToTop();

@@ -67,9 +67,10 @@ void KRDrawerPodcastMode::pausePodcastWithProperties(const std::optional<KRBridg
 
 void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle) {
     if (!bundle) return;
-    platform::logf("Playing Podcast Bundle: %s", bundle->streamUrl.c_str());
+    platform::logf("Playing Podcast Bundle: %s", platform::loggableAddress(bundle->streamUrl).c_str());
     if (!isWebAddress(bundle->streamUrl)) {
-        platform::logf("Refused podcast address from a page: %s", bundle->streamUrl.c_str());
+        platform::logf("Refused podcast address from a page: %s",
+                       platform::loggableAddress(bundle->streamUrl).c_str());
         return;
     }
     auto& player = KROfflinePlayer::sharedPlayer();

@@ -3,6 +3,7 @@
 
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 
 KRUI3ViewController::KRUI3ViewController() {
@@ -55,7 +56,7 @@ KRUI3ViewController::~KRUI3ViewController() = default;
 // --- The popup ---
 
 void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
-    platform::logf("Opening popup with %s", url.c_str());
+    platform::logf("Opening popup with %s", platform::loggableAddress(url).c_str());
     popup_->open(nullptr, url);
 }
 

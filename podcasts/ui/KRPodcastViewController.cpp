@@ -1,6 +1,7 @@
 #include "podcasts/ui/KRPodcastViewController.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "podcasts/ui/KRPodcastLayouts.hpp"
@@ -424,7 +425,7 @@ void KRPodcastViewController::streamPodcast(const std::shared_ptr<KRPodcastItem>
 void KRPodcastViewController::playDownload(const std::shared_ptr<KRPodcastDownload>& download) {
     if (!download) return;
     const std::string address = KRPodcastPlaybackContext::addressOf(*download);
-    platform::logf("Playing download at %s", address.c_str());
+    platform::logf("Playing download at %s", platform::loggableAddress(address).c_str());
     auto context = KRPodcastPlaybackContext::forDownload(*download, downloads());
     KROfflinePlayer::sharedPlayer().playContentAtUrl(address, std::move(context));
     if (requestCloseBlock_) requestCloseBlock_();

@@ -2,6 +2,7 @@
 
 #include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "radio/images/UIImageCached.hpp"
 #include "ui/ShownWatch.hpp"
 
@@ -79,7 +80,7 @@ void downloaded(const std::string& url, const net::HttpResponse& response) {
                 reinterpret_cast<const std::uint8_t*>(response.body.data()), response.body.size()));
         if (!image) {
             failed = true;
-            platform::log("Image view: no image at " + url.substr(0, url.find('?')));
+            platform::log("Image view: no image at " + platform::loggableAddress(url));
             continue;
         }
         cached = true;

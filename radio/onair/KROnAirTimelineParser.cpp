@@ -4,6 +4,7 @@
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/Url.hpp"
 #include "radio/onair/KRMetadataParser.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
 #include "radio/onair/QDMetadataRequest.hpp"
@@ -66,7 +67,7 @@ void KROnAirTimelineParser::requestPastElementsForChannelID(std::int32_t channel
                        if (completion) completion(nullptr);
                        return;
                    }
-                   platform::logf("PasElements url = %s", address.c_str());
+                   platform::logf("PasElements url = %s", platform::loggableAddress(address).c_str());
                    KRMetadataParser parser;
                    parser.parseMetaData(response.body);
                    auto timeline = std::make_shared<KRTimeline>();

@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
+#include "platform/Url.hpp"
 #include "ui/Application.hpp"
 #include "ui/LinkLabel.hpp"
 #include "ui/WebBrowserViewController.hpp"
@@ -28,7 +29,7 @@ void KRInAppBrowser::resetSharedBrowser() {
 }
 
 void KRInAppBrowser::openURL(const std::string& url) {
-    platform::logf("--> Opening URL: %s", url.c_str());
+    platform::logf("--> Opening URL: %s", platform::loggableAddress(url).c_str());
     if (url.starts_with("http:") || url.starts_with("https:")) {
         sharedBrowser()->openUrlInApp(url);
         return;
@@ -39,7 +40,8 @@ void KRInAppBrowser::openURL(const std::string& url) {
 void KRInAppBrowser::openUrlInApp(const std::string& url) {
     platform::assertMainThread();
     if (!root_) {
-        platform::logf("KRInAppBrowser: no view controller to show %s", url.c_str());
+        platform::logf("KRInAppBrowser: no view controller to show %s",
+                       platform::loggableAddress(url).c_str());
         return;
     }
     root_->presentViewController(std::make_shared<ui::WebBrowserViewController>(url), true);

@@ -10,11 +10,11 @@ UILabelWithLink::UILabelWithLink(const ui::Rect& frame)
 }
 
 void UILabelWithLink::touchesEnded(const ui::Touch&) {
-    platform::logf("Link: %s", link_ ? link_->c_str() : "(null)");
+    platform::logf("Link: %s", link_ ? platform::loggableAddress(*link_).c_str() : "(null)");
     if (!link_) return;
     // A link text that is no address opens nothing (an empty browser would help nobody).
     if (link_->empty() || !platform::Url::parse(*link_)) {
-        platform::logf("Link: not an address: %s", link_->c_str());
+        platform::logf("Link: not an address: %s", platform::loggableText(*link_).c_str());
         return;
     }
     KRInAppBrowser::openURL(*link_);

@@ -1,6 +1,7 @@
 #include "toolbar/sections/KRClipPlayback.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
@@ -15,7 +16,7 @@ constexpr int DurationStyle = 43;
 
 KRClipPlayback::Outcome KRClipPlayback::tap(bool playingHere, const std::string& url,
                                             platform::Dictionary context, Follow follow, Log log) {
-    if (log == Log::Always) platform::logf("Opening link: %s", url.c_str());
+    if (log == Log::Always) platform::logf("Opening link: %s", platform::loggableAddress(url).c_str());
     auto& player = KROfflinePlayer::sharedPlayer();
     if (playingHere) {
         player.pause();
@@ -25,7 +26,7 @@ KRClipPlayback::Outcome KRClipPlayback::tap(bool playingHere, const std::string&
         player.resume();
         return Outcome::Resumed;
     }
-    if (log == Log::WhenStarting) platform::logf("Opening link: %s", url.c_str());
+    if (log == Log::WhenStarting) platform::logf("Opening link: %s", platform::loggableAddress(url).c_str());
     // Playing stops what played before, which tells the earlier row's block: set ours afterwards.
     player.playContentAtUrl(url, std::move(context));
     if (url.empty() || player.currentStream() != url) return Outcome::Refused;

@@ -1,6 +1,7 @@
 #include "toolbar/sections/KRCompositeImageView.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "toolbar/sections/SectionHelpers.hpp"
 #include "ui/ImageView.hpp"
 
@@ -33,6 +34,6 @@ void KRCompositeImageView::addImageFromUrl(const std::string& url) {
     view->setContentMode(ui::ContentMode::AspectFill);
     view->setClipsToBounds(true);
     addViewToComposite(view);
-    platform::logf("Loading url: %s", url.c_str());
+    platform::logf("Loading url: %s", platform::loggableAddress(url).c_str());
     loads_.load(view, url);
 }

@@ -1,6 +1,7 @@
 #include "toolbar/sections/KRInfoPanelSpotifySection.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
@@ -24,7 +25,7 @@ void KRInfoPanelSpotifySection::createContent() {
     button->setImage(logo);
     const std::string url = sections::textOf(content, "Value").value_or("");
     button->setActionBlock([url] {
-        platform::logf("Opengin link: %s", url.c_str());
+        platform::logf("Opengin link: %s", platform::loggableAddress(url).c_str());
         KRInAppBrowser::openURL(url);
     });
     addSubview(button);

@@ -306,7 +306,7 @@ std::string resolveUrl(std::string_view base, std::string_view relative) {
     if (Url::parse(relative)) return std::string(relative);
     const auto parsed = Url::parse(base);
     if (!parsed) {
-        logf("Cannot resolve \"%.*s\": the base address is not valid", int(relative.size()), relative.data());
+        logf("Cannot resolve \"%s\": the base address is not valid", loggableText(relative).c_str());
         return std::string(relative);
     }
     Url url = *parsed;

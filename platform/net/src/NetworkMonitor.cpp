@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
+#include "platform/Url.hpp"
 
 #include <gio/gio.h>
 #include <mutex>
@@ -22,7 +23,8 @@ public:
         GError* error = nullptr;
         address_ = g_network_address_parse_uri(hostUrl.c_str(), 80, &error);
         if (!address_) {
-            platform::logf("Network monitor: cannot watch %s: %s", hostUrl.c_str(), error->message);
+            platform::logf("Network monitor: cannot watch %s: %s", platform::loggableAddress(hostUrl).c_str(),
+                           platform::loggableText(error->message).c_str());
             g_error_free(error);
             return;
         }

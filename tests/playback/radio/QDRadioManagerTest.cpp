@@ -184,6 +184,25 @@ TEST_F(QDRadioManagerTest, StationChange) {
     EXPECT_EQ(radio->streamUrl(), P1);
 }
 
+// A stream address may carry a login or a token: the log names the address without them.
+TEST_F(QDRadioManagerTest, StreamAddressLinesLeaveOutLoginAndQuery) {
+    const std::string secret = "http://user:pw@127.0.0.1:9/p1.mp3?token=t0k";
+    const std::string other = "http://user:pw@127.0.0.1:9/p2.mp3?token=t0k";
+    platform::LogCapture log;
+    radio->setStationUrl(secret, "P1");
+    radio->setStationUrl(secret, "P1");
+    radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+    current().announce(Vantor::State::Playing);
+    radio->setStationUrl(other, "P2");
+    EXPECT_TRUE(log.contains("setStaionUrl = http://127.0.0.1:9/p1.mp3  CurrentStation = (null)"));
+    EXPECT_TRUE(log.contains("Already playing http://127.0.0.1:9/p1.mp3"));
+    EXPECT_TRUE(
+        log.contains("setStaionUrl = http://127.0.0.1:9/p2.mp3  CurrentStation = http://127.0.0.1:9/p1.mp3"));
+    EXPECT_TRUE(log.contains("Restarting stream with updated url: http://127.0.0.1:9/p2.mp3"));
+    EXPECT_FALSE(log.contains("pw@"));
+    EXPECT_FALSE(log.contains("t0k"));
+}
+
 TEST_F(QDRadioManagerTest, AddressThatIsNoUrlPlaysNothing) {
     radio->setStationUrl("not a url", "Broken");
     platform::LogCapture log;

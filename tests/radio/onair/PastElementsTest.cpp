@@ -54,7 +54,10 @@ TEST_F(PastElements, AsksTwentyMinutesAheadInGmtWithTheExactQuery) {
     EXPECT_EQ(requests[1].query, requests[0].query);
     EXPECT_TRUE(requests[2].query.starts_with("d=2026-12-14%2011%3A10%3A00%20%2B0000&")) << requests[2].query;
     EXPECT_TRUE(log.contains("Requesting past elements from 2026-12-14 08:10:00 +0000"));
-    EXPECT_TRUE(log.contains("PasElements url = " + server.url("/services/MetaContent.ashx?d=")));
+    // Logged addresses leave out their query (it may carry a token).
+    EXPECT_TRUE(log.contains("PasElements url = " + server.url("/services/MetaContent.ashx") + "\n"))
+        << log.text();
+    EXPECT_FALSE(log.contains("MetaContent.ashx?"));
 }
 
 TEST_F(PastElements, EntriesComeInTheDocumentsOwnOrder) {

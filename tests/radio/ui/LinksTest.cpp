@@ -1,5 +1,6 @@
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/Url.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UILabelWithLink.hpp"
@@ -65,12 +66,14 @@ TEST_F(Links, LinkRuleTable) {
         {"spotify:artist:1", false, true},
         {"custom://open?u=http://x", false, false}, // "http:" later than the start
         {"file:///etc/passwd", false, false},
+        {"https://user:pw@radio.example/p?token=t0k", true, false},
     };
     for (const auto& c : cases) {
         opener->opened.clear();
         platform::LogCapture log;
         KRInAppBrowser::openURL(c.url);
-        EXPECT_TRUE(log.contains("--> Opening URL: " + c.url)) << c.url;
+        EXPECT_TRUE(log.contains("--> Opening URL: " + platform::loggableAddress(c.url))) << c.url;
+        EXPECT_FALSE(log.contains("pw@") || log.contains("t0k")) << c.url;
         EXPECT_EQ(presentedUrl(), c.inApp ? c.url : "") << c.url;
         EXPECT_EQ(opener->opened, c.toSystem ? std::vector<std::string>{c.url} : std::vector<std::string>{})
             << c.url;
