@@ -9,9 +9,11 @@
 namespace {
 constexpr size_t InitialCapacity = 8;
 
+// Never destroyed: a player leaves it from its destructor, which for a shared player runs at exit,
+// after whatever the exit destroyed before it.
 std::vector<KRExclusivePlayer*>& exclusivePlayers() {
-    static std::vector<KRExclusivePlayer*> players;
-    return players;
+    static auto* players = new std::vector<KRExclusivePlayer*>;
+    return *players;
 }
 
 } // namespace

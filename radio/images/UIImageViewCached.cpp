@@ -28,14 +28,16 @@ struct Fetch {
 
 // Keyed by the view's address; an entry whose view is gone is never applied (the weak reference
 // is checked), and a new load for the same view replaces and cancels the one before.
+// Both tables are never destroyed: loads left waiting at exit would otherwise cancel their watches
+// and downloads into state the exit has already taken down.
 std::map<const ui::ImageView*, Load>& loads() {
-    static std::map<const ui::ImageView*, Load> table;
-    return table;
+    static auto* table = new std::map<const ui::ImageView*, Load>;
+    return *table;
 }
 
 std::map<std::string, Fetch>& fetches() {
-    static std::map<std::string, Fetch> table;
-    return table;
+    static auto* table = new std::map<std::string, Fetch>;
+    return *table;
 }
 
 void leaveFetch(const ui::ImageView* key, const std::string& url) {

@@ -149,9 +149,10 @@ struct KeptBackdrop {
     bool opaque = false; // covers every pixel of its area wholly
 };
 
+// Never destroyed, as every process-wide table keyed by views: a window drawn at exit still finds it.
 std::unordered_map<const ui::BlurView*, KeptBackdrop>& keptBackdrops() {
-    static std::unordered_map<const ui::BlurView*, KeptBackdrop> kept;
-    return kept;
+    static auto* kept = new std::unordered_map<const ui::BlurView*, KeptBackdrop>;
+    return *kept;
 }
 
 void addValues(std::vector<std::uint64_t>& out, std::initializer_list<double> values) {

@@ -63,9 +63,10 @@ ImagePtr pressedBackground() {
     return image;
 }
 
+// Never destroyed, so that an alert dismissed at exit can still look.
 std::weak_ptr<AlertOverlay>& shown() {
-    static std::weak_ptr<AlertOverlay> overlay;
-    return overlay;
+    static auto* overlay = new std::weak_ptr<AlertOverlay>;
+    return *overlay;
 }
 
 } // namespace

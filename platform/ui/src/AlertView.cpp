@@ -9,9 +9,10 @@
 namespace ui {
 
 namespace {
+// Never destroyed: whatever a dismissal runs at exit may still look for the alerts on screen.
 std::vector<std::shared_ptr<AlertView>>& shown() {
-    static std::vector<std::shared_ptr<AlertView>> alerts;
-    return alerts;
+    static auto* alerts = new std::vector<std::shared_ptr<AlertView>>;
+    return *alerts;
 }
 } // namespace
 

@@ -11,9 +11,10 @@ namespace {
 constexpr double Inset = 16;
 constexpr double BarHeight = 4;
 
+// Never destroyed, so that work ending at exit can still hide it.
 std::weak_ptr<ProgressOverlay>& shown() {
-    static std::weak_ptr<ProgressOverlay> overlay;
-    return overlay;
+    static auto* overlay = new std::weak_ptr<ProgressOverlay>;
+    return *overlay;
 }
 
 } // namespace

@@ -15,9 +15,10 @@ struct ShownWatch::Entry {
 
 namespace {
 
+// Never destroyed: a watch held by process-wide state cancels itself into it at exit.
 std::vector<std::shared_ptr<ShownWatch::Entry>>& watches() {
-    static std::vector<std::shared_ptr<ShownWatch::Entry>> all;
-    return all;
+    static auto* all = new std::vector<std::shared_ptr<ShownWatch::Entry>>;
+    return *all;
 }
 
 void forget(const ShownWatch::Entry* entry) {

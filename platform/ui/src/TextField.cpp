@@ -5,10 +5,11 @@
 namespace ui {
 
 namespace {
-// The one text being edited: the keyboard types into it. Main thread only.
+// The one text being edited: the keyboard types into it. Main thread only. Never destroyed, so that
+// a text going at exit can still look.
 std::weak_ptr<View>& focusedText() {
-    static std::weak_ptr<View> focused;
-    return focused;
+    static auto* focused = new std::weak_ptr<View>;
+    return *focused;
 }
 } // namespace
 

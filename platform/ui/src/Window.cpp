@@ -18,9 +18,10 @@ Rect outward(const Rect& r) {
     return {x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0};
 }
 
+// Never destroyed, so that a view going at exit can still ask for it.
 std::weak_ptr<Window>& key() {
-    static std::weak_ptr<Window> window;
-    return window;
+    static auto* window = new std::weak_ptr<Window>;
+    return *window;
 }
 
 bool covers(const Rect& outer, const Rect& inner) {
