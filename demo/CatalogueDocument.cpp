@@ -40,7 +40,8 @@ void addStation(pugi::xml_node root, const Channel& channel, const DemoLinks& li
     // The page addresses carry a query, as the client appends its own parameters with "&".
     auto navigation = [&](const char* element, const char* page) {
         settings.append_child(element).text() =
-            (links.page("navigation", page) + "?channel=" + std::to_string(channel.id) + "&view=app").c_str();
+            (links.popupPage("navigation", page) + "?channel=" + std::to_string(channel.id) + "&view=app")
+                .c_str();
     };
     navigation("NavigationPodcast", "podcast");
     navigation("NavigationRecent", "recent");

@@ -2,8 +2,11 @@
 
 namespace demo {
 
-DemoLinks::DemoLinks(std::string base, std::string clipExtension)
+DemoLinks::DemoLinks(std::string base, std::string clipExtension, std::string pagesBase,
+                     std::string partnerBase)
     : base_(std::move(base))
+    , pagesBase_(pagesBase.empty() ? base_ : std::move(pagesBase))
+    , partnerBase_(std::move(partnerBase))
     , clipExtension_(std::move(clipExtension)) {}
 
 std::string DemoLinks::artwork(std::string_view kind, std::string_view name, int width, int height,
@@ -14,6 +17,10 @@ std::string DemoLinks::artwork(std::string_view kind, std::string_view name, int
 
 std::string DemoLinks::page(std::string_view kind, std::string_view name) const {
     return base_ + "demo/pages/" + std::string(kind) + "/" + std::string(name) + ".html";
+}
+
+std::string DemoLinks::popupPage(std::string_view kind, std::string_view name) const {
+    return pagesBase_ + page(kind, name).substr(base_.size());
 }
 
 std::string DemoLinks::audio(std::string_view name) const {

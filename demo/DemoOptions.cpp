@@ -18,6 +18,8 @@ template <typename T> bool number(const std::string& text, T& out) {
 const char* DemoOptions::usage() {
     return "usage: skora-demo-broadcaster [options]\n"
            "  --port N                  port on 127.0.0.1 (0: a free one; default 0)\n"
+           "  --pages-port N            also serve the popup pages on this port (0: a free one), named in\n"
+           "                            the catalogue, and a partner's copy of the podcast page on another\n"
            "  --minutes-per-element X   average length of an on-air element in minutes (default 3.5)\n"
            "  --api-key KEY             catalogue API key the clients must send\n"
            "  --ftp-port N              port of the Speak Up FTP server named in the settings (default "
@@ -57,6 +59,10 @@ DemoOptions DemoOptions::parse(const std::vector<std::string>& args) {
         } else if (arg == "--port") {
             if (value(text) && (!number(text, o.port) || o.port < 0 || o.port > 65535))
                 o.error = "--port needs a number 0..65535";
+        } else if (arg == "--pages-port") {
+            if (value(text) &&
+                (!number(text, o.config.pagesPort) || o.config.pagesPort < 0 || o.config.pagesPort > 65535))
+                o.error = "--pages-port needs a number 0..65535";
         } else if (arg == "--minutes-per-element") {
             double minutes = 0;
             if (!value(text)) break;

@@ -22,8 +22,19 @@ RecordedRequest recorded(const httplib::Request& req) {
     if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
     r.params.insert(req.params.begin(), req.params.end());
     r.userAgent = req.get_header_value("User-Agent");
+    r.host = req.get_header_value("Host");
     return r;
 }
+
+// A server for the web pages alone: the pages' own site or a partner's.
+struct PageSite {
+    httplib::Server http;
+    std::thread listener;
+    std::atomic<bool> listening{false};
+    int port = 0;
+
+    std::string url() const { return port > 0 ? "http://127.0.0.1:" + std::to_string(port) + "/" : ""; }
+};
 
 } // namespace
 
@@ -35,6 +46,40 @@ struct DemoServer::Impl {
     std::thread listener;
     std::atomic<bool> listening{false};
     int port = 0;
+    PageSite pages, partner;
+
+    void record(const httplib::Request& req) {
+        auto request = recorded(req);
+        if (config.verbose) std::fprintf(stderr, "demo: %s\n", RequestLog::describe(request).c_str());
+        log.record(std::move(request));
+    }
+    bool bindPages() {
+        if (config.pagesPort < 0) return true;
+        for (PageSite* site : {&pages, &partner}) {
+            const int wanted = site == &pages ? config.pagesPort : 0;
+            site->port = wanted == 0 ? site->http.bind_to_any_port("127.0.0.1")
+                                     : (site->http.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
+            if (site->port <= 0) return false;
+        }
+        return true;
+    }
+    void listenPages() {
+        for (PageSite* site : {&pages, &partner}) {
+            if (site->port <= 0) continue;
+            site->http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+                record(req);
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+            installPageRoutes(site->http, *service, site == &partner);
+            site->listening = true;
+            site->listener = std::thread([site] {
+                site->http.listen_after_bind();
+                site->listening = false;
+            });
+            while (!site->http.is_running() && site->listening)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 };
 
 DemoServer::DemoServer(DemoConfig config)
@@ -52,13 +97,11 @@ bool DemoServer::start(int port) {
     d.http.new_task_queue = [] { return new GrowingTaskQueue(kMaxWorkers); };
     d.port = port == 0 ? d.http.bind_to_any_port("127.0.0.1")
                        : (d.http.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (d.port <= 0) return false;
+    if (d.port <= 0 || !d.bindPages()) return false;
     setChannelCount(d.config.channelCount);
-    d.service = std::make_unique<DemoService>(d.config, baseUrl());
+    d.service = std::make_unique<DemoService>(d.config, baseUrl(), d.pages.url(), d.partner.url());
     d.http.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response&) {
-        auto request = recorded(req);
-        if (d.config.verbose) std::fprintf(stderr, "demo: %s\n", RequestLog::describe(request).c_str());
-        d.log.record(std::move(request));
+        d.record(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     d.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -69,6 +112,7 @@ bool DemoServer::start(int port) {
         res.set_content("internal error\n", "text/plain");
     });
     d.service->install(d.http);
+    d.listenPages();
     d.listening = true;
     d.listener = std::thread([&d] {
         d.http.listen_after_bind();
@@ -82,6 +126,10 @@ bool DemoServer::start(int port) {
 
 void DemoServer::stop() {
     Impl& d = *impl_;
+    for (PageSite* site : {&d.pages, &d.partner}) {
+        site->http.stop();
+        if (site->listener.joinable()) site->listener.join();
+    }
     if (!d.listener.joinable()) return;
     // The socket closes first, so that live listeners see the server ending and let go of their workers.
     d.http.stop();
@@ -95,6 +143,14 @@ int DemoServer::port() const {
 
 std::string DemoServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + "/";
+}
+
+std::string DemoServer::pagesUrl() const {
+    return impl_->pages.url();
+}
+
+std::string DemoServer::partnerUrl() const {
+    return impl_->partner.url();
 }
 
 std::string DemoServer::countersSummary() const {

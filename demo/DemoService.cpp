@@ -4,9 +4,9 @@
 
 namespace demo {
 
-DemoService::DemoService(DemoConfig config, std::string baseUrl)
+DemoService::DemoService(DemoConfig config, std::string baseUrl, std::string pagesUrl, std::string partnerUrl)
     : config_(std::move(config))
-    , links_(std::move(baseUrl), clips_.extension())
+    , links_(std::move(baseUrl), clips_.extension(), std::move(pagesUrl), std::move(partnerUrl))
     , mp3Streams_(AudioEncoder::available(AudioFormat::Mp3))
     , video_(DemoVideo::make()) {
     for (const auto& channel : channels()) {

@@ -22,7 +22,9 @@ namespace demo {
 
 class DemoService {
 public:
-    DemoService(DemoConfig config, std::string baseUrl);
+    // pagesUrl, partnerUrl: the popup pages' own server and a partner's site ("": none; see DemoLinks).
+    DemoService(DemoConfig config, std::string baseUrl, std::string pagesUrl = {},
+                std::string partnerUrl = {});
 
     const DemoConfig& config() const { return config_; }
     const DemoLinks& links() const { return links_; }
@@ -54,6 +56,8 @@ private:
 
 void installDocumentRoutes(httplib::Server& server, DemoService& service);
 void installMediaRoutes(httplib::Server& server, DemoService& service);
+// The web pages alone (part of the media routes): what the pages' own server and a partner's serve.
+void installPageRoutes(httplib::Server& server, DemoService& service, bool partner);
 // The ad service, the attribution "/ping" and the analytics collector.
 void installPeerRoutes(httplib::Server& server, DemoService& service);
 

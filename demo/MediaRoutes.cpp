@@ -23,13 +23,13 @@ void sendBytes(httplib::Response& res, const std::shared_ptr<const std::vector<s
     res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(), type);
 }
 
-void page(DemoService& service, const httplib::Request& req, httplib::Response& res) {
+void page(DemoService& service, const httplib::Request& req, httplib::Response& res, bool partner) {
     const std::string kind = req.matches[1].str(), name = req.matches[2].str();
     // The popup's pages: the channel's navigation pages and the episodes' info pages.
     std::optional<std::string> popup;
     if (kind == "navigation")
         popup = navigationPage(name, std::atoi(req.get_param_value("channel").c_str()), service.links(),
-                               service.now());
+                               service.now(), partner);
     else if (kind == "episode")
         popup = episodePage(name, service.links());
     if (popup) return res.set_content(*popup, "text/html; charset=utf-8");
@@ -62,6 +62,13 @@ void listen(const std::shared_ptr<LiveStream>& stream, httplib::Response& res) {
 
 } // namespace
 
+void installPageRoutes(httplib::Server& server, DemoService& service, bool partner) {
+    server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)",
+               [&service, partner](const httplib::Request& req, httplib::Response& res) {
+                   page(service, req, res, partner);
+               });
+}
+
 void installMediaRoutes(httplib::Server& server, DemoService& service) {
     server.Get(R"(/demo/artwork/(.+))", [&service](const httplib::Request& req, httplib::Response& res) {
         auto request = ArtworkRequest::parse(req.matches[1].str());
@@ -82,8 +89,7 @@ void installMediaRoutes(httplib::Server& server, DemoService& service) {
                        if (!bytes) return sendText(res, 404, "no such audio file");
                        sendBytes(res, bytes, clips.contentType());
                    });
-    server.Get(R"(/demo/pages/([a-z]+)/([a-z0-9-]{1,96})\.html)",
-               [&service](const httplib::Request& req, httplib::Response& res) { page(service, req, res); });
+    installPageRoutes(server, service, false);
     server.Get(std::string("/") + VideoPath, [&service](const httplib::Request&, httplib::Response& res) {
         auto video = service.video();
         if (!video) return sendText(res, 404, "no video in this build");

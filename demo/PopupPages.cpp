@@ -125,20 +125,28 @@ nlohmann::json bridgeEpisode(const nlohmann::json& episode, const DemoLinks& lin
             {"title", episode.value("Title", "")},
             {"path", path},
             {"image", cover},
-            {"url", links.page("episode", name)},
+            {"url", links.popupPage("episode", name)},
             {"duration", episode.value("Duration", "")}};
 }
 
-std::string podcastPage(const Channel& channel, const DemoLinks& links, double now) {
+std::string podcastPage(const Channel& channel, const DemoLinks& links, double now, bool partner) {
     auto recent = recentEpisodes(channel.id, EpisodesShown, links, now).value_or(nlohmann::json::array());
     nlohmann::json episodes = nlohmann::json::array();
     for (const auto& e : recent)
         episodes.push_back(bridgeEpisode(e, links));
-    return head("Podkast – " + channel.name) + "<h1>Podkast fra " + escapeHtml(channel.name) +
+    // The broadcaster's page links to a partner's site, whose copy of the page is not the app's to obey.
+    std::string partnerLink;
+    if (!partner && !links.partnerBase().empty())
+        partnerLink = "<a class=\"button quiet\" href=\"" +
+                      escapeHtml(links.partnerBase() +
+                                 "demo/pages/navigation/podcast.html?channel=" + std::to_string(channel.id)) +
+                      "\">Fra partnerne</a>";
+    const std::string heading = partner ? "Partner: " + channel.name : "Podkast fra " + channel.name;
+    return head("Podkast – " + channel.name) + "<h1>" + escapeHtml(heading) +
            "</h1>\n<div class=\"row\" style=\"margin-bottom:12px\"><button class=\"quiet\" "
-           "onclick=\"send('stopStream')\">Stopp radioen</button></div>\n<div id=\"list\"></div>\n<script>\n"
-           "var episodes = " +
-           scriptJson(episodes) + R"html(;
+           "onclick=\"send('stopStream')\">Stopp radioen</button>" +
+           partnerLink + "</div>\n<div id=\"list\"></div>\n<script>\nvar episodes = " + scriptJson(episodes) +
+           R"html(;
 var list = document.getElementById('list');
 episodes.forEach(function (e) {
   var card = document.createElement('div'); card.className = 'card';
@@ -185,7 +193,7 @@ function listen(button) {
 }
 
 std::string videoPage(const Channel& channel, const DemoLinks& links) {
-    const std::string page = links.page("navigation", "video");
+    const std::string page = links.popupPage("navigation", "video");
     return head("Video – " + channel.name) +
            "<h1>Video</h1>\n<div class=\"card\"><video id=\"video\" src=\"" + links.base() + VideoPath +
            R"html(" controls playsinline preload="metadata"></video>
@@ -222,10 +230,10 @@ document.addEventListener('webkitfullscreenchange', fullScreenChanged);
 } // namespace
 
 std::optional<std::string> navigationPage(const std::string& page, int channelId, const DemoLinks& links,
-                                          double now) {
+                                          double now, bool partner) {
     const Channel* channel = channelById(channelId);
     if (!channel) return std::nullopt;
-    if (page == "podcast") return podcastPage(*channel, links, now);
+    if (page == "podcast") return podcastPage(*channel, links, now, partner);
     if (page == "recent") return newsPage(*channel, links);
     if (page == "video") return videoPage(*channel, links);
     return std::nullopt;
@@ -244,7 +252,7 @@ std::optional<std::string> episodePage(const std::string& name, const DemoLinks&
                 {"title", programme.name + " #" + number},
                 {"path", links.episode(name)},
                 {"image", links.artwork("podcast", channel.slug + "-" + programme.slug, 640, 640)},
-                {"url", links.page("episode", name)}};
+                {"url", links.popupPage("episode", name)}};
             return head(e["title"].get<std::string>()) + "<div class=\"card\"><img class=\"cover\" src=\"" +
                    escapeHtml(e["image"]) + "\" alt=\"\"><h1>" + escapeHtml(e["title"]) + "</h1><p>" +
                    escapeHtml(programme.description) + "</p><p>" + escapeHtml(channel.name) +

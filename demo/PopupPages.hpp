@@ -10,9 +10,10 @@
 
 namespace demo {
 
-// "podcast", "recent" or "video" of a channel; nothing for another page or an unknown channel.
+// "podcast", "recent" or "video" of a channel; nothing for another page or an unknown channel. As
+// served by a partner's site (partner), the podcast page says so and has no link to the partner.
 std::optional<std::string> navigationPage(const std::string& page, int channelId, const DemoLinks& links,
-                                          double now);
+                                          double now, bool partner = false);
 // The info page of an episode by its file name ("<channel>-<programme>-<number>"); nothing when
 // the name names no programme.
 std::optional<std::string> episodePage(const std::string& name, const DemoLinks& links);

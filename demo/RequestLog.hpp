@@ -15,6 +15,7 @@ struct RecordedRequest {
     std::string query;                              // as sent, without '?'
     std::multimap<std::string, std::string> params; // decoded
     std::string userAgent;
+    std::string host; // the Host header: which of the servers was asked
 };
 
 class RequestLog {

@@ -30,13 +30,17 @@ int main(int argc, char** argv) {
 
     demo::DemoServer server(options.config);
     if (!server.start(options.port)) {
-        std::fprintf(stderr, "skora-demo-broadcaster: cannot listen on 127.0.0.1:%d\n", options.port);
+        std::fprintf(stderr, "skora-demo-broadcaster: cannot listen on 127.0.0.1:%d%s\n", options.port,
+                     options.config.pagesPort >= 0 ? " (or on the pages' port)" : "");
         return 1;
     }
     std::printf("%s\n", server.baseUrl().c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "skora-demo-broadcaster: serving on %s (%.2f minutes per element); Ctrl-C stops\n",
                  server.baseUrl().c_str(), options.config.minutesPerElement);
+    if (!server.pagesUrl().empty())
+        std::fprintf(stderr, "skora-demo-broadcaster: popup pages on %s, a partner's site on %s\n",
+                     server.pagesUrl().c_str(), server.partnerUrl().c_str());
 
     int received = 0;
     sigwait(&signals, &received);

@@ -160,9 +160,10 @@ KRClassicBandPager::viewForTimelineItem(const std::shared_ptr<KRTimelineItem>& i
     context->configureFromTimelineItem(*item);
     page->setContext(context);
     page->configureWithTimelineItem(*item, channel.get());
-    // The picture the image queue already loaded shows at once.
+    // The picture the image queue already loaded shows at once. Weather and traffic show their
+    // built-in picture and a commercial its channel's picture, never the entry's own (or its stand-in).
     if (item->fullImage && page->imageView() && !page->imageView()->image() &&
-        item->elementType != "Weather" && item->elementType != "Traffic")
+        item->elementType != "Weather" && item->elementType != "Traffic" && item->elementType != "Commercial")
         page->imageView()->setImage(item->fullImage);
     return page;
 }
@@ -306,14 +307,21 @@ void KRClassicBandPager::requestPastEntries(const std::shared_ptr<KRChannelInfo>
     pastEntries_->request(channel, provider);
 }
 
+bool KRClassicBandPager::shows(const std::shared_ptr<KRChannelInfo>& channel) const {
+    // An answer that comes after a channel change would redraw the strip and the band with the
+    // channel left; its entries still join that channel for when it is picked again.
+    return channel->timeLine && (!hooks_.shownChannel || hooks_.shownChannel() == channel);
+}
+
 void KRClassicBandPager::mergePastEntries(const std::shared_ptr<KRChannelInfo>& channel, int answered,
                                           const KRTimelineItemList& fresh) {
     auto weak = weak_from_this();
     auto refresh = [weak, channel] {
         platform::RunLoop::main().post([weak, channel] {
             auto self = weak.lock();
-            if (!self || !channel->timeLine) return;
-            self->hooks_.refresh(channel->timeLine, channel->pastElements().value_or(KRTimelineItemList{}));
+            if (self && self->shows(channel))
+                self->hooks_.refresh(channel->timeLine,
+                                     channel->pastElements().value_or(KRTimelineItemList{}));
         });
     };
     // The strip shows only entries with both pictures: an entry joins the channel once its
@@ -338,7 +346,7 @@ void KRClassicBandPager::mergePastEntries(const std::shared_ptr<KRChannelInfo>& 
         platform::RunLoop::main().post([weak, channel] {
             auto self = weak.lock();
             if (!self) return;
-            if (channel->timeLine)
+            if (self->shows(channel))
                 self->hooks_.refresh(channel->timeLine,
                                      channel->pastElements().value_or(KRTimelineItemList{}));
             self->hooks_.spin(false);

@@ -34,6 +34,8 @@ public:
         std::function<void()> cycleDone;
         // The strip's spinner for past entries.
         std::function<void(bool)> spin;
+        // The channel the screen shows: past entries of another one join it without a redraw.
+        std::function<std::shared_ptr<KRChannelInfo>()> shownChannel;
     };
 
     KRClassicBandPager(std::shared_ptr<KRClassicToolbar> toolbar, std::shared_ptr<ui::ScrollView> strip,
@@ -78,6 +80,8 @@ public:
     int timelineUpdateCount() const { return timelineUpdateCount_; }
 
 private:
+    // Whether the screen shows the channel (and it has a timeline to show).
+    bool shows(const std::shared_ptr<KRChannelInfo>& channel) const;
     void queueRefresh(const std::shared_ptr<KRTimeline>& timeline,
                       const std::shared_ptr<KRChannelInfo>& channel);
     void setLockScreenArtwork();

@@ -90,6 +90,10 @@ void KRViewController::buildContentView() {
     hooks.spin = [weak](bool on) {
         if (auto self = weak.lock()) self->outlets_.timelineContainer->animateLoading(on);
     };
+    hooks.shownChannel = [weak]() -> std::shared_ptr<KRChannelInfo> {
+        auto self = weak.lock();
+        return self && self->channelPicker_ ? self->channelPicker_->selectedChannel() : nullptr;
+    };
     bandPager_ =
         std::make_shared<KRClassicBandPager>(toolbar_, outlets_.timelineScrollView, std::move(hooks));
     bandPager_->build(*outlets_.bandImageView, origContentFrame_.size);

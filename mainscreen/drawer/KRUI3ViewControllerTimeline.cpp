@@ -67,7 +67,17 @@ void KRUI3ViewController::doUpdateTimelineView(const std::shared_ptr<KRTimeline>
     if (!timeline) return;
     KRTimelineItemList items =
         timeline->itemsMergedWithPastElements(pastElements.value_or(KRTimelineItemList{}));
-    if (!timeline->noSortOrFilter) sortByStartTime(items);
+    if (!timeline->noSortOrFilter) {
+        // The timeline keeps its own order: the on-air programme stands just before the newest entry,
+        // not at its start far back. The older entries before it come in whatever order the service
+        // sent them, so they are put in order among themselves.
+        const size_t live = timeline->items.size();
+        KRTimelineItemList older(items.begin(), items.end() - std::ptrdiff_t(live));
+        sortByStartTime(older);
+        older.insert(older.end(), items.end() - std::ptrdiff_t(live), items.end());
+        items = std::move(older);
+        std::erase(items, nullptr);
+    }
     updateTimelineModel(items);
     stage_->revealUI();
     updateNowPlayingManager();

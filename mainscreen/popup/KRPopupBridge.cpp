@@ -3,6 +3,8 @@
 #include "platform/Url.hpp"
 #include "platform/Value.hpp"
 
+#include <algorithm>
+
 namespace KRPopupBridge {
 
 std::string pageAddress(const std::string& url, const std::string& version) {
@@ -52,14 +54,20 @@ std::string origin(const std::string& url) {
     return text;
 }
 
-std::optional<std::string> refusal(const ui::NavigationRequest& request, const std::string& webHost) {
+std::optional<std::string> refusal(const ui::NavigationRequest& request,
+                                   const std::vector<std::string>& trustedAddresses) {
     if (request.frame == ui::NavigationFrame::Inner) return "sent by an inner frame";
     if (request.frame == ui::NavigationFrame::NewWindow) return "sent as a new window";
     if (request.frame != ui::NavigationFrame::Main) return "sent by an unknown frame";
-    const std::string allowed = origin(webHost);
-    const std::string page = origin(request.pageUrl);
-    if (allowed.empty() || page != allowed) return "sent by a page of another origin";
-    if (!request.referrer.empty() && origin(request.referrer) != allowed)
+    // An address without an origin (none, about:blank, a file) trusts nothing.
+    auto trusted = [&](const std::string& url) {
+        const std::string candidate = origin(url);
+        return !candidate.empty() && std::ranges::any_of(trustedAddresses, [&](const std::string& address) {
+            return origin(address) == candidate;
+        });
+    };
+    if (!trusted(request.pageUrl)) return "sent by a page of another origin";
+    if (!request.referrer.empty() && !trusted(request.referrer))
         return "asked by a document of another origin";
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A command's parameters, still percent-escaped as the page wrote them.
 using KRBridgeParameters = std::map<std::string, std::string>;
@@ -38,9 +39,12 @@ std::optional<KRBridgeCommand> parseCommand(const std::string& url);
 std::string origin(const std::string& url);
 
 // Whether a bridge navigation may run: made by the main frame (not an inner frame, not a new
-// window), on a page whose origin is the web host's, asked by a document of that same origin when
-// the engine names it. Otherwise why not, for the log line.
-std::optional<std::string> refusal(const ui::NavigationRequest& request, const std::string& webHost);
+// window), on a page of a trusted origin, asked by a document of a trusted origin when the engine
+// names it. The trusted origins are those of the given addresses: the web host and the page the app
+// itself loaded into the popup (the broadcaster serves its pages where it likes). A main frame that
+// has gone on to another origin is refused. Otherwise why not, for the log line.
+std::optional<std::string> refusal(const ui::NavigationRequest& request,
+                                   const std::vector<std::string>& trustedAddresses);
 
 // "zemu.togglePodcastButtonState(ID)" with the id as a JavaScript string literal, so that no id
 // can end the string and run script of its own.

@@ -136,6 +136,7 @@ void KRPopupContentView::updateBeforeDisplay() {
     updateBottomBarState();
     if (!webView_) return;
     webView_->loadUrl("about:blank");
+    loadedUrl_.clear();
     activityIndicator_->stopAnimating();
     if (attachView_) {
         // Pages lie above everything drawn: the page steps aside for the native view, which takes
@@ -147,7 +148,8 @@ void KRPopupContentView::updateBeforeDisplay() {
     }
     webView_->setHidden(false);
     if (!url_) return;
-    webView_->loadUrl(KRPopupBridge::pageAddress(*url_, appinfo::shortVersion()));
+    loadedUrl_ = KRPopupBridge::pageAddress(*url_, appinfo::shortVersion());
+    webView_->loadUrl(loadedUrl_);
     // Runs until the page says otherwise; finishing or failing to load leaves it.
     activityIndicator_->startAnimating();
 }
@@ -247,7 +249,7 @@ bool KRPopupContentView::shouldStartNavigation(ui::WebView& view, const ui::Navi
     auto command = KRPopupBridge::parseCommand(request.url);
     if (!command) return true;
     const std::string webHost = platform::Settings::shared().get(platform::setting::WebHost);
-    if (auto why = KRPopupBridge::refusal(request, webHost)) {
+    if (auto why = KRPopupBridge::refusal(request, {webHost, loadedUrl_})) {
         platform::logf("Popup bridge: dropped \"%s\": %s", command->name.c_str(), why->c_str());
         return false;
     }

@@ -115,6 +115,8 @@ private:
     std::shared_ptr<KRMetadataScrollModel> model_;
     ui::ViewPtr attachView_;
     std::optional<std::string> url_;
+    // The address the panel last loaded: its page may command the app, wherever the broadcaster serves it.
+    std::string loadedUrl_;
     std::shared_ptr<KRPodcastBundle> podcastBundle_;
     std::shared_ptr<ui::ActivityIndicator> activityIndicator_;
     std::weak_ptr<ui::ViewController> rootViewController_;

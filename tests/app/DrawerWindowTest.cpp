@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,102 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
         [&] { return journey.mprisProperty("Metadata").find(title) == std::string::npos; }, 10))
         << "the desktop still sees the episode";
     journey.step("back-to-radio");
+    journey.expectCleanClose();
+}
+
+// Whether the popup's own spinner turns: the activity indicator directly inside the panel.
+bool popupSpinnerTurning(const std::string& tree) {
+    std::istringstream lines(tree);
+    std::string line;
+    size_t panelDepth = std::string::npos;
+    auto depthOf = [](const std::string& l) {
+        const size_t frame = l.find(')');
+        return frame == std::string::npos ? 0 : l.find_first_not_of(' ', frame + 1) - frame - 1;
+    };
+    while (std::getline(lines, line)) {
+        const size_t depth = depthOf(line);
+        if (line.find("KRPopupContentView") != std::string::npos) {
+            panelDepth = depth;
+        } else if (panelDepth != std::string::npos && depth <= panelDepth) {
+            panelDepth = std::string::npos;
+        } else if (panelDepth != std::string::npos && depth == panelDepth + 2 &&
+                   line.find("ActivityIndicator") != std::string::npos) {
+            return line.find(" animating") != std::string::npos && line.find(" hidden") == std::string::npos;
+        }
+    }
+    return false;
+}
+
+// The requests the demo saw for a path on one of its servers (its base address).
+size_t requestsOn(Journey& journey, const std::string& base, const std::string& path) {
+    const std::string host = base.substr(base.find("//") + 2, base.size() - base.find("//") - 3);
+    size_t n = 0;
+    for (const auto& request : journey.server().requests())
+        n += request.host == host && request.path.rfind(path, 0) == 0;
+    return n;
+}
+
+// The broadcaster serves its popup pages from a web server of its own, apart from the web host: they
+// command the app as the web host's pages do. A partner's page that one of them links to, on a third
+// origin, cannot.
+TEST(DrawerJourney, PagesFromTheBroadcastersOwnServerCommandTheAppAndAPartnersPageCannot) {
+    JourneyOptions options;
+    options.demo.pagesPort = 0;
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    const std::string pages = journey.server().pagesUrl(), partner = journey.server().partnerUrl();
+    ASSERT_FALSE(pages.empty());
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.podkast, p.buttonY)) << "the podcast page never showed";
+    EXPECT_GT(requestsOn(journey, pages, "/demo/pages/navigation/podcast"), 0u)
+        << "not from the pages' server";
+    EXPECT_EQ(requestsOn(journey, journey.server().baseUrl(), "/demo/pages/"), 0u);
+    // The page's load said "spinner?show=false": the spinner has gone.
+    EXPECT_TRUE(journey.waitUntil([&] { return !popupSpinnerTurning(journey.viewTree()); }, 5))
+        << "the spinner still turns over the page";
+    journey.step("own-server-page");
+
+    // Its "Spill": podcast mode, the episode heard.
+    const windowtest::WindowPoint spill{64, 202};
+    ASSERT_TRUE(tapInPageUntil(
+        journey, spill, [&] { return journey.logHas("Playing Podcast Bundle: "); }, 8))
+        << "the page's play did not reach the app";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the episode is not heard";
+    EXPECT_NE(journey.viewTree().find("KRPodcastBarView"), std::string::npos) << "no podcast mode";
+    journey.step("episode-playing");
+    // The bar pauses it, so that a play from the partner's page would be heard.
+    journey.tap(p.playPause.first, p.playPause.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 5)) << "the bar did not pause it";
+
+    // "Fra partnerne" leads the page to the partner's site: the main frame on a third origin.
+    const size_t loads = count(journey.log(), "webViewDidFinishLoad");
+    journey.tap(195, 99);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return requestsOn(journey, partner, "/demo/pages/navigation/podcast") > 0 &&
+                   count(journey.log(), "webViewDidFinishLoad") > loads;
+        },
+        20))
+        << "the partner's page never loaded";
+    journey.pause(1.5);
+    journey.step("partner-page");
+    EXPECT_TRUE(journey.logHas("Popup bridge: dropped \"spinner\": sent by a page of another origin"));
+    // Its "Spill" is refused: nothing plays, and the app logs why.
+    const size_t plays = count(journey.log(), "Playing Podcast Bundle: ");
+    const std::string refused = "Popup bridge: dropped \"playPodcast\": sent by a page of another origin";
+    const windowtest::WindowPoint partnerSpill{64, 177}; // its heading takes one line, not two
+    EXPECT_TRUE(tapInPageUntil(
+        journey, partnerSpill, [&] { return journey.logHas(refused); }, 5))
+        << "no refusal of the partner's play";
+    EXPECT_TRUE(journey.silentFor(2)) << "the partner's page started something";
+    EXPECT_EQ(count(journey.log(), "Playing Podcast Bundle: "), plays);
+    journey.step("partner-play-refused");
+
+    // The bar closes the popup; the bar of the screen still holds the paused episode.
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.pause(1);
+    journey.step("main-screen");
     journey.expectCleanClose();
 }
 

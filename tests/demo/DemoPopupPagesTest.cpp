@@ -56,6 +56,37 @@ TEST_F(DemoPopupPagesTest, EpisodesLeadToTheirInfoPagesAndFiles) {
     EXPECT_EQ(page("/demo/pages/navigation/podcast.html?channel=999").find("window.zemu"), std::string::npos);
 }
 
+TEST_F(DemoPopupPagesTest, OnTheirOwnServerThePagesAreNamedThereAndLinkToAPartnersSite) {
+    demo::DemoConfig config;
+    config.pagesPort = 0;
+    startServer(config);
+    const std::string pages = server->pagesUrl(), partner = server->partnerUrl();
+    ASSERT_FALSE(pages.empty());
+    ASSERT_FALSE(partner.empty());
+    EXPECT_NE(pages, server->baseUrl());
+    EXPECT_NE(pages, partner);
+    const std::string catalogue =
+        page("/services/MetaContent.asmx/Stations?apiKey=demo-catalogue-key&detailLevel=Extended");
+    for (const char* element : {"NavigationPodcast", "NavigationRecent", "NavigationVideo"})
+        EXPECT_NE(catalogue.find(std::string("<") + element + ">" + pages + "demo/pages/navigation/"),
+                  std::string::npos)
+            << element;
+    httplib::Client onPages("127.0.0.1", std::stoi(pages.substr(pages.rfind(':') + 1)));
+    auto podcast = onPages.Get("/demo/pages/navigation/podcast.html?channel=22&view=app");
+    ASSERT_TRUE(podcast && podcast->status == 200);
+    EXPECT_NE(podcast->body.find("\"url\":\"" + pages + "demo/pages/episode/"), std::string::npos)
+        << "the info pages are there too";
+    const std::string link = "href=\"" + partner + "demo/pages/navigation/podcast.html?channel=22\"";
+    EXPECT_NE(podcast->body.find(link), std::string::npos);
+    httplib::Client onPartner("127.0.0.1", std::stoi(partner.substr(partner.rfind(':') + 1)));
+    auto copy = onPartner.Get("/demo/pages/navigation/podcast.html?channel=22");
+    ASSERT_TRUE(copy && copy->status == 200);
+    EXPECT_NE(copy->body.find("<h1>Partner: "), std::string::npos);
+    EXPECT_EQ(copy->body.find("Fra partnerne"), std::string::npos);
+    EXPECT_EQ(onPartner.Get("/services/MetaContent.asmx/Stations?apiKey=demo-catalogue-key")->status, 404)
+        << "pages alone";
+}
+
 TEST_F(DemoPopupPagesTest, TheVideoPagesVideoIsAShortVp8WebM) {
     const std::string html = page("/demo/pages/navigation/video.html?channel=14");
     ASSERT_NE(html.find("/demo/video/skora.webm"), std::string::npos);

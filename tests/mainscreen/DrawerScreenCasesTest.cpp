@@ -39,7 +39,7 @@ struct HandProvider : KRSkoraChannelProvider {
     std::shared_ptr<KRTimeline> timelineFor(const std::shared_ptr<KRChannelInfo>& channel) {
         auto timeline = std::make_shared<KRTimeline>();
         for (const auto& [title, start] : live[channel->channelName])
-            timeline->items.push_back(entry(title, start));
+            timeline->items.push_back(entry(title, start, types.count(title) ? types[title] : "Music"));
         return timeline;
     }
     static std::shared_ptr<KRTimelineItem> entry(const std::string& title, double start,
@@ -53,6 +53,7 @@ struct HandProvider : KRSkoraChannelProvider {
 
     std::optional<KRChannelList> list;
     std::map<std::string, std::vector<std::pair<std::string, double>>> live;
+    std::map<std::string, std::string> types; // by title; "Music" when not named
     UpdatedChannelsBlock updates;
     bool answerAtOnce = true;
     std::function<void()> pendingTimeline;
@@ -206,6 +207,29 @@ TEST_F(DrawerScreenCases, OlderEntriesMergeByDateOneRequestAtATime) {
     provider->pendingPast(same);
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"p1", "p2", "p3", "live 1", "live 2"}));
     EXPECT_FALSE(screen->historyRequestInFlight());
+}
+
+TEST_F(DrawerScreenCases, TheOnAirProgrammeKeepsItsPlaceJustBeforeTheNewestEntry) {
+    auto only = channel("Skora Solo", 1);
+    provider->list = KRChannelList{only};
+    // As the poller lists them: the programme that started at 06:00 just before the song playing now.
+    provider->live["Skora Solo"] = {
+        {"song 1", 1000}, {"song 2", 1100}, {"morning show", 600}, {"song 3", 1200}};
+    provider->types["morning show"] = "Program";
+    start();
+    provider->updates({});
+    const std::vector<std::string> live = {"song 1", "song 2", "morning show", "song 3"};
+    EXPECT_EQ(shownTitles(), live);
+    // Older entries go before it all, in order among themselves; the live ones keep theirs.
+    screen->requestMoreTimelineEntries();
+    auto past = std::make_shared<KRTimeline>();
+    past->items = {HandProvider::entry("p2", 800), HandProvider::entry("p1", 700)};
+    provider->pendingPast(past);
+    EXPECT_EQ(shownTitles(),
+              (std::vector<std::string>{"p1", "p2", "song 1", "song 2", "morning show", "song 3"}));
+    provider->updates({}); // the next cycle
+    EXPECT_EQ(shownTitles(),
+              (std::vector<std::string>{"p1", "p2", "song 1", "song 2", "morning show", "song 3"}));
 }
 
 TEST_F(DrawerScreenCases, AChannelChangeShowsTheStoredTimelineWithoutOlderProgrammeEntries) {

@@ -241,8 +241,14 @@ TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLi
     ASSERT_TRUE(channel->pastElements());
     for (const auto& item : live)
         EXPECT_GE(screen->timelineModel()->indexForKey(item->key()), 0) << item->key();
+    // The live entries keep their own order at the end (the on-air programme just before the newest);
+    // the older ones come before them, in order.
     const auto& items = shownItems();
-    for (size_t i = 1; i < items.size(); ++i)
+    ASSERT_GT(items.size(), live.size());
+    const size_t older = items.size() - live.size();
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(items[older + i]->key(), live[i]->key());
+    for (size_t i = 1; i <= older; ++i)
         if (items[i - 1]->startTime && items[i]->startTime) {
             EXPECT_LE(*items[i - 1]->startTime, *items[i]->startTime);
         }

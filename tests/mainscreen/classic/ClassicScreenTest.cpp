@@ -7,6 +7,7 @@
 #include "FakeStreamPlayer.hpp"
 #include "StandInToolbar.hpp"
 #include "demo/DemoServer.hpp"
+#include "mainscreen/classic/KRClassicBandPager.hpp"
 #include "mainscreen/classic/KRPodcastPlayer.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "net/NetworkMonitor.hpp"
@@ -26,6 +27,7 @@
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "radio/images/KRImageQ.hpp"
+#include "radio/images/UIImageViewCached.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
 #include "radio/store/RNPersistentDataCache.hpp"
 #include "render/Renderer.hpp"
@@ -318,6 +320,86 @@ TEST_F(ClassicScreenTest, PastEntriesAreFetchedOnceAtATimeAndAFailedFetchStopsIt
                channel->pastElements().value_or(KRTimelineItemList{}).size() > before;
     })) << log.text().substr(log.text().size() > 6000 ? log.text().size() - 6000 : 0);
     EXPECT_GT(screen->contentViews().size(), channel->timeLine->items.size());
+}
+
+// Holds each past-entries answer until the test lets it go.
+struct HeldPastProvider : KRSkoraChannelProvider {
+    void requestPastElementsForChannel(const std::shared_ptr<KRChannelInfo>& channel,
+                                       std::optional<platform::Moment> from,
+                                       TimelineBlock completion) override {
+        KRSkoraChannelProvider::requestPastElementsForChannel(
+            channel, from, [this, completion](const std::shared_ptr<KRTimeline>& timeline) {
+                held = [completion, timeline] { completion(timeline); };
+            });
+    }
+    std::function<void()> held;
+};
+
+TEST_F(ClassicScreenTest, PastEntriesThatArriveAfterAChannelChangeJoinTheirChannelWithoutBeingShown) {
+    KRChannelProvider::sharedProvider(); // what the shared provider installs for the screens
+    auto provider = std::make_shared<HeldPastProvider>();
+    KRChannelProvider::setSharedProvider(provider);
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    auto picker = screen->channelPicker();
+    auto first = picker->selectedChannel();
+    auto oldest = first->timeLine->items.front()->duplicate();
+    oldest->startTime = platform::Moment{Start - 3600}; // an hour back: the answer is all new
+    first->addPastElement(oldest);
+    const size_t before = first->pastElements().value_or(KRTimelineItemList{}).size();
+    screen->requestMoreTimelineEntries();
+    ASSERT_TRUE(settle([&] { return bool(provider->held); }));
+
+    auto tile = picker->channelItems()[1];
+    auto other = tile->channelInfo();
+    picker->tileTapped(tile, other);
+    loop->advance(1);
+    picker->tileTapped(tile, other);
+    ASSERT_TRUE(settle([&] {
+        return !screen->loadingIndicator() && !screen->contentViews().empty() &&
+               screen->contentViews().back()->context()->channelId == other->channelId;
+    }));
+    provider->held();
+    ASSERT_TRUE(settle([&] {
+        return !screen->pastElementsInFlight() &&
+               first->pastElements().value_or(KRTimelineItemList{}).size() > before;
+    }));
+    KRImageQ::sharedQ().opQ().waitUntilAllFinished();
+    loop->advance(1);
+    for (const auto& page : screen->contentViews())
+        EXPECT_EQ(page->context()->channelId, other->channelId) << "a page of the channel left";
+    EXPECT_FALSE(screen->outlets().timelineContainer->activityIndicator()->isAnimating());
+}
+
+TEST(ClassicBandPagerTest, ACommercialPageShowsOnlyItsChannelsPicture) {
+    platform::ScopedManualRunLoop loop;
+    ui::ScopedScreen phone{{320, 568}};
+    KRBackgroundSkinManager::resetSharedManager();
+    KRBackgroundSkinManager::sharedManager().setProperties(
+        {{"commercialImageUrl", "http://127.0.0.1:9/ad.jpg"}}, 3);
+    // What the image queue leaves on an entry: the stand-in, or a picture of the entry's own.
+    for (const auto& stored : {ui::Image::named("placeholderCover"), ui::Image::named("bigPlay")}) {
+        ASSERT_TRUE(stored);
+        const struct {
+            std::string type;
+            std::int32_t channel;
+            std::string pending;
+            bool shownAtOnce;
+        } cases[] = {{"Commercial", 3, "http://127.0.0.1:9/ad.jpg", false},
+                     {"Commercial", 77, "", false}, // a channel without a commercial picture
+                     {"Music", 3, "", true}};
+        for (const auto& c : cases) {
+            auto item = std::make_shared<KRTimelineItem>();
+            item->elementType = c.type;
+            item->channelId = c.channel;
+            item->fullImage = stored;
+            auto page = KRClassicBandPager::viewForTimelineItem(item, {0, 0, 320, 300}, nullptr);
+            ASSERT_TRUE(page->imageView());
+            EXPECT_EQ(page->imageView()->image(), c.shownAtOnce ? stored : nullptr) << c.type << c.channel;
+            EXPECT_EQ(UIImageViewCached::pendingUrl(*page->imageView()), c.pending) << c.type << c.channel;
+        }
+    }
+    KRBackgroundSkinManager::resetSharedManager();
 }
 
 TEST_F(ClassicScreenTest, PodcastModeShrinksTheBandOnceAndClosingRestoresIt) {

@@ -49,37 +49,48 @@ TEST(PopupBridgeTest, OnlyBridgeAddressesAreCommands) {
     EXPECT_FALSE(KRPopupBridge::parseCommand("about:blank"));
 }
 
-TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOfTheWebHostsOrigin) {
-    const std::string host = "http://127.0.0.1:8642/";
-    auto request = [](ui::NavigationFrame frame, std::string page, std::string referrer = {}) {
-        return ui::NavigationRequest{"rorurudade://stopStream", ui::NavigationType::Other, frame,
-                                     std::move(page), std::move(referrer)};
-    };
+TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOnAPageOfTheWebHostOrOfTheLoadedPage) {
+    // The web host, and the page the app loaded into the popup from the broadcaster's own server.
+    const std::vector<std::string> trusted = {
+        "http://127.0.0.1:8642/", "http://127.0.0.1:8700/pages/podcast.html?channel=1&platform=ios"};
     using F = ui::NavigationFrame;
-    EXPECT_FALSE(KRPopupBridge::refusal(request(F::Main, "http://127.0.0.1:8642/podcast?x=1"), host));
-    EXPECT_FALSE(
-        KRPopupBridge::refusal(request(F::Main, "HTTP://127.0.0.1:8642/a", "http://127.0.0.1:8642/"), host));
-    EXPECT_FALSE(
-        KRPopupBridge::refusal(request(F::Main, "http://radio.example/a"), "http://Radio.example:80/"));
     const struct {
-        ui::NavigationRequest request;
-        std::string why;
-    } refused[] = {
-        {request(F::Inner, "http://127.0.0.1:8642/podcast"), "inner frame"},
-        {request(F::NewWindow, "http://127.0.0.1:8642/podcast"), "new window"},
-        {request(F::Unknown, "http://127.0.0.1:8642/podcast"), "unknown frame"},
-        {request(F::Main, "http://127.0.0.1:8643/podcast"), "another origin"},
-        {request(F::Main, "https://127.0.0.1:8642/podcast"), "another origin"},
-        {request(F::Main, "about:blank"), "another origin"},
-        {request(F::Main, ""), "another origin"},
-        {request(F::Main, "http://127.0.0.1:8642/p", "http://localhost:8642/"), "document of another origin"},
+        F frame;
+        std::string page, referrer;
+        std::vector<std::string> trusted;
+        std::string why; // empty: taken
+    } cases[] = {
+        {F::Main, "http://127.0.0.1:8642/podcast?x=1", "", trusted, ""},
+        {F::Main, "http://127.0.0.1:8700/pages/podcast.html?channel=1", "", trusted, ""},
+        {F::Main, "http://127.0.0.1:8700/pages/episode/7.html", "", trusted, ""}, // a link on that server
+        {F::Main, "HTTP://127.0.0.1:8642/a", "http://127.0.0.1:8700/", trusted, ""},
+        {F::Main, "http://radio.example/a", "", {"http://Radio.example:80/", ""}, ""},
+        {F::Main, "https://pages.example/p", "", {"", "https://pages.example:443/x"}, ""},
+        {F::Inner, "http://127.0.0.1:8700/pages/podcast.html", "", trusted, "inner frame"},
+        {F::NewWindow, "http://127.0.0.1:8642/podcast", "", trusted, "new window"},
+        {F::Unknown, "http://127.0.0.1:8642/podcast", "", trusted, "unknown frame"},
+        // The main frame went on to a third origin, or another port, scheme or host of the same machine.
+        {F::Main, "http://127.0.0.1:8701/pages/podcast.html", "", trusted, "another origin"},
+        {F::Main, "https://127.0.0.1:8700/pages/podcast.html", "", trusted, "another origin"},
+        {F::Main, "http://localhost:8700/pages/podcast.html", "", trusted, "another origin"},
+        {F::Main, "about:blank", "", trusted, "another origin"},
+        {F::Main, "", "", trusted, "another origin"},
+        {F::Main, "http://127.0.0.1:8700/p", "http://localhost:8642/", trusted, "document of another origin"},
+        // Nothing loaded and no web host: nothing is trusted, not even a page without an origin.
+        {F::Main, "http://127.0.0.1:8642/p", "", {"", ""}, "another origin"},
+        {F::Main, "about:blank", "", {"about:blank"}, "another origin"},
     };
-    for (const auto& c : refused) {
-        auto why = KRPopupBridge::refusal(c.request, host);
-        ASSERT_TRUE(why) << c.request.pageUrl;
-        EXPECT_NE(why->find(c.why), std::string::npos) << *why;
+    for (const auto& c : cases) {
+        const ui::NavigationRequest request{"rorurudade://stopStream", ui::NavigationType::Other, c.frame,
+                                            c.page, c.referrer};
+        auto why = KRPopupBridge::refusal(request, c.trusted);
+        if (c.why.empty()) {
+            EXPECT_FALSE(why) << c.page << ": " << why.value_or("");
+        } else {
+            ASSERT_TRUE(why) << c.page;
+            EXPECT_NE(why->find(c.why), std::string::npos) << c.page << ": " << *why;
+        }
     }
-    EXPECT_TRUE(KRPopupBridge::refusal(request(F::Main, "http://127.0.0.1:8642/p"), ""));
 }
 
 TEST(PopupBridgeTest, ThePodcastIdReachesThePageAsAStringLiteral) {

@@ -142,6 +142,30 @@ TEST_F(PopupContentViewTest, CommandsFromInnerFramesAndOtherOriginsAreDropped) {
     EXPECT_EQ(log.count("Popup bridge: dropped"), 3u);
 }
 
+TEST_F(PopupContentViewTest, APageFromTheBroadcastersOwnServerCommandsTheAppWhileItIsTheOneLoaded) {
+    const std::string pages = "http://127.0.0.1:8700/pages/podcast.html?channel=1";
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages)) << "nothing of it loaded yet";
+    popup->setUrl(pages);
+    popup->updateBeforeDisplay();
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, popup->webView()->url()));
+    EXPECT_FALSE(pageNavigates("rorurudade://spinner?show=false", Frame::Main, pages));
+    EXPECT_FALSE(popup->activityIndicator()->isAnimating());
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Inner, pages));
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, "http://127.0.0.1:8701/partner.html"));
+    EXPECT_EQ(record->pausedStream, 1);
+    // Another page in the panel: the first server is trusted no more; the web host still is.
+    popup->setUrl("http://127.0.0.1:8642/news");
+    popup->updateBeforeDisplay();
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages));
+    popup->attachContentView(ui::make<ui::View>());
+    popup->updateBeforeDisplay();
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages));
+    EXPECT_EQ(record->pausedStream, 1);
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream"));
+    EXPECT_EQ(record->pausedStream, 2);
+    EXPECT_EQ(log.count("Popup bridge: dropped"), 5u);
+}
+
 TEST_F(PopupContentViewTest, TheSpinnerFollowsTheExactWordTrue) {
     const struct {
         std::string url;
