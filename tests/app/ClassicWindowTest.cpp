@@ -656,6 +656,7 @@ TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
     journey.tap(first.first, first.second);
     EXPECT_TRUE(journey.waitUntil([&] { return !readOnDemandBar(journey.viewTree()).frame; }, 10));
     EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the radio is not heard";
+    closeAd(journey);
     journey.step("radio-again");
     journey.expectCleanClose();
 }
