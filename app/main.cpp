@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
+#include "playback/PlaybackStatus.hpp"
 #include "playback/mpris/NowPlayingMpris.hpp"
 #include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
     };
     if (!options.screenshot.empty()) loop.after(options.after, screenshot);
 
+    // Space, the play key and the desktop's PlayPause reach the app as a toggle: the host turns
+    // each into the play or the pause it means now, which every screen answers by its own rule.
+    PlaybackStatus playbackStatus;
+    ui::setRemoteTogglePlaying([&playbackStatus] { return playbackStatus.playing(); });
     // With a window the desktop's panels and media keys follow and control the player.
     std::unique_ptr<host::MprisPlayer> mpris;
     std::unique_ptr<NowPlayingMpris> nowPlayingOnDesktop;
@@ -184,6 +189,7 @@ int main(int argc, char** argv) {
     probe.reset();
     nowPlayingOnDesktop.reset();
     mpris.reset();
+    ui::setRemoteTogglePlaying({});
     mode->close();
     host.reset();
     std::printf("skora-radio: stopped\n");

@@ -86,8 +86,11 @@ void KRDragContainer::dragContainerMoved(ui::GestureRecognizer& recognizer) {
         dragContainerDidEndDrag(*pan);
         break;
     default:
-        // A cancelled or failed drag leaves the strip where it was; the next starts from rest.
-        if (move_ == Move::Drag) move_ = Move::None;
+        // A cancelled or failed drag goes back to the rest of the mode the toolbar was last told:
+        // left where the finger was, or where a glide it took over was heading, the strip would
+        // stand in one mode and answer as the other (an open toolbar at the bottom whose grip
+        // does nothing).
+        if (move_ == Move::Drag) animateBackToInitialPosition();
         break;
     }
 }

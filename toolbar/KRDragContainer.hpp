@@ -6,7 +6,8 @@
 //
 // Only the newest move finishes: a glide that a later one (a drag, a close, a forced opening)
 // takes over changes no mode when its animation ends, so two overlapping moves can never leave the
-// strip in one mode and the toolbar told the other.
+// strip in one mode and the toolbar told the other. A drag that is cancelled glides back to the rest
+// of the mode it started in, also when it took over a glide.
 //
 // Main thread only (gestures, animations and their completions).
 

@@ -101,16 +101,20 @@ int KRChannelOverviewView::streamType() const {
 }
 
 void KRChannelOverviewView::setPausedButtonState(bool playing) {
+    showsPause_ = playing;
     pauseButton_->setImage(ui::Image::named(playing ? "pause" : "play"));
 }
 
 void KRChannelOverviewView::buttonPressed() {
+    // A tap does what the button shows. The image follows the players (content that ended, a
+    // pause from the keyboard or the desktop) where the flags below are not told.
+    const bool play = !showsPause_;
     if (liveStream_) {
-        onlineIsPlaying_ = !onlineIsPlaying_;
+        onlineIsPlaying_ = play;
         setPausedButtonState(onlineIsPlaying_);
         controlLiveStream();
     } else {
-        offlineIsPlaying_ = !offlineIsPlaying_;
+        offlineIsPlaying_ = play;
         setPausedButtonState(offlineIsPlaying_);
         controlOfflineContent();
     }

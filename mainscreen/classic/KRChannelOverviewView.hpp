@@ -54,6 +54,7 @@ public:
     bool onlineIsPlaying() const { return onlineIsPlaying_; }
     bool offlineIsPlaying() const { return offlineIsPlaying_; }
     bool liveStream() const { return liveStream_; }
+    bool showsPause() const { return showsPause_; }
 
 private:
     void attach();
@@ -67,5 +68,6 @@ private:
     bool offlineIsPlaying_ = false;
     std::shared_ptr<UIButtonWithBlock> pauseButton_;
     bool liveStream_ = true;
+    bool showsPause_ = false;
     std::shared_ptr<ui::ImageView> direkteIV_, podcastIV_, offlineIV_, openChannelImage_;
 };

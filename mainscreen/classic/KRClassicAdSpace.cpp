@@ -5,6 +5,8 @@
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "ui/Animation.hpp"
 
+#include <algorithm>
+
 namespace {
 
 // The container's "Force close" button, on phones and tablets alike.
@@ -12,9 +14,10 @@ constexpr double ForceCloseY = 32, ForceCloseHeight = 30;
 
 } // namespace
 
-KRClassicAdSpace::KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel)
+KRClassicAdSpace::KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel, ui::ViewPtr channelStrip)
     : framedView_(std::move(framedView))
-    , contentPanel_(std::move(contentPanel)) {}
+    , contentPanel_(std::move(contentPanel))
+    , channelStrip_(std::move(channelStrip)) {}
 
 void KRClassicAdSpace::start(const std::shared_ptr<ui::ViewController>& screen,
                              const std::shared_ptr<KRMainControllerDelegate>& delegate) {
@@ -33,8 +36,16 @@ void KRClassicAdSpace::show(ui::ViewPtr adView, ui::Size size) {
     adView->setFrame({0, 0, w, h});
     holder->addSubview(adView);
     const double x = (panel.width() - w) / 2;
-    const double y = h <= panel.height() ? panel.y() + (panel.height() - (h + Hh)) / 2
-                                         : panel.y() + panel.height() - (h + Hh);
+    double y = h <= panel.height() ? panel.y() + (panel.height() - (h + Hh)) / 2
+                                   : panel.y() + panel.height() - (h + Hh);
+    // The channel strip stands above the panel: a banner taller than the panel (the podcast bar
+    // takes some of it) runs past the panel's bottom rather than over the strip's play button, and
+    // its header with "Close" stays in view.
+    if (channelStrip_ && channelStrip_->superview()) {
+        const ui::Rect strip =
+            channelStrip_->superview()->convertRectTo(channelStrip_->frame(), framedView_.get());
+        y = std::max(y, strip.maxY());
+    }
     if (container_) container_->removeFromSuperview();
     container_ = ui::make<ui::View>(ui::Rect(x, y, w, h + Hh));
     if (auto header = KRAdManager::sharedManager().adBanner()) container_->addSubview(header);

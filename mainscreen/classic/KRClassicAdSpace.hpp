@@ -1,7 +1,8 @@
 #pragma once
 // The classic screen's banner ads: starts the ad manager for the screen once, shows each banner the
 // manager hands over in one container centred over the content panel (under the ad header, with a
-// "Force close" button), and fades the container out when the banner goes. Main thread only.
+// "Force close" button), never above the channel strip's bottom, and fades the container out when
+// the banner goes. Main thread only.
 
 #include "ui/View.hpp"
 
@@ -16,8 +17,8 @@ class KRClassicAdSpace : public std::enable_shared_from_this<KRClassicAdSpace> {
 public:
     static constexpr double FadeDuration = 0.5;
 
-    // The container goes into framedView, over contentPanel.
-    KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel);
+    // The container goes into framedView, over contentPanel and below channelStrip.
+    KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel, ui::ViewPtr channelStrip);
 
     // Starts the ad manager, which hands its banners to delegate. Once: later calls do nothing.
     void start(const std::shared_ptr<ui::ViewController>& screen,
@@ -32,6 +33,7 @@ public:
 private:
     ui::ViewPtr framedView_;
     ui::ViewPtr contentPanel_;
+    ui::ViewPtr channelStrip_;
     ui::ViewPtr container_;
     bool started_ = false;
 };

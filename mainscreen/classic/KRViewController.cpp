@@ -41,7 +41,8 @@ void KRViewController::viewDidLoad() {
     loadingCover_ = std::make_unique<KRClassicLoadingCover>(view());
     loadingCover_->cover(outlets_.timelinePanel);
     loadingCover_->cover(outlets_.contentPanel);
-    adSpace_ = std::make_shared<KRClassicAdSpace>(outlets_.framedView, outlets_.contentPanel);
+    adSpace_ =
+        std::make_shared<KRClassicAdSpace>(outlets_.framedView, outlets_.contentPanel, outlets_.onAirPanel);
     changeFade_ = std::make_shared<KRClassicChangeFade>(outlets_.timelineScrollView, outlets_.bandImageView,
                                                         outlets_.framedView);
     addProgressIndicator();

@@ -11,6 +11,7 @@
 
 #include "host/MprisPlayer.hpp"
 #include "platform/Value.hpp"
+#include "playback/PlaybackStatus.hpp"
 
 class NowPlayingMpris {
 public:
@@ -23,9 +24,6 @@ public:
     static host::MprisPlayer::Metadata metadataFor(const platform::Dictionary& info);
 
 private:
-    void showStatus();
-
     host::MprisPlayer& player_;
-    host::MprisPlayer::Status live_ = host::MprisPlayer::Status::Stopped;
-    host::MprisPlayer::Status episode_ = host::MprisPlayer::Status::Stopped;
+    PlaybackStatus status_;
 };

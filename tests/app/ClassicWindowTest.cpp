@@ -361,6 +361,8 @@ TEST(ClassicJourney, TheBannerAdComesAfterItsWaitAndItsCloseTakesItAway) {
     journey.expectCleanClose();
 }
 
+bool shown(const std::string& line);
+
 // The text of a probe line ("text=\"...\""), empty when it has none.
 std::string textOf(const std::string& line) {
     const size_t at = line.find("text=\"");
@@ -521,6 +523,184 @@ TEST(ClassicJourney, AnEpisodeFromThePodcastTabPlaysWithItsBarAndTheStripLeadsBa
     journey.pause(1);
     journey.step("radio-again");
     expectPlayPauseFollows(journey, "radio");
+    journey.expectCleanClose();
+}
+
+// The channel strip's play/pause button: where it is, and whether it shows image ("play", "pause").
+struct StripButton {
+    Journey& journey;
+    WindowPoint at{};
+    bool find() {
+        for (const char* image : {"pause", "play"}) {
+            const auto lines = windowtest::linesWith(
+                journey.viewTree(), {"UIButtonWithBlock", "image=\"" + std::string(image) + "\""});
+            for (const auto& line : lines)
+                if (auto centre = windowtest::centreOf(line);
+                    centre && centre->second < 20 + Phone.onAirHeight * 2) {
+                    at = *centre;
+                    return true;
+                }
+        }
+        return false;
+    }
+    bool shows(const std::string& image) {
+        return !windowtest::linesWith(journey.viewsAt(at.first, at.second), {"image=\"" + image + "\""})
+                    .empty();
+    }
+    // The button turns to image, and what the listener hears follows.
+    void expectTurnsTo(const std::string& image, const std::string& why) {
+        EXPECT_TRUE(journey.waitUntil([&] { return shows(image); }, 5))
+            << why << ": the button did not turn to " << image;
+        if (image == "play")
+            EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 8)) << why << ": still heard";
+        else
+            EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << why << ": nothing heard";
+    }
+};
+
+// Space, the keyboard's play key and the desktop's PlayPause reach the app as one toggle: the
+// classic screen pauses and plays on it like the drawer screen, its button follows, and a tap on the
+// button then does what the button shows.
+TEST(ClassicJourney, SpaceAndTheDesktopsPlayPauseToggleTheStreamAndTheButtonFollows) {
+    const Geometry& g = Phone;
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    StripButton button{journey};
+    ASSERT_TRUE(button.find()) << "no play/pause button in the channel strip";
+    ASSERT_TRUE(button.shows("pause"));
+    journey.step("playing");
+    journey.key("space");
+    button.expectTurnsTo("play", "Space");
+    journey.step("space-paused");
+    journey.tap(button.at.first, button.at.second);
+    button.expectTurnsTo("pause", "a tap after Space");
+    journey.step("tap-plays");
+    EXPECT_TRUE(journey.mprisCall("PlayPause"));
+    button.expectTurnsTo("play", "the desktop's PlayPause");
+    journey.step("desktop-paused");
+    journey.key("space");
+    button.expectTurnsTo("pause", "Space again");
+    journey.step("space-plays");
+    journey.expectCleanClose();
+}
+
+// A clip of a news entry plays from the Radio tab over the live radio and ends: the strip's button
+// then shows play, and the first tap on it plays the clip again. The clip's bar above the thumbnails
+// leaves the news text whole.
+TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
+    const Geometry& g = Phone;
+    JourneyOptions options = classicOptions(g);
+    options.demo.clock = [] { return 1797235200.0; }; // a timeline with an entry of every kind
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    StripButton button{journey};
+    ASSERT_TRUE(button.find());
+    const WindowPoint band = g.upperBand(0.5);
+    std::optional<WindowPoint> clip;
+    for (int page = 0; page < 8 && !clip; ++page) {
+        closeAd(journey);
+        journey.tap(band.first, band.second);
+        ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
+        journey.pause(1.5);
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {"image=\"mediumPlayBTN\""}))
+            if (auto at = windowtest::centreOf(line);
+                at && at->second > g.contentTop() && at->second < g.contentBottom())
+                clip = at;
+        if (clip) break;
+        pullDown(journey, g, "page-" + std::to_string(page));
+        journey.drag(g.upperBand(0.2), g.upperBand(0.9));
+        journey.pause(1.5);
+    }
+    ASSERT_TRUE(clip) << "no page with a clip";
+    journey.step("news-with-clip");
+    journey.tap(clip->first, clip->second);
+    ASSERT_TRUE(journey.waitUntil([&] { return readOnDemandBar(journey.viewTree()).frame.has_value(); }, 10))
+        << "no clip bar";
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the clip is not heard";
+    journey.step("clip-playing");
+    // No text the listener would read lies under the bar: a text reached at a point of the bar is the
+    // bar's own.
+    const auto bar = *readOnDemandBar(journey.viewTree()).frame;
+    for (const auto& line : windowtest::linesWith(journey.viewTree(), {"text=\""})) {
+        const auto f = frameOf(line);
+        if (!f || textOf(line).empty() || !shown(line)) continue;
+        const auto& [x, y, w, h] = *f;
+        const double top = std::max(y, bar[1]), bottom = std::min(y + h, bar[1] + bar[3]);
+        const double left = std::max(x, 0.0), right = std::min(x + w, double(g.width));
+        if (top >= bottom || left >= right) continue;
+        const std::string under = journey.viewsAt(int((left + right) / 2), int((top + bottom) / 2));
+        const size_t text = under.find("text=\"" + textOf(line) + "\"");
+        const size_t player = under.find("KRPodcastPlayer");
+        EXPECT_FALSE(text != std::string::npos && player != std::string::npos && player < text)
+            << "the clip's bar covers a text:\n"
+            << under;
+    }
+    // The clip is 12 s long: it ends, the button shows play, and one tap plays the clip again.
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 20)) << "the clip did not end";
+    EXPECT_TRUE(journey.waitUntil([&] { return button.shows("play"); }, 5));
+    journey.step("clip-ended");
+    journey.tap(button.at.first, button.at.second);
+    button.expectTurnsTo("pause", "the first tap after the clip ended");
+    journey.step("clip-again");
+
+    // The way back: the live radio from the channel strip.
+    const WindowPoint logo = g.tile(0);
+    journey.tap(logo.first, logo.second);
+    journey.pause(1.3);
+    const WindowPoint first = g.tile(0);
+    journey.tap(first.first, first.second);
+    EXPECT_TRUE(journey.waitUntil([&] { return !readOnDemandBar(journey.viewTree()).frame; }, 10));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the radio is not heard";
+    closeAd(journey);
+    journey.step("radio-again");
+    journey.expectCleanClose();
+}
+
+// On a tablet with the toolbar open the banner's header with "Close" is in view and answers, and the
+// banner leaves the channel strip's play button uncovered.
+TEST(ClassicJourney, OnATabletWithTheToolbarOpenTheBannersCloseIsInReach) {
+    const Geometry& g = Tablet;
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const WindowPoint band = g.upperBand(0.5);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] { return has(journey.viewsAt(band.first, band.second), "KRContentImageView"); }, 30));
+    journey.tap(band.first, band.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    journey.step("toolbar-open");
+    ASSERT_TRUE(
+        journey.waitUntil([&] { return journey.viewTree().find("\"Annonse\"") != std::string::npos; }, 70))
+        << "no ad came";
+    journey.pause(1);
+    journey.step("ad-shown");
+    const std::string tree = journey.viewTree();
+    const auto header = windowtest::linesWith(tree, {"text=\"Annonse\""});
+    ASSERT_FALSE(header.empty());
+    EXPECT_GE((*frameOf(header.front()))[1], 20 + g.onAirHeight) << "the banner rises over the channel strip";
+    StripButton button{journey};
+    ASSERT_TRUE(button.find());
+    EXPECT_TRUE(button.shows("pause")) << "the banner covers the strip's button:\n"
+                                       << journey.viewsAt(button.at.first, button.at.second);
+    const auto close = windowtest::linesWith(tree, {"title=\"Close\""});
+    ASSERT_FALSE(close.empty());
+    const WindowPoint at = *windowtest::centreOf(close.front());
+    EXPECT_TRUE(at.second > 0 && at.second < g.height) << close.front();
+    ASSERT_NE(journey.viewsAt(at.first, at.second).find("Close"), std::string::npos)
+        << "Close is not the view under its own place:\n"
+        << journey.viewsAt(at.first, at.second);
+    journey.tap(at.first, at.second);
+    EXPECT_TRUE(
+        journey.waitUntil([&] { return journey.viewTree().find("\"Annonse\"") == std::string::npos; }, 5))
+        << "the ad stayed";
+    journey.pause(0.5);
+    journey.step("ad-closed");
+    pullDown(journey, g, "toolbar");
     journey.expectCleanClose();
 }
 

@@ -1,6 +1,8 @@
 #include "ToolbarFixture.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -195,6 +197,93 @@ TEST_F(DragContainerTest, ANewPanelHeightWhileClosedSchedulesTheReturnToTheFirst
     EXPECT_TRUE(rig.toolbar->autoSwitchPending());
     loop->advance(KRToolbarView::AutoSwitchDelay);
     EXPECT_EQ(rig.toolbar->selectedIndex(), KRToolbarView::RadioTab);
+}
+
+// The strip at the rest of its mode, and the toolbar told that mode.
+::testing::AssertionResult atRest(const Rig& rig) {
+    const KRDragContainer& s = *rig.container;
+    const ui::Rect c = s.contentViewFrame();
+    const double followY = s.followView()->frame().y();
+    const bool rests = s.dragMode() ? s.frame().y() == c.y() - s.dragMargin() && followY == 0
+                                    : s.frame().y() == c.maxY() && followY == c.height();
+    if (rests && s.dragMode() == rig.toolbar->panelOpen()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "open " << s.dragMode() << ", told open " << rig.toolbar->panelOpen() << ", strip y "
+           << s.frame().y() << ", follow view y " << followY;
+}
+
+// A finger that takes the strip over during a glide and is then cancelled (the pointer grab lost)
+// used to void the glide's mode change and leave the strip where the glide had put it: an open
+// toolbar at the bottom whose grip did nothing, or a closed one standing at the top.
+TEST_F(DragContainerTest, ADragCancelledDuringAGlideGoesBackToTheRestOfItsMode) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "closing glide" : "opening glide");
+        Rig rig(*loop);
+        if (open) {
+            rig.container->forceToolbarToTop({});
+            loop->advance(1);
+            rig.container->closeDragArea();
+        } else {
+            rig.container->forceToolbarToTop({});
+        }
+        loop->advance(0.1);
+        const double y = rig.stripY();
+        rig.touches->down({20, y + 5});
+        rig.touches->move({20, y - 40});
+        rig.touches->cancel();
+        loop->advance(1);
+        EXPECT_EQ(rig.container->dragMode(), open);
+        EXPECT_TRUE(atRest(rig));
+    }
+}
+
+// Whatever a listener does with drags, taps, cancelled drags and the screen's own moves, once the
+// strip settles it rests at one end and the toolbar was told which.
+TEST_F(DragContainerTest, AnySequenceOfMovesSettlesAtARestTheToolbarWasToldOf) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        Rig rig(*loop);
+        std::mt19937 rng(seed);
+        auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        std::string trail;
+        for (int step = 0; step < 8; ++step) {
+            const double y = rig.stripY();
+            switch (rng() % 7) {
+            case 0:
+                trail += " drag-up";
+                rig.touches->drag({20, y + 5}, {20, y + 5 - uniform(20, 250)}, uniform(0.05, 0.5), 8);
+                break;
+            case 1:
+                trail += " drag-down";
+                rig.touches->drag({20, y + 20}, {20, y + 20 + uniform(20, 250)}, uniform(0.05, 0.5), 8);
+                break;
+            case 2:
+                trail += " grip-tap";
+                rig.touches->tap({150, y + 5});
+                break;
+            case 3:
+                trail += " tab-tap";
+                rig.touches->tap({20, y + 5});
+                break;
+            case 4:
+                trail += " force";
+                rig.container->forceToolbarToTop({});
+                break;
+            case 5:
+                trail += " close";
+                rig.container->closeDragArea();
+                break;
+            case 6:
+                trail += " cancelled-drag";
+                rig.touches->down({20, y + 5});
+                rig.touches->move({20, y - 40});
+                rig.touches->cancel();
+                break;
+            }
+            loop->advance(uniform(0, 0.4));
+        }
+        loop->advance(2);
+        EXPECT_TRUE(atRest(rig)) << "seed " << seed << ":" << trail;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/AppEvents.hpp"
 
 #include "platform/NotificationCenter.hpp"
+#include "platform/RunLoop.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <array>
 #include <utility>
@@ -14,7 +16,17 @@ constexpr std::array<std::pair<RemoteEvent, std::string_view>, 4> kNames{{
     {RemoteEvent::TogglePlayPause, "togglePlayPause"},
     {RemoteEvent::Stop, "stop"},
 }};
+
+std::function<bool()>& togglePlaying() {
+    static std::function<bool()> playing;
+    return playing;
+}
 } // namespace
+
+void setRemoteTogglePlaying(std::function<bool()> playing) {
+    platform::assertMainThread();
+    togglePlaying() = std::move(playing);
+}
 
 std::string_view toString(RemoteEvent event) {
     for (const auto& [value, name] : kNames)
@@ -29,6 +41,14 @@ std::optional<RemoteEvent> remoteEventFromString(std::string_view text) {
 }
 
 void postRemoteEvent(RemoteEvent event) {
+    if (event == RemoteEvent::TogglePlayPause) {
+        // The state is the main thread's: a toggle from elsewhere is answered there.
+        if (!platform::isMainThread()) {
+            platform::post([] { postRemoteEvent(RemoteEvent::TogglePlayPause); });
+            return;
+        }
+        if (const auto& playing = togglePlaying()) event = playing() ? RemoteEvent::Pause : RemoteEvent::Play;
+    }
     platform::Dictionary info{{"event", platform::Value(toString(event))}};
     platform::NotificationCenter::defaultCenter().post(std::string(kRemoteControlEvent), nullptr,
                                                        platform::Value(std::move(info)));

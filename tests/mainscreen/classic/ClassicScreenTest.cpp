@@ -434,9 +434,16 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     EXPECT_EQ(container->superview(), screen->view().get());
     ASSERT_TRUE(KRAdManager::sharedManager().adBanner());
     EXPECT_EQ(container->subviews().front(), KRAdManager::sharedManager().adBanner());
-    screen->showAdView(ui::make<ui::View>(), {320, 600}); // taller than the band: bottom-aligned
-    EXPECT_EQ(container->superview(), nullptr);           // the earlier container is not left behind
+    // Taller than the band: bottom-aligned while that keeps it below the channel strip, else its
+    // top at the strip's bottom, running past the band's (the strip's play button stays in reach).
+    screen->showAdView(ui::make<ui::View>(), {320, panel.height() + 2});
+    EXPECT_EQ(container->superview(), nullptr); // the earlier container is not left behind
     EXPECT_EQ(screen->adContainerView()->frame().maxY(), panel.maxY());
+    const double stripBottom = screen->outlets().onAirPanel->frame().maxY();
+    for (double height : {600.0, panel.height() + 40}) {
+        screen->showAdView(ui::make<ui::View>(), {320, height});
+        EXPECT_EQ(screen->adContainerView()->frame(), ui::Rect(0, stripBottom, 320, height + 30)) << height;
+    }
     screen->hideAdView();
     loop->advance(KRViewController::AdFadeDuration + 0.01);
     EXPECT_FALSE(screen->adContainerView());

@@ -3,6 +3,7 @@
 // requests from outside (keyboard media keys, desktop media controls). Hosts post them; screens and
 // the application delegate observe them by name on the default notification centre, on the main loop.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -24,8 +25,14 @@ inline constexpr std::string_view kRemoteControlEvent = "KRRemoteControlEventNot
 std::string_view toString(RemoteEvent event);
 std::optional<RemoteEvent> remoteEventFromString(std::string_view text);
 
-// Posts kRemoteControlEvent from the main thread or any other (delivered on the main loop).
+// Posts kRemoteControlEvent from the main thread or any other (delivered on the main loop). A
+// toggle leaves as a play or a pause when the app has said whether it plays (below), as desktop
+// players answer a toggle: observers then see only the play or the pause.
 void postRemoteEvent(RemoteEvent event);
+
+// Whether what the listener hears plays, asked on the main thread for each toggle; an empty
+// function (the start) lets toggles through as toggles. Main thread only.
+void setRemoteTogglePlaying(std::function<bool()> playing);
 } // namespace ui
 
 namespace platform {
