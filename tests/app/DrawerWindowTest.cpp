@@ -224,7 +224,8 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     journey.step("main-screen");
-    // The web engine is loaded when a page or the first launch's ping needs it, and only then.
+    // The web engine is loaded when a page needs it, and only then; the first launch's ping asks its
+    // User-Agent of a process that ends with its answer.
     const auto engine = [&] {
         return testsupport::webEngineLibraries(testsupport::mappedLibraries(journey.client().pid()));
     };
@@ -239,7 +240,7 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
             if (request.path == "/ping") {
                 EXPECT_NE(request.userAgent.find("AppleWebKit/"), std::string::npos) << request.userAgent;
             }
-        EXPECT_NE(engine().find(WebKit), std::string::npos) << engine();
+        EXPECT_EQ(engine(), "") << "the window loaded the web engine for the ping";
     }
     auto page =
         openAndClosePage(journey, g, p, {o.aktuelt, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");
