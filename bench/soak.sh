@@ -58,13 +58,18 @@ playing() { # the client's last stream state is Playing
     grep -a "^stream: " "$log" | tail -n 1 | grep -q "^stream: Playing"
 }
 
+# The interpreter itself, not a version manager's shim in front of it (a shim starts dozens of
+# processes each minute).
+python=$(python3 -c 'import sys; print(sys.executable)')
 echo "minute  client_MiB  with_children_MiB  connections  stream"
 : >"$work/samples"
+started=$(date +%s)
 for minute in $(seq 1 "$minutes"); do
-    sleep 60
+    # Each look at its minute of the clock, whatever the looks themselves took on a busy machine.
+    sleep "$(awk -v due="$((started + minute * 60))" -v now="$(date +%s.%N)" 'BEGIN { d = due - now; print (d > 0 ? d : 0) }')"
     kill -0 "$pid" 2>/dev/null || { echo "soak: the client ended early (log: $log)" >&2; exit 1; }
     own=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    all=$(python3 bench/tree_rss.py "$pid")
+    all=$("$python" -S bench/tree_rss.py "$pid")
     held=$(connections)
     state=playing
     playing || state=stopped
