@@ -93,6 +93,8 @@ slope() { # first minute, label
 slope 2 "after start-up"
 slope $((minutes / 2 + 1)) "second half"
 echo "log of the client: $log"
+# A stall between two looks shows only in the log: the stream went back to buffering and came back.
+echo "times the stream stalled and buffered again: $(grep -a -c '^stream: Buffering' "$log" || true)"
 if [ "$stopped" -gt 0 ]; then
     echo "soak: the client was not playing at $stopped of $minutes minutes: the figures are not of playing" >&2
     exit 1
