@@ -230,6 +230,10 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
         return testsupport::webEngineLibraries(testsupport::mappedLibraries(journey.client().pid()));
     };
     constexpr const char* WebKit = "/libwebkitgtk-6.0";
+    // The window draws without GL: no GL driver is loaded for it.
+    const std::string mapped = testsupport::mappedLibraries(journey.client().pid());
+    for (const char* driver : {"/libEGL_mesa", "/swrast_dri", "/libGLX_mesa"})
+        EXPECT_EQ(mapped.find(driver), std::string::npos) << driver << " is mapped";
     if (options.laterLaunch) {
         EXPECT_EQ(journey.requestsTo("/ping"), 0u);
         EXPECT_EQ(engine(), "") << "the window loaded the web engine before any page";
