@@ -6,6 +6,7 @@
 
 #include "host/Host.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace window {
 std::unique_ptr<host::Host> open(ui::Size size, const std::string& title);
 // Whether host is a window on the desktop.
 bool shows(const host::Host& host);
-// What the window's web engine sends as its User-Agent (empty without a window or engine); loads
-// the engine.
-std::string webUserAgent();
+// Hands answer, later on the main thread, what the window's web engine sends as its User-Agent
+// (empty without a window or engine), asked of a short-lived process: this one does not load the
+// engine for it.
+void askWebUserAgent(std::function<void(std::string)> answer);
 
 } // namespace window

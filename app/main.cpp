@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
     platform::RunLoop& loop = platform::RunLoop::main();
     std::unique_ptr<host::Host> host = makeHost(options);
     // With a window the engine's own User-Agent is the one the app's requests name, asked when a
-    // request first needs it (the first launch's attribution ping): the engine loads only then.
-    if (window::shows(*host)) appinfo::setWebUserAgentSource(window::webUserAgent);
+    // request first needs it (the first launch's attribution ping) of a process that ends with it.
+    if (window::shows(*host)) appinfo::setWebUserAgentSource(window::askWebUserAgent);
     host->setTerminateHandler([&loop] { loop.quit(); });
     guint intSource = g_unix_signal_add(SIGINT, closeOnSignal, host.get());
     guint termSource = g_unix_signal_add(SIGTERM, closeOnSignal, host.get());

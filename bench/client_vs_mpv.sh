@@ -1,37 +1,49 @@
 #!/usr/bin/env bash
-# Plays 60 s (or $1 s) of a demo channel with skora-radio through the paced null sink, and the same
-# stream address with mpv's null audio output, one after the other; reports CPU seconds and peak
-# resident memory of each and their ratio. Installs mpv and GNU time from Debian when missing.
+# Plays $1 s (default 60) of a demo channel with the headless skora-radio through the paced null sink,
+# and the same stream address with mpv's null audio output, in RUNS (default 5) interleaved pairs
+# (ours, mpv, ours, mpv, ...), each player pinned to the processors PIN (default 6,7; PIN= pins none)
+# and stopped by the wall clock after the same time (SIGINT from timeout: mpv's --length would count
+# media time, which runs ahead of the clock while its cache fills). Prints each pair's CPU seconds and
+# peak resident memory, then min / median / max of each side and of the pair's ratio. Installs mpv
+# and GNU time from Debian when missing; CLIENT=PATH measures another build's skora-radio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 seconds=${1:-60}
+runs=${RUNS:-5}
+PIN=${PIN-6,7}
 
 bench_install mpv time
-scripts/setup >/dev/null
 
 work=$(mktemp -d)
-trap 'kill "$broadcaster" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-build/demo/skora-demo-broadcaster --port 0 >"$work/broadcaster.out" 2>/dev/null &
-broadcaster=$!
-host=$(bench_first_line "$work/broadcaster.out")
+bench_broadcaster "$work"
 stream="${host}live/skora-radio.aac?GqiWvlu&iOS"
+pin=()
+[ -n "$PIN" ] && pin=(taskset -c "$PIN")
 
-measure() { # name, command...
+measure() { # name, command...: prints "CPU-seconds peak-KiB"
     local name=$1
     shift
-    /usr/bin/time -q -f "%U %S %M" -o "$work/$name.time" "$@" >/dev/null 2>&1 || true
+    /usr/bin/time -q -f "%U %S %M" -o "$work/$name.time" "${pin[@]}" timeout -s INT "$seconds" "$@" \
+        >"$work/$name.out" 2>&1 || true
     read -r user sys rss <"$work/$name.time"
-    cpu=$(echo "$user + $sys" | bc -l)
-    echo "$name $cpu $rss"
+    echo "$(echo "$user + $sys" | bc -l) $rss"
 }
 
-skora=$(measure skora-radio build/app/skora-radio --host "$host" --audio-out null --duration "$seconds" \
-    --app-dir "$work/app")
-mpv=$(measure mpv timeout --signal=INT "$((seconds + 30))" mpv --no-config --no-video --ao=null --really-quiet --length="$seconds" "$stream")
+printf '%-5s %12s %14s %12s %14s\n' pair "ours CPU s" "ours peak KiB" "mpv CPU s" "mpv peak KiB"
+for run in $(seq 1 "$runs"); do
+    read -r s_cpu s_rss < <(measure skora "${CLIENT:-build/app/skora-radio}" --headless --host "$host" \
+        --audio-out null --app-dir "$work/app")
+    # The client must have played, not only connected.
+    grep -q "stream: Playing" "$work/skora.out" || { echo "pair $run: skora-radio did not play" >&2; exit 1; }
+    read -r m_cpu m_rss < <(measure mpv mpv --no-config --no-video --ao=null --really-quiet "$stream")
+    echo "$s_cpu $s_rss $m_cpu $m_rss" >>"$work/pairs"
+    printf '%-5d %12.2f %14d %12.2f %14d\n' "$run" "$s_cpu" "$s_rss" "$m_cpu" "$m_rss"
+done
 
-read -r _ s_cpu s_rss <<<"$skora"
-read -r _ m_cpu m_rss <<<"$mpv"
-printf '%-12s %10s %14s\n' "" "CPU s" "peak RSS KiB"
-printf '%-12s %10.2f %14d\n' skora-radio "$s_cpu" "$s_rss" mpv "$m_cpu" "$m_rss"
-printf '%-12s %10.2f %14.2f\n' "ratio" "$(echo "$s_cpu / $m_cpu" | bc -l)" "$(echo "$s_rss / $m_rss" | bc -l)"
+awk '{print $1}' "$work/pairs" | bench_summary "skora-radio CPU s"
+awk '{print $3}' "$work/pairs" | bench_summary "mpv CPU s"
+awk '{print $1 / $3}' "$work/pairs" | bench_summary "ratio CPU"
+awk '{print $2 / 1024}' "$work/pairs" | bench_summary "skora-radio peak MiB"
+awk '{print $4 / 1024}' "$work/pairs" | bench_summary "mpv peak MiB"
+awk '{print $2 / $4}' "$work/pairs" | bench_summary "ratio peak memory"

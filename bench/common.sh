@@ -35,3 +35,10 @@ bench_broadcaster() {
     host=$(bench_first_line "$work/broadcaster.out")
     [ -n "$host" ] || { echo "the demo broadcaster did not start" >&2; exit 1; }
 }
+
+# Reads one number a line and prints LABEL with their min / median / max.
+bench_summary() {
+    sort -g | awk -v name="$1" '{ v[NR] = $1 } END {
+        printf "%-34s min %9.3f  median %9.3f  max %9.3f\n", name, v[1],
+               (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'
+}

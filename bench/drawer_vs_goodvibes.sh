@@ -5,9 +5,9 @@
 # runs, each under a private X server whose CPU time counts with the player's (bench/private_x.sh);
 # the X servers' own share is printed after the pairs. SCREEN=classic measures the classic screen
 # instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both players to those processors,
-# and PAIRED_ONLY=1 skips the start-up timings. WM=openbox runs that window manager in each private
-# X server (bench/private_x.sh), START_AT="YYYY-MM-DD HH:MM:SS" (GMT, later than now: the client takes
-# an element whose end has passed for played) starts the broadcaster's clock there and holds each
+# and PAIRED_ONLY=1 skips the start-up timings. Each private X server runs a small window manager, as
+# on a desktop (WM, default openbox; WM= runs none; bench/private_x.sh). START_AT="YYYY-MM-DD
+# HH:MM:SS" (GMT, later than now: the client takes an element whose end has passed for played) starts the broadcaster's clock there and holds each
 # on-air element 600 minutes, so that every run shows the same titles.
 # Needs farm-bench on the PATH; installs goodvibes, the GStreamer decoder of the AAC stream
 # (without it goodvibes connects, cannot decode and plays nothing) and xvfb from Debian when
@@ -18,6 +18,7 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 seconds=${1:-60}
 runs=${RUNS:-3}
+export WM=${WM-openbox}
 
 bench_install goodvibes gstreamer1.0-libav gstreamer1.0-plugins-good xvfb xauth dbus iproute2 x11-utils
 [ -n "${WM:-}" ] && bench_install "$WM"
@@ -40,9 +41,9 @@ client=("${CLIENT:-build/app/skora-radio}" --host "$host" --audio-out null --app
 
 if [ -z "${PAIRED_ONLY:-}" ]; then
     echo "== start to the first timeline shown"
-    farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "--->Timeline update finished" "${client[@]}"
+    farm-bench -n "$runs" --timeout 300 -- bench/private_x.sh python3 bench/until_line.py "--->Timeline update finished" "${client[@]}"
     echo "== start to audio playing"
-    farm-bench -n "$runs" --timeout 300 -- xvfb-run -a python3 bench/until_line.py "stream: Playing" "${client[@]}"
+    farm-bench -n "$runs" --timeout 300 -- bench/private_x.sh python3 bench/until_line.py "stream: Playing" "${client[@]}"
 fi
 echo "== $seconds s of playing with the window open, beside goodvibes"
 # Which process holds an established connection to the broadcaster, every 2 s.

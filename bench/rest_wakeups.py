@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """The window at rest: starts the client in its window against the broadcaster (its own demo
 broadcaster when no HOST is given), waits until it plays, pauses it through the desktop's media
-controls (MPRIS), lets it settle, then counts over SECONDS what the window process did: CPU seconds,
-and wake-ups as the voluntary context switches of all its threads (a thread that wakes and sleeps
-again switches once). Prints one line:
+controls (MPRIS) or, with --pause space, by the Space key sent to its window as a listener presses it
+(XTest, through xdotool), lets it settle, then counts over SECONDS what the window process did: CPU
+seconds, and wake-ups as the voluntary context switches of all its threads (a thread that wakes and
+sleeps again switches once), counting those of threads that ended during the count too. Prints one
+line:
 
-  screen=drawer size=phone seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 threads=12
+  screen=drawer size=phone pause=mpris seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 threads=12 threads_started=0 threads_ended=0
 
 and, with --threads, the wake-ups of each thread by name. With --strace SECONDS it then follows the
 window process's threads with strace for that long and says, per thread, which calls it woke from
 (the trace is kept in --trace-file). Run it under xvfb-run and dbus-run-session (the media controls
-need a session bus):
+need a session bus), with a small window manager in the X server as on a desktop:
 
-  xvfb-run -a dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
-      [--playing] [--tablet] [--threads] [--strace 20] [--pin 6,7] [--pulse]
+  WM=openbox bench/private_x.sh dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
+      [--playing] [--pause mpris|space] [--tablet] [--threads] [--strace 20] [--pin 6,7] [--pulse]
 
 The client runs with an application folder of its own, so that no channel list kept by an earlier
 run (whose streams may point at a broadcaster long gone) takes the place of HOST's. The run gives up
@@ -38,6 +40,34 @@ def thread_counts(pid):
         except (OSError, KeyError, ValueError):
             pass
     return counts
+
+
+class ThreadWatch:
+    """Samples the threads of pid every 0.2 s, so that a thread that ends during the count still
+    counts with the switches it had made by its last sample (a thread that lived less than a sample
+    goes unseen, and so does what a thread did after its last sample)."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.seen = {}
+        self.stop = threading.Event()
+        self.sample()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        current = thread_counts(self.pid)
+        self.seen.update(current)
+        return current
+
+    def _run(self):
+        while not self.stop.wait(0.2):
+            self.sample()
+
+    def finish(self):
+        self.stop.set()
+        self.thread.join()
+        return self.sample()
 
 
 def cpu_seconds(pid):
@@ -160,6 +190,19 @@ def start_pulse(work):
     sys.exit("rest_wakeups: the private PulseAudio did not start")
 
 
+def press_space(pid):
+    """Space, pressed and released on the window of pid through XTest, as a keyboard would: the
+    window is given the input focus first (with no window manager nothing else gives it)."""
+    if not shutil.which("xdotool"):
+        sys.exit("rest_wakeups: --pause space needs xdotool (apt-get install xdotool)")
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)], text=True,
+                           capture_output=True, timeout=20).stdout.split()
+    if not found:
+        sys.exit(f"rest_wakeups: no window of process {pid} to press Space in")
+    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True, timeout=10)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "space"], check=True, timeout=10)
+
+
 SYSCALL = re.compile(r"^(\d+)\s+\S+\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()")
 
 
@@ -198,6 +241,8 @@ def main():
     parser.add_argument("--settle", type=float, default=10)
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--playing", action="store_true")
+    parser.add_argument("--pause", choices=("mpris", "space"), default="mpris",
+                        help="how the listener pauses: the desktop's media controls, or the Space key")
     parser.add_argument("--tablet", action="store_true")
     parser.add_argument("--threads", action="store_true")
     parser.add_argument("--strace", type=float, default=0)
@@ -252,26 +297,36 @@ def main():
             return give_up(f"no {WINDOW_PROGRAM} process runs (no display?)")
         if not args.playing:
             time.sleep(2)
-            subprocess.run(["gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.skora",
-                            "--object-path", "/org/mpris/MediaPlayer2",
-                            "--method", "org.mpris.MediaPlayer2.Player.Pause"],
-                           stdout=subprocess.DEVNULL, check=True, timeout=10)
+            if args.pause == "space":
+                press_space(pid)
+            else:
+                subprocess.run(["gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.skora",
+                                "--object-path", "/org/mpris/MediaPlayer2",
+                                "--method", "org.mpris.MediaPlayer2.Player.Pause"],
+                               stdout=subprocess.DEVNULL, check=True, timeout=10)
             if not lines.wait_for(AT_REST, 10):
-                return give_up("the stream did not pause")
+                return give_up(f"the stream did not pause (by {args.pause})")
         time.sleep(args.settle)
         before, cpu_before = thread_counts(pid), cpu_seconds(pid)
+        watch = ThreadWatch(pid)
         time.sleep(args.seconds)
-        after, cpu_after = thread_counts(pid), cpu_seconds(pid)
+        alive, cpu_after = watch.finish(), cpu_seconds(pid)
+        after = watch.seen
+        started = [t for t in after if t not in before]
+        ended = [t for t in after if t not in alive]
         lines.drain()
         if not args.playing and not lines.state.startswith(AT_REST):
             return give_up(f"the stream left its pause during the count ({lines.state})")
 
         voluntary = sum(v[1] - before.get(t, (None, 0, 0))[1] for t, v in after.items())
         involuntary = sum(v[2] - before.get(t, (None, 0, 0))[2] for t, v in after.items())
-        print(f"screen={args.screen} size={'tablet' if args.tablet else 'phone'} seconds={args.seconds:g} "
+        print(f"screen={args.screen} size={'tablet' if args.tablet else 'phone'} "
+              f"pause={'none' if args.playing else args.pause} seconds={args.seconds:g} "
               f"playing={int(args.playing)} cpu_percent={100 * (cpu_after - cpu_before) / args.seconds:.3f} "
               f"wakeups_per_s={voluntary / args.seconds:.2f} involuntary_per_s={involuntary / args.seconds:.2f} "
-              f"threads={len(after)}", flush=True)
+              f"threads={len(alive)} threads_started={len(started)} threads_ended={len(ended)}", flush=True)
+        for tid in ended:
+            print(f"  ended during the count: {after[tid][0]} ({tid})")
         if pulse:
             streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env, text=True,
                                      capture_output=True, timeout=10).stdout.strip()
@@ -281,7 +336,8 @@ def main():
                 name = "main" if tid == str(pid) else name
                 delta = vol - before.get(tid, (None, 0, 0))[1]
                 if delta:
-                    print(f"  {name} ({tid}): {delta / args.seconds:.2f}/s ({delta} in {args.seconds:g} s)")
+                    gone = ", ended" if tid in ended else ""
+                    print(f"  {name} ({tid}): {delta / args.seconds:.2f}/s ({delta} in {args.seconds:g} s{gone})")
         if args.strace:
             names = {t: v[0] for t, v in after.items()}
             names[str(pid)] = "main"

@@ -3,25 +3,35 @@
 # element every 3 s), for MINUTES minutes (default 60): prints the resident memory of the client,
 # and of the client with the processes it started (the web engine's), every minute, then the slope
 # of each by least squares over the minutes after the first (start-up is not growth) and over the
-# second half, in MB/h.
-# Runs under a virtual X server when no display is set; installs xvfb from Debian when missing.
+# second half, in MB/h. Each minute it also checks that the client still plays (its last stream state
+# is "Playing") and counts the client's connections to the broadcaster: the run fails when the client
+# was not playing at a minute's look (its figures would not be those of a listener's client). The
+# client's log is kept in SOAK_LOG (default soak-client.log in the current folder), and each minute's
+# list of its connections beside it.
+# Runs under a virtual X server when no display is set, with a small window manager in it (WM,
+# default openbox; WM= runs none); installs xvfb and the manager from Debian when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 minutes=${1:-60}
+log=$(realpath -m "${SOAK_LOG:-soak-client.log}")
+WM=${WM-openbox}
 
 work=$(mktemp -d)
 bench_broadcaster "$work" --minutes-per-element 0.05
 export HOME="$work/home"
 mkdir -p "$HOME"
 
+bench_install iproute2
 run=()
 if [ -z "${DISPLAY:-}" ]; then
-    bench_install xvfb xauth dbus
-    run=(xvfb-run -a dbus-run-session --)
+    bench_install xvfb xauth dbus x11-utils ${WM:+"$WM"}
+    export WM
+    run=(bench/private_x.sh dbus-run-session --)
 fi
-"${run[@]}" build/app/skora-radio --host "$host" --audio-out null --app-dir "$work/app" >"$work/client.out" 2>&1 &
+"${run[@]}" build/app/skora-radio --host "$host" --audio-out null --app-dir "$work/app" >"$log" 2>&1 &
 client=$!
+: >"$log.connections"
 EXTRA_CLEANUP=$client
 
 # The client itself is the process named skora-radio-window under the wrappers.
@@ -35,16 +45,39 @@ done
 # Ending the wrappers does not end the window: it is stopped by its own id.
 EXTRA_CLEANUP="$client $pid"
 
-echo "minute  client_MiB  with_children_MiB"
+port=${host##*:}
+port=${port%%/*}
+# Established connections from the client's own process to the broadcaster; each minute's list (with
+# the bytes each received) goes to the log's side file "<log>.connections".
+connections() {
+    ss -tnpiH state established "( dport = :$port )" 2>/dev/null >"$work/ss"
+    { echo "== minute $minute"; cat "$work/ss"; } >>"$log.connections"
+    grep -c "pid=$pid," "$work/ss" || true
+}
+playing() { # the client's last stream state is Playing
+    grep -a "^stream: " "$log" | tail -n 1 | grep -q "^stream: Playing"
+}
+
+# The interpreter itself, not a version manager's shim in front of it (a shim starts dozens of
+# processes each minute).
+python=$(python3 -c 'import sys; print(sys.executable)')
+echo "minute  client_MiB  with_children_MiB  connections  stream"
 : >"$work/samples"
+started=$(date +%s)
 for minute in $(seq 1 "$minutes"); do
-    sleep 60
-    kill -0 "$pid" 2>/dev/null || { echo "soak: the client ended early" >&2; exit 1; }
+    # Each look at its minute of the clock, whatever the looks themselves took on a busy machine.
+    sleep "$(awk -v due="$((started + minute * 60))" -v now="$(date +%s.%N)" 'BEGIN { d = due - now; print (d > 0 ? d : 0) }')"
+    kill -0 "$pid" 2>/dev/null || { echo "soak: the client ended early (log: $log)" >&2; exit 1; }
     own=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    all=$(python3 bench/tree_rss.py "$pid")
-    echo "$minute $own $all" >>"$work/samples"
-    awk -v m="$minute" -v o="$own" -v a="$all" 'BEGIN {printf "%6d  %10.1f  %17.1f\n", m, o / 1024, a / 1024}'
+    all=$("$python" -S bench/tree_rss.py "$pid")
+    held=$(connections)
+    state=playing
+    playing || state=stopped
+    echo "$minute $own $all $held $state" >>"$work/samples"
+    awk -v m="$minute" -v o="$own" -v a="$all" -v c="$held" -v s="$state" \
+        'BEGIN {printf "%6d  %10.1f  %17.1f  %11d  %s\n", m, o / 1024, a / 1024, c, s}'
 done
+stopped=$(awk '$5 != "playing"' "$work/samples" | wc -l)
 
 # Least squares over the minutes after the first, and over the second half alone (caches that fill
 # up to their bounds make the first half rise; a leak keeps rising); KiB per minute to MB per hour.
@@ -59,3 +92,10 @@ slope() { # first minute, label
 }
 slope 2 "after start-up"
 slope $((minutes / 2 + 1)) "second half"
+echo "log of the client: $log"
+# A stall between two looks shows only in the log: the stream went back to buffering and came back.
+echo "times the stream stalled and buffered again: $(grep -a -c '^stream: Buffering' "$log" || true)"
+if [ "$stopped" -gt 0 ]; then
+    echo "soak: the client was not playing at $stopped of $minutes minutes: the figures are not of playing" >&2
+    exit 1
+fi

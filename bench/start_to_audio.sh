@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Time from start to audio of skora-radio beside a peer player on the same demo stream, measured
 # the same way for both: until a playback stream of the player plays audio on a private PulseAudio
-# server (bench/until_sink_input.py), paired runs under one virtual X server and session bus. Pin
+# server (bench/until_sink_input.py), paired runs under one virtual X server and session bus, with a
+# small window manager in the server as on a desktop (WM, default openbox; WM= runs none). Pin
 # the whole call for figures (taskset -c CPUS bench/start_to_audio.sh ...): the X server, the sound
 # server and the broadcaster then share the players' processors.
 #   bench/start_to_audio.sh window     the window (drawer screen) beside goodvibes
@@ -14,12 +15,13 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 mode=${1:-window}
 runs=${RUNS:-5}
+WM=${WM-openbox}
 
 if [ -z "${SKORA_BENCH_INSIDE:-}" ]; then
     bench_install goodvibes mpv gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils \
-        xvfb xauth dbus
-    export SKORA_BENCH_INSIDE=1
-    exec xvfb-run -a dbus-run-session -- "$0" "$@"
+        xvfb xauth dbus x11-utils ${WM:+"$WM"}
+    export SKORA_BENCH_INSIDE=1 WM
+    exec bench/private_x.sh dbus-run-session -- "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -6,7 +6,9 @@ processes count as the client's).
   bench/tree_rss.py --peak COMMAND ...  runs COMMAND, samples the sum every 0.1 s, and prints its
                                         largest resident set, in MiB, once it ends
                                         (whatever the command's exit status: a player
-                                        stopped by timeout ends with 124)
+                                        stopped by timeout ends with 124), and the median
+                                        of the second half's samples: what the program
+                                        holds once settled, past any short-lived helper
 """
 import os, subprocess, sys, time
 
@@ -50,11 +52,13 @@ def tree_rss_kib(root):
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "--peak":
         child = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        peak = 0
+        samples = []
         while child.poll() is None:
-            peak = max(peak, tree_rss_kib(child.pid))
+            samples.append(tree_rss_kib(child.pid))
             time.sleep(0.1)
-        print(f"peak {peak / 1024:.1f} MiB")
+        late = sorted(samples[len(samples) // 2:]) or [0]
+        print(f"peak {max(samples, default=0) / 1024:.1f} MiB")
+        print(f"settled {late[len(late) // 2] / 1024:.1f} MiB")
         return 0
     if len(sys.argv) != 2:
         sys.exit(__doc__)

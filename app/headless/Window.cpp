@@ -10,8 +10,8 @@ bool shows(const host::Host&) {
     return false;
 }
 
-std::string webUserAgent() {
-    return {};
+void askWebUserAgent(std::function<void(std::string)> answer) {
+    answer({});
 }
 
 } // namespace window

@@ -14,8 +14,8 @@ bool shows(const host::Host& host) {
     return dynamic_cast<const host::GtkWindowHost*>(&host) != nullptr;
 }
 
-std::string webUserAgent() {
-    return host::WebLayer::userAgent();
+void askWebUserAgent(std::function<void(std::string)> answer) {
+    host::WebLayer::askUserAgent(std::move(answer));
 }
 
 } // namespace window

@@ -1,7 +1,9 @@
 #include "radio/app/AppInfo.hpp"
 
-#include <mutex>
+#include "platform/ThreadCheck.hpp"
+
 #include <utility>
+#include <vector>
 
 #ifndef SKORA_VERSION
 #define SKORA_VERSION "0.0.0"
@@ -13,9 +15,11 @@
 namespace appinfo {
 
 namespace {
-std::mutex agentMutex;
-std::function<std::string()> agentSource;
+WebUserAgentSource agentSource;
 std::string agentOverride;
+// Callers waiting for the source's answer; the question they wait on.
+std::vector<std::function<void(const std::string&)>> agentWaiting;
+unsigned agentQuestion = 0;
 // The form WebKitGTK 6 writes on Linux for an x86_64 desktop.
 constexpr const char* DefaultWebUserAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
@@ -29,15 +33,32 @@ std::string buildNumber() {
 }
 
 std::string webUserAgent() {
-    std::lock_guard lock(agentMutex);
-    if (agentSource) agentOverride = std::exchange(agentSource, nullptr)();
+    platform::assertMainThread();
     return agentOverride.empty() ? DefaultWebUserAgent : agentOverride;
 }
 
-void setWebUserAgentSource(std::function<std::string()> source) {
-    std::lock_guard lock(agentMutex);
+void askWebUserAgent(std::function<void(const std::string&)> done) {
+    platform::assertMainThread();
+    if (!agentSource && agentWaiting.empty()) return done(webUserAgent());
+    agentWaiting.push_back(std::move(done));
+    if (agentWaiting.size() > 1) return;
+    const unsigned question = agentQuestion;
+    std::exchange(agentSource, nullptr)([question](std::string answer) {
+        platform::assertMainThread();
+        // A source set since the question was asked makes its answer stale.
+        if (question != agentQuestion) return;
+        agentOverride = std::move(answer);
+        for (auto& waiting : std::exchange(agentWaiting, {}))
+            waiting(webUserAgent());
+    });
+}
+
+void setWebUserAgentSource(WebUserAgentSource source) {
+    platform::assertMainThread();
     agentSource = std::move(source);
     agentOverride.clear();
+    agentWaiting.clear();
+    ++agentQuestion;
 }
 
 } // namespace appinfo

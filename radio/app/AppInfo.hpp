@@ -12,10 +12,15 @@ inline constexpr const char* BundleIdentifier = "no.skora.radio";
 std::string shortVersion();
 std::string buildNumber();
 // The User-Agent of the web engine: what a page sees in navigator.userAgent. With a window it is
-// asked of the window's engine the first time it is wanted (which loads the engine, so nothing
-// asks at start); headless it is the text that engine sends on Linux.
+// asked of the window's engine the first time it is wanted (so nothing asks at start); headless,
+// and until the engine has answered, it is the text that engine sends on Linux.
 std::string webUserAgent();
-// Where webUserAgent asks, once (nullptr: the text above); an empty answer keeps that text.
-void setWebUserAgentSource(std::function<std::string()> source);
+// Hands done the User-Agent on the main thread: at once when nothing is left to ask, else once the
+// source has answered. Main thread only.
+void askWebUserAgent(std::function<void(const std::string&)> done);
+// Where askWebUserAgent asks, once: a source is given a function to call with its answer, on the
+// main thread (nullptr: the text above); an empty answer keeps that text.
+using WebUserAgentSource = std::function<void(std::function<void(std::string)> answer)>;
+void setWebUserAgentSource(WebUserAgentSource source);
 
 } // namespace appinfo

@@ -83,11 +83,15 @@ std::string Leadmill::pingAddress(const std::string& host, const Facts& facts) {
 
 void Leadmill::registerApp() {
     platform::assertMainThread();
-    // The facts are gathered only for a ping that goes: the User-Agent loads the web engine.
+    // The facts are gathered only for a ping that goes: the User-Agent is asked of the web engine.
     if (platform::UserDefaults::standard().boolean(InstalledKey) ||
         platform::Settings::shared().get(platform::setting::AttributionHost).empty())
         return;
-    registerApp(Facts::gather());
+    appinfo::askWebUserAgent([self = shared_from_this()](const std::string& agent) {
+        Facts facts = Facts::gather();
+        facts.userAgent = agent;
+        self->registerApp(facts);
+    });
 }
 
 void Leadmill::registerApp(const Facts& facts) {

@@ -225,11 +225,16 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     journey.step("main-screen");
-    // The web engine is loaded when a page or the first launch's ping needs it, and only then.
+    // The web engine is loaded when a page needs it, and only then; the first launch's ping asks its
+    // User-Agent of a process that ends with its answer.
     const auto engine = [&] {
         return testsupport::webEngineLibraries(testsupport::mappedLibraries(journey.client().pid()));
     };
     constexpr const char* WebKit = "/libwebkitgtk-6.0";
+    // The window draws without GL: no GL driver is loaded for it.
+    const std::string mapped = testsupport::mappedLibraries(journey.client().pid());
+    for (const char* driver : {"/libEGL_mesa", "/swrast_dri", "/libGLX_mesa"})
+        EXPECT_EQ(mapped.find(driver), std::string::npos) << driver << " is mapped";
     if (options.laterLaunch) {
         EXPECT_EQ(journey.requestsTo("/ping"), 0u);
         EXPECT_EQ(engine(), "") << "the window loaded the web engine before any page";
@@ -240,7 +245,7 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
             if (request.path == "/ping") {
                 EXPECT_NE(request.userAgent.find("AppleWebKit/"), std::string::npos) << request.userAgent;
             }
-        EXPECT_NE(engine().find(WebKit), std::string::npos) << engine();
+        EXPECT_EQ(engine(), "") << "the window loaded the web engine for the ping";
     }
     auto page =
         openAndClosePage(journey, g, p, {o.aktuelt, p.buttonY}, "aktuelt", "/demo/pages/navigation/recent");

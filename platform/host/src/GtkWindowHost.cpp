@@ -11,11 +11,15 @@
 #include "ui/Pasteboard.hpp"
 #include "ui/Screen.hpp"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 namespace host {
 
 namespace {
+
+// Whether initialize() turned GTK's GL off (the user's own GDK_DEBUG is left as it is).
+bool glTurnedOff = false;
 
 // Renders a widget's snapshot to a texture at a scale (the widget's own size in points times scale).
 GdkTexture* renderWidget(GtkWidget* widget, double scale) {
@@ -42,7 +46,21 @@ bool GtkWindowHost::initialize() {
     // GL context, which on a machine without a GPU (a software GL) costs more CPU and memory than
     // the whole client. GSK_RENDERER set by the user wins.
     g_setenv("GSK_RENDERER", "cairo", FALSE);
-    static const bool opened = gtk_init_check();
+    // GTK makes a GL context as it opens the display (to choose the window's visual), although
+    // nothing here draws with it: that loads a GL driver, which starts slowly and stays large.
+    // It is turned off unless the user set GDK_DEBUG; the web engine's pages still composite (see
+    // gdk_display_prepare_gl below), and hand the window their frames in shared memory.
+    static const bool opened = [] {
+        if (!g_getenv("GDK_DEBUG")) {
+            glTurnedOff = true;
+            g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+            g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
+        }
+        const bool ok = gtk_init_check();
+        // GTK has read it; the processes the window starts (pages, dialogs) choose for themselves.
+        if (glTurnedOff) g_unsetenv("GDK_DEBUG");
+        return ok;
+    }();
     return opened;
 }
 
@@ -289,3 +307,17 @@ bool GtkWindowHost::saveScreenshot(const std::string& path) {
 }
 
 } // namespace host
+
+// The web engine decides once, by asking whether the display prepares GL, whether its pages are
+// composited; without it a page is painted flat and a video in full screen shows black. It
+// composites with GL in processes of its own, and with the window's GL turned off (above) it
+// hands the window each frame in shared memory, drawn without GL here. So while the window turned
+// GL off itself, the engine is told that the display can; otherwise GTK answers. GTK's own calls
+// do not come here (it binds its symbols to itself); the program exports this one for the engine.
+extern "C" __attribute__((visibility("default"))) gboolean gdk_display_prepare_gl(GdkDisplay* display,
+                                                                                  GError** error) {
+    if (host::glTurnedOff) return TRUE;
+    using PrepareGl = gboolean(GdkDisplay*, GError**);
+    static auto* const gtks = reinterpret_cast<PrepareGl*>(::dlsym(RTLD_NEXT, "gdk_display_prepare_gl"));
+    return gtks ? gtks(display, error) : FALSE;
+}

@@ -92,12 +92,14 @@ TEST_F(LeadmillTest, ARefusedConnectionLeavesTheFlagForTheNextLaunch) {
     EXPECT_FALSE(platform::UserDefaults::standard().boolean(Leadmill::InstalledKey));
 }
 
-// The window's engine is loaded to tell its User-Agent: only for a ping that goes, and once.
+// The window's engine is asked its User-Agent only for a ping that goes, and once; the ping waits
+// for the answer.
 TEST_F(LeadmillTest, TheEnginesUserAgentIsAskedOnlyForAPingThatGoes) {
     int asked = 0;
-    appinfo::setWebUserAgentSource([&] {
+    std::function<void(std::string)> answer;
+    appinfo::setWebUserAgentSource([&](std::function<void(std::string)> reply) {
         ++asked;
-        return std::string("Engine/2.0 (X11)");
+        answer = std::move(reply);
     });
     server.route("/ping", {.body = "{}"});
     platform::UserDefaults::standard().setBool(Leadmill::InstalledKey, true);
@@ -111,10 +113,17 @@ TEST_F(LeadmillTest, TheEnginesUserAgentIsAskedOnlyForAPingThatGoes) {
     platform::Settings::shared().set(platform::setting::AttributionHost, server.url("/"));
     platform::LogCapture handled;
     Leadmill::create()->registerApp();
+    loop->runUntilIdle();
+    ASSERT_EQ(asked, 1);
+    EXPECT_TRUE(server.requests().empty()) << "the ping went before the engine answered";
+    answer("Engine/2.0 (X11)");
     loop->runUntil([&] { return handled.contains("Leadmill: Response"); }, std::chrono::seconds(15));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("User-Agent"), "Engine/2.0 (X11)");
     EXPECT_EQ(appinfo::webUserAgent(), "Engine/2.0 (X11)");
+    bool told = false;
+    appinfo::askWebUserAgent([&](const std::string& agent) { told = agent == "Engine/2.0 (X11)"; });
+    EXPECT_TRUE(told);
     EXPECT_EQ(asked, 1);
     appinfo::setWebUserAgentSource(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "host/WebPage.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
 #include "ui/View.hpp"
 #include "ui/WebView.hpp"
 
@@ -15,6 +16,13 @@ namespace host {
 namespace {
 
 constexpr const char* ModuleName = "libskora-web.so";
+constexpr const char* AgentProgram = "skora-web-agent";
+// The agent loads the engine and prints one line: well under a second; one that hangs is ended.
+constexpr double AgentTimeout = 15;
+
+std::string modulePath() {
+    return platform::programModulePath(ModuleName, SKORA_WEB_MODULE, SKORA_BUILD_TREE);
+}
 
 struct WebModule {
     SkoraWebMakePage* makePage = nullptr;
@@ -22,7 +30,7 @@ struct WebModule {
 };
 
 WebModule loadModule() {
-    const std::string path = platform::programModulePath(ModuleName, SKORA_WEB_MODULE, SKORA_BUILD_TREE);
+    const std::string path = modulePath();
     WebModule module;
     void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -41,8 +49,8 @@ WebModule loadModule() {
     return module;
 }
 
-// Loaded once, when the first page or the engine's User-Agent is wanted; never unloaded (the GTK
-// types it registers live as long as the program).
+// Loaded once, when the first page is made; never unloaded (the GTK types it registers live as long
+// as the program).
 const WebModule& webModule() {
     static const WebModule module = loadModule();
     return module;
@@ -173,10 +181,60 @@ void WebLayer::update() {
         if (auto page = weak.lock()) page->follow(root_);
 }
 
-std::string WebLayer::userAgent() {
+namespace {
+
+// One question to the agent: its answer, or its end, hands the text to done once.
+struct AgentCall {
+    std::function<void(std::string)> done;
+    GSubprocess* agent;
+    platform::TimerHandle timeout;
+};
+
+void agentAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<AgentCall> call(static_cast<AgentCall*>(data));
+    call->timeout.cancel();
+    char* out = nullptr;
+    GError* error = nullptr;
     std::string agent;
-    if (webModule().userAgent) webModule().userAgent(&agent);
-    return agent;
+    if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, &error) &&
+        g_subprocess_get_if_exited(call->agent) && g_subprocess_get_exit_status(call->agent) == 0 && out)
+        agent = out;
+    // One line of text without control characters, as a header carries it.
+    if (std::any_of(agent.begin(), agent.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        agent.clear();
+    if (agent.empty())
+        platform::logf("Web engine: %s told no User-Agent (%s)", AgentProgram,
+                       error ? error->message : "it ended without one");
+    g_clear_error(&error);
+    g_free(out);
+    g_object_unref(call->agent);
+    call->done(std::move(agent));
+}
+
+} // namespace
+
+void WebLayer::askUserAgent(std::function<void(std::string)> done) {
+    const std::string agent = platform::programModulePath(AgentProgram, SKORA_WEB_AGENT, SKORA_BUILD_TREE);
+    const std::string module = modulePath();
+    GError* error = nullptr;
+    GSubprocess* child =
+        agent.empty() || module.empty()
+            ? nullptr
+            : g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                             G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+                               &error, agent.c_str(), module.c_str(), nullptr);
+    if (!child) {
+        platform::logf("Web engine: cannot start %s: %s", AgentProgram,
+                       error ? error->message : "the program's folder is unknown");
+        g_clear_error(&error);
+        done({});
+        return;
+    }
+    auto* call = new AgentCall{std::move(done), child, {}};
+    call->timeout =
+        platform::RunLoop::main().after(AgentTimeout, [child] { g_subprocess_force_exit(child); });
+    g_subprocess_communicate_utf8_async(child, nullptr, nullptr, agentAnswered, call);
 }
 
 } // namespace host

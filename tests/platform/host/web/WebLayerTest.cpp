@@ -261,6 +261,19 @@ TEST_F(WebLayerTest, AWebViewStartsTheEngineWithItsFirstLoad) {
     EXPECT_TRUE(spinUntil([&] { return delegate_->finished == 1; }));
 }
 
+// The engine's User-Agent comes from a process that ends with its answer: this one maps no engine.
+TEST_F(WebLayerTest, TheEnginesUserAgentIsToldByAProcessThatEnds) {
+    if (!testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid())).empty())
+        GTEST_SKIP() << "an earlier test in this process loaded the engine";
+    std::optional<std::string> agent;
+    host::WebLayer::askUserAgent([&](std::string answer) { agent = std::move(answer); });
+    ASSERT_TRUE(spinUntil([&] { return agent.has_value(); }));
+    EXPECT_NE(agent->find("AppleWebKit/"), std::string::npos) << *agent;
+    EXPECT_EQ(agent->find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid())), "");
+    EXPECT_EQ(engineProcesses(), 0);
+}
+
 // Without its engine's module a window says why and its pages stay empty. A copy of this program
 // runs from a folder outside the build tree, beside each case's module, and plays the child's part.
 TEST_F(WebLayerTest, AMissingOrBrokenEngineLeavesPagesEmptyWithALogLine) {
@@ -273,7 +286,6 @@ TEST_F(WebLayerTest, AMissingOrBrokenEngineLeavesPagesEmptyWithALogLine) {
         layer_->update();
         EXPECT_EQ(web->engine(), nullptr);
         EXPECT_EQ(page(), nullptr);
-        EXPECT_EQ(host::WebLayer::userAgent(), "");
         EXPECT_EQ(log.count("Web engine: "), 1u) << "once, not per page";
         return;
     }

@@ -13,10 +13,11 @@
 // hides its page, and so does a screen presented over it (a later subview of the root that fills
 // the root); the page goes away with its view.
 //
-// The engine is a module of its own, libskora-web.so, loaded with the first page (or the first
-// question for its User-Agent) from beside the program; a program in the build tree (a test) takes
-// the one the build made. Without it (a clear log line says why) views get no page and stay empty.
+// The engine is a module of its own, libskora-web.so, loaded with the first page from beside the
+// program; a program in the build tree (a test) takes the one the build made. Without it (a clear
+// log line says why) views get no page and stay empty.
 
+#include <functional>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -44,9 +45,10 @@ public:
 
     GtkFixed* nativeLayer() const { return layer_; }
 
-    // What the engine's pages send as their User-Agent; empty when the engine cannot be loaded.
-    // Loads the engine's module.
-    static std::string userAgent();
+    // Hands done, on the main thread, what the engine's pages send as their User-Agent: asked of a
+    // short-lived process of ours beside the program (skora-web-agent), which loads the engine's
+    // module, so that this process does not. Empty (with a log line) when it cannot tell.
+    static void askUserAgent(std::function<void(std::string)> done);
 
 private:
     GtkFixed* layer_;
