@@ -44,6 +44,7 @@ void SpeakUpRecorderPanel::reset() {
     if (auto slider = views_->audioRecSlider.lock()) slider->setProgress(0);
     views_->recPlayCenter->setAlpha(0);
     views_->recCenter->setAlpha(SpeakUpViews::RecCenterAlpha);
+    views_->centreRecordMarks();
     views_->updateControlPositions();
     prepareRecording();
 }
@@ -137,7 +138,7 @@ void SpeakUpRecorderPanel::stopRecording() {
     take_ = Take::Unsent;
     stopBlinking();
     if (auto button = views_->audioRecButton.lock()) button->setBackgroundColor(ui::Color::clear());
-    ui::Rect frame = views_->sendButtonFrame;
+    ui::Rect frame = views_->sendButtonFrame();
     frame.origin.x -= SpeakUpViews::sendButtonShift();
     auto send = views_->sendButton.lock();
     auto play = views_->recPlayCenter;
@@ -167,7 +168,7 @@ void SpeakUpRecorderPanel::recorderFinished(bool successfully) {
     views_->updateControlPositions();
     if (auto send = views_->sendButton.lock())
         ui::animate(SpeakUpViews::PanelDuration,
-                    [views = views_, send] { send->setFrame(views->sendButtonFrame); });
+                    [views = views_, send] { send->setFrame(views->sendButtonFrame()); });
     speakup::showError("Opptaket kunne ikke lagres.");
     prepareRecording();
 }
