@@ -239,7 +239,8 @@ TEST_F(SpeakUpScreenTest, EveryStopAtAnyMomentSettlesOnThePlayMarkAndSend) {
             recordFor(0.4 + recording * 0.31 + phase * 0.083);
             ASSERT_TRUE(screen->recording());
             screen->audioRecButtonPressed();
-            loop->advance(SpeakUpRecorderPanel::BlinkDuration + 0.1);
+            // Once the play mark has come in (its fade takes the panels' half second).
+            loop->advance(SpeakUpViews::PanelDuration + 0.01);
             expectUsableAfterStop(*screen);
             screen->backButtonPressed();
             loop->advance(1.1);
