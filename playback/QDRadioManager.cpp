@@ -87,6 +87,10 @@ bool QDRadioManager::isPlaying() const {
     return streamer_ && streamer_->isPlaying();
 }
 
+bool QDRadioManager::pausedOrEnded() const {
+    return paused_ || !streamer_ || endedPlayer_.lock() == streamer_;
+}
+
 void QDRadioManager::applyVolume(float volume) {
     if (streamer_ && volume < VolumeUnchanged) streamer_->setCurrentVolume(volume);
 }
@@ -105,6 +109,12 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
     KRPlaybackManager::soundAlone(this);
     fallbackTarget_ = target;
     paused_ = false;
+    // A player whose failure or end has been reported never plays again, also while it winds down
+    // before its teardown: a play in that time starts a new one at once.
+    if (streamer_ && endedPlayer_.lock() == streamer_) {
+        platform::log("playRadioStreamWithAlarmFallback: stream has ended, starting a new one");
+        destroyStreamer();
+    }
     if (streamer_) {
         if (streamer_->isPlaying()) {
             platform::log("playRadioStreamWithAlarmFallback: isPlaying = 1");

@@ -45,6 +45,9 @@ public:
     bool isPlaying() const;
     bool hasStream() const { return streamer_ != nullptr; }
     bool paused() const { return paused_; }
+    // Whether the radio is silent for good until the next play: paused by the listener, or its
+    // stream has failed or ended (or none was made). A play button offers play then.
+    bool pausedOrEnded() const;
     void setPaused(bool paused) { paused_ = paused; }
     const std::string& streamUrl() const { return streamUrl_; }
     const std::string& stationName() const { return stationName_; }

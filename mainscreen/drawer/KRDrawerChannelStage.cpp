@@ -15,12 +15,23 @@ KRDrawerChannelStage::KRDrawerChannelStage(const KRDrawerOutlets& outlets, KRDra
     , layout_(layout)
     , hooks_(std::move(hooks)) {}
 
+KRDrawerChannelStage::~KRDrawerChannelStage() {
+    if (unavailableObserver_)
+        platform::NotificationCenter::defaultCenter().removeObserver(*unavailableObserver_);
+}
+
 void KRDrawerChannelStage::start() {
     if (auto wallpaper = outlets_.wallpaperView.lock()) wallpaper->setDefaultWallpaper();
     addProgressIndicator();
     KRInAppBrowser::sharedBrowser()->setRootViewController(hooks_.owner());
     prepareUI();
     std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+    // A listener left with a spinner alone would not know whether anything is coming.
+    unavailableObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr,
+        [weak](const platform::Notification&) {
+            if (auto stage = weak.lock()) stage->showCatalogueUnavailable();
+        });
     KRChannelProvider::sharedProvider()->provideChannelList(
         [weak](const std::optional<KRChannelList>& channels) {
             if (auto stage = weak.lock()) stage->channelListProvided(channels);
@@ -133,7 +144,34 @@ void KRDrawerChannelStage::prepareUI() {
     if (auto popup = outlets_.popupContentView.lock()) popup->setRootViewController(hooks_.owner());
 }
 
+void KRDrawerChannelStage::showCatalogueUnavailable() {
+    if (!loadingIndicator_ || unavailableLabel_) return;
+    auto root = hooks_.rootView();
+    const bool tablet = ui::isTablet();
+    const double width = root->bounds().width() - 2 * (tablet ? 48 : 24), height = tablet ? 72 : 40;
+    // Below the launch picture's name, which lies under the spinner.
+    const double below = loadingIndicator_->frame().maxY() + (tablet ? 80 : 40);
+    unavailableLabel_ =
+        ui::make<ui::Label>(ui::Rect((root->bounds().width() - width) / 2, below, width, height));
+    unavailableLabel_->setNumberOfLines(2);
+    unavailableLabel_->setTextAlignment(ui::TextAlignment::Center);
+    unavailableLabel_->setFont(ui::Font::systemFont(tablet ? 26 : 14));
+    // Over the launch picture, before any channel's colours have come.
+    unavailableLabel_->setTextColor(ui::Color::whiteColor());
+    unavailableLabel_->setText(UnavailableText);
+    root->addSubview(unavailableLabel_);
+}
+
+void KRDrawerChannelStage::removeUnavailableNotice() {
+    if (unavailableObserver_)
+        platform::NotificationCenter::defaultCenter().removeObserver(*unavailableObserver_);
+    unavailableObserver_.reset();
+    if (unavailableLabel_) unavailableLabel_->removeFromSuperview();
+    unavailableLabel_.reset();
+}
+
 void KRDrawerChannelStage::channelListProvided(const std::optional<KRChannelList>& channels) {
+    removeUnavailableNotice();
     const KRChannelList list = channels.value_or(KRChannelList{});
     platform::logf("%d channels provided", int(list.size()));
     createChannelPickerWithChannels(list);

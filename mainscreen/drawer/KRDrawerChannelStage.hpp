@@ -13,10 +13,12 @@
 #include "mainscreen/drawer/KRDrawerOutlets.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/ui/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/GestureRecognizer.hpp"
+#include "ui/Label.hpp"
 #include "ui/ViewController.hpp"
 
 #include <functional>
@@ -45,7 +47,13 @@ public:
         std::function<void(const std::shared_ptr<KRChannelInfo>&)> createTopButtonsForChannel;
     };
 
+    // Under the spinner while the catalogue cannot be fetched (it is asked again every 10 s).
+    static constexpr const char* UnavailableText = "Får ikke kontakt med radioen.\nPrøver igjen …";
+
     KRDrawerChannelStage(const KRDrawerOutlets& outlets, KRDrawerLayout& layout, Hooks hooks);
+    ~KRDrawerChannelStage();
+    KRDrawerChannelStage(const KRDrawerChannelStage&) = delete;
+    KRDrawerChannelStage& operator=(const KRDrawerChannelStage&) = delete;
 
     // The default wallpaper and the spinner, the views' wiring, then the channel list is asked for.
     void start();
@@ -70,6 +78,8 @@ public:
     void closeChannelPicker();
 
     const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
+    // The line that says the catalogue cannot be fetched, while it says so.
+    const std::shared_ptr<ui::Label>& unavailableLabel() const { return unavailableLabel_; }
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
     const std::shared_ptr<KRSynchronizedScrollManager>& scrollManager() const { return scrollManager_; }
@@ -78,11 +88,15 @@ public:
 private:
     void channelListProvided(const std::optional<KRChannelList>& channels);
     void removeLoadingIndicator();
+    void showCatalogueUnavailable();
+    void removeUnavailableNotice();
 
     const KRDrawerOutlets& outlets_;
     KRDrawerLayout& layout_;
     Hooks hooks_;
     std::shared_ptr<ui::ActivityIndicator> loadingIndicator_;
+    std::shared_ptr<ui::Label> unavailableLabel_;
+    std::optional<platform::NotificationCenter::Token> unavailableObserver_;
     std::shared_ptr<KRPopoutChannelPicker> channelPicker_;
     std::shared_ptr<KRDrawerMotion> drawerMotion_;
     std::shared_ptr<KRChannelTimelineModel> timelineModel_;

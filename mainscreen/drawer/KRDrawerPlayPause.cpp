@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
+#include "platform/RunLoop.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
@@ -17,7 +18,7 @@ KRDrawerPlayPause::~KRDrawerPlayPause() {
 
 void KRDrawerPlayPause::updatePlayPauseButton() {
     const bool paused = podcastMode_() ? !KROfflinePlayer::sharedPlayer().isPlaying()
-                                       : QDRadioManager::sharedManager().paused();
+                                       : QDRadioManager::sharedManager().pausedOrEnded();
     if (auto button = outlets_.pauseButton.lock())
         button->setImage(ui::Image::named(paused ? "play_btn_n" : "pause_btn_n"));
     if (auto bar = outlets_.bottomBar()) bar->updatePlayPauseButton();
@@ -76,6 +77,12 @@ void KRDrawerPlayPause::enableRemoteControl() {
                               if (auto event = ui::remoteEventOf(note))
                                   remoteControlReceivedWithEvent(*event);
                           });
+    // After the live player has taken in the state (it hears the same notice, perhaps later): a
+    // failure or an end shows only once it has.
     center.addObserverFor(this, std::string(Vantor::StatusChangedNotification), nullptr,
-                          [this](const platform::Notification&) { updatePlayPauseButton(); });
+                          [this, alive = std::weak_ptr<bool>(alive_)](const platform::Notification&) {
+                              platform::post([this, alive] {
+                                  if (alive.lock()) updatePlayPauseButton();
+                              });
+                          });
 }

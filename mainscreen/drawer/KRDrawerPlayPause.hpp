@@ -7,6 +7,7 @@
 #include "ui/AppEvents.hpp"
 
 #include <functional>
+#include <memory>
 
 class KRDrawerPlayPause {
 public:
@@ -27,4 +28,6 @@ public:
 private:
     const KRDrawerOutlets& outlets_;
     std::function<bool()> podcastMode_;
+    // Ends with this object: refreshes posted to the loop find it gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -37,7 +37,14 @@ void KRDrawerTopButtons::createTopButtonsForChannel(const std::shared_ptr<KRChan
         ->setActionBlock([weak] {
             if (auto buttons = weak.lock()) buttons->openRezazPopup();
         });
-    if (!channel) return;
+    if (!channel) {
+        // Until a channel comes the launch picture lies behind the row, dark: its black title would
+        // not read there.
+        for (const auto& subview : container->subviews())
+            if (auto title = std::dynamic_pointer_cast<ui::Label>(subview))
+                title->setTextColor(ui::Color::whiteColor());
+        return;
+    }
     double x = (kRezazSlot - 1) * c;
     struct Page {
         const std::string& address;

@@ -130,7 +130,7 @@ void KRMetadataBottomView::exitPodcastMode() {
 
 void KRMetadataBottomView::updatePlayPauseButton() {
     const bool paused = podcastMode_ ? !KROfflinePlayer::sharedPlayer().isPlaying()
-                                     : QDRadioManager::sharedManager().paused();
+                                     : QDRadioManager::sharedManager().pausedOrEnded();
     platform::logf("Updating miniplayer state: Podcast = %d  Paused = %d", podcastMode_ ? 1 : 0,
                    paused ? 1 : 0);
     playPauseImageName_ = paused ? "play_btn_n" : "pause_btn_n";

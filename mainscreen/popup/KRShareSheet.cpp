@@ -58,11 +58,11 @@ void KRShareSheet::loadView() {
     text->setText(url_ ? (message_.empty() ? *url_ : message_ + "\n" + *url_) : message_);
     sheet->addSubview(text);
     double y = Margin + MessageHeight;
-    copyButton_ = row(*sheet, y, "Copy link", &KRShareSheet::copyLink);
-    browserButton_ = row(*sheet, y += RowHeight, "Open in browser", &KRShareSheet::openInBrowser);
-    mailButton_ = row(*sheet, y += RowHeight, "Send by e-mail", &KRShareSheet::sendByEmail);
+    copyButton_ = row(*sheet, y, "Kopier lenke", &KRShareSheet::copyLink);
+    browserButton_ = row(*sheet, y += RowHeight, "Åpne i nettleser", &KRShareSheet::openInBrowser);
+    mailButton_ = row(*sheet, y += RowHeight, "Send på e-post", &KRShareSheet::sendByEmail);
     cancelButton_ =
-        row(*sheet, y += RowHeight, "Cancel", [](KRShareSheet& self) { self.dismissViewController(true); });
+        row(*sheet, y += RowHeight, "Avbryt", [](KRShareSheet& self) { self.dismissViewController(true); });
     // Without a link there is nothing to copy or open.
     copyButton_->setEnabled(url_.has_value());
     browserButton_->setEnabled(url_.has_value());

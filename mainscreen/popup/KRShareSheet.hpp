@@ -1,8 +1,8 @@
 #pragma once
 // The popup page's share sheet: the shared message (and link, when there is one) over three
-// choices, "Copy link", "Open in browser" and "Send by e-mail", and a cancel row. Addresses leave
-// the app only through the system opener and its scheme allow-list. A tap outside the sheet
-// dismisses it. Main thread only.
+// choices, "Kopier lenke", "Åpne i nettleser" and "Send på e-post", and the cancel row "Avbryt"
+// (the app's own texts speak Norwegian). Addresses leave the app only through the system opener
+// and its scheme allow-list. A tap outside the sheet dismisses it. Main thread only.
 
 #include "ui/Button.hpp"
 #include "ui/Label.hpp"

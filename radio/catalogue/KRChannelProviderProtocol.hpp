@@ -21,6 +21,11 @@ public:
     using TimelineBlock = std::function<void(const std::shared_ptr<KRTimeline>& timeline)>;
     using UpdatedChannelsBlock = std::function<void(const KRChannelList& changed)>;
 
+    // Posted on the main thread each time the catalogue could not be fetched (it is asked again
+    // after a while): a screen still waiting for its channels can say why.
+    static constexpr std::string_view ChannelListUnavailableNotification =
+        "KRChannelListUnavailableNotification";
+
     virtual ~KRChannelProviderProtocol() = default;
 
     // Delivers the channel list once.

@@ -4,6 +4,7 @@
 #include "platform/Dispatch.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/ThreadCheck.hpp"
@@ -108,6 +109,9 @@ void KRSkoraChannelProvider::downloadFinished(const net::HttpResponse& response,
         platform::RunLoop::main().after(RetryDelay, [weak, block] {
             if (auto self = weak.lock()) self->downloadChannelList(block);
         });
+        if (block)
+            platform::NotificationCenter::defaultCenter().post(
+                std::string(ChannelListUnavailableNotification), this);
         return;
     }
     // Other 2xx answers carry no data (the client has logged their status): nothing more happens.

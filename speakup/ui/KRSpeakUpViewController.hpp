@@ -121,7 +121,7 @@ public:
     std::shared_ptr<ui::ImageView> recCenter() const { return views_->recCenter; }
     std::shared_ptr<ui::ImageView> recPlayCenter() const { return views_->recPlayCenter; }
     double constraintTitleLeft() const { return views_->titleLeft(); }
-    ui::Rect sendButtonFrame() const { return views_->sendButtonFrame; }
+    ui::Rect sendButtonFrame() const { return views_->sendButtonFrame(); }
 
     using Take = SpeakUpRecorderPanel::Take;
     Take take() const { return recorder_->take(); }

@@ -66,7 +66,7 @@ void SpeakUpPanelNavigator::closeRecorder() {
             recView->setAlpha(0);
             if (auto button = views->audioRecButton.lock()) button->setBackgroundColor(Color::white(0.23));
             if (auto back = views->backButton.lock()) back->setAlpha(0);
-            if (auto send = views->sendButton.lock()) send->setFrame(views->sendButtonFrame);
+            if (auto send = views->sendButton.lock()) send->setFrame(views->sendButtonFrame());
         },
         [weak = weak_from_this()](bool) {
             auto self = weak.lock();
@@ -126,7 +126,7 @@ void SpeakUpPanelNavigator::closePhotos() {
             panel->setFrame(frame);
             panel->setAlpha(0);
             if (auto back = views->backButton.lock()) back->setAlpha(0);
-            if (auto send = views->sendButton.lock()) send->setFrame(views->sendButtonFrame);
+            if (auto send = views->sendButton.lock()) send->setFrame(views->sendButtonFrame());
             for (const auto& v :
                  {ViewPtr(views->takePhotoButton.lock()), ViewPtr(views->choosePhotoButton.lock()),
                   ViewPtr(views->takePhotoLabel.lock()), ViewPtr(views->choosePhotoLabel.lock()),

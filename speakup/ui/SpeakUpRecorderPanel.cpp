@@ -18,6 +18,14 @@ long long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
+// A mark shown or hidden at once: a fade or blink still on its way would go on drawing it (a set
+// outside an animation leaves what is drawn to the animation until it ends).
+void setMarkAlpha(const std::shared_ptr<ui::ImageView>& mark, double alpha) {
+    if (!mark) return;
+    ui::cancelAnimations(mark.get());
+    mark->setAlpha(alpha);
+}
+
 void setSession(const char* category) {
     auto& session = media::AudioSession::shared();
     const bool ok = session.setCategory(category) && session.setActive(true);
@@ -42,8 +50,9 @@ void SpeakUpRecorderPanel::reset() {
     if (auto button = views_->audioRecButton.lock()) button->setCornerRadius(button->bounds().width() / 2);
     if (auto label = views_->audioRecLabel.lock()) label->setText("0 s");
     if (auto slider = views_->audioRecSlider.lock()) slider->setProgress(0);
-    views_->recPlayCenter->setAlpha(0);
-    views_->recCenter->setAlpha(SpeakUpViews::RecCenterAlpha);
+    setMarkAlpha(views_->recPlayCenter, 0);
+    setMarkAlpha(views_->recCenter, SpeakUpViews::RecCenterAlpha);
+    views_->centreRecordMarks();
     views_->updateControlPositions();
     prepareRecording();
 }
@@ -137,7 +146,7 @@ void SpeakUpRecorderPanel::stopRecording() {
     take_ = Take::Unsent;
     stopBlinking();
     if (auto button = views_->audioRecButton.lock()) button->setBackgroundColor(ui::Color::clear());
-    ui::Rect frame = views_->sendButtonFrame;
+    ui::Rect frame = views_->sendButtonFrame();
     frame.origin.x -= SpeakUpViews::sendButtonShift();
     auto send = views_->sendButton.lock();
     auto play = views_->recPlayCenter;
@@ -159,15 +168,15 @@ void SpeakUpRecorderPanel::recorderFinished(bool successfully) {
     // Nothing usable was written: the panel goes back to idle instead of offering an empty file.
     if (take_ != Take::Unsent && take_ != Take::Sent) return;
     take_ = Take::None;
-    views_->recPlayCenter->setAlpha(0);
-    views_->recCenter->setAlpha(SpeakUpViews::RecCenterAlpha);
+    setMarkAlpha(views_->recPlayCenter, 0);
+    setMarkAlpha(views_->recCenter, SpeakUpViews::RecCenterAlpha);
     if (auto button = views_->audioRecButton.lock()) button->setBackgroundColor(ui::Color::white(0.23));
     if (auto label = views_->audioRecLabel.lock()) label->setText("0 s");
     if (auto slider = views_->audioRecSlider.lock()) slider->setProgress(0);
     views_->updateControlPositions();
     if (auto send = views_->sendButton.lock())
         ui::animate(SpeakUpViews::PanelDuration,
-                    [views = views_, send] { send->setFrame(views->sendButtonFrame); });
+                    [views = views_, send] { send->setFrame(views->sendButtonFrame()); });
     speakup::showError("Opptaket kunne ikke lagres.");
     prepareRecording();
 }
@@ -202,7 +211,7 @@ void SpeakUpRecorderPanel::startBlinking() {
 
 void SpeakUpRecorderPanel::stopBlinking() {
     blinkTimer_.cancel();
-    if (views_->recCenter) views_->recCenter->setAlpha(0);
+    setMarkAlpha(views_->recCenter, 0);
 }
 
 void SpeakUpRecorderPanel::dropPlayer() {

@@ -78,10 +78,7 @@ void SpeakUpViews::style() {
     if (auto slider = audioRecSlider.lock()) slider->setProgressTintColor(Color::rgba8(0x90, 0x00, 0x5A));
 
     recCenter = centredImage("recCenter", *recButton, 0, RecCenterAlpha);
-    recPlayCenter = centredImage("playBTNspeakup", *recButton, 4, 1);
-    // They stay on the record button when the host resizes the screen.
-    recCenter->setAutoresizingMask(recButton->autoresizingMask());
-    recPlayCenter->setAutoresizingMask(recButton->autoresizingMask());
+    recPlayCenter = centredImage("playBTNspeakup", *recButton, PlayMarkOffset, 1);
     recView->addSubview(recCenter);
     recView->addSubview(recPlayCenter);
     // A tablet's recorder panel only fades; it stands where it ends up from the start. Its title
@@ -93,7 +90,29 @@ void SpeakUpViews::style() {
         recView->setFrame(frame);
     }
     updateControlPositions();
-    if (auto send = sendButton.lock()) sendButtonFrame = send->frame();
+    if (auto send = sendButton.lock()) {
+        sendButtonLoaded_ = send->frame();
+        if (auto screen = send->superview())
+            sendButtonRightInset_ = screen->bounds().width() - send->frame().x();
+    }
+}
+
+Rect SpeakUpViews::sendButtonFrame() const {
+    Rect frame = sendButtonLoaded_;
+    auto send = sendButton.lock();
+    if (auto screen = send ? send->superview() : nullptr)
+        frame.origin.x = screen->bounds().width() - sendButtonRightInset_;
+    return frame;
+}
+
+void SpeakUpViews::centreRecordMarks() {
+    auto recButton = audioRecButton.lock();
+    if (!recButton) return;
+    // The host gives the screen its width after loading: the button's margins grow in proportion,
+    // and marks resized the same way would drift off its middle.
+    const Point middle = recButton->center();
+    if (recCenter) recCenter->setCenter(middle);
+    if (recPlayCenter) recPlayCenter->setCenter({middle.x + PlayMarkOffset, middle.y});
 }
 
 bool SpeakUpViews::phone() {
@@ -132,7 +151,7 @@ void SpeakUpViews::placeFotoPanel() {
 void SpeakUpViews::moveSendButtonIn() {
     auto send = sendButton.lock();
     if (!send) return;
-    Rect frame = sendButtonFrame;
+    Rect frame = sendButtonFrame();
     frame.origin.x -= sendButtonShift();
     animate(PanelDuration, [send, frame] { send->setFrame(frame); });
 }

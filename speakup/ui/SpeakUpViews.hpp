@@ -22,6 +22,8 @@ struct SpeakUpViews {
     static constexpr double TitleShift = 24;
     // Alpha of the recording dot at rest.
     static constexpr double RecCenterAlpha = 0.83;
+    // The play mark stands this far right of the record button's middle.
+    static constexpr double PlayMarkOffset = 4;
     // The send button's and the panels' moves.
     static constexpr double PanelDuration = 0.5;
 
@@ -41,6 +43,8 @@ struct SpeakUpViews {
     // The send button in from its resting place, ready for the form.
     void moveSendButtonIn();
     void resignResponders();
+    // The recording dot and the play mark on the record button, where it is now.
+    void centreRecordMarks();
     // The recorder's dot and slider marker follow the slider's progress.
     void updateControlPositions();
 
@@ -56,6 +60,13 @@ struct SpeakUpViews {
     std::weak_ptr<ui::TextField> textFieldName, textFieldPhone, textFieldEmail;
     std::weak_ptr<ui::TextView> textViewDescription;
     std::shared_ptr<ui::ImageView> recCenter, recPlayCenter;
-    // Where the send button rests, read once the layout is in place.
-    ui::Rect sendButtonFrame;
+
+    // Where the send button rests: just beyond the screen's right edge, as the layout placed it,
+    // at the screen's width now (hosts give the screen their own width after it has loaded).
+    ui::Rect sendButtonFrame() const;
+
+private:
+    // The send button's frame when the layout was in place, and its distance from the right edge.
+    ui::Rect sendButtonLoaded_;
+    double sendButtonRightInset_ = 0;
 };

@@ -301,11 +301,11 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     EXPECT_TRUE(tapInPageUntil(
         journey, {79, 99}, [&] { return journey.silentFor(2); }, 8))
         << "the page did not stop the radio";
-    // An episode's "Del" brings the share sheet over the page; its Cancel takes it away again.
+    // An episode's "Del" brings the share sheet over the page; its "Avbryt" takes it away again.
     journey.tap(182, 240);
     ASSERT_TRUE(journey.waitUntil(
         [&] {
-            return placeOf(journey, {"Button", "title=\"Cancel\""}).first > 0;
+            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first > 0;
         },
         10))
         << "no share sheet:\n"
@@ -314,15 +314,15 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     journey.step("share-sheet");
     EXPECT_FALSE(windowtest::linesWith(journey.viewTree(), {"Label", "på Skora"}).empty())
         << "the sheet does not show the page's message";
-    const auto cancel = placeOf(journey, {"Button", "title=\"Cancel\""});
+    const auto cancel = placeOf(journey, {"Button", "title=\"Avbryt\""});
     journey.tap(cancel.first, cancel.second);
     EXPECT_TRUE(journey.waitUntil(
         [&] {
-            return placeOf(journey, {"Button", "title=\"Cancel\""}).first < 0 &&
+            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first < 0 &&
                    shareOf(journey.pixels(), PageBackground) > 0.2;
         },
         10))
-        << "Cancel did not bring the page back";
+        << "Avbryt did not bring the page back";
 
     // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
     // the desktop's media controls.

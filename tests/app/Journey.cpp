@@ -132,6 +132,10 @@ Journey::Journey(JourneyOptions options) {
         ADD_FAILURE() << "the demo broadcaster did not start";
         return;
     }
+    port_ = server_->port();
+    readyLine_ = options.readyLine;
+    demoConfig_ = options.demo;
+    if (options.broadcasterDown) server_->stop();
     if (options.laterLaunch) {
         const std::string config = folder_->file("app") + "/Config";
         std::filesystem::create_directories(config, ignored);
@@ -152,6 +156,16 @@ Journey::Journey(JourneyOptions options) {
     unsetenv("SKORA_VIEW_PROBE");
     if (options.pulse) unsetenv("PULSE_SERVER");
 
+    if (options.broadcasterDown) {
+        started_ = waitUntil(
+            [&] {
+                return windowSizeNamed(display_->name(), title_) == WindowPoint{width_, height_} &&
+                       !viewTree().empty();
+            },
+            TimelineSeconds);
+        if (!started_) ADD_FAILURE() << "the window never showed at " << width_ << "x" << height_;
+        return;
+    }
     if (!client_->waitForLine("station: ", StationSeconds) ||
         !client_->waitForLine("stream: Playing", StationSeconds)) {
         ADD_FAILURE() << "the first station never played\n" << transcript(*client_);
@@ -170,6 +184,27 @@ Journey::Journey(JourneyOptions options) {
         return;
     }
     started_ = true;
+}
+
+bool Journey::startBroadcaster() {
+    // A broadcaster of its own, as after a restart, at the address the client knows.
+    server_->stop();
+    server_ = std::make_unique<demo::DemoServer>(demoConfig_);
+    if (!server_->start(port_)) {
+        ADD_FAILURE() << "the demo broadcaster did not start again on port " << port_;
+        return false;
+    }
+    return true;
+}
+
+bool Journey::waitForFirstStation() {
+    return client_->waitForLine("station: ", StationSeconds) &&
+           client_->waitForLine("stream: Playing", StationSeconds) &&
+           waitUntil([&] { return logHas(readyLine_); }, TimelineSeconds);
+}
+
+void Journey::stopBroadcaster() {
+    server_->stop();
 }
 
 Journey::~Journey() {

@@ -40,6 +40,9 @@ struct JourneyOptions {
     std::string shotsSuffix{};
     // A launch after the first: the attribution service answered an earlier one, so no ping goes.
     bool laterLaunch = false;
+    // The client starts while the broadcaster is down (its address answers nothing); the journey
+    // starts once the window shows, and startBroadcaster() brings the broadcaster up.
+    bool broadcasterDown = false;
 };
 
 // The samples that the client appended to its WAV file since a mark.
@@ -140,6 +143,13 @@ public:
     // Requests the demo saw whose path starts with prefix.
     size_t requestsTo(const std::string& prefix) const;
 
+    // The broadcaster comes up (again) at its address.
+    bool startBroadcaster();
+    // After a start with the broadcaster down: the first station plays and its timeline shows.
+    bool waitForFirstStation();
+    // The broadcaster goes down: every connection ends, live streams included.
+    void stopBroadcaster();
+
     // Closing the window ends the client cleanly ("skora-radio: stopped", exit 0).
     void expectCleanClose();
 
@@ -163,6 +173,9 @@ private:
     std::string logPath_;
     int steps_ = 0;
     bool closed_ = false;
+    int port_ = 0;
+    std::string readyLine_;
+    demo::DemoConfig demoConfig_;
     Ear ear_{""};
 };
 

@@ -11,6 +11,7 @@
 #include "media/AudioSink.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
@@ -310,6 +311,53 @@ TEST_F(DrawerControlsTest, RemotePlayAndPauseInPodcastModeDoWhatTheySay) {
     screen->remoteControlReceivedWithEvent(ui::RemoteEvent::Pause); // still paused, not toggled back
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(log.count("---> VC Remote control event received"), 2u);
+}
+
+// The live player reports a failure or an end: both play buttons offer play, and one tap starts a
+// new stream, also before the failed one has been torn down.
+TEST_F(DrawerControlsTest, AFailedOrEndedStreamShowsPlayAndOneTapStartsItAgain) {
+    show({320, 568});
+    auto& radio = QDRadioManager::sharedManager();
+    auto fake = [&] { return std::dynamic_pointer_cast<FakeStreamPlayer>(radio.streamer()); };
+    auto announce = [&](Vantor::State state, Vantor::ErrorCode error) {
+        auto player = fake();
+        ASSERT_TRUE(player);
+        player->error = error;
+        player->announce(state);
+        platform::NotificationCenter::defaultCenter().post(std::string(Vantor::StatusChangedNotification),
+                                                           player.get());
+        loop->runUntilIdle();
+    };
+    auto shows = [&](const char* image) {
+        EXPECT_EQ(must(screen->pauseButton.lock()).imageForState(ui::StateNormal), ui::Image::named(image))
+            << image;
+        auto popup = screen->popupContentView.lock();
+        EXPECT_EQ(must(must(popup).bottomBar()).playPauseImageName(), image);
+    };
+    radio.setStationUrl("http://127.0.0.1:9/p1.aac", "P1");
+    const struct {
+        const char* name;
+        Vantor::State state;
+        Vantor::ErrorCode error;
+    } ends[] = {{"failed", Vantor::State::Stopping, Vantor::ErrorCode::NetworkConnectionFailed},
+                {"ended", Vantor::State::Initialized, Vantor::ErrorCode::NoError}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        radio.playRadioStreamWithAlarmFallback(nullptr, 1);
+        announce(Vantor::State::Playing, Vantor::ErrorCode::NoError);
+        shows("pause_btn_n");
+        auto ended = fake();
+        announce(end.state, end.error);
+        shows("play_btn_n");
+        must(screen->pauseButton.lock()).sendActions(ui::ControlEvent::TouchUpInside);
+        auto again = fake();
+        ASSERT_TRUE(again && again != ended) << "the tap did not start a new stream";
+        EXPECT_TRUE(!again->calls.empty() && again->calls.front() == "start");
+        announce(Vantor::State::Playing, Vantor::ErrorCode::NoError);
+        shows("pause_btn_n");
+        radio.pauseRadioStream();
+        loop->advance(2);
+    }
 }
 
 TEST_F(DrawerControlsTest, LandscapeOnlyWithThePopupFullyShownAndAVideoFullScreen) {

@@ -1,3 +1,4 @@
+#include "../playback/radio/FakeStreamPlayer.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "platform/Log.hpp"
@@ -117,8 +118,17 @@ TEST_F(NowPlayingTest, TheLiveButtonFollowsThePausedFlag) {
     QDRadioManager::sharedManager().setPaused(true);
     bar->updatePlayPauseButton();
     EXPECT_EQ(bar->playPauseImageName(), "play_btn_n");
-    QDRadioManager::sharedManager().setPaused(false); // e.g. right after a failed stream
+    // Not paused, but no stream: nothing is heard, so the button offers play.
+    QDRadioManager::sharedManager().setPaused(false);
     bar->updatePlayPauseButton();
+    EXPECT_EQ(bar->playPauseImageName(), "play_btn_n");
+    QDRadioManager::setStreamerFactory([](const std::string& address) -> std::shared_ptr<LiveStreamPlayer> {
+        return std::make_shared<FakeStreamPlayer>(address);
+    });
+    QDRadioManager::sharedManager().setStationUrl("http://127.0.0.1:9/p1.aac", "P1");
+    QDRadioManager::sharedManager().playRadioStreamWithAlarmFallback(nullptr, 1);
+    bar->updatePlayPauseButton();
+    QDRadioManager::setStreamerFactory(nullptr);
     EXPECT_EQ(bar->playPauseImageName(), "pause_btn_n");
     EXPECT_TRUE(log.contains("Updating miniplayer state: Podcast = 0  Paused = 0"));
 

@@ -211,3 +211,39 @@ TEST_F(SpeakUpScreenTest, PresentedOverItsOwnerItFadesInAndClosesAway) {
 }
 
 } // namespace
+
+namespace {
+
+// What a listener sees of the recorder once a stop has settled: the play mark drawn over the record
+// button, no recording dot, and the Send button drawn where the form is reached from.
+void expectUsableAfterStop(KRSpeakUpViewController& screen) {
+    EXPECT_TRUE(screen.recordingFinished());
+    EXPECT_DOUBLE_EQ(must(screen.recPlayCenter()).presentation().alpha, 1.0) << "no play mark";
+    EXPECT_DOUBLE_EQ(must(screen.recCenter()).presentation().alpha, 0.0) << "the recording dot stayed";
+    auto& send = must(screen.sendButton());
+    EXPECT_DOUBLE_EQ(send.presentation().frame().x(), screen.sendButtonFrame().x() - 100) << "no Send";
+    EXPECT_DOUBLE_EQ(send.presentation().alpha, 1.0);
+    EXPECT_TRUE(must(screen.audioRecButton()).isEnabled());
+}
+
+} // namespace
+
+// The stop path at every phase of the clock's ticks and of the dot's blink, ten recordings in a row
+// on one screen, each left again by the back button: every stop settles on the play mark and Send.
+TEST_F(SpeakUpScreenTest, EveryStopAtAnyMomentSettlesOnThePlayMarkAndSend) {
+    makeScreen();
+    for (int recording = 0; recording < 10; ++recording) {
+        for (int phase = 0; phase < 12; ++phase) {
+            SCOPED_TRACE("recording " + std::to_string(recording) + ", phase " + std::to_string(phase));
+            openRecorder();
+            recordFor(0.4 + recording * 0.31 + phase * 0.083);
+            ASSERT_TRUE(screen->recording());
+            screen->audioRecButtonPressed();
+            // Once the play mark has come in (its fade takes the panels' half second).
+            loop->advance(SpeakUpViews::PanelDuration + 0.01);
+            expectUsableAfterStop(*screen);
+            screen->backButtonPressed();
+            loop->advance(1.1);
+        }
+    }
+}

@@ -54,6 +54,18 @@ TEST_F(ShareSheetTest, EachChoiceHandsTheLinkOnAndCloses) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(ShareSheetTest, ItsChoicesSpeakNorwegianLikeTheAppsOtherTexts) {
+    auto sheet = present("m", "http://127.0.0.1:8642/e/1");
+    sheet->view();
+    const std::pair<std::shared_ptr<ui::Button>, const char*> rows[] = {
+        {sheet->copyButton(), "Kopier lenke"},
+        {sheet->browserButton(), "Åpne i nettleser"},
+        {sheet->mailButton(), "Send på e-post"},
+        {sheet->cancelButton(), "Avbryt"}};
+    for (const auto& [button, title] : rows)
+        EXPECT_EQ(button->titleForState(ui::StateNormal), title);
+}
+
 TEST_F(ShareSheetTest, AMessageAloneCanOnlyBeMailed) {
     auto sheet = present("Bare tekst", std::nullopt);
     sheet->view();
