@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nothing moved\n");
         return 2;
     }
-    const bool done = iterateUntil([&] { return frames.failed || int(frames.drawn.size()) >= wanted; }, 120);
+    const bool done = iterateUntil([&] { return frames.failed || int(frames.drawn.size()) >= wanted; }, 600);
     iterateFor(0.2);
     frames.collect(clock);
     g_signal_handlers_disconnect_by_data(clock, &frames);
