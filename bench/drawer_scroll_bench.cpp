@@ -3,11 +3,12 @@
 // coupling moves the content pages and the titles with it, and the window lays out and redraws what
 // changed. 600 frames over a timeline of thirty entries with built-in pictures; median and p99 in
 // milliseconds against the display's 16.7 ms budget. Beside it, frames while the drawer slides open
-// and shut and while the popup fades in and out over the blur, each from the frame clock's tick to
-// the pixels.
+// and shut, while the popup fades in and out over the blur and while the Speak Up screen in the
+// popup slides its photo panel in and out, each from the frame clock's tick to the pixels.
 //
 // SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR (outside the timed part).
 
+#include "DrawerMotions.hpp"
 #include "FrameTimes.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/ManualRunLoop.hpp"
@@ -28,43 +29,13 @@
 namespace {
 
 constexpr int Frames = 600;
-constexpr int Entries = 30;
 constexpr double Step = 4; // points a frame: a steady drag
-
-// Thirty entries of a channel whose artwork ships with the app (no network in the frame).
-struct StillProvider : KRSkoraChannelProvider {
-    void provideChannelList(ChannelListBlock block) override { block(KRChannelList{channel}); }
-    void subscribeToMetadataUpdates(UpdatedChannelsBlock block) override { updates = std::move(block); }
-    void requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>&, TimelineBlock completion) override {
-        auto timeline = std::make_shared<KRTimeline>();
-        for (int i = 0; i < Entries; ++i) {
-            auto item = std::make_shared<KRTimelineItem>();
-            item->elementType = i % 3 ? "Music" : "Weather";
-            item->title = "Element " + std::to_string(i);
-            item->artist = "Velvet Harbour";
-            item->time = "08:" + std::to_string(10 + i);
-            item->startTime = platform::Moment{1797235200.0 + 60 * i};
-            item->image = std::make_shared<KRElementImage>();
-            item->image->fixedImage = i % 3 ? "placeholderCover" : "WeatherThumbnail.jpg";
-            item->image->fullSizeSize = {640, 480};
-            timeline->items.push_back(item);
-        }
-        completion(timeline);
-    }
-    std::shared_ptr<KRChannelInfo> channel = [] {
-        auto info = std::make_shared<KRChannelInfo>();
-        info->channelName = "Skora Radio";
-        info->timeLine = std::make_shared<KRTimeline>();
-        return info;
-    }();
-    UpdatedChannelsBlock updates;
-};
 
 // The drawer screen in a window of its own, drawn into retained pixels as the window host does.
 struct DrawerScreen {
     platform::ScopedManualRunLoop loop;
     ui::ScopedScreen screenSize;
-    std::shared_ptr<StillProvider> provider = std::make_shared<StillProvider>();
+    std::shared_ptr<bench::StillProvider> provider = std::make_shared<bench::StillProvider>();
     std::shared_ptr<ui::Window> window;
     render::BackingStore store;
     std::shared_ptr<KRUI3ViewController> screen = std::make_shared<KRUI3ViewController>();
@@ -132,9 +103,8 @@ void drawerTimelineScroll(benchmark::State& state, ui::Size size) {
 
 // Frames while something moves by itself: from the frame clock's tick to the pixels, each motion
 // started again once it has ended (start() on a frame of its own, timed as one).
-void motionFrames(benchmark::State& state, ui::Size size, const std::string& name,
+void motionFrames(benchmark::State& state, ui::Size size, DrawerScreen& drawer, const std::string& name,
                   const std::function<bool(DrawerScreen&)>& start) {
-    DrawerScreen drawer(size);
     bench::FrameTimes times(name + "-" + std::to_string(int(size.width)));
     const char* frames = std::getenv("SKORA_BENCH_FRAMES");
     for (auto _ : state) {
@@ -156,33 +126,33 @@ void motionFrames(benchmark::State& state, ui::Size size, const std::string& nam
     times.report(state);
 }
 
-// The drawer slides open and shut again (0.4 s each way).
-void drawerSlide(benchmark::State& state, ui::Size size) {
-    motionFrames(state, size, "slide", [](DrawerScreen& drawer) {
-        if (drawer.screen->isChannelPickerOpen())
-            drawer.screen->closeChannelPicker();
-        else
-            drawer.screen->openChannelPicker();
-        return ui::isPresentingAnimations();
-    });
+void motionFrames(benchmark::State& state, ui::Size size, const std::string& name,
+                  const std::function<bool(DrawerScreen&)>& start) {
+    DrawerScreen drawer(size);
+    motionFrames(state, size, drawer, name, start);
 }
 
-// The popup over the blur: its two 0.4 s steps in, then out.
+void drawerSlide(benchmark::State& state, ui::Size size) {
+    motionFrames(state, size, "slide",
+                 [](DrawerScreen& drawer) { return bench::startDrawerSlide(*drawer.screen); });
+}
+
 void popupFade(benchmark::State& state, ui::Size size) {
-    motionFrames(state, size, "popup", [](DrawerScreen& drawer) {
-        using State = KRUI3ViewController::PopupState;
-        // Between its two steps: the second starts from the first one's completion, a frame later.
-        if (drawer.screen->popupState() == State::Opening || drawer.screen->popupState() == State::Closing)
-            return true;
-        if (drawer.screen->popupState() == State::Hidden) {
-            auto page = ui::make<ui::View>(ui::Rect(0, 0, 200, 200));
-            page->setBackgroundColor(ui::Color(1, 1, 1, 0.9));
-            drawer.screen->openPopupViewWithContentView(page);
-        } else if (drawer.screen->popupState() == State::Shown) {
-            drawer.screen->closePopupView();
-        }
-        return ui::isPresentingAnimations();
-    });
+    motionFrames(state, size, "popup",
+                 [](DrawerScreen& drawer) { return bench::startPopupFade(*drawer.screen); });
+}
+
+void speakUpPanel(benchmark::State& state, ui::Size size) {
+    DrawerScreen drawer(size);
+    drawer.screen->openRezazPopup();
+    for (int i = 0; i < 120 && drawer.screen->popupState() != KRUI3ViewController::PopupState::Shown; ++i)
+        drawer.frame();
+    bench::SpeakUpPanelMotion motion;
+    if (!motion.find(drawer.window)) {
+        state.SkipWithError("the popup shows no Speak Up screen");
+        return;
+    }
+    motionFrames(state, size, drawer, "speakup", [&](DrawerScreen&) { return motion.start(); });
 }
 
 void BM_DrawerTimelineScrollPhone(benchmark::State& state) {
@@ -209,6 +179,14 @@ BENCHMARK(BM_DrawerSlidePhone)->Iterations(Frames)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_DrawerSlideTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopupFadePhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PopupFadeTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+void BM_SpeakUpPanelPhone(benchmark::State& state) {
+    speakUpPanel(state, {320, 568});
+}
+void BM_SpeakUpPanelTablet(benchmark::State& state) {
+    speakUpPanel(state, {768, 1024});
+}
+BENCHMARK(BM_SpeakUpPanelPhone)->Iterations(Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeakUpPanelTablet)->Iterations(Frames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

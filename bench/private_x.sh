@@ -11,9 +11,11 @@
 # answer (which GTK keeps) saves. The line then also holds wm_cpu_s, the manager's CPU seconds.
 #
 #   bench/private_x.sh COMMAND [ARG ...]
+#
+# X_SCREEN=WxHxDEPTH sizes the server's screen (a tablet window at scale 2 needs 1600x2100x24).
 set -u
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/x.log" &
+Xvfb -displayfd 3 -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/x.log" &
 server=$!
 for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break

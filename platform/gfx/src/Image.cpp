@@ -306,33 +306,64 @@ ImagePtr Image::resized(Size points, ResizeMode mode, double scale, bool opaque)
 
 namespace {
 
-// One box blur of premultiplied ARGB words along rows or columns, with a running sum.
-void boxBlurPass(unsigned char* data, int width, int height, int stride, int radius, bool horizontal) {
-    int length = horizontal ? width : height, lines = horizontal ? height : width;
-    std::vector<std::uint32_t> line(static_cast<size_t>(length));
-    auto word = [&](int l, int i) -> std::uint32_t* {
-        int x = horizontal ? i : l, y = horizontal ? l : i;
-        return reinterpret_cast<std::uint32_t*>(data + y * stride + 4 * x);
-    };
-    const int span = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        for (int i = 0; i < length; ++i)
-            line[static_cast<size_t>(i)] = *word(l, i);
-        auto at = [&](int i) { return line[static_cast<size_t>(std::clamp(i, 0, length - 1))]; };
-        long sum[4] = {0, 0, 0, 0};
-        for (int k = -radius; k <= radius; ++k)
+// A box blur's rounded mean of span bytes summed, for every sum that can occur: a look-up in place
+// of four divisions a pixel.
+std::vector<std::uint8_t> meansOf(int span) {
+    std::vector<std::uint8_t> mean(static_cast<size_t>(255 * span + 1));
+    for (size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = static_cast<std::uint8_t>((static_cast<int>(sum) + span / 2) / span);
+    return mean;
+}
+
+// One box blur of premultiplied ARGB bytes along each row, with running sums; edge pixels stand in
+// for those beyond the edge.
+void blurRows(unsigned char* data, int width, int height, int stride, int radius,
+              const std::vector<std::uint8_t>& mean) {
+    std::vector<std::uint8_t> line(static_cast<size_t>(width + 2 * radius + 1) * 4);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = data + static_cast<size_t>(y) * stride;
+        // The row with radius + 1 copies of its edge pixels before and radius after.
+        for (int i = 0; i < width + 2 * radius + 1; ++i)
+            std::memcpy(&line[static_cast<size_t>(i) * 4], row + 4 * std::clamp(i - radius - 1, 0, width - 1),
+                        4);
+        int sum[4] = {0, 0, 0, 0};
+        for (int i = 1; i <= 2 * radius + 1; ++i)
             for (int c = 0; c < 4; ++c)
-                sum[c] += (at(k) >> (8 * c)) & 0xFF;
-        for (int i = 0; i < length; ++i) {
-            std::uint32_t out = 0;
+                sum[c] += line[static_cast<size_t>(i) * 4 + c];
+        for (int x = 0; x < width; ++x) {
             for (int c = 0; c < 4; ++c)
-                out |= static_cast<std::uint32_t>((sum[c] + span / 2) / span) << (8 * c);
-            *word(l, i) = out;
-            std::uint32_t leaving = at(i - radius), entering = at(i + radius + 1);
-            for (int c = 0; c < 4; ++c)
-                sum[c] += static_cast<long>((entering >> (8 * c)) & 0xFF) -
-                          static_cast<long>((leaving >> (8 * c)) & 0xFF);
+                row[4 * x + c] = mean[static_cast<size_t>(sum[c])];
+            const std::uint8_t* leaving = &line[static_cast<size_t>(x + 1) * 4];
+            const std::uint8_t* entering = &line[static_cast<size_t>(x + 2 * radius + 2) * 4];
+            if (x + 1 < width)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += entering[c] - leaving[c];
         }
+    }
+}
+
+// The same along each column, a row of sums at a time so that memory is read in order.
+void blurColumns(unsigned char* data, int width, int height, int stride, int radius,
+                 const std::vector<std::uint8_t>& mean) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> source(rowBytes * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&source[rowBytes * y], data + static_cast<size_t>(y) * stride, rowBytes);
+    auto rowAt = [&](int y) { return &source[rowBytes * static_cast<size_t>(std::clamp(y, 0, height - 1))]; };
+    std::vector<int> sum(rowBytes, 0);
+    for (int k = -radius; k <= radius; ++k) {
+        const std::uint8_t* row = rowAt(k);
+        for (size_t i = 0; i < rowBytes; ++i)
+            sum[i] += row[i];
+    }
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = data + static_cast<size_t>(y) * stride;
+        for (size_t i = 0; i < rowBytes; ++i)
+            out[i] = mean[static_cast<size_t>(sum[i])];
+        const std::uint8_t* leaving = rowAt(y - radius);
+        const std::uint8_t* entering = rowAt(y + radius + 1);
+        for (size_t i = 0; i < rowBytes; ++i)
+            sum[i] += entering[i] - leaving[i];
     }
 }
 
@@ -352,9 +383,10 @@ ImagePtr Image::blurred(double radius, int passes, bool grow) const {
     cairo_surface_flush(out->surface());
     unsigned char* data = cairo_image_surface_get_data(out->surface());
     int stride = cairo_image_surface_get_stride(out->surface());
+    const std::vector<std::uint8_t> mean = r > 0 ? meansOf(2 * r + 1) : std::vector<std::uint8_t>{};
     for (int pass = 0; r > 0 && pass < passes; ++pass) {
-        boxBlurPass(data, out->pixelWidth(), out->pixelHeight(), stride, r, true);
-        boxBlurPass(data, out->pixelWidth(), out->pixelHeight(), stride, r, false);
+        blurRows(data, out->pixelWidth(), out->pixelHeight(), stride, r, mean);
+        blurColumns(data, out->pixelWidth(), out->pixelHeight(), stride, r, mean);
     }
     cairo_surface_mark_dirty(out->surface());
     return out;

@@ -34,6 +34,36 @@ RasterKey RasterKey::of(const ui::View& view, const cairo_matrix_t& m) {
     return key;
 }
 
+void RasterCache::Raster::measureDrawn() {
+    drawnX = drawnY = drawnWidth = drawnHeight = 0;
+    cairo_surface_t* pixels = surface;
+    if (!pixels || cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_surface_flush(pixels);
+    const int width = cairo_image_surface_get_width(pixels), height = cairo_image_surface_get_height(pixels);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    const unsigned char* data = cairo_image_surface_get_data(pixels);
+    int top = height, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0)
+            ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while ((row[last] >> 24) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return;
+    drawnX = left;
+    drawnY = top;
+    drawnWidth = right - left + 1;
+    drawnHeight = bottom - top + 1;
+}
+
 RasterCache& RasterCache::shared() {
     static RasterCache cache;
     return cache;

@@ -128,14 +128,16 @@ void enterSubview(cairo_t* cr, const View& sub) {
 struct Backdrop {
     ui::ImagePtr image; // the pixels of `device`
     Rect device;
+    bool opaque = false; // every pixel wholly covers what lies under it
 };
 
-// A transparent image of whole device pixels whose pixels come from the pool.
+// An image of whole device pixels whose pixels come from the pool, each of which the caller writes.
 ui::ImagePtr pooledImage(int width, int height) {
     if (width <= 0 || height <= 0 || width > ui::Image::MaxPixelDimension ||
         height > ui::Image::MaxPixelDimension)
         return nullptr;
-    return ui::Image::adopt(SurfacePool::shared().take(width, height).release(), 1.0);
+    return ui::Image::adopt(
+        SurfacePool::shared().take(width, height, SurfacePool::Contents::Overwritten).release(), 1.0);
 }
 
 // A blur view's backdrop is kept while nothing drawn before it changes: something that fades or
@@ -146,7 +148,6 @@ struct KeptBackdrop {
     std::weak_ptr<const View> view;
     std::vector<std::uint64_t> inputs;
     Backdrop backdrop;
-    bool opaque = false; // covers every pixel of its area wholly
 };
 
 // Never destroyed, as every process-wide table keyed by views: a window drawn at exit still finds it.
@@ -236,6 +237,43 @@ bool isOpaque(const ui::Image& image) {
     return true;
 }
 
+// Each pixel of into (ARGB32) is the mean of a reduction x reduction block of source's pixels from
+// area's corner on (whole pixels; edge pixels stand in for those past the source's edges): what a
+// good filter makes of a whole-number reduction, at a fraction of its cost. The blur that follows
+// smooths far more than the two differ.
+void boxReduce(cairo_surface_t* source, const Rect& area, int reduction, cairo_surface_t* into) {
+    cairo_surface_flush(into);
+    const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
+    const int sstride = cairo_image_surface_get_stride(source);
+    const unsigned char* sdata = cairo_image_surface_get_data(source);
+    const int w = cairo_image_surface_get_width(into), h = cairo_image_surface_get_height(into);
+    const int stride = cairo_image_surface_get_stride(into);
+    unsigned char* data = cairo_image_surface_get_data(into);
+    const int x0 = static_cast<int>(area.x()), y0 = static_cast<int>(area.y());
+    const int count = reduction * reduction;
+    std::vector<int> columns(static_cast<size_t>(w) * reduction);
+    for (int x = 0; x < w * reduction; ++x)
+        columns[static_cast<size_t>(x)] = 4 * std::clamp(x0 + x, 0, sw - 1);
+    std::vector<std::uint32_t> sums(static_cast<size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < reduction; ++k) {
+            const unsigned char* row =
+                sdata + static_cast<size_t>(std::clamp(y0 + y * reduction + k, 0, sh - 1)) * sstride;
+            for (int x = 0; x < w; ++x)
+                for (int j = 0; j < reduction; ++j) {
+                    const unsigned char* px = row + columns[static_cast<size_t>(x * reduction + j)];
+                    for (int c = 0; c < 4; ++c)
+                        sums[static_cast<size_t>(x) * 4 + c] += px[c];
+                }
+        }
+        unsigned char* out = data + static_cast<size_t>(y) * stride;
+        for (size_t i = 0; i < sums.size(); ++i)
+            out[i] = static_cast<unsigned char>((sums[i] + count / 2) / count);
+    }
+    cairo_surface_mark_dirty(into);
+}
+
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
     Rect exact;
@@ -257,7 +295,10 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     cairo_surface_flush(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    {
+    if (reduction > 1 && offsetX == 0 && offsetY == 0 &&
+        cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        boxReduce(target, device, reduction, copy->surface());
+    } else {
         gfx::CairoContext c(copy->surface());
         cairo_scale(c, 1.0 / reduction, 1.0 / reduction);
         cairo_set_source_surface(c, target, -device.x() - offsetX, -device.y() - offsetY);
@@ -292,11 +333,11 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
         }
     }
     cairo_surface_flush(image->surface());
-    Backdrop backdrop{image, device};
+    Backdrop backdrop{image, device, opaque};
     if (RasterCache::isEnabled()) {
         auto& kept = keptBackdrops();
         std::erase_if(kept, [](const auto& entry) { return entry.second.view.expired(); });
-        kept[&blur] = {blur.weak_from_this(), std::move(inputs), backdrop, opaque};
+        kept[&blur] = {blur.weak_from_this(), std::move(inputs), backdrop};
     }
     return backdrop;
 }
@@ -308,6 +349,8 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
         cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
                         backdrop.device.height());
         cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
+        // Over what lies under it an opaque backdrop is a copy, which costs a fraction of blending.
+        if (backdrop.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_fill(cr);
         cairo_restore(cr);
     } else if (!blur.tintColor().isClear()) {
@@ -336,7 +379,7 @@ std::pair<size_t, Rect> coveringBlur(cairo_t* cr, const View& view) {
         const Rect device = blurDeviceArea(cr, *blur, &aligned);
         const KeptBackdrop* kept = aligned ? keptBackdrop(cr, *blur, device) : nullptr;
         cairo_restore(cr);
-        if (!kept || !kept->opaque) return {0, {}};
+        if (!kept || !kept->backdrop.opaque) return {0, {}};
         return {i, p.frame()};
     }
     return {0, {}};
@@ -543,7 +586,9 @@ std::optional<RasterCache::Raster> rasterise(const View& view, const cairo_matri
         [](int width, int height) { return SurfacePool::shared().take(width, height); });
     aheadLeft = ahead;
     if (!surface) return std::nullopt;
-    return RasterCache::Raster{std::move(surface), box.x() - m.x0, box.y() - m.y0};
+    RasterCache::Raster raster{std::move(surface), box.x() - m.x0, box.y() - m.y0};
+    raster.measureDrawn();
+    return raster;
 }
 
 // A view that asks to be rasterised is kept at its own scale, where it lands on whole pixels
@@ -602,13 +647,16 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
         raster = cache.store(view, key, std::move(*made));
         if (!raster) return false;
     }
+    if (raster->drawnWidth <= 0) return true; // nothing but transparent pixels
     cairo_save(cr);
     cairo_rectangle(cr, composite.x(), composite.y(), composite.width(), composite.height());
     cairo_clip(cr);
     cairo_identity_matrix(cr);
     // Whole pixels: the key holds the fraction, so the sum is whole up to rounding noise.
-    cairo_set_source_surface(cr, raster->surface, std::round(m.x0 + raster->offsetX),
-                             std::round(m.y0 + raster->offsetY));
+    const double x = std::round(m.x0 + raster->offsetX), y = std::round(m.y0 + raster->offsetY);
+    cairo_rectangle(cr, x + raster->drawnX, y + raster->drawnY, raster->drawnWidth, raster->drawnHeight);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, raster->surface, x, y);
     cairo_paint_with_alpha(cr, p.alpha);
     cairo_restore(cr);
     return true;

@@ -18,7 +18,7 @@ SurfacePool& SurfacePool::shared() {
     return *pool;
 }
 
-gfx::CairoSurface SurfacePool::take(int width, int height) {
+gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (width <= 0 || height <= 0 || stride <= 0)
         return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -37,7 +37,7 @@ gfx::CairoSurface SurfacePool::take(int width, int height) {
         pixels = *best;
         idle_.erase(best);
         idleBytes_ -= pixels.bytes;
-        std::memset(pixels.data, 0, need);
+        if (contents == Contents::Transparent) std::memset(pixels.data, 0, need);
     } else {
         // Fresh pages from the system read as zero.
         pixels.data = static_cast<unsigned char*>(std::calloc(need, 1));

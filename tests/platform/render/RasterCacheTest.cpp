@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,18 @@ struct Strip {
         blur->setTintColor(Color(0.1, 0.1, 0.3, 1));
         window->addSubview(blur);
         return blur;
+    }
+
+    // Frames of the window's clock, each change made before its frame (counted from 1), each frame
+    // compared with drawing again.
+    using Changes = std::vector<std::pair<int, std::function<void()>>>;
+    void framesMatch(int frames, const Changes& changes) {
+        for (int frame = 1; frame <= frames; ++frame) {
+            for (const auto& [at, change] : changes)
+                if (at == frame) change();
+            loop->advance(1.0 / 60);
+            EXPECT_TRUE(frameMatches()) << "frame " << frame;
+        }
     }
 
     // Draws a frame as the window does (the marked parts only) and compares it with drawing again.
@@ -226,6 +240,39 @@ TEST(RasterCache, SlidingAndFadingLayersMatchDrawingAgain) {
     cancelAllAnimations();
 }
 
+// A layer as large as the window that shows only a small card (a popup's page) is composited over
+// the card's pixels only; when the card moves inside it on the way, or a second card shows, the
+// new raster's pixels show in full, not cut to where the old raster had any.
+TEST(RasterCache, ASparseLayerShowsAllItsPixelsAsTheyChange) {
+    Strip strip;
+    auto layer = make<View>(Rect(0, 0, 200, 120));
+    auto card = make<View>(Rect(20, 20, 40, 30));
+    card->setBackgroundColor(Color(0.9, 0.1, 0.1, 1));
+    auto second = make<View>(Rect(120, 70, 50, 30));
+    second->setBackgroundColor(Color(0.1, 0.9, 0.1, 1));
+    second->setHidden(true);
+    layer->addSubview(card);
+    layer->addSubview(second);
+    layer->setAlpha(0);
+    strip.window->addSubview(layer);
+    ASSERT_TRUE(strip.frameMatches());
+
+    animate(0.5, [&] { layer->setAlpha(1); });
+    const Strip::Changes changes = {
+        {8,
+         [&] {
+             card->setFrame({130, 60, 40, 30});
+         }},
+        {14, [&] { second->setHidden(false); }},
+        {20,
+         [&] {
+             card->setFrame({0, 0, 200, 120});
+         }},
+    };
+    strip.framesMatch(32, changes);
+    cancelAllAnimations();
+}
+
 } // namespace
 
 namespace {
@@ -243,7 +290,7 @@ TEST(RasterCache, FadingOverAKeptBlurMatchesDrawingAgain) {
     ASSERT_TRUE(strip.frameMatches());
 
     animate(0.5, [&] { panel->setAlpha(1); });
-    const std::pair<int, std::function<void()>> changes[] = {
+    const Strip::Changes changes = {
         {8, [&] { strip.cards[0]->setBackgroundColor(Color(0.1, 0.8, 0.1, 1)); }},
         {14,
          [&] {
@@ -252,12 +299,7 @@ TEST(RasterCache, FadingOverAKeptBlurMatchesDrawingAgain) {
         {20, [&] { strip.text->setText("12:00"); }},
         {24, [&] { blur->setTintColor(Color(0.6, 0.1, 0.1, 1)); }},
     };
-    for (int frame = 1; frame <= 32; ++frame) {
-        for (const auto& [at, change] : changes)
-            if (at == frame) change();
-        strip.loop->advance(1.0 / 60);
-        EXPECT_TRUE(strip.frameMatches()) << "frame " << frame;
-    }
+    strip.framesMatch(32, changes);
     cancelAllAnimations();
 }
 

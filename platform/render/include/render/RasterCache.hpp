@@ -47,6 +47,12 @@ public:
         // Where the surface's top-left pixel lies, in device pixels, relative to the translation of
         // the device matrix it was drawn at (whole pixels, as both share one fraction).
         double offsetX = 0, offsetY = 0;
+        // The part of the surface that holds any pixel that is not wholly transparent (surface
+        // pixels; empty when none does): a view as large as the window that shows a small panel is
+        // composited over the panel's pixels only.
+        int drawnX = 0, drawnY = 0, drawnWidth = 0, drawnHeight = 0;
+        // Finds the drawn part.
+        void measureDrawn();
     };
 
     static RasterCache& shared();

@@ -26,9 +26,12 @@ public:
 
     static SurfacePool& shared();
 
-    // A transparent ARGB32 surface of width x height pixels (a surface in an error state when it
-    // cannot be made).
-    gfx::CairoSurface take(int width, int height);
+    // Transparent, or left as the last user left it for one whose every pixel is about to be
+    // written (clearing a window-sized surface costs as much as a copy into it).
+    enum class Contents { Transparent, Overwritten };
+    // An ARGB32 surface of width x height pixels (a surface in an error state when it cannot be
+    // made).
+    gfx::CairoSurface take(int width, int height, Contents contents = Contents::Transparent);
 
     std::size_t idleBytes() const { return idleBytes_; }
     // Gives every idle pixel back to the system.
