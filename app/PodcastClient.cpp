@@ -1,6 +1,7 @@
 #include "PodcastClient.hpp"
 
 #include "platform/Dates.hpp"
+#include "platform/Url.hpp"
 #include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
 
@@ -129,7 +130,7 @@ void PodcastClient::play(const KRPodcastItem& episode, const KRPodcastItemList& 
                          : "episode ended at " + seconds(offline.contentElapsed()));
         self->finish(failed ? 1 : 0);
     });
-    say("playing: " + episode.title + "  " + episode.url);
+    say("playing: " + episode.title + "  " + platform::loggableAddress(episode.url));
     player.playContentAtUrl(episode.url, std::move(context));
     progressTimer_ = platform::RunLoop::main().every(kProgressLines, [weak] {
         auto self = weak.lock();
@@ -141,7 +142,7 @@ void PodcastClient::play(const KRPodcastItem& episode, const KRPodcastItemList& 
 }
 
 void PodcastClient::download(const KRPodcastItem& episode) {
-    say("downloading: " + episode.title + "  " + episode.url);
+    say("downloading: " + episode.title + "  " + platform::loggableAddress(episode.url));
     std::weak_ptr<PodcastClient> weak = weak_from_this();
     auto target = std::make_shared<std::string>();
     auto started = service_->downloadPodcast(

@@ -43,6 +43,14 @@ void KRPodcastDownload::beginDownload() {
         progress = static_cast<float>(static_cast<double>(received) / static_cast<double>(announced));
         if (auto block = progressBlock) block(progress);
     });
+    transfer_->setBeforeReplace([this] {
+        if (!listBlock) return;
+        // Listed as the finished download it is about to be; a move that then fails leaves an entry
+        // whose file is missing, which the next reading drops.
+        complete = true;
+        listBlock();
+        complete = false;
+    });
     transfer_->setSuccess([this] { finished(true, {}); });
     transfer_->setFailure([this](const std::string& error) { finished(false, error); });
     transfer_->start();
@@ -59,6 +67,7 @@ void KRPodcastDownload::finished(bool succeeded, const std::string& error) {
     // The blocks are let go before the outcome is told: the success block may hold the last
     // reference to the service that owns this download, so nothing of it is touched after the call.
     progressBlock = nullptr;
+    listBlock = nullptr;
     auto block = std::move(successBlock);
     successBlock = nullptr;
     if (block) block(succeeded);

@@ -32,6 +32,9 @@ public:
     bool complete = false;
     ProgressBlock progressBlock;
     SuccessBlock successBlock;
+    // Writes the downloads list; the service sets it. Run with `complete` set just before the file is
+    // moved into place, so that the file never lies on disk unlisted while the success block waits.
+    std::function<void()> listBlock;
 
     // The largest file an episode download may write: the "episode download limit" setting in MiB
     // (no limit for 0 or less; the default for a value that does not read).

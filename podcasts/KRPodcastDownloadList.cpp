@@ -1,6 +1,7 @@
 #include "podcasts/KRPodcastDownloadList.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/Url.hpp"
 #include "podcasts/PodcastFileNames.hpp"
 
 #include <cerrno>
@@ -151,7 +152,9 @@ bool KRPodcastDownloadList::write(const Downloads& downloads) const {
         plist_t dict = plist_new_dict();
         if (!download->title.empty()) setString(dict, "title", download->title);
         if (!download->targetPath.empty()) setString(dict, "path", download->targetPath);
-        if (!download->remoteUrl.empty()) setString(dict, "origin", download->remoteUrl);
+        // A password in the address stays in memory for the transfer and is never written down.
+        if (!download->remoteUrl.empty())
+            setString(dict, "origin", platform::addressWithoutPassword(download->remoteUrl));
         if (download->date) {
             if (auto date = plistDate(*download->date))
                 plist_dict_set_item(dict, "date", plist_new_date(date->first, date->second));

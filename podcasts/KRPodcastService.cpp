@@ -185,7 +185,9 @@ std::string KRPodcastService::targetPathFor(const std::string& remoteUrl) const 
     // rather than kept beside a second copy.
     if (downloads_)
         for (const auto& download : *downloads_)
-            if (download->remoteUrl == remoteUrl && !download->targetPath.empty())
+            if (platform::addressWithoutPassword(download->remoteUrl) ==
+                    platform::addressWithoutPassword(remoteUrl) &&
+                !download->targetPath.empty())
                 return download->targetPath;
     return podcasts::unusedPath(
         episodesFolder(), podcasts::episodeFileName(remoteUrl), [this](const std::string& path) {
@@ -209,6 +211,9 @@ KRPodcastService::downloadPodcast(const KRPodcastItem& episode,
     download->progressBlock = std::move(progressUpdate);
     download->successBlock = std::move(completion);
     download->targetPath = targetPathFor(episode.url);
+    download->listBlock = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->storeDownloadInfo();
+    };
     if (!downloads_) {
         downloads_.emplace();
         downloads_->reserve(kDownloadsCapacity);

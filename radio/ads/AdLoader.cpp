@@ -82,23 +82,26 @@ void AdLoader::loadImage(const std::string& imageUrl, Ad ad, ui::PixelSize bound
                          std::shared_ptr<Completion> done) {
     std::weak_ptr<AdLoader> weak = weak_from_this();
     const unsigned generation = generation_;
-    request_ = client_->get(
-        {.url = imageUrl}, [weak, generation, done, ad, bound](const net::HttpResponse& response) {
-            auto self = weak.lock();
-            if (!self || self->generation_ != generation) return;
-            if (!response.hasData())
-                return (*done)(std::nullopt, response.ok() ? "empty ad image" : response.error);
-            // Decoding stays off the main loop; the result comes back to it.
-            platform::dispatchBackground([weak, generation, done, ad, bound, body = response.body]() mutable {
-                ad.image = ui::Image::decode(std::string_view(body), AdImageScale, bound);
-                platform::RunLoop::main().post([weak, generation, done, ad = std::move(ad)] {
-                    auto owner = weak.lock();
-                    if (!owner || owner->generation_ != generation) return;
-                    if (!ad.image) return (*done)(std::nullopt, "ad image does not decode");
-                    (*done)(ad, {});
-                });
+    request_ = client_->get({.url = imageUrl}, [weak, generation, done, ad, bound,
+                                                imageUrl](const net::HttpResponse& response) {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation) return;
+        if (!response.hasData())
+            return (*done)(std::nullopt, response.ok() ? "empty ad image" : response.error);
+        // Decoding stays off the main loop; the result comes back to it.
+        platform::dispatchBackground([weak, generation, done, ad, bound, imageUrl,
+                                      body = response.body]() mutable {
+            ad.image = ui::Image::decode(std::string_view(body), AdImageScale, bound);
+            platform::RunLoop::main().post([weak, generation, done, imageUrl, ad = std::move(ad)] {
+                auto owner = weak.lock();
+                if (!owner || owner->generation_ != generation) return;
+                if (!ad.image)
+                    return (*done)(std::nullopt,
+                                   "ad image " + platform::loggableAddress(imageUrl) + " does not decode");
+                (*done)(ad, {});
             });
         });
+    });
 }
 
 void AdLoader::ping(const std::string& address) {

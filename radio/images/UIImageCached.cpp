@@ -34,7 +34,11 @@ ui::ImagePtr UIImageCached::imageFromDownload(std::string_view url, const net::H
     auto image = bound.decode(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(response.body.data()), response.body.size()));
     // An error page or a truncated body must not become the address's image for good.
-    if (!image) return nullptr;
+    if (!image) {
+        platform::logf("Image from %s not used: it does not decode or is refused",
+                       platform::loggableAddress(url).c_str());
+        return nullptr;
+    }
     KRDiskCache::cacheData(platform::Bytes(response.body.begin(), response.body.end()), url);
     return image;
 }

@@ -394,3 +394,31 @@ TEST(ClientEndToEndTest, HostileEpisodeAddressesFailAndAnUnfinishedDownloadFails
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
         EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
 }
+
+// A login in an episode address is used for the transfer and nowhere else: the client's own lines
+// show the address as the log does, and the downloads list keeps it without the password.
+TEST(ClientEndToEndTest, AnEpisodeAddressesPasswordIsNeitherPrintedNorStored) {
+    testsupport::TempFolder folder;
+    testsupport::TestServer server;
+    server.route("/ep.mp3", {.body = std::string(5000, 'a'), .contentType = "audio/mpeg"});
+    const std::string address =
+        "http://listener:SECRET@127.0.0.1:" + std::to_string(server.port()) + "/ep.mp3";
+    server.route("/services/MetaContent.ashx",
+                 {.body = R"([{"Id": 1, "Name": "Prog", "Title": "Ep", "PodcastId": 1, "Path": ")" + address +
+                          R"(", "PublishedDate": "2026-12-14 09:00:00"}])",
+                  .contentType = "application/json"});
+    std::string transcript;
+    for (const char* option : {"--download-episode", "--play-episode"}) {
+        ClientRun run = runClient({"--host", server.url("/"), "--audio-out", "null", "--app-dir",
+                                   folder.path(), "--podcasts", "14", option, "1", "--duration", "5"});
+        for (const auto& line : run.lines)
+            transcript += line + "\n";
+    }
+    SCOPED_TRACE(transcript);
+    EXPECT_EQ(transcript.find("SECRET"), std::string::npos);
+    EXPECT_NE(transcript.find("downloading: Ep  " + server.url("/ep.mp3")), std::string::npos);
+    EXPECT_NE(transcript.find("playing: Ep  " + server.url("/ep.mp3")), std::string::npos);
+    const std::string list = platform::readFile(folder.path() + "/Documents/poddownloads.plist").value_or("");
+    EXPECT_EQ(list.find("SECRET"), std::string::npos) << list;
+    EXPECT_NE(list.find("<string>http://listener@127.0.0.1:"), std::string::npos) << list;
+}

@@ -309,6 +309,29 @@ TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFile
     EXPECT_FALSE(fs::exists(folder() + "/ep1-2.mp3"));
 }
 
+// The list names a finished episode before its file is in place: a process stopped as the file lands
+// (its success block never runs, so nothing stores the list) leaves the episode on disk and listed.
+TEST_F(KRPodcastDownloadTest, AnEpisodeIsListedBeforeItsFileIsInPlace) {
+    std::optional<bool> outcome;
+    bool listedWhenItLanded = false;
+    std::shared_ptr<KRPodcastDownload> started;
+    started = service->downloadPodcast(episode("/files/ep1.mp3"), nullptr, [&](bool ok) {
+        outcome = ok;
+        auto listed =
+            KRPodcastDownloadList(KRPodcastService::downloadListFile(), platform::Folders::documents())
+                .read();
+        listedWhenItLanded =
+            listed && listed->size() == 1 && listed->at(0)->targetPath == started->targetPath;
+    });
+    loop->runUntil([&] { return outcome.has_value(); }, 10s);
+    ASSERT_TRUE(outcome.value_or(false));
+    EXPECT_TRUE(listedWhenItLanded);
+    auto next = KRPodcastService::create();
+    ASSERT_TRUE(next->downloads());
+    ASSERT_EQ(next->downloads()->size(), 1u);
+    EXPECT_EQ(readFile(next->downloads()->at(0)->targetPath), body);
+}
+
 TEST_F(KRPodcastDownloadTest, OldListsWithAbsolutePathsAreRead) {
     fs::create_directories(folder());
     std::ofstream(folder() + "/old.mp3") << "old";

@@ -59,6 +59,7 @@ struct TestServer::Impl {
     std::map<std::string, TestRoute> routes;
     std::vector<LoggedRequest> log;
     std::map<std::string, size_t, std::less<>> answers;
+    std::map<std::string, size_t, std::less<>> sentBytes;
 
     void start();
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -169,6 +170,12 @@ size_t TestServer::answered(std::string_view path) const {
     return found == impl_->answers.end() ? 0 : found->second;
 }
 
+size_t TestServer::sent(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    auto found = impl_->sentBytes.find(path);
+    return found == impl_->sentBytes.end() ? 0 : found->second;
+}
+
 void TestServer::clearLog() {
     std::lock_guard lock(impl_->mutex);
     impl_->log.clear();
@@ -227,6 +234,25 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
                                           sink.write(body.data() + offset, std::min(length, cut - offset));
                                           return true;
                                       });
+        return;
+    }
+    if (route.repeatUpTo > 0 && !route.body.empty()) {
+        const std::string body = route.body;
+        const size_t limit = route.repeatUpTo;
+        const std::string path = entry.path;
+        response.set_chunked_content_provider(
+            route.contentType, [this, body, limit, path](size_t offset, httplib::DataSink& sink) {
+                if (offset >= limit) {
+                    sink.done();
+                    return true;
+                }
+                const size_t at = offset % body.size();
+                const size_t length = std::min({ChunkBytes * 64, body.size() - at, limit - offset});
+                if (!sink.write(body.data() + at, length)) return false; // the client has gone
+                std::lock_guard lock(mutex);
+                sentBytes[path] += length;
+                return true;
+            });
         return;
     }
     if (route.chunked) {

@@ -29,7 +29,10 @@ struct TestRoute {
     double delay = 0; // seconds before the answer
     // Announces the whole body's length, sends only this many bytes and closes the connection.
     std::optional<size_t> cutAfter{};
-    bool chunked = false;     // no Content-Length: the body goes in chunks
+    bool chunked = false; // no Content-Length: the body goes in chunks
+    // A body without end, as far as the client knows: `body` again and again in chunks until this many
+    // bytes have gone or the client closes the connection (sent() counts them).
+    size_t repeatUpTo = 0;
     std::string redirectTo{}; // a Location; the status becomes 302 unless a 3xx is given
     // Answers nothing until the path is scripted anew without a hang (then answers that), or until the
     // server stops (HangLimit at most).
@@ -68,6 +71,8 @@ public:
     size_t hits(std::string_view path) const;
     // Answers to that path written out in full.
     size_t answered(std::string_view path) const;
+    // Body bytes handed to the connections of a repeatUpTo path (the socket's buffers included).
+    size_t sent(std::string_view path) const;
     void clearLog();
 
     // Ends delays and hangs, closes the socket and joins the server thread. The destructor calls it.

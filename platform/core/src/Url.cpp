@@ -258,6 +258,13 @@ std::string loggableAddress(std::string_view address) {
     return loggableText(address);
 }
 
+std::string addressWithoutPassword(std::string_view address) {
+    auto url = Url::parse(address);
+    if (!url || url->userInfo.find(':') == std::string::npos) return std::string(address);
+    url->userInfo.erase(url->userInfo.find(':'));
+    return url->toString();
+}
+
 std::string loggableText(std::string_view text) {
     auto endsWord = [](char c) { return c == ' ' || c == '"' || c == '\'' || c == '\n' || c == '\t'; };
     std::string out;

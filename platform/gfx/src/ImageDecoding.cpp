@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace gfx::decoding {
 
@@ -17,6 +18,102 @@ constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a,
 
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::uint32_t bigEndian16(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 8 | p[1];
+}
+
+constexpr std::size_t Mebibyte = std::size_t(1) << 20;
+
+// Refuses, with a log line, a picture whose decoder would need more than the budget beside the
+// pixels it returns.
+bool withinWorkingBudget(const char* format, PixelSize size, std::size_t workingBytes, const char* why) {
+    if (workingBytes <= Image::MaxDecodeWorkingBytes) return true;
+    platform::logf("Image: %s of %dx%d pixels refused: decoding it would take %zu MiB (%s), more than "
+                   "the %zu MiB a picture may use",
+                   format, size.width, size.height, (workingBytes + Mebibyte - 1) / Mebibyte, why,
+                   Image::MaxDecodeWorkingBytes / Mebibyte);
+    return false;
+}
+
+struct JpegComponent {
+    int h = 1, v = 1; // sampling factors
+};
+
+// The frame's components and whether the picture comes in several scans (progressive, or sequential
+// with a scan per component), read from the markers up to the first scan. Nothing when they do not
+// read as such.
+struct JpegLayout {
+    std::vector<JpegComponent> components;
+    bool multiScan = false;
+};
+
+bool isFrameMarker(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+std::optional<JpegLayout> jpegLayout(std::span<const std::uint8_t> bytes) {
+    JpegLayout layout;
+    bool progressive = false;
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
+        if (marker == 0xD8 || marker == 0xD9) return std::nullopt;
+        const std::size_t length = bigEndian16(bytes.data() + at);
+        if (length < 2 || length > bytes.size() - at) return std::nullopt;
+        const auto segment = bytes.subspan(at + 2, length - 2);
+        if (isFrameMarker(marker)) {
+            if (segment.size() < 6) return std::nullopt;
+            const std::size_t count = segment[5];
+            if (count == 0 || segment.size() < 6 + 3 * count) return std::nullopt;
+            layout.components.clear();
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t factors = segment[6 + 3 * i + 1];
+                if ((factors >> 4) == 0 || (factors & 0x0F) == 0) return std::nullopt;
+                layout.components.push_back({factors >> 4, factors & 0x0F});
+            }
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        } else if (marker == 0xDA) {
+            if (layout.components.empty() || segment.empty()) return std::nullopt;
+            layout.multiScan = progressive || segment[0] < layout.components.size();
+            return layout;
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// What libjpeg allocates for a picture: a picture in several scans is kept as coefficients, 64 of
+// 2 bytes for each block of 8 x 8 samples of each component (blocks rounded up to whole units); one
+// in a single scan is decoded a band of rows at a time.
+std::size_t jpegWorkingBytes(const JpegLayout& layout, PixelSize size) {
+    int hMax = 1, vMax = 1;
+    for (const auto& c : layout.components) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    const auto width = static_cast<std::size_t>(size.width), height = static_cast<std::size_t>(size.height);
+    auto ceilDiv = [](std::size_t a, std::size_t b) { return (a + b - 1) / b; };
+    std::size_t bytes = 0;
+    for (const auto& c : layout.components) {
+        const auto h = static_cast<std::size_t>(c.h), v = static_cast<std::size_t>(c.v);
+        if (layout.multiScan) {
+            const std::size_t across = ceilDiv(ceilDiv(width * h, static_cast<std::size_t>(hMax) * 8), h) * h;
+            const std::size_t down = ceilDiv(ceilDiv(height * v, static_cast<std::size_t>(vMax) * 8), v) * v;
+            bytes += across * down * 64 * 2;
+        }
+        // A band of rows, with the rows above and below that smooth upsampling reads.
+        bytes += width * static_cast<std::size_t>(vMax) * 8 * 3;
+    }
+    return bytes;
 }
 
 std::optional<PixelSize> jpegHeader(tjhandle tj, std::span<const std::uint8_t> bytes) {
@@ -30,7 +127,14 @@ std::optional<PixelSize> jpegHeader(tjhandle tj, std::span<const std::uint8_t> b
         platform::logf("Image: JPEG of %dx%d pixels refused", width, height);
         return std::nullopt;
     }
-    return PixelSize{width, height};
+    const PixelSize size{width, height};
+    // Markers that TurboJPEG read but this does not: the costliest layout of four components.
+    const JpegLayout layout = jpegLayout(bytes).value_or(JpegLayout{std::vector<JpegComponent>(4), true});
+    if (!withinWorkingBudget(layout.multiScan ? "progressive JPEG" : "JPEG", size,
+                             jpegWorkingBytes(layout, size),
+                             layout.multiScan ? "the coefficients of every scan" : "rows"))
+        return std::nullopt;
+    return size;
 }
 
 // The smallest of TurboJPEG's scaling factors whose output still covers the target, so that the
@@ -117,7 +221,16 @@ std::optional<PixelSize> readHeader(std::span<const std::uint8_t> bytes) {
             platform::logf("Image: PNG of %ux%u pixels refused", width, height);
             return std::nullopt;
         }
-        return PixelSize{static_cast<int>(width), static_cast<int>(height)};
+        const PixelSize size{static_cast<int>(width), static_cast<int>(height)};
+        // Rows of up to 8 bytes a pixel (16-bit RGBA) with the row before them, the row as RGBA and
+        // the filter's column map; an interlaced picture is held whole while its passes arrive.
+        const bool interlaced = bytes.size() > 28 && bytes[28] != 0;
+        std::size_t working = std::size_t{width} * 24;
+        if (interlaced) working += std::size_t{width} * height * 4;
+        if (!withinWorkingBudget(interlaced ? "interlaced PNG" : "PNG", size, working,
+                                 interlaced ? "every pixel, while its passes arrive" : "rows"))
+            return std::nullopt;
+        return size;
     }
     case Format::Jpeg: {
         TurboHandle tj(tjInitDecompress());
@@ -158,6 +271,8 @@ PixelSize coverWith(PixelSize source, PixelSize cover) {
 }
 
 CairoSurface decode(std::span<const std::uint8_t> bytes, PixelSize target) {
+    // The same bounds as when the image was made: an on-demand image's file may have changed since.
+    if (sniff(bytes) == Format::Png && !readHeader(bytes)) return {};
     switch (sniff(bytes)) {
     case Format::Png:
         return decodePng(bytes, target);

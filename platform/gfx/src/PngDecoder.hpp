@@ -13,9 +13,9 @@
 
 namespace gfx::decoding {
 
-// Interlaced pictures must be held whole while their passes arrive; beyond this many pixels
-// (64 MB of rows) they are refused rather than decoded.
-constexpr long MaxInterlacedPixels = 4096L * 4096L;
+// Interlaced pictures must be held whole while their passes arrive (4 bytes a pixel); beyond this
+// many pixels they are refused rather than decoded.
+constexpr long MaxInterlacedPixels = static_cast<long>(Image::MaxDecodeWorkingBytes / 4);
 
 // An ARGB32 surface of exactly `target` pixels (no larger than the stored size); null with a log
 // line for bytes that do not decode.

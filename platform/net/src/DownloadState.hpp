@@ -17,6 +17,7 @@ struct FileDownload::State {
     Progress progress;
     Success success;
     Failure failure;
+    std::function<void()> beforeReplace;
 
     // Main thread only.
     bool started = false;

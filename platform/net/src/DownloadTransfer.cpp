@@ -9,6 +9,17 @@
 
 namespace net {
 
+namespace {
+
+// Why an answer of this status is no file; empty for 200, the one answer whose body is the file.
+std::string failureForStatus(long status) {
+    if (status == 200) return {};
+    if (status < 200 || status > 299) return "HTTP " + std::to_string(status);
+    return "No data (HTTP status " + std::to_string(status) + ")";
+}
+
+} // namespace
+
 DownloadTransfer::DownloadTransfer(std::shared_ptr<FileDownload::State> state, int fd)
     : state_(std::move(state))
     , fd_(fd) {}
@@ -29,8 +40,12 @@ bool DownloadTransfer::onHeader(std::string_view) {
 }
 
 size_t DownloadTransfer::onData(std::string_view data) {
-    // Only a 200 answer's body is the file; an error page is read and dropped.
-    if (easy().responseCode() != 200) return data.size();
+    // Only a 200 answer's body is the file. Any other ends the transfer at its first bytes rather
+    // than reading a page that nobody shows and that a hostile server need never end.
+    if (auto failure = failureForStatus(easy().responseCode()); !failure.empty()) {
+        writeError_ = std::move(failure);
+        return 0;
+    }
     const std::int64_t announced = easy().announcedLength();
     const std::int64_t total = received_ + static_cast<std::int64_t>(data.size());
     if (state_->maxBytes >= 0 && (announced > state_->maxBytes || total > state_->maxBytes)) {
@@ -59,16 +74,14 @@ size_t DownloadTransfer::onData(std::string_view data) {
 
 void DownloadTransfer::onDone(const curl::Error& error) {
     const long status = easy().responseCode();
+    if (status > 200 && status <= 299) platform::logf("HTTP Code = %d", static_cast<int>(status));
     std::string failure;
     if (!writeError_.empty()) {
         failure = writeError_;
     } else if (error.failed()) {
         failure = error.message;
-    } else if (status < 200 || status > 299) {
-        failure = "HTTP status " + std::to_string(status);
     } else if (status != 200) {
-        platform::logf("HTTP Code = %d", static_cast<int>(status));
-        failure = "No data (HTTP status " + std::to_string(status) + ")";
+        failure = failureForStatus(status);
     } else if (::fsync(fd_) != 0) {
         failure = std::string("Cannot write the downloaded file: ") + std::strerror(errno);
     }

@@ -7,7 +7,8 @@
 
 namespace net {
 
-// Writes the body of a 200 answer into the part file; reports the outcome to the main loop.
+// Writes the body of a 200 answer into the part file (any other answer ends the transfer at once);
+// reports the outcome to the main loop.
 class DownloadTransfer : public curl::Transfer {
 public:
     DownloadTransfer(std::shared_ptr<FileDownload::State> state, int fd);

@@ -40,6 +40,7 @@ void FileDownload::State::finish(const std::string& error) {
     if (ended) return;
     ended = true;
     transfer.reset();
+    if (error.empty() && beforeReplace) beforeReplace();
     if (error.empty() && std::rename(partPath.c_str(), targetPath.c_str()) == 0) {
         deliverProgress();
         if (success) success();
@@ -83,6 +84,9 @@ void FileDownload::setSuccess(Success success) {
 }
 void FileDownload::setFailure(Failure failure) {
     state_->failure = std::move(failure);
+}
+void FileDownload::setBeforeReplace(std::function<void()> beforeReplace) {
+    state_->beforeReplace = std::move(beforeReplace);
 }
 
 const std::string& FileDownload::address() const {

@@ -186,6 +186,16 @@ TEST(Url, LogLinesNeverCarryCredentialsOrQueries) {
     }
 }
 
+TEST(Url, StoredAddressesKeepNoPassword) {
+    for (const auto& [text, stored] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"http://user:secret@h:8080/ep.mp3?k=v", "http://user@h:8080/ep.mp3?k=v"},
+             {"https://user:pa:ss@host/a#frag", "https://user@host/a#frag"},
+             {"http://user@host/a", "http://user@host/a"},
+             {"not an address", "not an address"},
+         })
+        EXPECT_EQ(platform::addressWithoutPassword(text), stored) << text;
+}
+
 TEST(Url, OnlyLocalAddressesNameAPath) {
     EXPECT_EQ(platform::pathForFileUrl("/tmp/a b.mp3"), "/tmp/a b.mp3");
     EXPECT_EQ(platform::pathForFileUrl("file:///tmp/a%20b.mp3"), "/tmp/a b.mp3");

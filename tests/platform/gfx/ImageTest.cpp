@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 #include <vector>
 
 namespace {
@@ -89,6 +90,64 @@ TEST(Image, RefusesHugeDimensionsBeforeDecoding) {
     EXPECT_FALSE(Image::create(Image::MaxPixelDimension + 1, 10));
     EXPECT_TRUE(Image::create(Image::MaxPixelDimension, 1));
     EXPECT_FALSE(Image::create(0, 10));
+}
+
+// The JPEG with its frame header (marker SOF0 for baseline, SOF2 for progressive) made to announce a
+// picture of side x side pixels.
+std::string announcing(std::string jpeg, std::string_view frameMarker, int side) {
+    const size_t frame = jpeg.find(frameMarker);
+    if (frame == std::string::npos) return {};
+    jpeg[frame + 5] = jpeg[frame + 7] = static_cast<char>(side >> 8);
+    jpeg[frame + 6] = jpeg[frame + 8] = static_cast<char>(side & 0xFF);
+    return jpeg;
+}
+
+// A progressive JPEG (4:4:4 colour) of a side x side picture; with `announced`, its frame header is
+// then made to announce that size instead (a 32 x 32 picture so made is a file of 1.4 kB).
+std::string progressiveJpeg(int side, int announced = 0) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(side) * side * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<unsigned char>(i * 7);
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int made =
+        tjCompress2(tj, rgb.data(), side, 0, side, TJPF_RGB, &out, &size, TJSAMP_444, 80, TJFLAG_PROGRESSIVE);
+    tjDestroy(tj);
+    if (made != 0) return {};
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    return announced > 0 ? announcing(bytes, "\xFF\xC2", announced) : bytes;
+}
+
+// A picture whose decoder needs hundreds of megabytes is refused from its header, whatever size it
+// would decode to: a progressive JPEG keeps every coefficient of the picture, an interlaced PNG
+// every pixel. The same sizes stored so that they decode a band at a time are decoded.
+TEST(Image, RefusesWhatWouldTakeTooMuchMemoryToDecode) {
+    const std::string progressive = progressiveJpeg(32, 8192);
+    ASSERT_FALSE(progressive.empty());
+    std::string interlaced = *sampleImage()->pngData();
+    const unsigned char dims[8] = {0, 0, 0x20, 0, 0, 0, 0x20, 0}; // 8192 x 8192
+    interlaced.replace(16, 8, reinterpret_cast<const char*>(dims), 8);
+    interlaced[28] = 1; // Adam7
+    for (const auto& [what, bytes] :
+         {std::pair{"progressive JPEG", progressive}, {"interlaced PNG", interlaced}}) {
+        platform::LogCapture log;
+        EXPECT_FALSE(Image::decode(bytes, 1.0, {64, 64})) << what;
+        EXPECT_FALSE(Image::decodeOnDemand(bytes, 1.0, {64, 64})) << what;
+        EXPECT_TRUE(log.contains("Image: " + std::string(what) +
+                                 " of 8192x8192 pixels refused: decoding it "
+                                 "would take"))
+            << what;
+    }
+    // Progressive pictures of a real size decode, and a large picture in one scan is no cost.
+    for (int side : {32, 1024}) {
+        ImagePtr image = Image::decode(progressiveJpeg(side), 1.0, {64, 64});
+        ASSERT_TRUE(image) << side;
+        EXPECT_EQ(image->pixelWidth(), std::min(side, 64));
+    }
+    EXPECT_TRUE(Image::decodeOnDemand(announcing(*sampleImage(32, 32)->jpegData(0.8), "\xFF\xC0", 8192), 1.0,
+                                      {64, 64}));
 }
 
 // A picture bigger than its place decodes straight to the bound, aspect kept, colours kept.

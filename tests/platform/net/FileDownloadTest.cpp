@@ -114,6 +114,28 @@ TEST_F(FileDownloadTest, FailureKeepsAnEarlierFileAndLeavesNoPart) {
     }
 }
 
+// An error page is not the file: the download ends at its first bytes and names the status, even
+// when the page would never end.
+TEST_F(FileDownloadTest, AnErrorAnswerEndsTheDownloadAtOnce) {
+    constexpr size_t Endless = size_t(256) << 20;
+    const std::pair<const char*, TestRoute> routes[] = {
+        {"/500", {.status = 500, .body = std::string(4096, 'x'), .repeatUpTo = Endless}},
+        {"/403", {.status = 403, .body = "forbidden"}},
+        {"/503", {.status = 503}},
+    };
+    for (const auto& [path, route] : routes) {
+        SCOPED_TRACE(path);
+        server.route(path, route);
+        auto outcome = download(server.url(path), target);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_EQ(outcome.error.rfind("HTTP " + std::string(path + 1) + " (", 0), 0u) << outcome.error;
+        EXPECT_TRUE(outcome.progress.empty());
+        EXPECT_EQ(filesIn(downloads), std::vector<std::string>{});
+    }
+    // What the socket buffers took before the client closed, far from the whole body.
+    EXPECT_LT(server.sent("/500"), size_t(32) << 20);
+}
+
 TEST_F(FileDownloadTest, StartFailuresAreReportedOnTheLoop) {
     std::string dead = server.url("/x");
     TestServer stopped;

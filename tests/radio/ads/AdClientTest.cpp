@@ -121,11 +121,12 @@ TEST_F(AdClient, UnfilledBrokenAndRefusedAnswersFailWithTheirReason) {
     outcome = std::make_shared<Outcome>();
     banner(odd.url("/"), DemoUnit);
     EXPECT_EQ(outcome->error.value_or(""), "ad image address refused");
-    odd.route("/ads/request", {.body = "{\"image\": \"" + odd.url("/picture.png") + "\"}"});
+    // The failure names the picture's address, without its query.
+    odd.route("/ads/request", {.body = "{\"image\": \"" + odd.url("/picture.png?key=SECRET") + "\"}"});
     odd.route("/picture.png", {.body = "not a picture", .contentType = "image/png"});
     outcome = std::make_shared<Outcome>();
     banner(odd.url("/"), DemoUnit);
-    EXPECT_EQ(outcome->error.value_or(""), "ad image does not decode");
+    EXPECT_EQ(outcome->error.value_or(""), "ad image " + odd.url("/picture.png") + " does not decode");
 }
 
 TEST_F(AdClient, AHugePictureIsDecodedAtTheSizeItsViewShowsIt) {

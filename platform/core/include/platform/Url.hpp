@@ -54,6 +54,9 @@ struct Url {
 // password, query and fragment (scheme://host:port/path). Text that does not parse as an address
 // gets the same treatment as loggableText.
 std::string loggableAddress(std::string_view address);
+// The address as it may be kept on disk: without the password of its user part (the user name
+// stays). An address without one, or text that does not parse, is returned as it is.
+std::string addressWithoutPassword(std::string_view address);
 // Free text (a library's message) with every address in it stripped the same way: "user:pass@"
 // after a "://" and everything from a "?" to the next blank or quote are left out.
 std::string loggableText(std::string_view text);

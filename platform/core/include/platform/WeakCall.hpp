@@ -12,16 +12,26 @@
 
 namespace platform {
 
+namespace detail {
+
+// A function template of its own rather than inside the lambda: clang 14 checks the branch that
+// if constexpr discards in a generic lambda of a function template, and fails on it.
+template <class Class, class Method, class... Args>
+void callWithOrWithoutArguments(Class& object, Method Class::*method, Args&&... args) {
+    if constexpr (std::is_invocable_v<Method Class::*, Class&, Args&&...>)
+        (object.*method)(std::forward<Args>(args)...);
+    else
+        (object.*method)();
+}
+
+} // namespace detail
+
 template <class Object, class Method, class Class>
 auto weakCall(std::weak_ptr<Object> weak, Method Class::*method) {
     return [weak = std::move(weak), method]<class... Args>(Args&&... args) {
         auto locked = weak.lock();
         if (!locked) return;
-        auto& object = static_cast<Class&>(*locked);
-        if constexpr (std::is_invocable_v<Method Class::*, Class&, Args&&...>)
-            (object.*method)(std::forward<Args>(args)...);
-        else
-            (object.*method)();
+        detail::callWithOrWithoutArguments(static_cast<Class&>(*locked), method, std::forward<Args>(args)...);
     };
 }
 

@@ -48,14 +48,22 @@ class Image {
 public:
     // Larger images are refused when decoding or creating: they would take hundreds of megabytes.
     static constexpr int MaxPixelDimension = 8192;
+    // What a decoder may allocate beside the pixels it returns, estimated from the header before it
+    // starts: a progressive JPEG (or one in a scan per component) keeps every coefficient of the
+    // picture, 2 bytes a sample, however small it decodes; an interlaced PNG keeps every pixel. The
+    // largest picture a broadcaster really sends is a few megapixels (a tablet wallpaper at double
+    // scale has 3.1); 64 MiB still holds a progressive photograph of 11 megapixels (22 with the usual
+    // 4:2:0 colour), while 8192 x 8192 progressive pixels would take 384 MiB. Larger pictures are
+    // refused with a log line.
+    static constexpr std::size_t MaxDecodeWorkingBytes = std::size_t(64) << 20;
 
     // A transparent image (or opaque black) of the size in pixels; nullptr for a size beyond limits.
     static ImagePtr create(int pixelWidth, int pixelHeight, double scale = 1.0, bool opaque = false);
     // Size in points at a scale; the pixel size is rounded up.
     static ImagePtr create(Size points, double scale, bool opaque = false);
     // PNG or JPEG bytes; nullptr (with a log line) for anything else, a truncated file or an image
-    // beyond MaxPixelDimension. A picture larger than `bound` is scaled down while it decodes (aspect
-    // ratio kept) and keeps the given scale, so it comes out smaller in points too.
+    // beyond MaxPixelDimension or MaxDecodeWorkingBytes. A picture larger than `bound` is scaled down while
+    // it decodes (aspect ratio kept) and keeps the given scale, so it comes out smaller in points too.
     static ImagePtr decode(std::span<const std::uint8_t> bytes, double scale = 1.0, PixelSize bound = {});
     static ImagePtr decode(std::string_view bytes, double scale = 1.0, PixelSize bound = {});
     // The same for a picture shown filling a view of `cover` pixels (aspect fill): scaled down while it

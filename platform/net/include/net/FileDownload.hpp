@@ -36,6 +36,10 @@ public:
     void setProgress(Progress progress);
     void setSuccess(Success success);
     void setFailure(Failure failure);
+    // Runs on the main loop when the whole file has arrived, just before it is moved over the target:
+    // a record that names the file is written here, so that a process stopped between the two never
+    // leaves a file that no record names.
+    void setBeforeReplace(std::function<void()> beforeReplace);
 
     // Once. A failure to start (bad address, no folder) is reported through failure, on the loop.
     void start();
