@@ -211,9 +211,10 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     ASSERT_TRUE(server.start(0));
 
     // The poller asks again 30 s after an answer at the earliest, so two track changes need a bit
-    // more than that, plus a start-up that a loaded machine stretches to several seconds.
+    // more than that, plus a start-up that a loaded machine stretches to several seconds (45 s left
+    // room for only one track change on a machine loaded by parallel suites).
     ClientRun run = runClient({"--headless", "--host", server.baseUrl(), "--audio-out", wav, "--duration",
-                               "45", "--app-dir", appDir});
+                               "70", "--app-dir", appDir});
     std::vector<demo::RecordedRequest> requests = server.requests();
     server.stop();
 
