@@ -1,6 +1,7 @@
 #include "playback/mpris/NowPlayingMpris.hpp"
 
 #include "platform/NotificationCenter.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/NowPlayingCenter.hpp"
 #include "playback/QDRadioManager.hpp"
@@ -54,6 +55,7 @@ NowPlayingMpris::NowPlayingMpris(host::MprisPlayer& player)
 }
 
 void NowPlayingMpris::showStatus() {
+    platform::assertMainThread();
     // The radio waits paused under an episode: the desktop's controls are the episode's.
     player_.setPlaybackStatus(episode_ != host::MprisPlayer::Status::Stopped ? episode_ : live_);
 }
