@@ -18,7 +18,7 @@
 #include "platform/Value.hpp"
 #include "playback/KRExclusivePlayer.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 
 #include <functional>
 #include <memory>

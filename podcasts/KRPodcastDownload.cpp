@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 
 #include <charconv>
@@ -24,6 +25,7 @@ std::int64_t KRPodcastDownload::sizeLimit() {
 }
 
 void KRPodcastDownload::beginDownload() {
+    platform::assertMainThread();
     if (transfer_) return;
     std::error_code ignored; // a folder that cannot be made shows as a failed transfer
     std::filesystem::create_directories(std::filesystem::path(targetPath).parent_path(), ignored);
@@ -57,6 +59,7 @@ void KRPodcastDownload::beginDownload() {
 }
 
 void KRPodcastDownload::finished(bool succeeded, const std::string& error) {
+    platform::assertMainThread();
     if (succeeded) {
         platform::log("Download successful");
         complete = true;

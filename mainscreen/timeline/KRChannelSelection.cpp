@@ -1,5 +1,6 @@
 #include "mainscreen/timeline/KRChannelSelection.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 
@@ -9,6 +10,7 @@ bool KRChannelSelection::liveStreamPaused() {
 
 bool KRChannelSelection::pick(const std::shared_ptr<KRChannelInfo>& channel, bool hadSelection,
                               bool leftOnDemand) {
+    platform::assertMainThread();
     if (!channel) return false;
     if (auto selected = selected_.lock(); selected && selected->channelName == channel->channelName)
         return false;
@@ -30,6 +32,7 @@ bool KRChannelSelection::pick(const std::shared_ptr<KRChannelInfo>& channel, boo
 }
 
 void KRChannelSelection::reportTrackChange(const std::shared_ptr<KRChannelInfo>& channel) const {
+    platform::assertMainThread();
     if (programView_ && channel->currentProgram) programView_(*channel->currentProgram, liveStreamPaused());
     if (auto screen = delegate()) screen->contentViewUpdateForTrackChange(channel);
 }

@@ -7,7 +7,7 @@
 // the screen are held weakly. Main thread only.
 
 #include "radio/catalogue/KRChannelInfo.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "playback/KRNowPlayingManager.hpp"
 #include "playback/NowPlayingCenter.hpp"
 
@@ -31,6 +32,7 @@ std::optional<std::string> writeArtwork(const ui::Image& image) {
 } // namespace
 
 void KRNowPlayingArtwork::publish(const ui::ImagePtr& image) {
+    platform::assertMainThread();
     KRNowPlayingManager& store = KRNowPlayingManager::sharedManager();
     if (!image) {
         store.setValue(nullptr, media::nowplaying::Artwork);

@@ -3,6 +3,7 @@
 #include "mainscreen/timeline/TimelineOrder.hpp"
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/onair/KROnAirTimelineParser.hpp"
 
 std::shared_ptr<KRPastEntriesFetcher> KRPastEntriesFetcher::make(Screen screen) {
@@ -26,6 +27,7 @@ bool KRPastEntriesFetcher::merge(KRChannelInfo& channel, const KRTimelineItemLis
 
 bool KRPastEntriesFetcher::request(const std::shared_ptr<KRChannelInfo>& channel,
                                    KRChannelProviderProtocol& provider) {
+    platform::assertMainThread();
     if (!channel) return false;
     if (inFlight_) {
         platform::log("Older entries already requested");
@@ -44,6 +46,7 @@ bool KRPastEntriesFetcher::request(const std::shared_ptr<KRChannelInfo>& channel
 
 void KRPastEntriesFetcher::arrived(const std::shared_ptr<KRChannelInfo>& channel,
                                    const std::shared_ptr<KRTimeline>& timeline) {
+    platform::assertMainThread();
     inFlight_ = false;
     if (!timeline) {
         if (screen_.failed) screen_.failed(channel);

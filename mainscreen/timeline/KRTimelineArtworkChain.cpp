@@ -1,6 +1,7 @@
 #include "mainscreen/timeline/KRTimelineArtworkChain.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "radio/images/KRImageBound.hpp"
 #include "radio/images/KRImageCache.hpp"
 
@@ -29,6 +30,7 @@ KRTimelineArtworkChain::KRTimelineArtworkChain(std::weak_ptr<KRChannelSelection>
 
 void KRTimelineArtworkChain::update(const KRChannelList& changed,
                                     const std::function<void(const KRChannelInfo&)>& refreshRow) {
+    platform::assertMainThread();
     auto selection = selection_.lock();
     auto selected = selection ? selection->selectedChannel() : nullptr;
     if (!selected) {
@@ -75,6 +77,7 @@ KRImageChain KRTimelineArtworkChain::request(const std::weak_ptr<KRChannelSelect
 
 void KRTimelineArtworkChain::arrived(KRChannelSelection& selection, const AskedMap& asked,
                                      const KRArtworkRequests& answered, bool reportTrackChange) {
+    platform::assertMainThread();
     for (const auto& request : answered) {
         auto it = asked.find(request.get());
         if (it == asked.end()) continue;

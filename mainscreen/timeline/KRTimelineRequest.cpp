@@ -1,6 +1,7 @@
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "playback/KROfflinePlayer.hpp"
 
 bool KRTimelineRequest::isVirtualChannel(const std::shared_ptr<KRChannelInfo>& channel) {
@@ -18,6 +19,7 @@ bool KRTimelineRequest::accepts(const std::shared_ptr<KRChannelInfo>& channel,
 void KRTimelineRequest::send(const std::shared_ptr<KRChannelInfo>& channel,
                              KRChannelProviderProtocol& provider,
                              KRChannelProviderProtocol::TimelineBlock completion) {
+    platform::assertMainThread();
     if (processing_) platform::log("Err: Re-processing timeline");
     processing_ = true;
     if (isVirtualChannel(channel))

@@ -1,6 +1,7 @@
 #include "podcasts/ui/KRPodcastViewController.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "platform/WeakCall.hpp"
 #include "playback/KROfflinePlayer.hpp"
@@ -130,6 +131,7 @@ void KRPodcastViewController::viewWillAppear(bool) {
 }
 
 void KRPodcastViewController::configureCollectionForStation(std::int64_t stationId) {
+    platform::assertMainThread();
     platform::log("Configuring collection");
     podcastService_ = KRPodcastService::create();
     stationId_ = stationId;
@@ -172,6 +174,7 @@ void KRPodcastViewController::requestIndex() {
 }
 
 void KRPodcastViewController::indexArrived(const KRPodcastChannelList& programmes) {
+    platform::assertMainThread();
     podcasts_ = programmes;
     if (auto grid = collectionView_.lock()) grid->reloadData();
     // The grid shows at once; each thumbnail takes its cell's place when it comes.

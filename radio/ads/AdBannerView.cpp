@@ -1,5 +1,6 @@
 #include "radio/ads/AdBannerView.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "ui/Application.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/Window.hpp"
@@ -20,6 +21,7 @@ AdBannerView::AdBannerView(ui::Size adSize, std::shared_ptr<AdLoader> loader)
 }
 
 void AdBannerView::loadRequest(AdRequest request) {
+    platform::assertMainThread();
     request.adUnit = adUnit_;
     request.size = bounds().size;
     std::weak_ptr<View> weak = weak_from_this();

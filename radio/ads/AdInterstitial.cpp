@@ -1,5 +1,6 @@
 #include "radio/ads/AdInterstitial.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "platform/WeakCall.hpp"
 #include "ui/Application.hpp"
 #include "ui/Button.hpp"
@@ -18,6 +19,7 @@ AdInterstitial::AdInterstitial(std::string adUnit, std::shared_ptr<AdLoader> loa
     , loader_(loader ? std::move(loader) : std::make_shared<AdLoader>()) {}
 
 void AdInterstitial::loadRequest(AdRequest request) {
+    platform::assertMainThread();
     request.adUnit = adUnit_;
     std::weak_ptr<AdInterstitial> weak = weak_from_this();
     loader_->load(request, [weak](std::optional<Ad> ad, const std::string& error) {
@@ -34,6 +36,7 @@ void AdInterstitial::loadRequest(AdRequest request) {
 }
 
 bool AdInterstitial::presentFromRootViewController(ui::ViewController& presenter) {
+    platform::assertMainThread();
     if (!isReady() || presenter.presentedViewController()) return false;
     screen_ = std::make_shared<ui::ViewController>();
     auto view = screen_->view();

@@ -3,7 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/WeakCall.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "ui/Label.hpp"

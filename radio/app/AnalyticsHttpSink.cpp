@@ -1,6 +1,7 @@
 #include "radio/app/AnalyticsHttpSink.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ HttpHitSink::~HttpHitSink() {
 }
 
 void HttpHitSink::deliver(const std::vector<Hit>& batch) {
+    platform::assertMainThread();
     for (const Hit& hit : batch) {
         if (queue_.size() == MaxQueuedHits) {
             // The front batch may be on the wire; it is finished by count, so dropping from the
@@ -56,6 +58,7 @@ void HttpHitSink::sendNext() {
 }
 
 void HttpHitSink::finished(std::size_t count, bool ok) {
+    platform::assertMainThread();
     inFlight_ = false;
     if (ok || ++attempts_ >= MaxAttempts) {
         if (!ok) platform::logf("Analytics: collector unreachable, %zu hits given up", count);

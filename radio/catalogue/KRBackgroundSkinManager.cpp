@@ -1,9 +1,9 @@
 #include "radio/catalogue/KRBackgroundSkinManager.hpp"
 
+#include "gfx/WebColor.hpp"
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "radio/onair/KRProgramElement.hpp"
-#include "radio/ui/UIColorUIColor_WebColor.hpp"
 #include "ui/Screen.hpp"
 
 #include <array>
@@ -156,7 +156,7 @@ ui::Color KRBackgroundSkinManager::titleColorForChannelId(std::int32_t channelId
     if (found == colors.end()) return ui::Color::black();
     // A text that is not a number sign and six hexadecimal digits gives no colour, never a read
     // beyond its end.
-    return UIColorWebColor::googleWebColor(std::string_view(found->second)).value_or(ui::Color::black());
+    return gfx::WebColor::googleWebColor(std::string_view(found->second)).value_or(ui::Color::black());
 }
 
 void KRBackgroundSkinManager::setTitleColor(std::string colorText, std::int32_t channelId) {

@@ -2,6 +2,7 @@
 
 #include "net/HttpClient.hpp"
 #include "platform/Log.hpp"
+#include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "radio/images/UIImageCached.hpp"
 #include "ui/ShownWatch.hpp"
@@ -121,6 +122,7 @@ void start(const ui::ImageView* key) {
 } // namespace
 
 void UIImageViewCached::setImageWithUrl(const std::shared_ptr<ui::ImageView>& view, const std::string& url) {
+    platform::assertMainThread();
     if (!view) return;
     const ui::ImageView* key = view.get();
     forget(key);

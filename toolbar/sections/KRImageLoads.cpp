@@ -1,5 +1,6 @@
 #include "toolbar/sections/KRImageLoads.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "radio/images/KRImageQ.hpp"
 
 KRImageLoads::~KRImageLoads() {
@@ -8,6 +9,7 @@ KRImageLoads::~KRImageLoads() {
 }
 
 void KRImageLoads::load(const std::shared_ptr<ui::ImageView>& view, const std::string& url) {
+    platform::assertMainThread();
     if (!view || url.empty()) return;
     std::weak_ptr<ui::ImageView> weakView = view;
     auto item =

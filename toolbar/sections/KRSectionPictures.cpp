@@ -1,5 +1,6 @@
 #include "toolbar/sections/KRSectionPictures.hpp"
 
+#include "platform/ThreadCheck.hpp"
 #include "radio/images/KRImageQ.hpp"
 
 KRSectionPictures::KRSectionPictures(std::function<void()> changed)
@@ -12,6 +13,7 @@ KRSectionPictures::~KRSectionPictures() {
 }
 
 KRSectionPictures::State KRSectionPictures::state(const std::string& url) {
+    platform::assertMainThread();
     if (url.empty()) return State::Failed;
     auto found = entries_.find(url);
     if (found != entries_.end()) return found->second.state;

@@ -4,7 +4,7 @@
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "ui/Window.hpp"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "radio/ui/UIColorUIColor_WebColor.hpp"
+#include "gfx/WebColor.hpp"
 
 #include "platform/Log.hpp"
 
@@ -15,20 +15,22 @@ std::optional<int> hexValue(char c) {
 
 } // namespace
 
-std::optional<float> UIColorUIColor_WebColor::valueForHexdigits(char first, char second) {
+namespace gfx {
+
+std::optional<float> WebColor::valueForHexdigits(char first, char second) {
     auto high = hexValue(first), low = hexValue(second);
     if (!high || !low) return std::nullopt;
     return static_cast<float>(16 * *high + *low);
 }
 
-std::optional<ui::Color> UIColorUIColor_WebColor::webColor(std::string_view text) {
+std::optional<Color> WebColor::webColor(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return webColor(upper, 1.0);
 }
 
-std::optional<ui::Color> UIColorUIColor_WebColor::webColor(std::string_view text, double alpha) {
+std::optional<Color> WebColor::webColor(std::string_view text, double alpha) {
     std::optional<float> parts[3];
     if (text.size() >= 6)
         for (size_t i = 0; i < 3; ++i)
@@ -38,27 +40,28 @@ std::optional<ui::Color> UIColorUIColor_WebColor::webColor(std::string_view text
                        static_cast<int>(std::min<size_t>(text.size(), 16)), text.data());
         return std::nullopt;
     }
-    return ui::Color(*parts[0] / 255.0, *parts[1] / 255.0, *parts[2] / 255.0, alpha);
+    return Color(*parts[0] / 255.0, *parts[1] / 255.0, *parts[2] / 255.0, alpha);
 }
 
-std::optional<ui::Color> UIColorUIColor_WebColor::webColorAlpha50(std::string_view text) {
+std::optional<Color> WebColor::webColorAlpha50(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return webColor(upper, 0.5);
 }
 
-std::optional<ui::Color>
-UIColorUIColor_WebColor::googleWebColor(const std::optional<std::string_view>& text) {
+std::optional<Color> WebColor::googleWebColor(const std::optional<std::string_view>& text) {
     if (!text || text->empty()) return std::nullopt;
     return webColor(text->substr(1));
 }
 
-bool UIColorUIColor_WebColor::isLight(const ui::Color& c) {
+bool WebColor::isLight(const Color& c) {
     return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue > 0.85;
 }
 
-ui::Color UIColorUIColor_WebColor::mixedColor(const ui::Color& first, const ui::Color& second, double bias) {
+Color WebColor::mixedColor(const Color& first, const Color& second, double bias) {
     auto mix = [bias](double a, double b) { return bias * a + (1 - bias) * b; };
     return {mix(first.red, second.red), mix(first.green, second.green), mix(first.blue, second.blue), 1.0};
 }
+
+} // namespace gfx
