@@ -145,9 +145,12 @@ TEST_F(PopupWebTest, CommandsOfInnerFramesAndOtherOriginsAreRefused) {
         [&] { return log.count("Popup bridge: dropped \"stopStream\": sent by an inner frame") == 2; }));
     EXPECT_EQ(record->pausedStream, 0);
 
-    // A page of another origin in the main frame cannot even stop the spinner.
-    popup->setUrl(other.url("/podcast"));
-    popup->updateBeforeDisplay();
+    // Once the main frame has moved on from the page the app loaded to another origin, that page
+    // cannot even stop the spinner.
+    open(server.url("/podcast"));
+    send("spinner?show=true");
+    ASSERT_TRUE(spinUntil([&] { return popup->activityIndicator()->isAnimating(); }));
+    evaluate("window.location.href = '" + other.url("/podcast") + "'; 'moving'");
     ASSERT_TRUE(
         spinUntil([&] { return log.contains("dropped \"spinner\": sent by a page of another origin"); }));
     EXPECT_TRUE(popup->activityIndicator()->isAnimating());
