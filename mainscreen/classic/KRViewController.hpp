@@ -17,7 +17,7 @@
 #include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
 #include "mainscreen/classic/KRScrollerSync.hpp"
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AlertView.hpp"
 #include "ui/ViewController.hpp"

@@ -15,7 +15,7 @@
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/Label.hpp"

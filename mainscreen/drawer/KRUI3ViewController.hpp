@@ -30,7 +30,7 @@
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Value.hpp"
-#include "radio/ui/KRMainControllerDelegate.hpp"
+#include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/GestureRecognizer.hpp"
