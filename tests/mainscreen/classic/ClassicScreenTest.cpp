@@ -457,6 +457,31 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     EXPECT_FALSE(screen->adContainerView());
 }
 
+// On a phone a banner is taller than the room between the channel strip and a clip's bar: it runs
+// past the band's bottom, and the bar stays over it, whole and in reach, whichever came first.
+TEST_F(ClassicScreenTest, AClipBarStaysOverABannerThatRunsPastTheBand) {
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adBanner() != nullptr; }));
+    for (bool barFirst : {true, false}) {
+        SCOPED_TRACE(barFirst ? "the bar, then the banner" : "the banner, then the bar");
+        if (barFirst) screen->showPodcastPlayerWithSameChannel(false);
+        screen->showAdView(ui::make<ui::View>(), {320, 320});
+        if (!barFirst) screen->showPodcastPlayerWithSameChannel(false);
+        const auto bar = screen->podcastPlayer();
+        ASSERT_TRUE(bar && screen->adContainerView());
+        const ui::Rect container = screen->adContainerView()->frame();
+        ASSERT_GT(container.maxY(), bar->frame().y()) << "no overlap to test";
+        for (double y : {bar->frame().y() + 1, container.maxY() - 1}) {
+            ui::View* reached = screen->view()->hitTest({160, y});
+            EXPECT_TRUE(reached && reached->isDescendantOf(bar.get())) << y;
+        }
+        screen->hideAdView();
+        loop->advance(KRViewController::AdFadeDuration + 0.01);
+        screen->closePodcastPlayer();
+    }
+}
+
 TEST_F(ClassicScreenTest, ForceCloseStandsInTheSamePlaceOnATablet) {
     ui::ScopedScreen tablet{{768, 1024}};
     startScreen();
