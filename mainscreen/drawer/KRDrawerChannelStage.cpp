@@ -233,7 +233,7 @@ void KRDrawerChannelStage::openChannelPicker() {
 }
 
 bool KRDrawerChannelStage::isChannelPickerOpen() const {
-    return channelPicker_ && channelPicker_->frame().x() >= 0;
+    return drawerMotion_ && drawerMotion_->isOpen();
 }
 
 void KRDrawerChannelStage::closeChannelPicker() {

@@ -44,6 +44,24 @@ double KRDrawerMotion::screenHeight() const {
     return screen ? screen->bounds().height() : ui::Screen::main().bounds().height();
 }
 
+double KRDrawerMotion::restingX() const {
+    switch (state_) {
+    case State::Shut:
+    case State::Closing:
+        return -drawerWidth();
+    case State::Opening:
+    case State::Open:
+        return 0;
+    case State::Dragged:
+        return draggedX_;
+    }
+    return 0;
+}
+
+bool KRDrawerMotion::isOpen() const {
+    return restingX() >= 0;
+}
+
 void KRDrawerMotion::openChannelPicker() {
     auto screen = screen_.lock();
     auto drawer = drawer_.lock();
@@ -71,10 +89,17 @@ void KRDrawerMotion::openChannelPicker() {
 
     const double w = drawerWidth(), height = screenHeight();
     platform::log("Animating to frame " + ui::formatNumber(w) + "," + ui::formatNumber(height));
-    ui::animate(AnimationDuration, [&] {
-        drawer->setFrame({0, 0, w, height});
-        if (setMainPageAlpha_) setMainPageAlpha_(OpenPageAlpha);
-    });
+    state_ = State::Opening;
+    const unsigned long motion = ++motions_;
+    ui::animate(
+        AnimationDuration,
+        [&] {
+            drawer->setFrame({0, 0, w, height});
+            if (setMainPageAlpha_) setMainPageAlpha_(OpenPageAlpha);
+        },
+        [weak, motion](bool) {
+            if (auto self = weak.lock(); self && self->motions_ == motion) self->state_ = State::Open;
+        });
 }
 
 void KRDrawerMotion::closeChannelPicker() {
@@ -87,6 +112,8 @@ void KRDrawerMotion::closeChannelPicker() {
     std::weak_ptr<ui::View> capture = menuCaptureView_;
     std::weak_ptr<ui::View> weakDrawer = drawer;
     std::weak_ptr<KRDrawerMotion> weak = weak_from_this();
+    state_ = State::Closing;
+    const unsigned long motion = ++motions_;
     ui::animate(
         AnimationDuration,
         [&] {
@@ -95,16 +122,17 @@ void KRDrawerMotion::closeChannelPicker() {
                 menuCaptureView_->setFrame(menuCaptureView_->superview()->bounds());
             if (setMainPageAlpha_) setMainPageAlpha_(1);
         },
-        [weak, capture, weakDrawer, w](bool) {
+        [weak, capture, weakDrawer, w, motion](bool) {
             auto self = weak.lock();
             if (!self) return;
             platform::log("Menu capture closed menu");
+            if (self->motions_ == motion) self->state_ = State::Shut;
             auto closed = capture.lock();
             // Opened again meanwhile: the new capture view and the shadow stay.
             if (!closed || closed != self->menuCaptureView_) return;
             closed->removeFromSuperview();
             self->menuCaptureView_.reset();
-            if (auto shut = weakDrawer.lock(); shut && shut->frame().x() <= -w) {
+            if (auto shut = weakDrawer.lock(); shut && self->restingX() <= -w) {
                 const auto& layer = shut->layer();
                 shut->setShadow(layer.shadowColor, layer.shadowOffset, 0, layer.shadowRadius);
             }
@@ -147,7 +175,7 @@ void KRDrawerMotion::drag(Handle handle, ui::GestureState state, ui::Point locat
     case ui::GestureState::Changed: {
         double d = location.x - channelDragStartPoint_.x;
         if (handle == Handle::CaptureView) {
-            if (drawer->frame().x() == -drawer->frame().width()) return closeChannelPicker();
+            if (restingX() == -w) return closeChannelPicker();
         } else {
             d -= w; // the drawer follows the finger out of the left edge
         }
@@ -156,7 +184,7 @@ void KRDrawerMotion::drag(Handle handle, ui::GestureState state, ui::Point locat
     }
     case ui::GestureState::Ended:
     case ui::GestureState::Cancelled:
-        if (drawer->frame().x() < -w / 2)
+        if (restingX() < -w / 2)
             closeChannelPicker();
         else
             openChannelPicker();
@@ -169,7 +197,11 @@ void KRDrawerMotion::drag(Handle handle, ui::GestureState state, ui::Point locat
 void KRDrawerMotion::placeDrawer(double x) {
     auto drawer = drawer_.lock();
     const double w = drawerWidth();
+    // A glide that this drag cuts short ends first, with the state it was going to.
     ui::cancelAnimations(drawer.get());
+    state_ = State::Dragged;
+    draggedX_ = x;
+    ++motions_;
     drawer->setFrame({x, 0, w, screenHeight()});
     if (setMainPageAlpha_) setMainPageAlpha_(pageAlphaFor(x, w));
 }

@@ -10,6 +10,10 @@
 // A closing animation that is overtaken by an opening one leaves the new capture view and the
 // drawer's shadow alone: it only ever removes the capture view it was started with.
 //
+// Where the drawer is, is kept as a state, not read from its frame: a glide's end settles the
+// state only when no glide or drag came after it, and a drag, a release and the screen's question
+// whether the drawer is open all read it.
+//
 // The screen owns one of these (made with std::make_shared: animations and recognisers hold it
 // weakly) and forwards its gesture actions to it. Main thread only.
 
@@ -26,6 +30,9 @@ public:
     static constexpr double AnimationDuration = 0.4;
     static constexpr double OpenPageAlpha = 0.3;
     static constexpr double ShadowOpacity = 0.2;
+
+    // In, gliding out, out, gliding in, or held where a finger put it.
+    enum class State { Shut, Opening, Open, Closing, Dragged };
 
     // screen: the screen's view; drawer: the channel picker; channelImage: the logo, whose
     // coordinates the drags are measured in. setMainPageAlpha dims the page.
@@ -49,6 +56,10 @@ public:
     void menuCaptureViewDragged(ui::GestureRecognizer& recognizer);
     void channelIconPanned(ui::GestureRecognizer& recognizer);
 
+    State state() const { return state_; }
+    // Out or gliding out, or dragged all the way out.
+    bool isOpen() const;
+
     const std::shared_ptr<ui::View>& menuCaptureView() const { return menuCaptureView_; }
     ui::Point channelDragStartPoint() const { return channelDragStartPoint_; }
 
@@ -57,6 +68,9 @@ private:
     void drag(Handle handle, ui::GestureState state, ui::Point location);
     void placeDrawer(double x);
     double screenHeight() const;
+    // Where the drawer lies by its state: -w in or gliding in, 0 out or gliding out, the finger's
+    // place while dragged.
+    double restingX() const;
 
     std::weak_ptr<ui::View> screen_;
     std::weak_ptr<ui::View> drawer_;
@@ -64,4 +78,8 @@ private:
     PageAlphaBlock setMainPageAlpha_;
     std::shared_ptr<ui::View> menuCaptureView_;
     ui::Point channelDragStartPoint_;
+    State state_ = State::Shut;
+    double draggedX_ = 0;
+    // Counts the glides and drags: a glide's end settles the state only while it is the latest.
+    unsigned long motions_ = 0;
 };

@@ -75,7 +75,7 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     }
     auto& player = KROfflinePlayer::sharedPlayer();
     auto popup = outlets_.popupContentView.lock();
-    if (podcastBundle_ && podcastNowPlaying_ && bundle->streamUrl == podcastBundle_->streamUrl) {
+    if (mode_ == Mode::Podcast && podcastBundle_ && bundle->streamUrl == podcastBundle_->streamUrl) {
         player.resume();
         if (popup) {
             popup->updateBottomBarState();
@@ -171,6 +171,7 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     podcastPlayer_ = ui::make<KRPodcastBarView>(barFrame);
     podcastPlayer_->nowPlaying = outlets_.bottomBar();
     root->addSubview(podcastPlayer_);
+    mode_ = Mode::Podcast;
 
     auto& radio = QDRadioManager::sharedManager();
     if (radio.isPlaying()) radio.toggleRadioStream();
@@ -185,7 +186,7 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
 }
 
 void KRDrawerPodcastMode::closePodcastAndPlayRadio(bool playRadio) {
-    if (!podcastPlayer_) return;
+    if (mode_ == Mode::Live) return;
     if (podcastContentView_) podcastContentView_->removeFromSuperview();
     podcastContentView_.reset();
     if (auto titles = outlets_.channelTitleView.lock()) titles->setHidden(false);
@@ -194,6 +195,7 @@ void KRDrawerPodcastMode::closePodcastAndPlayRadio(bool playRadio) {
     podcastNowPlaying_.reset();
     podcastPlayer_->removeFromSuperview();
     podcastPlayer_.reset();
+    mode_ = Mode::Live;
     if (playRadio) {
         auto& radio = QDRadioManager::sharedManager();
         if (!radio.isPlaying()) radio.toggleRadioStream();

@@ -1,8 +1,8 @@
 #pragma once
 // Podcast mode on the drawer screen: an episode chosen on a popup page plays through the on-demand
 // player with its own now-playing line, image, progress bar and return strip over a blurred strip,
-// in place of the live titles and pages. On exactly while podcastPlayer() exists; closing brings
-// the live screen back and, when asked, the radio.
+// in place of the live titles and pages. The mode is kept as a state, Podcast from the moment the
+// episode's views stand until closing brings the live screen back and, when asked, the radio.
 //
 // Made with std::make_shared (the views' blocks hold it weakly). Main thread only.
 
@@ -31,6 +31,9 @@ public:
         std::function<void(const std::string&)> openPopupViewWithUrl;
     };
 
+    // What the screen shows: the live channel, or an episode.
+    enum class Mode { Live, Podcast };
+
     KRDrawerPodcastMode(const KRDrawerOutlets& outlets, Hooks hooks);
 
     // A page's values: "path", "image", "url", "title" (percent-escaped) and "podcastId".
@@ -40,7 +43,8 @@ public:
     void playPodcastWithBundle(const std::shared_ptr<KRPodcastBundle>& bundle);
     void closePodcastAndPlayRadio(bool playRadio);
 
-    bool isPodcastMode() const { return podcastPlayer_ != nullptr; }
+    Mode mode() const { return mode_; }
+    bool isPodcastMode() const { return mode_ == Mode::Podcast; }
     const std::shared_ptr<KRPodcastBundle>& podcastBundle() const { return podcastBundle_; }
     const std::shared_ptr<KRNowPlayingView>& podcastNowPlaying() const { return podcastNowPlaying_; }
     const std::shared_ptr<KRContentImageView>& podcastContentView() const { return podcastContentView_; }
@@ -51,6 +55,7 @@ public:
 private:
     const KRDrawerOutlets& outlets_;
     Hooks hooks_;
+    Mode mode_ = Mode::Live;
     std::shared_ptr<KRPodcastBundle> podcastBundle_;
     std::shared_ptr<KRNowPlayingView> podcastNowPlaying_;
     std::shared_ptr<KRContentImageView> podcastContentView_;

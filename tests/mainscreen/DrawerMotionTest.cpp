@@ -135,6 +135,52 @@ TEST_F(DrawerMotionTest, ADragOnTheCoverOfAShutDrawerOnlyClosesIt) {
     EXPECT_DOUBLE_EQ(pageAlpha, 1);
 }
 
+TEST_F(DrawerMotionTest, TheStateFollowsGlidesAndDragsAndAReleaseMidGlideActsOnIt) {
+    using State = KRDrawerMotion::State;
+    const double quarter = KRDrawerMotion::AnimationDuration / 4;
+    // A press on the logo released without a move: the drawer goes where its state says.
+    auto pressAndRelease = [this] {
+        motion->channelIconPanned(GestureState::Began, {30, 30});
+        motion->channelIconPanned(GestureState::Ended, {30, 30});
+    };
+    EXPECT_EQ(motion->state(), State::Shut);
+    EXPECT_FALSE(motion->isOpen());
+
+    for (bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "closing");
+        const State gliding = opening ? State::Opening : State::Closing;
+        if (opening)
+            motion->channelImageTapped(GestureState::Ended);
+        else
+            motion->closeChannelPicker();
+        EXPECT_EQ(motion->state(), gliding);
+        EXPECT_EQ(motion->isOpen(), opening);
+        loop->advance(quarter);
+        // Still drawn on the side of the half-way line that it leaves.
+        EXPECT_EQ(drawer->presentation().frame().x() < -92, opening);
+        pressAndRelease();
+        EXPECT_EQ(motion->state(), gliding);
+        loop->advance(KRDrawerMotion::AnimationDuration);
+        EXPECT_EQ(motion->state(), opening ? State::Open : State::Shut);
+        EXPECT_EQ(drawer->frame().x(), opening ? 0 : -184);
+        EXPECT_EQ(motion->menuCaptureView() != nullptr, opening);
+    }
+
+    // A closing overtaken by an opening does not settle the drawer as shut when it would have ended.
+    motion->openChannelPicker();
+    motion->closeChannelPicker();
+    motion->openChannelPicker();
+    loop->advance(KRDrawerMotion::AnimationDuration);
+    EXPECT_EQ(motion->state(), State::Open);
+
+    // Held by a finger, it is open only when pulled all the way out.
+    dragCapture(100, 50, GestureState::Changed);
+    EXPECT_EQ(motion->state(), State::Dragged);
+    EXPECT_FALSE(motion->isOpen());
+    dragCapture(100, 150, GestureState::Changed);
+    EXPECT_TRUE(motion->isOpen());
+}
+
 TEST_F(DrawerMotionTest, TheDrawerIsTwiceAsWideOnTablets) {
     ui::ScopedScreen tablet({768, 1024});
     screen->setFrame({0, 0, 768, 1024});
