@@ -462,7 +462,7 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
 TEST_F(ClassicScreenTest, AClipBarStaysOverABannerThatRunsPastTheBand) {
     startScreen();
     ASSERT_TRUE(timelineShown());
-    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adBanner() != nullptr; }));
+    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adHeader().has_value(); }));
     for (bool barFirst : {true, false}) {
         SCOPED_TRACE(barFirst ? "the bar, then the banner" : "the banner, then the bar");
         if (barFirst) screen->showPodcastPlayerWithSameChannel(false);
