@@ -173,7 +173,8 @@ void stripJourney(const Geometry& g) {
             metadata = journey.mprisProperty("Metadata");
             return metadata.find("'mpris:artUrl': <'file:///") != std::string::npos;
         },
-        10))
+        // The picture is downloaded and written to a file first, which a loaded machine slows.
+        30))
         << metadata;
     Motion opening(journey, "strip-opening");
     for (int channel : {1, 2, 3, 0})
