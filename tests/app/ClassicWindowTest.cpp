@@ -6,7 +6,6 @@
 #include "Journey.hpp"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,6 +16,7 @@
 
 namespace {
 
+using windowtest::frameOf;
 using windowtest::Journey;
 using windowtest::JourneyOptions;
 using windowtest::Motion;
@@ -76,21 +76,6 @@ std::string sectionKind(const std::string& views) {
 // lies over the bar's upper part (and forwards taps there to the tabs).
 bool toolbarOpen(Journey& journey, const Geometry& g) {
     return has(journey.viewsAt(g.width / 2, int(g.contentTop() + g.barHeight) - 6), "KRToolbarView");
-}
-
-// The window frame a probe line starts with: x, y, width, height (read without the locale).
-std::optional<std::array<double, 4>> frameOf(const std::string& line) {
-    std::array<double, 4> f{};
-    const char* at = line.c_str();
-    const char* end = at + line.size();
-    if (at == end || *at != '(') return std::nullopt;
-    ++at;
-    for (int i = 0; i < 4; ++i) {
-        auto [next, error] = std::from_chars(at, end, f[size_t(i)]);
-        if (error != std::errc() || next == end || *next != (i < 3 ? ',' : ')')) return std::nullopt;
-        at = next + 1;
-    }
-    return f;
 }
 
 // The banner ad comes over the band 30 s after the first timeline (a journey on a loaded machine
