@@ -19,8 +19,8 @@ json programmeJson(const OnAirSchedule& schedule, const ScheduledProgramme& p, c
         hostList.push_back(hostJson(hosts()[static_cast<size_t>(index)], links));
     std::string name = channel.slug + "-" + programme.slug;
     json sponsors = json::array();
-    if (programme.sponsored)
-        sponsors.push_back(sponsorJson(links, "Programmet sendes med støtte fra", "kaffebrenneriet"));
+    // Short: the drawer screen's badge centres it over the logo, and it ends before the page's picture.
+    if (programme.sponsored) sponsors.push_back(sponsorJson(links, "Fra", "kaffebrenneriet"));
     json images = squareImages(links, "programme", name);
     images.insert(images.begin(), json{{"Url", links.artwork("programme", name, 640, 360)},
                                        {"Width", 640},

@@ -72,8 +72,9 @@ void fillEditorial(json& j, const ScheduledElement& e, const DemoLinks& links) {
          {{"Type", "YouTube"}, {"Value", links.page("video", item.slug)}, {"Title", item.title}}});
     j["Distributions"] = json::array(
         {{{"Url", links.audio("editorial-" + item.slug)}, {"Duration", "00:00:12"}, {"Title", item.title}}});
-    // The drawer screen's sponsor badge is a thumbnail's width: its line holds a word or two.
-    j["Sponsors"] = json::array({sponsorJson(links, "Støttet av", "kaffebrenneriet")});
+    // The drawer screen's sponsor badge overlaps the page's picture, its line centred over the logo:
+    // only a short word ends before the picture starts.
+    j["Sponsors"] = json::array({sponsorJson(links, "Fra", "kaffebrenneriet")});
     j["AppSettings"] = {{"ContentURL", links.page("editorial", item.slug)}};
 }
 
@@ -85,7 +86,7 @@ void fillReport(json& j, const Channel& channel, const DemoLinks& links, std::st
         json::array({{{"Type", "IncludeURL"},
                       {"Value", links.page(kind, channel.slug)},
                       {"Title", "Mer om " + std::string(kind == "weather" ? "været" : "trafikken")}}});
-    j["Sponsors"] = json::array({sponsorJson(links, "Levert av", sponsor)});
+    j["Sponsors"] = json::array({sponsorJson(links, "Fra", sponsor)}); // short, as the programme's
 }
 
 void fillCommercial(json& j, const ScheduledElement& e, const Channel& channel, const DemoLinks& links) {

@@ -6,7 +6,6 @@
 #include "Journey.hpp"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,6 +16,7 @@
 
 namespace {
 
+using windowtest::frameOf;
 using windowtest::Journey;
 using windowtest::JourneyOptions;
 using windowtest::Motion;
@@ -76,21 +76,6 @@ std::string sectionKind(const std::string& views) {
 // lies over the bar's upper part (and forwards taps there to the tabs).
 bool toolbarOpen(Journey& journey, const Geometry& g) {
     return has(journey.viewsAt(g.width / 2, int(g.contentTop() + g.barHeight) - 6), "KRToolbarView");
-}
-
-// The window frame a probe line starts with: x, y, width, height (read without the locale).
-std::optional<std::array<double, 4>> frameOf(const std::string& line) {
-    std::array<double, 4> f{};
-    const char* at = line.c_str();
-    const char* end = at + line.size();
-    if (at == end || *at != '(') return std::nullopt;
-    ++at;
-    for (int i = 0; i < 4; ++i) {
-        auto [next, error] = std::from_chars(at, end, f[size_t(i)]);
-        if (error != std::errc() || next == end || *next != (i < 3 ? ',' : ')')) return std::nullopt;
-        at = next + 1;
-    }
-    return f;
 }
 
 // The banner ad comes over the band 30 s after the first timeline (a journey on a loaded machine
@@ -587,11 +572,31 @@ TEST(ClassicJourney, SpaceAndTheDesktopsPlayPauseToggleTheStreamAndTheButtonFoll
     journey.expectCleanClose();
 }
 
+// No text the listener would read lies under the clip's bar: a text reached at a point of the bar
+// is the bar's own.
+void expectNoTextUnderTheBar(Journey& journey, const Geometry& g) {
+    const auto bar = readOnDemandBar(journey.viewTree()).frame;
+    ASSERT_TRUE(bar);
+    for (const auto& line : windowtest::linesWith(journey.viewTree(), {"text=\""})) {
+        const auto f = frameOf(line);
+        if (!f || textOf(line).empty() || !shown(line)) continue;
+        const auto& [x, y, w, h] = *f;
+        const double top = std::max(y, (*bar)[1]), bottom = std::min(y + h, (*bar)[1] + (*bar)[3]);
+        const double left = std::max(x, 0.0), right = std::min(x + w, double(g.width));
+        if (top >= bottom || left >= right) continue;
+        const std::string under = journey.viewsAt(int((left + right) / 2), int((top + bottom) / 2));
+        const size_t text = under.find("text=\"" + textOf(line) + "\"");
+        const size_t player = under.find("KRPodcastPlayer");
+        EXPECT_FALSE(text != std::string::npos && player != std::string::npos && player < text)
+            << "the clip's bar covers a text:\n"
+            << under;
+    }
+}
+
 // A clip of a news entry plays from the Radio tab over the live radio and ends: the strip's button
 // then shows play, and the first tap on it plays the clip again. The clip's bar above the thumbnails
-// leaves the news text whole.
-TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
-    const Geometry& g = Phone;
+// leaves the news text whole, also once the toolbar was closed and opened again over the bar.
+void clipJourney(const Geometry& g) {
     JourneyOptions options = classicOptions(g);
     options.demo.clock = [] { return 1797235200.0; }; // a timeline with an entry of every kind
     Journey journey(options);
@@ -624,23 +629,15 @@ TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
         << "no clip bar";
     EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the clip is not heard";
     journey.step("clip-playing");
-    // No text the listener would read lies under the bar: a text reached at a point of the bar is the
-    // bar's own.
-    const auto bar = *readOnDemandBar(journey.viewTree()).frame;
-    for (const auto& line : windowtest::linesWith(journey.viewTree(), {"text=\""})) {
-        const auto f = frameOf(line);
-        if (!f || textOf(line).empty() || !shown(line)) continue;
-        const auto& [x, y, w, h] = *f;
-        const double top = std::max(y, bar[1]), bottom = std::min(y + h, bar[1] + bar[3]);
-        const double left = std::max(x, 0.0), right = std::min(x + w, double(g.width));
-        if (top >= bottom || left >= right) continue;
-        const std::string under = journey.viewsAt(int((left + right) / 2), int((top + bottom) / 2));
-        const size_t text = under.find("text=\"" + textOf(line) + "\"");
-        const size_t player = under.find("KRPodcastPlayer");
-        EXPECT_FALSE(text != std::string::npos && player != std::string::npos && player < text)
-            << "the clip's bar covers a text:\n"
-            << under;
-    }
+    expectNoTextUnderTheBar(journey, g);
+    // Closed over the bar and opened again: the panel keeps above the bar.
+    pullDown(journey, g, "over-the-clip");
+    closeAd(journey);
+    journey.tap(band.first, band.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    journey.pause(1.5);
+    journey.step("reopened-over-the-clip");
+    expectNoTextUnderTheBar(journey, g);
     // The clip is 12 s long: it ends, the button shows play, and one tap plays the clip again.
     EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 20)) << "the clip did not end";
     EXPECT_TRUE(journey.waitUntil([&] { return button.shows("play"); }, 5));
@@ -660,6 +657,14 @@ TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
     closeAd(journey);
     journey.step("radio-again");
     journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
+    clipJourney(Phone);
+}
+
+TEST(ClassicJourney, OnATabletAfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
+    clipJourney(Tablet);
 }
 
 // How many pixels of a window frame are plainly red (the ad header's "Close" is red on white).

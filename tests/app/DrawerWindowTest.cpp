@@ -7,10 +7,13 @@
 #include "Journey.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -845,6 +848,98 @@ TEST(DrawerJourney, SendInnPicksAPhotoInTheFileChooserAndSendsItToTheStationsFtp
 
 TEST(DrawerJourney, OnATabletTheDrawerOpensAndEveryChannelIsHeardAndShown) {
     channelsJourney({.tablet = true}, Tablet);
+}
+
+// The size of the picture a probe line's image view holds ("(WxH)" after "image=").
+std::optional<std::pair<double, double>> imageSizeOf(const std::string& line) {
+    const size_t image = line.find(" image=");
+    const size_t open = line.find('(', image == std::string::npos ? line.size() : image);
+    double w = 0, h = 0;
+    if (open == std::string::npos || std::sscanf(line.c_str() + open, "(%lfx%lf)", &w, &h) != 2)
+        return std::nullopt;
+    return std::pair{w, h};
+}
+
+// An entry with a sponsor shows its badge at the page's lower left: a word ("Fra") over the sponsor's
+// logo, and the words end before the page's picture (black on the picture, they could not be read).
+// The listener drags the thumbnails back until the entry's page comes.
+void sponsorJourney(const Geometry& g, bool tablet) {
+    JourneyOptions options;
+    options.tablet = tablet;
+    options.demo.clock = [] { return 1797235200.0; }; // a timeline with an entry of every kind
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(journey.hears(2));
+    // The badge's line: the label that opens a sponsor badge on screen.
+    auto badgeLabel = [&]() -> std::optional<std::string> {
+        std::istringstream lines(journey.viewTree());
+        bool inBadge = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" KRSponsorView ") != std::string::npos) {
+                inBadge = true;
+            } else if (inBadge && line.find(" Label ") != std::string::npos) {
+                const auto f = windowtest::frameOf(line);
+                if (f && (*f)[0] >= 0 && (*f)[0] + (*f)[2] <= g.width &&
+                    line.find("text=\"\"") == std::string::npos)
+                    return line;
+                inBadge = false;
+            }
+        }
+        return std::nullopt;
+    };
+    const int stripY = g.height - (tablet ? 126 : 63);
+    for (int drag = 0; drag < 16 && !badgeLabel(); ++drag) {
+        journey.drag({g.width / 2 - g.width / 6, stripY}, {g.width / 2 + g.width / 6, stripY}, 8);
+        journey.pause(1.5);
+    }
+    ASSERT_TRUE(badgeLabel()) << "no page with a sponsor";
+    journey.pause(1); // the page comes to rest and its pictures arrive
+    const auto pixels = journey.step("sponsor");
+    const std::string tree = journey.viewTree();
+    const std::string labelLine = *badgeLabel();
+    const auto label = *windowtest::frameOf(labelLine);
+
+    // The page's picture: the content view's first image view, its picture fitted in the middle.
+    const auto page = windowtest::linesOfClass(tree.substr(0, tree.find(labelLine)), "KRContentImageView");
+    ASSERT_FALSE(page.empty());
+    const size_t pageAt = tree.rfind(page.back());
+    const auto pictureLine = windowtest::linesOfClass(tree.substr(pageAt), "ImageView");
+    ASSERT_FALSE(pictureLine.empty());
+    const auto view = *windowtest::frameOf(pictureLine.front());
+    const auto size = imageSizeOf(pictureLine.front());
+    ASSERT_TRUE(size) << pictureLine.front();
+    const double scale = std::min(view[2] / size->first, view[3] / size->second);
+    const double pw = size->first * scale, ph = size->second * scale;
+    const double px = view[0] + (view[2] - pw) / 2, py = view[1] + (view[3] - ph) / 2;
+
+    // The words' ink: the label's dark pixels. Some left of the picture, none on it.
+    auto darkIn = [&](double x0, double x1) {
+        int dark = 0;
+        for (int y = std::max(0, int(label[1])); y < std::min(g.height, int(label[1] + label[3])); ++y) {
+            if (y < py || y >= py + ph) continue;
+            for (int x = std::max(0, int(x0)); x < std::min(g.width, int(x1)); ++x) {
+                const std::uint32_t p = pixels[size_t(y) * size_t(g.width) + size_t(x)];
+                dark += (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+            }
+        }
+        return dark;
+    };
+    const bool besidePicture = label[1] < py + ph && label[1] + label[3] > py;
+    if (besidePicture) {
+        EXPECT_GT(darkIn(label[0], px), 10) << "no words seen left of the picture";
+    }
+    EXPECT_EQ(darkIn(std::max(label[0], px), label[0] + label[2]), 0)
+        << "the sponsor's words run into the picture at x " << px;
+    journey.expectCleanClose();
+}
+
+TEST(DrawerJourney, ASponsorsBadgeShowsItsWordsClearOfItsPicture) {
+    sponsorJourney(Phone, false);
+}
+
+TEST(DrawerJourney, OnATabletASponsorsBadgeShowsItsWordsClearOfItsPicture) {
+    sponsorJourney(Tablet, true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <charconv>
 #include <chrono>
@@ -462,19 +463,25 @@ std::vector<std::string> linesOfClass(const std::string& answer, const std::stri
     return found;
 }
 
-std::optional<WindowPoint> centreOf(const std::string& line) {
+std::optional<std::array<double, 4>> frameOf(const std::string& line) {
     // Read without the locale: the suite may run where a comma is the decimal mark.
-    double values[4] = {};
+    std::array<double, 4> values{};
     const char* at = line.c_str();
     const char* end = at + line.size();
     if (at == end || *at != '(') return std::nullopt;
     ++at;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         auto [next, error] = std::from_chars(at, end, values[i]);
         if (error != std::errc() || next == end || *next != (i < 3 ? ',' : ')')) return std::nullopt;
         at = next + 1;
     }
-    return WindowPoint{int(values[0] + values[2] / 2), int(values[1] + values[3] / 2)};
+    return values;
+}
+
+std::optional<WindowPoint> centreOf(const std::string& line) {
+    const auto f = frameOf(line);
+    if (!f) return std::nullopt;
+    return WindowPoint{int((*f)[0] + (*f)[2] / 2), int((*f)[1] + (*f)[3] / 2)};
 }
 
 std::vector<std::string> linesWith(const std::string& answer, const std::vector<std::string>& parts) {

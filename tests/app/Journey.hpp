@@ -19,6 +19,7 @@
 #include "XWindows.hpp"
 #include "demo/DemoServer.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -205,6 +206,8 @@ private:
 std::vector<std::string> linesOfClass(const std::string& answer, const std::string& name);
 // The lines of a probe answer that hold every one of parts.
 std::vector<std::string> linesWith(const std::string& answer, const std::vector<std::string>& parts);
+// The window frame that starts a probe answer's line: x, y, width, height.
+std::optional<std::array<double, 4>> frameOf(const std::string& line);
 // The middle of the window frame that starts a probe answer's line.
 std::optional<WindowPoint> centreOf(const std::string& line);
 
