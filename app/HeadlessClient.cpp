@@ -200,7 +200,10 @@ void HeadlessClient::stateChanged(const platform::Notification& note) {
         toldStation_ = station;
         say("station: " + station);
     }
-    say("stream: " + streamState_ + " (" + std::to_string(vantor::toInt(*state)) + ")");
+    // A failure's stopping line says why, when the player knows.
+    const std::string cause = Vantor::causeFromNotification(note);
+    say("stream: " + streamState_ + " (" + std::to_string(vantor::toInt(*state)) + ")" +
+        (cause.empty() ? "" : ": " + cause));
     notifyChanged();
 }
 

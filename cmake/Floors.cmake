@@ -22,7 +22,3 @@ floor(mainscreen/drawer screens ONLY radio/ui speakup/ui mainscreen/timeline mai
 floor(mainscreen/classic screens ONLY radio/ui speakup/ui toolbar mainscreen/timeline)
 
 floor(app app)
-
-# The ad scheduler still builds its header strip's views itself, with the screens' button and font.
-known(radio/ads/KRAdManager.cpp radio/ui/UIButtonWithBlock.hpp)
-known(radio/ads/KRAdManager.cpp radio/ui/UIFontKovra.hpp)

@@ -206,16 +206,20 @@ void Vantor::setStateLocked(State state) {
 // On the main thread observers run once the lock is released (Lock). From other threads the
 // announcement is posted at once, under the lock, so posts keep the order in which states were set.
 void Vantor::announceLocked(State state) {
+    // The stopping state of a failure tells why, for the listener's line.
+    std::string cause =
+        state == State::Stopping && stopReason_ == StopReason::StoppingError ? failureCause_ : std::string();
     if (platform::isMainThread())
-        pendingAnnouncements_.push_back(state);
+        pendingAnnouncements_.emplace_back(state, std::move(cause));
     else
-        postStatus(state);
+        postStatus(state, std::move(cause));
 }
 
 // Each announcement carries its own state. One posted from another thread that runs after the
 // player was freed is dropped, so that a new player at the same address never hears its predecessor.
-void Vantor::postStatus(State state) {
+void Vantor::postStatus(State state, std::string cause) {
     platform::Dictionary info{{std::string(StateKey), platform::Value(vantor::toInt(state))}};
+    if (!cause.empty()) info.emplace(std::string(CauseKey), platform::Value(std::move(cause)));
     if (platform::isMainThread()) {
         platform::NotificationCenter::defaultCenter().post(std::string(StatusChangedNotification), this,
                                                            std::move(info));
@@ -230,6 +234,13 @@ void Vantor::postStatus(State state) {
 
 void Vantor::failWithErrorCode(ErrorCode code) {
     Lock lock(*this);
+    failWithErrorCodeLocked(code);
+}
+
+void Vantor::failWithCauseLocked(ErrorCode code, std::string cause, std::string_view detail) {
+    if (errorCode_ != ErrorCode::NoError) return;
+    platform::log("AudioStream: " + cause + (detail.empty() ? "" : ": " + std::string(detail)));
+    failureCause_ = std::move(cause);
     failWithErrorCodeLocked(code);
 }
 
@@ -304,6 +315,16 @@ platform::Dictionary Vantor::httpHeaders() const {
 std::string Vantor::stringForErrorCode(std::int32_t code) {
     if (code < 0 || code > vantor::toInt(vantor::kLastErrorCode)) return "Audio playback failed";
     return std::string(vantor::toString(ErrorCode(code)));
+}
+
+std::string Vantor::failureCause() const {
+    Guard guard(lock_);
+    return failureCause_;
+}
+
+std::string Vantor::causeFromNotification(const platform::Notification& note) {
+    if (note.name != StatusChangedNotification) return {};
+    return note.userInfo[CauseKey].stringOr();
 }
 
 std::optional<Vantor::State> Vantor::stateFromNotification(const platform::Notification& note) {

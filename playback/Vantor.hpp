@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace media {
@@ -59,6 +60,8 @@ public:
         "VTAudioSessionInterruptionOccuredNotification";
     // userInfo key of both notifications: the announced state, or the interruption state (1 begin, 0 end).
     static constexpr std::string_view StateKey = "state";
+    // userInfo key of the stopping announcement of a failure whose cause is known: the cause.
+    static constexpr std::string_view CauseKey = "cause";
 
     // A player for a valid http or https address; nullptr for anything else.
     static std::shared_ptr<Vantor> initWithURL(std::string_view address);
@@ -79,6 +82,10 @@ public:
     State state() const;
     StopReason stopReason() const;
     ErrorCode errorCode() const;
+    // Why the player failed, in a few words for the listener ("too many redirects", "the stream is
+    // not audio"); empty without a failure or when the error code says all that is known. Kept after
+    // the player ended, as the error code is.
+    std::string failureCause() const;
     bool isPlaying() const;
     bool isPaused() const;
     bool isIdle() const;
@@ -98,6 +105,8 @@ public:
     static media::FileType hintForFileExtension(std::string_view extension);
     // The state a "VTStatusChangedNotification" announces.
     static std::optional<State> stateFromNotification(const platform::Notification& note);
+    // The failure cause a stopping announcement carries; empty for any other.
+    static std::string causeFromNotification(const platform::Notification& note);
     // The User-Agent value for a station; control characters are left out.
     static std::string userAgentFor(std::string_view clientTag, std::string_view model,
                                     std::string_view name);
@@ -136,10 +145,13 @@ private:
     bool runLoopShouldExitLocked() const;
     void failWithErrorCode(ErrorCode code);
     void failWithErrorCodeLocked(ErrorCode code);
+    // A failure whose cause is known: the log line "AudioStream: <cause>: <detail>" comes before the
+    // error code's own lines, and the stopping announcement carries the cause.
+    void failWithCauseLocked(ErrorCode code, std::string cause, std::string_view detail);
     // Stores state (announcing a change) and wakes whoever waits on what it changed.
     void setStateLocked(State state);
     void announceLocked(State state);
-    void postStatus(State state);
+    void postStatus(State state, std::string cause);
 
     platform::Url url_;
     std::string address_; // opened as given: a re-serialised address may name another resource
@@ -150,7 +162,7 @@ private:
     bool threadRunning_ = false;
     std::unique_ptr<VantorStreamLoop> loop_;
     // States set on the main thread, announced when the lock is released (see Lock).
-    std::vector<State> pendingAnnouncements_;
+    std::vector<std::pair<State, std::string>> pendingAnnouncements_;
 
     std::shared_ptr<net::ReadStream> stream_;
     std::optional<platform::Dictionary> httpHeaders_;
@@ -183,6 +195,7 @@ private:
     State state_ = State::Initialized;
     StopReason stopReason_ = StopReason::NoStop;
     ErrorCode errorCode_ = ErrorCode::NoError;
+    std::string failureCause_;
     media::Status err_ = 0;
     // Mirrors isFinishing() for the buffer wait, which must not take the lock.
     std::atomic<bool> finishing_{false};

@@ -16,11 +16,11 @@ public:
 
     void unlock() {
         if (!guard_.owns_lock()) return;
-        std::vector<State> pending;
+        std::vector<std::pair<State, std::string>> pending;
         pending.swap(owner_.pendingAnnouncements_);
         guard_.unlock();
-        for (State state : pending)
-            owner_.postStatus(state);
+        for (auto& [state, cause] : pending)
+            owner_.postStatus(state, std::move(cause));
     }
     std::unique_lock<std::mutex>& guard() { return guard_; }
 

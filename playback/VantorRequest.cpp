@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -51,24 +53,40 @@ std::string pathExtensionOf(const platform::Url& url) {
     return std::string(path.substr(dot + 1));
 }
 
-// What failed, in words a listener's bug report can use.
-std::string describeFailure(const net::ReadStream& stream) {
+// What failed, in words a listener's line can show, and the library's own words for the log.
+struct Cause {
+    std::string brief;
+    std::string detail;
+};
+
+Cause causeOf(const net::ReadStream& stream) {
     using Failure = net::ReadStream::Failure;
     std::string detail = stream.errorText();
     switch (stream.failure()) {
     case Failure::Connect:
-        return "could not connect: " + detail;
+        return {"could not connect", detail};
     case Failure::Tls:
-        return "TLS failed: " + detail;
+        return {"TLS failed", detail};
     case Failure::HttpStatus:
-        return "the server answered HTTP status " + std::to_string(stream.statusCode());
+        return {"the server answered HTTP status " + std::to_string(stream.statusCode()), {}};
     case Failure::Timeout:
-        return "timed out: " + detail;
+        return {"timed out", detail};
+    case Failure::TooManyRedirects:
+        return {"too many redirects", detail};
     case Failure::None:
     case Failure::Transfer:
         break;
     }
-    return "reading the stream failed: " + detail;
+    return {"reading the stream failed", detail};
+}
+
+// A parser that gives up before any packet has judged the bytes: they are no audio it reads, or no
+// decoder is there for them. Other statuses are told by the error code and the status alone.
+std::optional<std::string> causeOfParseStatus(media::Status status) {
+    if (status == media::status::InvalidFile || status == media::status::UnsupportedFileType)
+        return "the stream is not audio";
+    if (status == media::status::NoDecoder) return "no decoder for the stream's audio";
+    return std::nullopt;
 }
 
 } // namespace
@@ -144,8 +162,8 @@ void Vantor::handleReadFromStream(net::ReadStream* stream, int eventType) {
         Lock lock(*this);
         if (!stream || stream != stream_.get()) return;
         if (event == net::ReadStream::Event::ErrorOccurred) {
-            platform::log("AudioStream: " + describeFailure(*stream));
-            failWithErrorCodeLocked(ErrorCode::AudioDataNotFound);
+            auto [brief, detail] = causeOf(*stream);
+            failWithCauseLocked(ErrorCode::AudioDataNotFound, std::move(brief), detail);
             return;
         }
         if (!httpHeaders_) readHeadersLocked(*stream);
@@ -153,8 +171,8 @@ void Vantor::handleReadFromStream(net::ReadStream* stream, int eventType) {
         if (isFinishingLocked() || !stream->hasBytesAvailable()) return;
         length = stream->read(bytes.data(), bytes.size());
         if (length < 0) {
-            platform::log("AudioStream: " + describeFailure(*stream));
-            failWithErrorCodeLocked(ErrorCode::AudioDataNotFound);
+            auto [brief, detail] = causeOf(*stream);
+            failWithCauseLocked(ErrorCode::AudioDataNotFound, std::move(brief), detail);
             return;
         }
         if (length == 0) return;
@@ -166,7 +184,12 @@ void Vantor::handleReadFromStream(net::ReadStream* stream, int eventType) {
     if (status) {
         Lock lock(*this);
         err_ = status;
-        failWithErrorCodeLocked(ErrorCode::FileStreamParseBytesFailed);
+        if (auto cause = causeOfParseStatus(status); cause && state_ == State::WaitingForData)
+            failWithCauseLocked(ErrorCode::FileStreamParseBytesFailed, std::move(*cause),
+                                std::to_string(bytesReceived_) +
+                                    " bytes read, no MP3 or AAC frames among them");
+        else
+            failWithErrorCodeLocked(ErrorCode::FileStreamParseBytesFailed);
     }
 }
 
@@ -230,9 +253,9 @@ void Vantor::handleEndOfStream() {
     if (handOver) enqueueBuffer();
     Lock lock(*this);
     if (state_ == State::WaitingForData) {
-        platform::logf("AudioStream: the stream ended after %llu bytes without audio frames",
-                       static_cast<unsigned long long>(bytesReceived_));
-        failWithErrorCodeLocked(ErrorCode::AudioDataNotFound);
+        failWithCauseLocked(
+            ErrorCode::AudioDataNotFound,
+            "the stream ended after " + std::to_string(bytesReceived_) + " bytes without audio frames", {});
         return;
     }
     if (isFinishingLocked()) return;

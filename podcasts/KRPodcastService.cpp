@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -136,16 +138,29 @@ void KRPodcastService::loadThumbnails(const KRPodcastChannelList& programmes, co
     for (const auto& load : thumbnailLoads_)
         load->cancel();
     thumbnailLoads_.clear();
+    // Programmes may share a picture, and loads of neighbours run at once, before either is in the
+    // file cache: one load an address, in the grid's order, shown on every programme that names it.
+    using Sharers = std::vector<std::weak_ptr<KRPodcastChannel>>;
+    std::vector<std::pair<std::string, Sharers>> addresses;
+    std::unordered_map<std::string, std::size_t> known;
     for (const auto& programme : programmes) {
         if (!programme || programme->thumbUrl.empty()) continue;
-        std::weak_ptr<KRPodcastChannel> weak = programme;
-        thumbnailLoads_.push_back(KRImageQ::queueImageFromUrl(programme->thumbUrl, bound,
-                                                              [weak, arrived](const ui::ImagePtr& image) {
-                                                                  auto shown = weak.lock();
-                                                                  if (!shown || !image) return;
-                                                                  shown->thumb = image;
-                                                                  if (arrived) arrived(shown);
-                                                              }));
+        auto [at, added] = known.try_emplace(programme->thumbUrl, addresses.size());
+        if (added) addresses.emplace_back(programme->thumbUrl, Sharers{});
+        addresses[at->second].second.push_back(programme);
+    }
+    thumbnailLoads_.reserve(addresses.size());
+    for (auto& [address, sharers] : addresses) {
+        thumbnailLoads_.push_back(KRImageQ::queueImageFromUrl(
+            address, bound, [sharers = std::move(sharers), arrived](const ui::ImagePtr& image) {
+                if (!image) return;
+                for (const auto& weak : sharers) {
+                    auto shown = weak.lock();
+                    if (!shown) continue;
+                    shown->thumb = image;
+                    if (arrived) arrived(shown);
+                }
+            }));
     }
 }
 

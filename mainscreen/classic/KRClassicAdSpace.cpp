@@ -1,6 +1,7 @@
 #include "mainscreen/classic/KRClassicAdSpace.hpp"
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
+#include "mainscreen/classic/KRAdHeaderPresenter.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "ui/Animation.hpp"
@@ -29,7 +30,8 @@ void KRClassicAdSpace::start(const std::shared_ptr<ui::ViewController>& screen,
 
 void KRClassicAdSpace::show(ui::ViewPtr adView, ui::Size size) {
     if (!adView) return;
-    const double Hh = classic::pick(KRAdManager::HeaderHeight, KRAdManager::HeaderHeightTablet);
+    const double Hh =
+        classic::pick(KRAdHeaderPresenter::HeaderHeight, KRAdHeaderPresenter::HeaderHeightTablet);
     const ui::Rect panel = contentPanel_->frame();
     const double w = size.width, h = size.height;
     auto holder = ui::make<ui::View>(ui::Rect(0, Hh, w, h));
@@ -48,7 +50,8 @@ void KRClassicAdSpace::show(ui::ViewPtr adView, ui::Size size) {
     }
     if (container_) container_->removeFromSuperview();
     container_ = ui::make<ui::View>(ui::Rect(x, y, w, h + Hh));
-    if (auto header = KRAdManager::sharedManager().adBanner()) container_->addSubview(header);
+    if (const auto& header = KRAdManager::sharedManager().adHeader())
+        container_->addSubview(KRAdHeaderPresenter::makeHeader(*header));
     // The same place on both devices; the holder, added after it, covers it where they overlap.
     auto forceClose = ui::make<UIButtonWithBlock>(ui::Rect(0, ForceCloseY, w, ForceCloseHeight));
     forceClose->setTitle("Force close");

@@ -111,6 +111,9 @@ void KRViewController::createAdSpace() {
 
 void KRViewController::showAdView(ui::ViewPtr adView, ui::Size size) {
     adSpace_->show(std::move(adView), size);
+    // A banner taller than the room between the channel strip and a clip's bar runs on past the
+    // band's bottom: the bar stays over it, whole and in reach.
+    if (auto bar = podcastPlayer(); bar && bar->superview()) bar->superview()->bringSubviewToFront(bar.get());
 }
 
 void KRViewController::hideAdView() {

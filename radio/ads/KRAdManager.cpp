@@ -4,10 +4,6 @@
 #include "platform/ThreadCheck.hpp"
 #include "platform/WeakCall.hpp"
 #include "radio/catalogue/KRMainControllerDelegate.hpp"
-#include "radio/ui/UIButtonWithBlock.hpp"
-#include "radio/ui/UIFontKovra.hpp"
-#include "ui/Label.hpp"
-#include "ui/Screen.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -95,29 +91,10 @@ std::optional<platform::Dictionary> KRAdManager::parseLoginXml(std::string_view 
     });
 }
 
-ui::ViewPtr KRAdManager::makeHeader() {
-    const double height = ui::isTablet() ? HeaderHeightTablet : HeaderHeight;
-    auto header = ui::make<ui::View>(ui::Rect(0, 0, 320, height));
-    auto label = ui::make<ui::Label>(ui::Rect(0, 0, 320, height));
-    label->setText("Annonse");
-    label->setTextColor(ui::Color::black());
-    label->setBackgroundColor(ui::Color::whiteColor());
-    label->setFont(UIFontKovra::fontForElement(0));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    header->addSubview(label);
-    auto close = ui::make<UIButtonWithBlock>(ui::Rect(240, 0, 80, height));
-    close->setTitle("Close");
-    close->setTitleColor(ui::Color::rgba(1, 0, 0));
-    close->titleLabel().setFont(UIFontKovra::fontForElement(0));
-    close->setActionBlock(platform::weakCall(this, &KRAdManager::closeGoogleAd));
-    header->addSubview(close);
-    return header;
-}
-
 void KRAdManager::activateAds(std::shared_ptr<ui::ViewController> controller) {
     platform::assertMainThread();
     platform::log("Ads activated");
-    adBanner_ = makeHeader();
+    adHeader_ = Header{"Annonse", "Close", platform::weakCall(this, &KRAdManager::closeGoogleAd)};
     fullScreenController_ = controller;
     if (!dfpAdInterstitial_) {
         googleBannerView_ = ui::make<ads::AdBannerView>(ui::Size{AdWidth, AdHeight});

@@ -27,9 +27,8 @@ class KRAdManager : public ads::AdBannerViewDelegate,
                     public std::enable_shared_from_this<KRAdManager> {
 public:
     static constexpr platform::Seconds CheckInterval = 1.0;
-    // The ad's size, and the header strip's height on phones and tablets.
+    // The ad's size.
     static constexpr double AdWidth = 320, AdHeight = 320;
-    static constexpr double HeaderHeight = 30, HeaderHeightTablet = 60;
     // Bounds of the document's seconds. Settings count in whole seconds: a pause between ads that
     // comes to zero or less is no pause at all, so the shortest one is a single check. A day is
     // beyond any schedule a broadcaster means, and keeps the times far from what a date can hold.
@@ -61,8 +60,15 @@ public:
     void getAppLocation();
     void suspendAds(bool suspend);
 
-    // The header strip ("Annonse" and "Close") made at activation.
-    ui::ViewPtr adBanner() const { return adBanner_; }
+    // What the header strip over a banner says and what its close does; the screens that show the
+    // banner build the strip from it.
+    struct Header {
+        std::string title;
+        std::string closeTitle;
+        std::function<void()> close;
+    };
+    // Set at activation; nullopt before.
+    const std::optional<Header>& adHeader() const { return adHeader_; }
 
     // State, for the screens and tests.
     double minimumTimeBetweenAds() const { return minimumTimeBetweenAds_; }
@@ -94,7 +100,6 @@ private:
     void closed();
     // Sets the check for the first of its seconds at or after the moment something falls due.
     void scheduleCheck();
-    ui::ViewPtr makeHeader();
 
     std::weak_ptr<KRMainControllerDelegate> delegate_;
     double minimumTimeBetweenAds_ = 120;
@@ -112,7 +117,7 @@ private:
     std::shared_ptr<ads::AdBannerView> googleBannerView_;
     std::shared_ptr<ads::AdInterstitial> fullScreenAd_;
     std::weak_ptr<ui::ViewController> fullScreenController_;
-    ui::ViewPtr adBanner_;
+    std::optional<Header> adHeader_;
     platform::TimerHandle continualTimer_;
     bool checking_ = false;
     // The monotonic moment of the resume; the check runs on whole seconds after it.

@@ -661,6 +661,20 @@ TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
     journey.expectCleanClose();
 }
 
+// How many pixels of a window frame are plainly red (the ad header's "Close" is red on white).
+int redPixelsIn(const std::vector<std::uint32_t>& pixels, const Geometry& g,
+                const std::array<double, 4>& frame) {
+    int red = 0;
+    const auto& [fx, fy, fw, fh] = frame;
+    for (int y = std::max(0, int(fy)); y < std::min(g.height, int(fy + fh)); ++y)
+        for (int x = std::max(0, int(fx)); x < std::min(g.width, int(fx + fw)); ++x) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(g.width) + size_t(x)];
+            const int r = int(p >> 16) & 0xFF, gr = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+            red += r > 160 && gr < 100 && b < 100;
+        }
+    return red;
+}
+
 // On a tablet with the toolbar open the banner's header with "Close" is in view and answers, and the
 // banner leaves the channel strip's play button uncovered.
 TEST(ClassicJourney, OnATabletWithTheToolbarOpenTheBannersCloseIsInReach) {
@@ -691,6 +705,9 @@ TEST(ClassicJourney, OnATabletWithTheToolbarOpenTheBannersCloseIsInReach) {
     ASSERT_FALSE(close.empty());
     const WindowPoint at = *windowtest::centreOf(close.front());
     EXPECT_TRUE(at.second > 0 && at.second < g.height) << close.front();
+    // The listener reads "Close": its red letters are drawn in the button's place.
+    EXPECT_GT(redPixelsIn(journey.pixels(), g, *frameOf(close.front())), 100)
+        << "no red text in Close's place: " << close.front();
     ASSERT_NE(journey.viewsAt(at.first, at.second).find("Close"), std::string::npos)
         << "Close is not the view under its own place:\n"
         << journey.viewsAt(at.first, at.second);

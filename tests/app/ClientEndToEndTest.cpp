@@ -10,6 +10,7 @@
 #include "platform/Folders.hpp"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,45 @@ TEST(ClientEndToEndTest, WithoutTheWindowProgramARunWithADisplayPlaysHeadless) {
     server.stop();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.count("stream: Playing"), 1u);
+}
+
+// A hostile stream peer on loopback: the listener's "stream:" line says why nothing plays.
+TEST(ClientEndToEndTest, AStreamThatRedirectsForEverOrIsNotAudioSaysSo) {
+    testsupport::TestServer server;
+    const std::string catalogue = R"(<?xml version="1.0" encoding="utf-8"?><Stations>)"
+                                  R"(<Station Id="1" Name="Hostile"><Distributions><Distribution><Url>)" +
+                                  server.url("/live/1.aac") +
+                                  R"(</Url><Format Codec="AAC" Bitrate="64"/></Distribution></Distributions>)"
+                                  R"(</Station></Stations>)";
+    server.route("/services/MetaContent.asmx/Stations", {.body = catalogue, .contentType = "text/xml"});
+    std::string noise(64 * 1024, '\0');
+    std::uint32_t seed = 7;
+    for (auto& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    const struct {
+        testsupport::TestRoute stream;
+        const char* line;
+    } cases[] = {
+        {{.redirectTo = server.url("/live/1.aac")}, "stream: Stopping (7): too many redirects"},
+        {{.body = noise, .contentType = "audio/aacp", .repeatUpTo = 4 << 20},
+         "stream: Stopping (7): the stream is not audio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::TempFolder folder;
+        server.route("/live/1.aac", c.stream);
+        ClientRun run = runClient({"--headless", "--host", server.url("/"), "--audio-out", "null",
+                                   "--duration", "20", "--app-dir", folder.file("app")},
+                                  [](const std::string& line, pid_t client) {
+                                      if (line.starts_with("stream: Initialised")) kill(client, SIGINT);
+                                  });
+        std::string transcript;
+        for (const auto& line : run.lines)
+            transcript += line + "\n";
+        EXPECT_EQ(run.count(c.line), 1u) << transcript;
+    }
 }
 
 TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {

@@ -116,6 +116,33 @@ TEST_F(KRPodcastServiceTest, AHugeIndexIsCutAtItsBoundAndAnyWidthReads) {
     EXPECT_EQ(programmes->front()->thumbUrl, "http://127.0.0.1:1/t.png");
 }
 
+// Programmes that share a picture, side by side in the grid, so that their loads run at once (a slow
+// server keeps the first in flight): each address is fetched once and every programme gets it.
+TEST_F(KRPodcastServiceTest, ProgrammesThatShareAThumbnailFetchItOnce) {
+    constexpr int Programmes = 8, Shared = 2;
+    std::string doc = "[";
+    for (int i = 0; i < Programmes; ++i) {
+        const std::string path = "/shared" + std::to_string(i / Shared) + ".png";
+        server.route(path, {.body = pngBytes(130, 130), .contentType = "image/png", .delay = 0.3});
+        doc += (i ? "," : "") + std::string(R"({"Id": )") + std::to_string(i) +
+               R"(, "Name": "P", "Images": [{"Width": 130, "Url": ")" + server.url(path) + R"("}]})";
+    }
+    server.route("/services/MetaContent.ashx", {.body = doc + "]", .contentType = "application/json"});
+    auto programmes = requestIndex(14);
+    ASSERT_TRUE(programmes);
+    ASSERT_EQ(programmes->size(), static_cast<size_t>(Programmes));
+    std::vector<std::shared_ptr<KRPodcastChannel>> arrived;
+    service->loadThumbnails(*programmes, KRImageBound::filling({58, 58}),
+                            [&](const auto& programme) { arrived.push_back(programme); });
+    ASSERT_TRUE(loop->runUntil([&] { return arrived.size() >= static_cast<size_t>(Programmes); }, 10s));
+    loop->runUntil([] { return false; }, 200ms); // a second fetch still on its way
+    for (int k = 0; k < Programmes / Shared; ++k)
+        EXPECT_EQ(server.hits("/shared" + std::to_string(k) + ".png"), 1u) << k;
+    EXPECT_EQ(arrived.size(), static_cast<size_t>(Programmes));
+    for (const auto& programme : *programmes)
+        EXPECT_TRUE(programme->thumb) << programme->channelId;
+}
+
 TEST_F(KRPodcastServiceTest, EmptyIndexIsDeliveredAndCachedButAsksAgainNextTime) {
     server.route("/services/MetaContent.ashx", {.body = "[]", .contentType = "application/json"});
     EXPECT_EQ(requestIndex(14), KRPodcastChannelList{});

@@ -61,6 +61,8 @@ ReadStream::Failure failureOf(CURLcode code) {
         return ReadStream::Failure::Tls;
     case CURLE_OPERATION_TIMEDOUT:
         return ReadStream::Failure::Timeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ReadStream::Failure::TooManyRedirects;
     default:
         return ReadStream::Failure::Transfer;
     }

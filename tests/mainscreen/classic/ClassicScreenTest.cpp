@@ -51,6 +51,14 @@ namespace {
 
 using platform::setting::WebHost;
 
+// The ad header strip: the title "Annonse", then its "Close".
+bool isAdHeader(const ui::ViewPtr& view) {
+    if (!view || view->subviews().size() != 2) return false;
+    auto* title = dynamic_cast<ui::Label*>(view->subviews()[0].get());
+    auto* close = dynamic_cast<ui::Button*>(view->subviews()[1].get());
+    return title && close && title->text() == "Annonse" && close->titleForState(ui::StateNormal) == "Close";
+}
+
 class ClassicScreenTest : public ::testing::Test {
 protected:
     static constexpr double Start = 1797235200; // 2026-12-14 08:00:00 GMT
@@ -423,17 +431,17 @@ TEST_F(ClassicScreenTest, PodcastModeShrinksTheBandOnceAndClosingRestoresIt) {
 TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     startScreen();
     ASSERT_TRUE(timelineShown()); // the first cycle starts the ad scheduler
-    // The scheduler makes the banner's header only once the settings document has answered, and
+    // The scheduler has the banner's header only once the settings document has answered, and
     // the ad client calls showAdView only after that, so the test waits for the same moment.
-    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adBanner() != nullptr; }));
+    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adHeader().has_value(); }));
     const ui::Rect panel = screen->outlets().contentPanel->frame();
     screen->showAdView(ui::make<ui::View>(), {320, 320});
     auto container = screen->adContainerView();
     ASSERT_TRUE(container);
     EXPECT_EQ(container->frame(), ui::Rect(0, panel.y() + (panel.height() - 350) / 2, 320, 350));
     EXPECT_EQ(container->superview(), screen->view().get());
-    ASSERT_TRUE(KRAdManager::sharedManager().adBanner());
-    EXPECT_EQ(container->subviews().front(), KRAdManager::sharedManager().adBanner());
+    ASSERT_TRUE(KRAdManager::sharedManager().adHeader());
+    EXPECT_TRUE(isAdHeader(container->subviews().front()));
     // Taller than the band: bottom-aligned while that keeps it below the channel strip, else its
     // top at the strip's bottom, running past the band's (the strip's play button stays in reach).
     screen->showAdView(ui::make<ui::View>(), {320, panel.height() + 2});
@@ -447,6 +455,31 @@ TEST_F(ClassicScreenTest, ABannerAdSitsCentredOverTheBandAndFadesOutOnClose) {
     screen->hideAdView();
     loop->advance(KRViewController::AdFadeDuration + 0.01);
     EXPECT_FALSE(screen->adContainerView());
+}
+
+// On a phone a banner is taller than the room between the channel strip and a clip's bar: it runs
+// past the band's bottom, and the bar stays over it, whole and in reach, whichever came first.
+TEST_F(ClassicScreenTest, AClipBarStaysOverABannerThatRunsPastTheBand) {
+    startScreen();
+    ASSERT_TRUE(timelineShown());
+    ASSERT_TRUE(settle([] { return KRAdManager::sharedManager().adHeader().has_value(); }));
+    for (bool barFirst : {true, false}) {
+        SCOPED_TRACE(barFirst ? "the bar, then the banner" : "the banner, then the bar");
+        if (barFirst) screen->showPodcastPlayerWithSameChannel(false);
+        screen->showAdView(ui::make<ui::View>(), {320, 320});
+        if (!barFirst) screen->showPodcastPlayerWithSameChannel(false);
+        const auto bar = screen->podcastPlayer();
+        ASSERT_TRUE(bar && screen->adContainerView());
+        const ui::Rect container = screen->adContainerView()->frame();
+        ASSERT_GT(container.maxY(), bar->frame().y()) << "no overlap to test";
+        for (double y : {bar->frame().y() + 1, container.maxY() - 1}) {
+            ui::View* reached = screen->view()->hitTest({160, y});
+            EXPECT_TRUE(reached && reached->isDescendantOf(bar.get())) << y;
+        }
+        screen->hideAdView();
+        loop->advance(KRViewController::AdFadeDuration + 0.01);
+        screen->closePodcastPlayer();
+    }
 }
 
 TEST_F(ClassicScreenTest, ForceCloseStandsInTheSamePlaceOnATablet) {
@@ -474,7 +507,7 @@ TEST_F(ClassicScreenTest, TheDemoBannerShowsUnderItsHeaderAndCloseKeepsAdsAwayFo
     window->addSubview(screen->view());
     ASSERT_TRUE(timelineShown());
     auto& ads = KRAdManager::sharedManager();
-    ASSERT_TRUE(settle([&] { return ads.adBanner() != nullptr; })); // the settings document answered
+    ASSERT_TRUE(settle([&] { return ads.adHeader().has_value(); })); // the settings document answered
     const double activated = loop->now();
     auto served = [&](std::string_view path) {
         size_t n = 0;
@@ -508,8 +541,8 @@ TEST_F(ClassicScreenTest, TheDemoBannerShowsUnderItsHeaderAndCloseKeepsAdsAwayFo
     const ui::Rect panel = screen->outlets().contentPanel->frame();
     EXPECT_EQ(container->frame(), ui::Rect(0, panel.y() + (panel.height() - 350) / 2, 320, 350));
     EXPECT_TRUE(container->isDescendantOf(screen->view().get()));
-    ASSERT_EQ(container->subviews().front(), ads.adBanner());
-    const auto& header = ads.adBanner()->subviews();
+    ASSERT_TRUE(isAdHeader(container->subviews().front()));
+    const auto& header = container->subviews().front()->subviews();
     ASSERT_EQ(header.size(), 2u);
     auto* title = dynamic_cast<ui::Label*>(header[0].get());
     auto* close = dynamic_cast<ui::Button*>(header[1].get());
@@ -547,7 +580,7 @@ TEST_F(ClassicScreenTest, TheDemoBannerShowsUnderItsHeaderAndCloseKeepsAdsAwayFo
     EXPECT_FALSE(screen->adContainerView());
     EXPECT_FALSE(container->superview());
     ASSERT_TRUE(expectAdAt(closedAt + 120, 1));
-    EXPECT_EQ(screen->adContainerView()->subviews().front(), ads.adBanner());
+    EXPECT_TRUE(isAdHeader(screen->adContainerView()->subviews().front()));
 }
 
 TEST_F(ClassicScreenTest, RemotePlayAndPauseReachTheCurrentStream) {

@@ -233,4 +233,21 @@ TEST(Button, StatesFallBackToNormalAndTapRunsActions) {
     EXPECT_EQ(taps, 1);
 }
 
+// A font set on the title after the title grows the title's place, as it does when set before.
+TEST(Button, TitleIsLaidOutAgainAfterItsFontChanges) {
+    auto root = make<View>(Rect(0, 0, 320, 100));
+    auto button = make<Button>(Rect(240, 0, 80, 60));
+    button->setTitle("Close");
+    root->addSubview(button);
+    root->layoutIfNeeded();
+    const Size small = button->titleLabel().frame().size;
+    button->titleLabel().setFont(Font("HelveticaNeue-Light", 28));
+    root->layoutIfNeeded();
+    const Rect title = button->titleLabel().frame();
+    EXPECT_EQ(title.size, button->titleLabel().sizeThatFits({}));
+    EXPECT_GT(title.height(), small.height);
+    EXPECT_NEAR(title.midX(), 40, 0.5);
+    EXPECT_NEAR(title.midY(), 30, 0.5);
+}
+
 } // namespace

@@ -89,6 +89,7 @@ public:
             std::string(Vantor::StatusChangedNotification), &player,
             [this](const platform::Notification& note) {
                 if (auto state = Vantor::stateFromNotification(note)) states.push_back(*state);
+                if (auto cause = Vantor::causeFromNotification(note); !cause.empty()) causes.push_back(cause);
             });
     }
     ~StateRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
@@ -109,6 +110,8 @@ public:
         return out;
     }
     std::vector<Vantor::State> states;
+    // The failure causes that announcements carried, in order.
+    std::vector<std::string> causes;
 
 private:
     platform::NotificationCenter::Token token_ = 0;

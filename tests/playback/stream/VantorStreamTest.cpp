@@ -6,6 +6,7 @@
 #include "TestServer.hpp"
 #include "media/AudioSession.hpp"
 #include "media/AudioSink.hpp"
+#include "net/ReadStream.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
 #include "platform/media/CaptureSink.hpp"
@@ -381,6 +382,45 @@ TEST_F(VantorStream, FailedRequestsAreNoAudioData) {
         EXPECT_TRUE(log.contains(line)) << log.text();
     }
     EXPECT_EQ(https.requests().size(), 0u) << "the TLS handshake failed before any request";
+}
+
+// Hostile servers on loopback: the failure names its cause, in the log and in the stopping
+// announcement (which the listener's "stream:" line shows), and the player ends within bounds.
+TEST_F(VantorStream, ARedirectLoopAndBytesThatAreNotAudioNameTheirCause) {
+    testsupport::TestServer http;
+    http.route("/loop", {.redirectTo = http.url("/loop")});
+    // Endless as far as the player knows: noise again and again, up to 4 MiB.
+    std::string noise(64 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (auto& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    http.route("/noise.aac", {.body = noise, .contentType = "audio/aacp", .repeatUpTo = 4 << 20});
+    struct Case {
+        const char* path;
+        Vantor::ErrorCode code;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"/loop", Vantor::ErrorCode::AudioDataNotFound, "too many redirects"},
+        {"/noise.aac", Vantor::ErrorCode::FileStreamParseBytesFailed, "the stream is not audio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::LogCapture log;
+        auto player = Vantor::initWithURL(http.url(c.path));
+        StateRecorder recorder(*player);
+        player->start();
+        ASSERT_TRUE(waitForEnd(*player, recorder, 20)) << recorder.text();
+        EXPECT_EQ(player->errorCode(), c.code);
+        EXPECT_EQ(player->failureCause(), c.cause);
+        EXPECT_EQ(recorder.causes, std::vector<std::string>{c.cause}) << recorder.text();
+        EXPECT_TRUE(log.contains(std::string("AudioStream: ") + c.cause + ": ")) << log.text();
+        // The alert the player presents stays as it is; the cause is said before it.
+        EXPECT_EQ(log.count("--->Stream error File Error : Unable to configure network read stream."), 1u);
+    }
+    EXPECT_LE(http.hits("/loop"), size_t(net::ReadStream::kMaxRedirects) + 1);
 }
 
 TEST_F(VantorStream, FollowsARedirect) {

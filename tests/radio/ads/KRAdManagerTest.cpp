@@ -258,8 +258,8 @@ TEST_F(Scheduler, DecisionsFallOnTheSecondsOfTheCheckSinceTheLastResume) {
                 case Activate:
                     // The settings fetch fails at once (nothing listens there) and activates.
                     fresh->launchAdManagerWithViewController(controller, seen);
-                    ASSERT_TRUE(
-                        loop->runUntil([&] { return bool(fresh->adBanner()); }, std::chrono::seconds(10)));
+                    ASSERT_TRUE(loop->runUntil([&] { return fresh->adHeader().has_value(); },
+                                               std::chrono::seconds(10)));
                     break;
                 }
                 loop->runUntilIdle();

@@ -28,7 +28,7 @@ public:
     enum class Event { HasBytesAvailable, ErrorOccurred, EndEncountered };
     enum class Status { NotOpen, Opening, Open, AtEnd, Error, Closed };
     // What made the stream fail, so that a log line can say it.
-    enum class Failure { None, Connect, Tls, HttpStatus, Timeout, Transfer };
+    enum class Failure { None, Connect, Tls, HttpStatus, Timeout, TooManyRedirects, Transfer };
     using Client = std::function<void(ReadStream* stream, Event event)>;
     // Runs a task on the consumer's thread (posts it to that thread's loop); any thread may call it.
     using Deliver = std::function<void(std::function<void()> task)>;

@@ -36,7 +36,12 @@ public:
     }
 
     // The title and image are shown by these subviews; their font and the like may be set directly.
-    Label& titleLabel() { return *titleLabel_; }
+    // Whoever takes the title label may change its font: the title is laid out again, else a title
+    // set before a larger font keeps its old size and is cut away.
+    Label& titleLabel() {
+        setNeedsLayout();
+        return *titleLabel_;
+    }
     ImageView& imageView() { return *imageView_; }
 
     // Runs the TouchUpInside actions as a finished tap would.
