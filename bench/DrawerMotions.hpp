@@ -53,24 +53,24 @@ template <class T> std::shared_ptr<T> findView(const ui::ViewPtr& view) {
 
 // The drawer slides open and shut again (0.4 s each way).
 inline bool startDrawerSlide(KRUI3ViewController& screen) {
-    if (screen.isChannelPickerOpen())
+    if (screen.stage().isChannelPickerOpen())
         screen.closeChannelPicker();
     else
-        screen.openChannelPicker();
+        screen.stage().openChannelPicker();
     return ui::isPresentingAnimations();
 }
 
 // The popup over the blur: its two 0.4 s steps in, then out.
 inline bool startPopupFade(KRUI3ViewController& screen) {
-    using State = KRUI3ViewController::PopupState;
+    using State = KRDrawerPopupPresenter::State;
     // Between its two steps: the second starts from the first one's completion, a frame later.
-    if (screen.popupState() == State::Opening || screen.popupState() == State::Closing) return true;
-    if (screen.popupState() == State::Hidden) {
+    if (screen.popup().state() == State::Opening || screen.popup().state() == State::Closing) return true;
+    if (screen.popup().state() == State::Hidden) {
         auto page = ui::make<ui::View>(ui::Rect(0, 0, 200, 200));
         page->setBackgroundColor(ui::Color(1, 1, 1, 0.9));
-        screen.openPopupViewWithContentView(page);
-    } else if (screen.popupState() == State::Shown) {
-        screen.closePopupView();
+        screen.popup().open(page, std::nullopt);
+    } else if (screen.popup().state() == State::Shown) {
+        screen.popup().close();
     }
     return ui::isPresentingAnimations();
 }

@@ -144,8 +144,8 @@ void popupFade(benchmark::State& state, ui::Size size) {
 
 void speakUpPanel(benchmark::State& state, ui::Size size) {
     DrawerScreen drawer(size);
-    drawer.screen->openRezazPopup();
-    for (int i = 0; i < 120 && drawer.screen->popupState() != KRUI3ViewController::PopupState::Shown; ++i)
+    drawer.screen->topButtons().openRezazPopup();
+    for (int i = 0; i < 120 && drawer.screen->popup().state() != KRDrawerPopupPresenter::State::Shown; ++i)
         drawer.frame();
     bench::SpeakUpPanelMotion motion;
     if (!motion.find(drawer.window)) {

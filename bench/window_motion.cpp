@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     } else if (motion == "popup") {
         frames.start = [&] { return bench::startPopupFade(*screen); };
     } else if (motion == "speakup") {
-        screen->openRezazPopup();
+        screen->topButtons().openRezazPopup();
         iterateFor(1.5);
         if (!speakUp.find(host->window())) {
             std::fprintf(stderr, "the popup shows no Speak Up screen\n");

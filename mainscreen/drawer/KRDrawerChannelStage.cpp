@@ -39,10 +39,19 @@ void KRDrawerChannelStage::start() {
 }
 
 void KRDrawerChannelStage::prepareUI() {
+    addDrawerHandles();
+    layout_.fitToScreen();
+    makeTimelineModel();
+    wirePopup();
+    linkScrollers();
+    veilBlur();
+    wireHistoryRequests();
+    wireTopButtons();
+}
+
+void KRDrawerChannelStage::addDrawerHandles() {
     std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
-    auto logo = outlets_.channelImageView.lock();
-    auto handle = outlets_.drawerOpenImage.lock();
-    for (const auto& image : {logo, handle}) {
+    for (const auto& image : {outlets_.channelImageView.lock(), outlets_.drawerOpenImage.lock()}) {
         if (!image) continue;
         image->addGestureRecognizer(
             std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
@@ -50,16 +59,19 @@ void KRDrawerChannelStage::prepareUI() {
                 if (stage && stage->channelPicker_) stage->drawerMotion()->channelImageTapped(r.state());
             }));
         image->setUserInteractionEnabled(true);
+        image->addGestureRecognizer(
+            std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+                auto stage = weak.lock();
+                if (stage && stage->channelPicker_) stage->drawerMotion()->channelIconPanned(r);
+            }));
     }
-    auto content = outlets_.contentContainer.lock();
-    auto thumbs = outlets_.timelineContainer.lock();
-    auto titles = outlets_.channelTitleView.lock();
-    layout_.fitToScreen();
+}
 
+void KRDrawerChannelStage::makeTimelineModel() {
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
     timelineModel_ = std::make_shared<KRChannelTimelineModel>();
-    if (content) content->setModel(timelineModel_);
-    if (thumbs) thumbs->setModel(timelineModel_);
-    if (titles) titles->setModel(timelineModel_);
+    for (const std::shared_ptr<KRTimelineScroller>& scroller : scrollers())
+        if (scroller) scroller->setModel(timelineModel_);
     timelineModel_->onMetadataSelected = [weak](const std::shared_ptr<KRTimelineItem>& item) {
         auto stage = weak.lock();
         if (!stage || !item) return;
@@ -74,67 +86,70 @@ void KRDrawerChannelStage::prepareUI() {
         if (!stage) return;
         if (auto strip = stage->outlets_.timelineContainer.lock()) strip->scrollToIndex(index);
     };
+}
 
-    if (auto popup = outlets_.popupContentView.lock()) {
-        popup->onCloseButttonTapped = [weak] {
-            if (auto stage = weak.lock()) stage->hooks_.closePopupView();
-        };
-        popup->onPodcastPlayed = [weak](const KRBridgeParameters& properties) {
-            if (auto stage = weak.lock()) stage->hooks_.playPodcastWithProperties(properties);
-        };
-        popup->onPodcastPaused = [weak](const std::optional<KRBridgeParameters>& properties) {
-            if (auto stage = weak.lock()) stage->hooks_.pausePodcastWithProperties(properties);
-        };
-        popup->onPauseStream = [weak] {
-            if (auto stage = weak.lock()) stage->hooks_.pauseStream();
-        };
-        popup->onRelayoutRequired = [weak] {
-            auto stage = weak.lock();
-            if (!stage) return;
-            stage->hooks_.updateTimelineModel(
-                stage->timelineModel_->timelineItems().value_or(KRTimelineItemList{}));
-            if (auto blur = stage->outlets_.blurView.lock()) blur->updateAsynchronously();
-        };
-    }
+void KRDrawerChannelStage::wirePopup() {
+    auto popup = outlets_.popupContentView.lock();
+    if (!popup) return;
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
+    popup->onCloseButttonTapped = [weak] {
+        if (auto stage = weak.lock()) stage->hooks_.closePopupView();
+    };
+    popup->onPodcastPlayed = [weak](const KRBridgeParameters& properties) {
+        if (auto stage = weak.lock()) stage->hooks_.playPodcastWithProperties(properties);
+    };
+    popup->onPodcastPaused = [weak](const std::optional<KRBridgeParameters>& properties) {
+        if (auto stage = weak.lock()) stage->hooks_.pausePodcastWithProperties(properties);
+    };
+    popup->onPauseStream = [weak] {
+        if (auto stage = weak.lock()) stage->hooks_.pauseStream();
+    };
+    popup->onRelayoutRequired = [weak] {
+        auto stage = weak.lock();
+        if (!stage) return;
+        stage->hooks_.updateTimelineModel(
+            stage->timelineModel_->timelineItems().value_or(KRTimelineItemList{}));
+        if (auto blur = stage->outlets_.blurView.lock()) blur->updateAsynchronously();
+    };
+}
 
-    if (content) content->configure();
-    if (thumbs) thumbs->configure();
-    if (titles) titles->configure();
+void KRDrawerChannelStage::linkScrollers() {
+    if (auto content = outlets_.contentContainer.lock()) content->configure();
+    if (auto thumbs = outlets_.timelineContainer.lock()) thumbs->configure();
+    if (auto titles = outlets_.channelTitleView.lock()) titles->configure();
     scrollManager_ = std::make_shared<KRSynchronizedScrollManager>();
-    for (const std::shared_ptr<KRTimelineScroller>& scroller :
-         std::initializer_list<std::shared_ptr<KRTimelineScroller>>{content, thumbs, titles}) {
+    for (const std::shared_ptr<KRTimelineScroller>& scroller : scrollers()) {
         if (!scroller) continue;
         scroller->setSynchonizedScrollDelegate(scrollManager_);
         scrollManager_->addScroller(scroller);
     }
+}
 
-    for (const auto& image : {logo, handle}) {
-        if (!image) continue;
-        image->addGestureRecognizer(
-            std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-                auto stage = weak.lock();
-                if (stage && stage->channelPicker_) stage->drawerMotion()->channelIconPanned(r);
-            }));
-    }
+void KRDrawerChannelStage::veilBlur() {
+    auto blur = outlets_.blurView.lock();
+    if (!blur) return;
+    auto veil = ui::make<ui::View>(ui::Rect({0, 0}, blur->bounds().size));
+    veil->setBackgroundColor(ui::Color::whiteColor().withAlpha(0.4));
+    blur->addSubview(veil);
+    blur->setBlurRadius(100);
+    blur->setIterations(2);
+    blur->setAlpha(0);
+    blur->setDynamic(false);
+    blur->setTintColor(ui::Color::whiteColor());
+}
 
-    if (auto blur = outlets_.blurView.lock()) {
-        auto veil = ui::make<ui::View>(ui::Rect({0, 0}, blur->bounds().size));
-        veil->setBackgroundColor(ui::Color::whiteColor().withAlpha(0.4));
-        blur->addSubview(veil);
-        blur->setBlurRadius(100);
-        blur->setIterations(2);
-        blur->setAlpha(0);
-        blur->setDynamic(false);
-        blur->setTintColor(ui::Color::whiteColor());
-    }
-
+void KRDrawerChannelStage::wireHistoryRequests() {
+    std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
     auto history = [weak] {
         if (auto stage = weak.lock()) stage->hooks_.requestMoreTimelineEntries();
     };
-    if (thumbs) thumbs->onRequestHistoryContent = history;
-    if (content) content->onRequestHistoryContent = history;
+    if (auto thumbs = outlets_.timelineContainer.lock()) thumbs->onRequestHistoryContent = history;
+    if (auto content = outlets_.contentContainer.lock()) content->onRequestHistoryContent = history;
+}
 
+void KRDrawerChannelStage::wireTopButtons() {
     if (auto buttons = outlets_.channelButtonContainer.lock()) {
+        std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
         buttons->addGestureRecognizer(
             std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
                 if (auto stage = weak.lock()) stage->hooks_.topButtonsTapped(r);
@@ -142,6 +157,11 @@ void KRDrawerChannelStage::prepareUI() {
     }
     hooks_.createTopButtonsForChannel(nullptr);
     if (auto popup = outlets_.popupContentView.lock()) popup->setRootViewController(hooks_.owner());
+}
+
+std::array<std::shared_ptr<KRTimelineScroller>, 3> KRDrawerChannelStage::scrollers() const {
+    return {outlets_.contentContainer.lock(), outlets_.timelineContainer.lock(),
+            outlets_.channelTitleView.lock()};
 }
 
 void KRDrawerChannelStage::showCatalogueUnavailable() {

@@ -21,6 +21,7 @@
 #include "ui/Label.hpp"
 #include "ui/ViewController.hpp"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,19 @@ public:
     bool ads() const { return ads_; }
 
 private:
+    // The logo and the handle open the drawer with a tap and pull it out with a drag.
+    void addDrawerHandles();
+    // One model for the three scrollers; its taps open pages or move the thumbnails.
+    void makeTimelineModel();
+    void wirePopup();
+    // The scrollers move together.
+    void linkScrollers();
+    void veilBlur();
+    // Pulling the pages or the thumbnails past their start asks for older entries.
+    void wireHistoryRequests();
+    void wireTopButtons();
+    // The pages, the thumbnails and the titles.
+    std::array<std::shared_ptr<KRTimelineScroller>, 3> scrollers() const;
     void channelListProvided(const std::optional<KRChannelList>& channels);
     void removeLoadingIndicator();
     void showCatalogueUnavailable();

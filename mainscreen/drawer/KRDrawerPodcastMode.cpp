@@ -38,6 +38,11 @@ std::string unescaped(const KRBridgeParameters& properties, const std::string& k
     return platform::unescapePercent(text).value_or(text);
 }
 
+// What a phone shorter than 568 points lacks of it: podcast mode's places move up by as much.
+double shortBy() {
+    return std::max(0.0, kTallPhoneHeight - ui::Screen::main().bounds().height());
+}
+
 // A page names the episode's address; only web addresses are played from there.
 bool isWebAddress(const std::string& address) {
     auto url = platform::Url::parse(address);
@@ -73,17 +78,9 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
                        platform::loggableAddress(bundle->streamUrl).c_str());
         return;
     }
-    auto& player = KROfflinePlayer::sharedPlayer();
     auto popup = outlets_.popupContentView.lock();
-    if (mode_ == Mode::Podcast && podcastBundle_ && bundle->streamUrl == podcastBundle_->streamUrl) {
-        player.resume();
-        if (popup) {
-            popup->updateBottomBarState();
-            popup->updateBottomBarWithPodcastTitle(bundle->title);
-        }
-        hooks_.updatePlayPauseButton();
-        return;
-    }
+    if (mode_ == Mode::Podcast && podcastBundle_ && bundle->streamUrl == podcastBundle_->streamUrl)
+        return resumeEpisode(*bundle);
     closePodcastAndPlayRadio(false);
     podcastBundle_ = bundle;
     if (popup) {
@@ -92,64 +89,90 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     }
     auto root = hooks_.rootView();
     if (!root) return;
-    auto titles = outlets_.channelTitleView.lock();
-    auto content = outlets_.contentContainer.lock();
-    auto strip = outlets_.timelineContainer.lock();
-    auto pause = outlets_.pauseButton.lock();
-    const bool tablet = ui::isTablet();
+    showEpisode(*root, *bundle);
+    mode_ = Mode::Podcast;
+    switchToEpisode(*bundle);
+    bringEpisodeForward(*root);
+    if (popup) popup->updateBottomBarState();
+    hooks_.updatePlayPauseButton();
+}
 
+void KRDrawerPodcastMode::resumeEpisode(const KRPodcastBundle& bundle) {
+    KROfflinePlayer::sharedPlayer().resume();
+    if (auto popup = outlets_.popupContentView.lock()) {
+        popup->updateBottomBarState();
+        popup->updateBottomBarWithPodcastTitle(bundle.title);
+    }
+    hooks_.updatePlayPauseButton();
+}
+
+void KRDrawerPodcastMode::showEpisode(ui::View& root, const KRPodcastBundle& bundle) {
+    auto titles = outlets_.channelTitleView.lock();
     podcastNowPlaying_ = ui::make<KRNowPlayingView>(
         ui::Rect{0, titles ? titles->frame().y() : 0, kNowPlayingWidth, kNowPlayingHeight});
     podcastNowPlaying_->setBackgroundColor(ui::Color::clear());
-    podcastNowPlaying_->programTitle()->setText(bundle->title);
-    root->addSubview(podcastNowPlaying_);
+    podcastNowPlaying_->programTitle()->setText(bundle.title);
+    root.addSubview(podcastNowPlaying_);
 
+    showEpisodeImage(root, bundle);
+    if (auto pause = outlets_.pauseButton.lock()) root.bringSubviewToFront(pause.get());
+    if (titles) titles->setHidden(true);
+    if (auto content = outlets_.contentContainer.lock()) content->setHidden(true);
+
+    showEpisodeStrip(root);
+    ui::Rect barFrame = ui::isTablet() ? kTabletBarFrame : kBarFrame;
+    barFrame.origin.y -= shortBy();
+    podcastPlayer_ = ui::make<KRPodcastBarView>(barFrame);
+    podcastPlayer_->nowPlaying = outlets_.bottomBar();
+    root.addSubview(podcastPlayer_);
+}
+
+void KRDrawerPodcastMode::showEpisodeImage(ui::View& root, const KRPodcastBundle& bundle) {
+    auto content = outlets_.contentContainer.lock();
     ui::Rect imageFrame = content ? content->frame() : ui::Rect{};
-    if (!tablet) imageFrame.size.height = std::min(imageFrame.height(), kPhoneImageHeight);
+    if (!ui::isTablet()) imageFrame.size.height = std::min(imageFrame.height(), kPhoneImageHeight);
     podcastContentView_ = ui::make<KRContentImageView>(imageFrame);
     KRTimelineItem item;
     item.elementType = "Music";
     item.image = std::make_shared<KRElementImage>();
-    item.image->fullSizeUrl = bundle->imageUrl;
+    item.image->fullSizeUrl = bundle.imageUrl;
     podcastContentView_->configureWithTimelineItem(item, nullptr);
     podcastContentView_->setBackgroundColor(ui::Color::clear());
     hooks_.updateNowPlayingManager();
+    if (!bundle.infoUrl.empty()) addInfoButton(bundle.infoUrl);
+    root.addSubview(podcastContentView_);
+}
 
-    if (!bundle->infoUrl.empty()) {
-        std::weak_ptr<KRDrawerPodcastMode> weak = weak_from_this();
-        auto open = [weak, url = bundle->infoUrl] {
-            if (auto mode = weak.lock()) mode->hooks_.openPopupViewWithUrl(url);
-        };
-        auto info = ui::make<UIButtonWithBlock>(tablet ? kTabletInfoButton : kInfoButton);
-        info->setImage(ui::Image::named("podcastInfoBTN"));
-        info->setActionBlock(open);
-        podcastContentView_->onTap = open;
-        podcastContentView_->addSubview(info);
-        std::weak_ptr<KRContentImageView> image = podcastContentView_;
-        podcastContentView_->addGestureRecognizer(
-            std::make_shared<ui::TapGestureRecognizer>([image](ui::GestureRecognizer& tap) {
-                if (auto shown = image.lock()) shown->tapped(tap);
-            }));
-    }
-    root->addSubview(podcastContentView_);
-    if (pause) root->bringSubviewToFront(pause.get());
-    if (titles) titles->setHidden(true);
-    if (content) content->setHidden(true);
+void KRDrawerPodcastMode::addInfoButton(const std::string& infoUrl) {
+    std::weak_ptr<KRDrawerPodcastMode> weak = weak_from_this();
+    auto open = [weak, url = infoUrl] {
+        if (auto mode = weak.lock()) mode->hooks_.openPopupViewWithUrl(url);
+    };
+    auto info = ui::make<UIButtonWithBlock>(ui::isTablet() ? kTabletInfoButton : kInfoButton);
+    info->setImage(ui::Image::named("podcastInfoBTN"));
+    info->setActionBlock(open);
+    podcastContentView_->onTap = open;
+    podcastContentView_->addSubview(info);
+    std::weak_ptr<KRContentImageView> image = podcastContentView_;
+    podcastContentView_->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([image](ui::GestureRecognizer& tap) {
+            if (auto shown = image.lock()) shown->tapped(tap);
+        }));
+}
 
-    const double screenHeight = ui::Screen::main().bounds().height();
-    const double shortBy = std::max(0.0, kTallPhoneHeight - screenHeight);
-    const double base = tablet ? KRDrawerLayout::TabletTimelineY : kBase;
+void KRDrawerPodcastMode::showEpisodeStrip(ui::View& root) {
+    auto strip = outlets_.timelineContainer.lock();
+    const double top = (ui::isTablet() ? KRDrawerLayout::TabletTimelineY : kBase) - shortBy();
     const ui::Rect stripFrame = strip ? strip->frame() : ui::Rect{};
 
-    timelineBlurView_ =
-        ui::make<ui::BlurView>(ui::Rect{stripFrame.x(), base - shortBy - kBlurOverlap, stripFrame.width(),
-                                        stripFrame.height() + kBlurOverlap});
+    timelineBlurView_ = ui::make<ui::BlurView>(
+        ui::Rect{stripFrame.x(), top - kBlurOverlap, stripFrame.width(), stripFrame.height() + kBlurOverlap});
     timelineBlurView_->setDynamic(true);
     timelineBlurView_->setBlurEnabled(false);
     timelineBlurView_->setBlurRadius(kBlurRadius);
     timelineBlurView_->setTintColor(ui::Color::clear());
     timelineBlurView_->setIterations(kBlurIterations);
-    root->addSubview(timelineBlurView_);
+    root.addSubview(timelineBlurView_);
     timelineBlurView_->setBlurEnabled(true);
     if (auto blur = outlets_.blurView.lock()) {
         auto veil = ui::make<ui::View>(ui::Rect{0, 0, blur->bounds().width(), blur->bounds().height()});
@@ -158,31 +181,32 @@ void KRDrawerPodcastMode::playPodcastWithBundle(const std::shared_ptr<KRPodcastB
     }
 
     podcastTimelineView_ = ui::make<KRPodcastTimelineView>(
-        ui::Rect{stripFrame.x(), base - shortBy, stripFrame.width(), stripFrame.height()});
+        ui::Rect{stripFrame.x(), top, stripFrame.width(), stripFrame.height()});
     podcastTimelineView_->setBackgroundColor(ui::Color::clear());
     std::weak_ptr<KRDrawerPodcastMode> weak = weak_from_this();
     podcastTimelineView_->setOnPodcastFinished([weak] {
         if (auto mode = weak.lock()) mode->closePodcastAndPlayRadio(true);
     });
-    root->addSubview(podcastTimelineView_);
+    root.addSubview(podcastTimelineView_);
+}
 
-    ui::Rect barFrame = tablet ? kTabletBarFrame : kBarFrame;
-    barFrame.origin.y -= shortBy;
-    podcastPlayer_ = ui::make<KRPodcastBarView>(barFrame);
-    podcastPlayer_->nowPlaying = outlets_.bottomBar();
-    root->addSubview(podcastPlayer_);
-    mode_ = Mode::Podcast;
-
+void KRDrawerPodcastMode::switchToEpisode(const KRPodcastBundle& bundle) {
     auto& radio = QDRadioManager::sharedManager();
     if (radio.isPlaying()) radio.toggleRadioStream();
-    player.playContentAtUrl(bundle->streamUrl, platform::Dictionary{{"title", bundle->title}});
+    KROfflinePlayer::sharedPlayer().playContentAtUrl(bundle.streamUrl,
+                                                     platform::Dictionary{{"title", bundle.title}});
+}
 
+void KRDrawerPodcastMode::bringEpisodeForward(ui::View& root) {
+    // The episode's views, the play button and its bar over the live screen, and the blur and the
+    // popup over them all.
+    auto pause = outlets_.pauseButton.lock();
+    auto blur = outlets_.blurView.lock();
+    auto popup = outlets_.popupContentView.lock();
     for (const ui::View* front : std::initializer_list<const ui::View*>{
              timelineBlurView_.get(), podcastTimelineView_.get(), podcastContentView_.get(), pause.get(),
-             podcastPlayer_.get(), outlets_.blurView.lock().get(), popup.get()})
-        if (front) root->bringSubviewToFront(front);
-    if (popup) popup->updateBottomBarState();
-    hooks_.updatePlayPauseButton();
+             podcastPlayer_.get(), blur.get(), popup.get()})
+        if (front) root.bringSubviewToFront(front);
 }
 
 void KRDrawerPodcastMode::closePodcastAndPlayRadio(bool playRadio) {

@@ -53,6 +53,18 @@ public:
     const std::shared_ptr<ui::BlurView>& timelineBlurView() const { return timelineBlurView_; }
 
 private:
+    void resumeEpisode(const KRPodcastBundle& bundle);
+    // The episode's views in place of the live titles and pages: the now-playing line, the image,
+    // the strip and the bar.
+    void showEpisode(ui::View& root, const KRPodcastBundle& bundle);
+    void showEpisodeImage(ui::View& root, const KRPodcastBundle& bundle);
+    void addInfoButton(const std::string& infoUrl);
+    // The blurred strip with the episode's progress over the thumbnails.
+    void showEpisodeStrip(ui::View& root);
+    // The radio stops and the on-demand player plays the episode.
+    void switchToEpisode(const KRPodcastBundle& bundle);
+    void bringEpisodeForward(ui::View& root);
+
     const KRDrawerOutlets& outlets_;
     Hooks hooks_;
     Mode mode_ = Mode::Live;

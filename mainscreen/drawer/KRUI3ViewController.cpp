@@ -45,7 +45,7 @@ std::optional<std::string> KRUI3ViewController::currentStationName() {
 }
 
 std::shared_ptr<KRChannelInfo> KRUI3ViewController::selectedChannel() const {
-    auto picker = channelPicker();
+    auto picker = stage_->channelPicker();
     return picker ? picker->selectedChannel() : nullptr;
 }
 

@@ -11,11 +11,11 @@ KRUI3ViewController::KRUI3ViewController() {
     // with it, and every block that a view or a timer keeps holds its collaborator weakly, so none
     // of these runs once the screen has gone.
     popup_ = std::make_shared<KRDrawerPopupPresenter>(*this);
-    popup_->onClosing = [this] { updatePlayPauseButton(); };
+    popup_->onClosing = [this] { playPause_->updatePlayPauseButton(); };
     podcast_ = std::make_shared<KRDrawerPodcastMode>(
         *this, KRDrawerPodcastMode::Hooks{
                    .rootView = [this] { return view(); },
-                   .updatePlayPauseButton = [this] { updatePlayPauseButton(); },
+                   .updatePlayPauseButton = [this] { playPause_->updatePlayPauseButton(); },
                    .updateNowPlayingManager = [this] { updateNowPlayingManager(); },
                    .openPopupViewWithUrl = [this](const std::string& url) { openPopupViewWithUrl(url); },
                });
@@ -25,9 +25,9 @@ KRUI3ViewController::KRUI3ViewController() {
                    .owner = [this] { return std::static_pointer_cast<ui::ViewController>(self()); },
                    .openPopupViewWithUrl = [this](const std::string& url) { openPopupViewWithUrl(url); },
                    .openPopupViewWithContentView =
-                       [this](ui::ViewPtr view) { openPopupViewWithContentView(std::move(view)); },
+                       [this](ui::ViewPtr view) { popup_->open(std::move(view), std::nullopt); },
                });
-    playPause_ = std::make_unique<KRDrawerPlayPause>(*this, [this] { return isPodcastMode(); });
+    playPause_ = std::make_unique<KRDrawerPlayPause>(*this, [this] { return podcast_->isPodcastMode(); });
     stage_ = std::make_shared<KRDrawerChannelStage>(
         *this, layout_,
         KRDrawerChannelStage::Hooks{
@@ -35,7 +35,7 @@ KRUI3ViewController::KRUI3ViewController() {
             .owner = [this] { return std::static_pointer_cast<ui::ViewController>(self()); },
             .delegate = [this] { return std::weak_ptr<KRMainControllerDelegate>(self()); },
             .openPopupViewWithUrl = [this](const std::string& url) { openPopupViewWithUrl(url); },
-            .closePopupView = [this] { closePopupView(); },
+            .closePopupView = [this] { popup_->close(); },
             .playPodcastWithProperties =
                 [this](const KRBridgeParameters& p) { podcast_->playPodcastWithProperties(p); },
             .pausePodcastWithProperties =
@@ -47,7 +47,7 @@ KRUI3ViewController::KRUI3ViewController() {
             .requestMoreTimelineEntries = [this] { requestMoreTimelineEntries(); },
             .topButtonsTapped = [this](ui::GestureRecognizer& r) { topButtons_->topButtonsTapped(r); },
             .createTopButtonsForChannel =
-                [this](const auto& channel) { createTopButtonsForChannel(channel); },
+                [this](const auto& channel) { topButtons_->createTopButtonsForChannel(channel); },
         });
 }
 
@@ -62,7 +62,7 @@ void KRUI3ViewController::openPopupViewWithUrl(const std::string& url) {
 
 bool KRUI3ViewController::shouldAutorotate() const {
     // Fully shown: both opening steps have ended (a hidden popup keeps its alpha of 1).
-    return popup_->state() == PopupState::Shown;
+    return popup_->state() == KRDrawerPopupPresenter::State::Shown;
 }
 
 unsigned KRUI3ViewController::supportedInterfaceOrientations() const {

@@ -88,7 +88,7 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
     auto thumbs = timelineContainer.lock();
     auto titles = channelTitleView.lock();
     if (content) content->modelWillUpdate();
-    timelineModel()->configureWithTimelineItems(items);
+    stage_->timelineModel()->configureWithTimelineItems(items);
     for (const std::shared_ptr<KRTimelineScroller>& scroller :
          std::initializer_list<std::shared_ptr<KRTimelineScroller>>{thumbs, content, titles})
         if (scroller && scroller->collectionView()) scroller->collectionView()->reloadData();
@@ -102,9 +102,10 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
 void KRUI3ViewController::updateNowPlayingManager() {
     auto content = contentContainer.lock();
     // In podcast mode the lock screen shows the episode's picture, not the live timeline's.
-    artworkView_ = podcastContentView()
-                       ? podcastContentView()
-                       : timelineModel()->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
+    artworkView_ =
+        podcast_->podcastContentView()
+            ? podcast_->podcastContentView()
+            : stage_->timelineModel()->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     artworkTimer_.cancel();
     artworkTimer_ = platform::RunLoop::main().after(ArtworkDelay, [weak] {

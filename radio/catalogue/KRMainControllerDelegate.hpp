@@ -22,7 +22,8 @@ public:
     // On-demand content starts; sameChannel when the virtual podcast channel already existed.
     virtual void showPodcastPlayerWithSameChannel(bool sameChannel) = 0;
     virtual void closePodcastPlayer() = 0;
-    virtual void applyBackgroundSkin() = 0;
+    // Only the classic screen wears the channel's skin.
+    virtual void applyBackgroundSkin() {}
     virtual void showAdView(ui::ViewPtr adView, ui::Size withSize) = 0;
     virtual void hideAdView() = 0;
     // The name of the channel selected in the screen's picker, or nothing.

@@ -76,7 +76,7 @@ protected:
         screenSize.emplace(size);
         window = ui::make<ui::Window>(ui::Rect({0, 0}, size));
         window->setRootViewController(screen);
-        screen->createChannelPickerWithChannels({});
+        screen->stage().createChannelPickerWithChannels({});
     }
     std::vector<std::pair<double, std::string>> buttonPlaces() {
         std::vector<std::pair<double, std::string>> places;
@@ -85,7 +85,7 @@ protected:
                 places.emplace_back(view->frame().x(), label->text());
         return places;
     }
-    void step() { loop->advance(KRUI3ViewController::PopupStepDuration); }
+    void step() { loop->advance(KRDrawerPopupPresenter::StepDuration); }
 
     platform::ScopedManualRunLoop loop;
     TempAppRoot root;
@@ -100,13 +100,13 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
     auto& container = must(screen->channelButtonContainer.lock());
     container.setFrame({0, 66, 320, 56});
     auto channel = std::make_shared<KRChannelInfo>();
-    screen->createTopButtonsForChannel(nullptr);
+    screen->topButtons().createTopButtonsForChannel(nullptr);
     EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{{240, "Send inn"}}));
 
     channel->navigationPodcast = "http://127.0.0.1/podcast";
     channel->navigationVideo = "http://127.0.0.1/video";
     channel->navigationRecent = "http://127.0.0.1/news";
-    screen->createTopButtonsForChannel(channel);
+    screen->topButtons().createTopButtonsForChannel(channel);
     EXPECT_EQ(buttonPlaces(), (std::vector<std::pair<double, std::string>>{
                                   {240, "Send inn"}, {160, "Podkast"}, {80, "Video"}, {0, "Aktuelt"}}));
     for (const auto& view : container.subviews()) {
@@ -126,14 +126,14 @@ TEST_F(DrawerControlsTest, TopButtonsFillTheSlotsFromTheRight) {
 
     channel->navigationPodcast.clear();
     channel->navigationVideo.clear();
-    screen->createTopButtonsForChannel(channel);
+    screen->topButtons().createTopButtonsForChannel(channel);
     EXPECT_EQ(buttonPlaces(),
               (std::vector<std::pair<double, std::string>>{{240, "Send inn"}, {160, "Aktuelt"}}));
     auto news = std::dynamic_pointer_cast<UIButtonWithBlock>(container.subviews().at(2));
     ASSERT_TRUE(news);
     news->buttonPressed();
     EXPECT_TRUE(log.contains("Opening popup with http://127.0.0.1/news"));
-    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/news");
+    EXPECT_EQ(screen->popup().url(), "http://127.0.0.1/news");
 }
 
 TEST_F(DrawerControlsTest, OnATabletTheButtonRowGrowsToHoldItsTitlesAndThePagesMoveDown) {
@@ -141,7 +141,7 @@ TEST_F(DrawerControlsTest, OnATabletTheButtonRowGrowsToHoldItsTitlesAndThePagesM
     auto& container = must(screen->channelButtonContainer.lock());
     const auto& titles = must(screen->channelTitleView.lock());
     const auto& content = must(screen->contentContainer.lock());
-    screen->createTopButtonsForChannel(nullptr);
+    screen->topButtons().createTopButtonsForChannel(nullptr);
     auto label = std::dynamic_pointer_cast<ui::Label>(container.subviews().back());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->frame(), ui::Rect(576, 64, 192, 40));
@@ -168,7 +168,7 @@ TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhile
     auto& bar = must(popup.bottomBar());
     const double stripY = strip.frame().y(), barY = bar.frame().y();
     screen->openPopupViewWithUrl("http://127.0.0.1/a");
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Opening);
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Opening);
     EXPECT_EQ(popup.url(), "http://127.0.0.1/a") << "the panel is given the page to load";
     EXPECT_FALSE(popup.isHidden());
     EXPECT_EQ(popup.alpha(), 0);
@@ -181,29 +181,29 @@ TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhile
     EXPECT_EQ(popup.alpha(), 1);
     EXPECT_EQ(bar.frame().y(), barY) << "the bar slides in with the panel";
     step();
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Shown);
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Shown);
     EXPECT_TRUE(screen->shouldAutorotate());
 
     // Shown: another page only replaces the content.
     screen->openPopupViewWithUrl("http://127.0.0.1/b");
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Shown);
-    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/b");
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Shown);
+    EXPECT_EQ(screen->popup().url(), "http://127.0.0.1/b");
 
     // Closing, then an opening before the closing has ended: it opens once the closing is done.
-    screen->closePopupView();
+    screen->popup().close();
     screen->openPopupViewWithUrl("http://127.0.0.1/c");
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Closing);
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Closing);
     step();
     step();
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Opening);
-    EXPECT_EQ(screen->popupUrl(), "http://127.0.0.1/c");
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Opening);
+    EXPECT_EQ(screen->popup().url(), "http://127.0.0.1/c");
     step();
     step();
-    screen->closePopupView();
-    screen->closePopupView(); // a second close changes nothing
+    screen->popup().close();
+    screen->popup().close(); // a second close changes nothing
     step();
     step();
-    EXPECT_EQ(screen->popupState(), KRUI3ViewController::PopupState::Hidden);
+    EXPECT_EQ(screen->popup().state(), KRDrawerPopupPresenter::State::Hidden);
     EXPECT_TRUE(popup.isHidden());
     EXPECT_EQ(blur.alpha(), 0);
     EXPECT_EQ(strip.frame().y(), stripY) << "the strip is back in its place";
@@ -212,9 +212,9 @@ TEST_F(DrawerControlsTest, ThePopupOpensAndClosesInTwoStepsAndAnOpeningMeanwhile
 
 TEST_F(DrawerControlsTest, TheSpeakUpPopupIsCountedAndHostsItsPanelSlot) {
     show({320, 568});
-    screen->openRezazPopup();
+    screen->topButtons().openRezazPopup();
     EXPECT_EQ(log.count("--> AnalyticsEvent: speakUpOpen"), 1u) << "one event per opening";
-    auto host = screen->popupAttachedView();
+    auto host = screen->popup().attachedView();
     ASSERT_TRUE(host);
     // The host takes the page's place in the panel, so taps on the Speak Up screen reach it.
     auto page = must(screen->popupContentView.lock()).webView();
@@ -232,8 +232,8 @@ TEST_F(DrawerControlsTest, TheSpeakUpPopupIsCountedAndHostsItsPanelSlot) {
 
 TEST_F(DrawerControlsTest, TheDrawerOpensFromTheScreenAndDimsThePage) {
     show({320, 568});
-    screen->drawerOpenPressed();
-    EXPECT_TRUE(screen->isChannelPickerOpen());
+    screen->stage().openChannelPicker();
+    EXPECT_TRUE(screen->stage().isChannelPickerOpen());
     EXPECT_DOUBLE_EQ(must(screen->timelineContainer.lock()).alpha(), 0.3);
     EXPECT_DOUBLE_EQ(must(screen->channelImageView.lock()).alpha(), 0.3);
     if (const char* out = std::getenv("SKORA_RENDER_OUT")) {
@@ -242,9 +242,9 @@ TEST_F(DrawerControlsTest, TheDrawerOpensFromTheScreenAndDimsThePage) {
     }
     screen->closeChannelPicker();
     loop->advance(KRDrawerMotion::AnimationDuration);
-    EXPECT_FALSE(screen->isChannelPickerOpen());
+    EXPECT_FALSE(screen->stage().isChannelPickerOpen());
     EXPECT_DOUBLE_EQ(must(screen->pauseButton.lock()).alpha(), 1);
-    EXPECT_FALSE(must(screen->drawerMotion()).menuCaptureView());
+    EXPECT_FALSE(must(screen->stage().drawerMotion()).menuCaptureView());
 }
 
 TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
@@ -256,20 +256,20 @@ TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
         SCOPED_TRACE(c.size.height);
         screen = std::make_shared<KRUI3ViewController>();
         show(c.size);
-        screen->playPodcastWithProperties({{"path", "http%3A%2F%2F127.0.0.1%3A9%2Fep1.mp3"},
-                                           {"title", "Episode%201"},
-                                           {"image", "http://127.0.0.1:9/ep1.png"},
-                                           {"url", "http://127.0.0.1:9/ep1.html"},
-                                           {"podcastId", "77"}});
-        ASSERT_TRUE(screen->isPodcastMode());
-        EXPECT_EQ(must(screen->podcastBundle()).streamUrl, "http://127.0.0.1:9/ep1.mp3");
-        EXPECT_EQ(must(screen->podcastBundle()).title, "Episode 1");
-        EXPECT_EQ(must(screen->podcastPlayer()).frame(), ui::Rect(12, c.bar, 237, 19));
-        EXPECT_EQ(must(screen->podcastTimelineView()).frame().y(), c.strip);
-        EXPECT_EQ(must(screen->timelineBlurView()).frame().y(), c.blur);
-        EXPECT_LE(must(screen->podcastContentView()).frame().height(), 221);
+        screen->podcastMode().playPodcastWithProperties({{"path", "http%3A%2F%2F127.0.0.1%3A9%2Fep1.mp3"},
+                                                         {"title", "Episode%201"},
+                                                         {"image", "http://127.0.0.1:9/ep1.png"},
+                                                         {"url", "http://127.0.0.1:9/ep1.html"},
+                                                         {"podcastId", "77"}});
+        ASSERT_TRUE(screen->podcastMode().isPodcastMode());
+        EXPECT_EQ(must(screen->podcastMode().podcastBundle()).streamUrl, "http://127.0.0.1:9/ep1.mp3");
+        EXPECT_EQ(must(screen->podcastMode().podcastBundle()).title, "Episode 1");
+        EXPECT_EQ(must(screen->podcastMode().podcastPlayer()).frame(), ui::Rect(12, c.bar, 237, 19));
+        EXPECT_EQ(must(screen->podcastMode().podcastTimelineView()).frame().y(), c.strip);
+        EXPECT_EQ(must(screen->podcastMode().timelineBlurView()).frame().y(), c.blur);
+        EXPECT_LE(must(screen->podcastMode().podcastContentView()).frame().height(), 221);
         EXPECT_TRUE(must(screen->contentContainer.lock()).isHidden());
-        EXPECT_EQ(must(screen->podcastNowPlaying()).programTitle()->text(), "Episode 1");
+        EXPECT_EQ(must(screen->podcastMode().podcastNowPlaying()).programTitle()->text(), "Episode 1");
         EXPECT_EQ(KROfflinePlayer::sharedPlayer().currentStream(), "http://127.0.0.1:9/ep1.mp3");
 
         // A person looks at it with SKORA_RENDER_OUT=folder.
@@ -280,13 +280,13 @@ TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
         }
 
         // The same episode again only resumes; leaving rebuilds nothing until a new episode.
-        auto bar = screen->podcastPlayer();
-        screen->playPodcastWithBundle(screen->podcastBundle());
-        EXPECT_EQ(screen->podcastPlayer(), bar);
-        screen->closePodcastAndPlayRadio(true);
-        EXPECT_FALSE(screen->isPodcastMode());
+        auto bar = screen->podcastMode().podcastPlayer();
+        screen->podcastMode().playPodcastWithBundle(screen->podcastMode().podcastBundle());
+        EXPECT_EQ(screen->podcastMode().podcastPlayer(), bar);
+        screen->podcastMode().closePodcastAndPlayRadio(true);
+        EXPECT_FALSE(screen->podcastMode().isPodcastMode());
         EXPECT_FALSE(must(screen->contentContainer.lock()).isHidden());
-        EXPECT_FALSE(screen->podcastTimelineView());
+        EXPECT_FALSE(screen->podcastMode().podcastTimelineView());
         window->setRootViewController(nullptr);
     }
 }
@@ -294,8 +294,8 @@ TEST_F(DrawerControlsTest, PodcastModePlacesItsViewsByTheScreenHeight) {
 TEST_F(DrawerControlsTest, APageMayOnlyPlayWebAddresses) {
     show({320, 568});
     for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x.mp3", "javascript:alert(1)", ""}) {
-        screen->playPodcastWithProperties({{"path", address}, {"title", "x"}});
-        EXPECT_FALSE(screen->isPodcastMode()) << address;
+        screen->podcastMode().playPodcastWithProperties({{"path", address}, {"title", "x"}});
+        EXPECT_FALSE(screen->podcastMode().isPodcastMode()) << address;
     }
     EXPECT_TRUE(log.contains("Refused podcast address from a page: file:///etc/passwd"));
     EXPECT_TRUE(KROfflinePlayer::sharedPlayer().currentStream().empty());
@@ -303,12 +303,13 @@ TEST_F(DrawerControlsTest, APageMayOnlyPlayWebAddresses) {
 
 TEST_F(DrawerControlsTest, RemotePlayAndPauseInPodcastModeDoWhatTheySay) {
     show({320, 568});
-    screen->playPodcastWithProperties({{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
-    ASSERT_TRUE(screen->isPodcastMode());
+    screen->podcastMode().playPodcastWithProperties({{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
+    ASSERT_TRUE(screen->podcastMode().isPodcastMode());
     auto& player = KROfflinePlayer::sharedPlayer();
-    screen->remoteControlReceivedWithEvent(ui::RemoteEvent::Pause);
+    screen->playPause().remoteControlReceivedWithEvent(ui::RemoteEvent::Pause);
     EXPECT_FALSE(player.isPlaying());
-    screen->remoteControlReceivedWithEvent(ui::RemoteEvent::Pause); // still paused, not toggled back
+    screen->playPause().remoteControlReceivedWithEvent(
+        ui::RemoteEvent::Pause); // still paused, not toggled back
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(log.count("---> VC Remote control event received"), 2u);
 }

@@ -102,7 +102,7 @@ protected:
     }
     std::vector<std::string> shownTitles() const {
         std::vector<std::string> titles;
-        if (const auto& items = screen->timelineModel()->timelineItems())
+        if (const auto& items = screen->stage().timelineModel()->timelineItems())
             for (const auto& item : *items)
                 titles.push_back(item->title);
         return titles;
@@ -124,9 +124,9 @@ TEST_F(DrawerScreenCases, AnEmptyOrUnreadableListStopsTheSpinnerAndStillSubscrib
         platform::LogCapture log;
         start();
         EXPECT_TRUE(log.contains("0 channels provided"));
-        EXPECT_EQ(screen->loadingIndicator(), nullptr);
-        ASSERT_NE(screen->channelPicker(), nullptr);
-        EXPECT_TRUE(screen->channelPicker()->channelItems().empty());
+        EXPECT_EQ(screen->stage().loadingIndicator(), nullptr);
+        ASSERT_NE(screen->stage().channelPicker(), nullptr);
+        EXPECT_TRUE(screen->stage().channelPicker()->channelItems().empty());
         EXPECT_FALSE(screen->currentStationName());
         EXPECT_TRUE(provider->updates);
         EXPECT_FALSE(QDRadioManager::sharedManager().hasStream());
@@ -139,11 +139,11 @@ TEST_F(DrawerScreenCases, AChannelWithoutAProgrammeStillShowsItsTimeline) {
     provider->list = KRChannelList{only};
     provider->live["Skora Solo"] = {{"a", 100}, {"b", 200}};
     start();
-    EXPECT_EQ(screen->channelPicker()->selectedChannel(), only);
+    EXPECT_EQ(screen->stage().channelPicker()->selectedChannel(), only);
     ASSERT_TRUE(provider->updates);
     provider->updates({});
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(screen->loadingIndicator(), nullptr);
+    EXPECT_EQ(screen->stage().loadingIndicator(), nullptr);
 }
 
 TEST_F(DrawerScreenCases, AnAnswerForAChannelLeftMeanwhileOnlyUpdatesThatChannel) {
@@ -156,7 +156,7 @@ TEST_F(DrawerScreenCases, AnAnswerForAChannelLeftMeanwhileOnlyUpdatesThatChannel
     provider->updates({});
     ASSERT_TRUE(provider->pendingTimeline);
     auto lateForFirst = std::move(provider->pendingTimeline);
-    screen->channelPicker()->channelSelected(second);
+    screen->stage().channelPicker()->channelSelected(second);
     provider->pendingTimeline();
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"two"}));
     lateForFirst();
@@ -165,11 +165,11 @@ TEST_F(DrawerScreenCases, AnAnswerForAChannelLeftMeanwhileOnlyUpdatesThatChannel
     EXPECT_EQ(first->timeLine->items[0]->title, "one");
 
     // Older entries asked for the first channel and answered after leaving it go to that channel.
-    screen->channelPicker()->channelSelected(first);
+    screen->stage().channelPicker()->channelSelected(first);
     provider->pendingTimeline();
     screen->requestMoreTimelineEntries();
     auto answer = std::move(provider->pendingPast);
-    screen->channelPicker()->channelSelected(second);
+    screen->stage().channelPicker()->channelSelected(second);
     provider->pendingTimeline();
     auto past = std::make_shared<KRTimeline>();
     past->items = {HandProvider::entry("older", 50)};
@@ -241,15 +241,15 @@ TEST_F(DrawerScreenCases, AChannelChangeShowsTheStoredTimelineWithoutOlderProgra
                                HandProvider::entry("show", 500, "Program"), HandProvider::entry("song", 100),
                                HandProvider::entry("morning", 200, "Program"),
                                HandProvider::entry("noon", 300, "Program")};
-    screen->channelPicker()->channelSelected(second);
+    screen->stage().channelPicker()->channelSelected(second);
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"song", "news", "show"}));
-    EXPECT_NE(screen->loadingIndicator(), nullptr) << "until the fresh timeline arrives";
+    EXPECT_NE(screen->stage().loadingIndicator(), nullptr) << "until the fresh timeline arrives";
 
     auto podcast = channel("Podcast", 3);
     podcast->timeLine->noSortOrFilter = true;
     podcast->timeLine->items = {HandProvider::entry("b", 2, "Program"),
                                 HandProvider::entry("a", 1, "Program"), HandProvider::entry("c", 3)};
-    screen->createTimelineForChannel(podcast);
+    screen->stage().createTimelineForChannel(podcast);
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"b", "a", "c"}));
 }
 

@@ -100,8 +100,8 @@ protected:
     void settle() {
         loop->runUntil([] { return false; }, 300ms);
     }
-    long shown() const { return screen->timelineModel()->numberOfTimelineElements(); }
-    const KRTimelineItemList& shownItems() const { return *screen->timelineModel()->timelineItems(); }
+    long shown() const { return screen->stage().timelineModel()->numberOfTimelineElements(); }
+    const KRTimelineItemList& shownItems() const { return *screen->stage().timelineModel()->timelineItems(); }
     size_t pastRequests() const {
         size_t count = 0;
         for (const auto& request : server->requests()) {
@@ -111,8 +111,10 @@ protected:
         return count;
     }
     bool started() {
-        return waitFor(
-                   [&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }) &&
+        return waitFor([&] {
+                   return screen->stage().channelPicker() &&
+                          screen->stage().channelPicker()->selectedChannel();
+               }) &&
                waitFor([&] { return shown() > 0; });
     }
     // As a drag of the thumbnail strip past its first element does.
@@ -137,22 +139,23 @@ protected:
 };
 
 TEST_F(DrawerScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineAtItsFirstOnAirUpdate) {
-    ASSERT_NE(screen->loadingIndicator(), nullptr);
+    ASSERT_NE(screen->stage().loadingIndicator(), nullptr);
     auto button = screen->pauseButton.lock();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->alpha(), 0);
-    ASSERT_TRUE(
-        waitFor([&] { return screen->channelPicker() && screen->channelPicker()->selectedChannel(); }));
-    auto first = screen->channelPicker()->selectedChannel();
-    EXPECT_EQ(first, screen->channelPicker()->channelItems().front()->channelInfo());
+    ASSERT_TRUE(waitFor([&] {
+        return screen->stage().channelPicker() && screen->stage().channelPicker()->selectedChannel();
+    }));
+    auto first = screen->stage().channelPicker()->selectedChannel();
+    EXPECT_EQ(first, screen->stage().channelPicker()->channelItems().front()->channelInfo());
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].rfind(first->streamUrl, 0), 0u);
     EXPECT_EQ(screen->currentStationName(), first->channelName);
 
     ASSERT_TRUE(waitFor([&] { return shown() > 0; }));
-    EXPECT_EQ(screen->loadingIndicator(), nullptr);
+    EXPECT_EQ(screen->stage().loadingIndicator(), nullptr);
     EXPECT_EQ(button->alpha(), 1);
-    EXPECT_TRUE(screen->ads());
+    EXPECT_TRUE(screen->stage().ads());
     for (const auto& item : shownItems())
         EXPECT_EQ(item->channelId, first->channelId);
     // The channel keeps what was fetched, so the list survives a later merge.
@@ -165,13 +168,13 @@ TEST_F(DrawerScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineAtItsFirs
 
 TEST_F(DrawerScreenTest, APickInTheDrawerChangesStreamLogoWallpaperAndTimeline) {
     ASSERT_TRUE(started());
-    auto picker = screen->channelPicker();
+    auto picker = screen->stage().channelPicker();
     ASSERT_GE(picker->channelItems().size(), 2u);
     tap(screen->channelImageView.lock());
-    ASSERT_TRUE(screen->isChannelPickerOpen());
+    ASSERT_TRUE(screen->stage().isChannelPickerOpen());
     auto second = picker->channelItems()[1];
     tap(second);
-    EXPECT_FALSE(screen->isChannelPickerOpen());
+    EXPECT_FALSE(screen->stage().isChannelPickerOpen());
     auto channel = second->channelInfo();
     EXPECT_EQ(picker->selectedChannel(), channel);
     EXPECT_EQ(QDRadioManager::sharedManager().streamUrl(), channel->streamUrl);
@@ -180,14 +183,14 @@ TEST_F(DrawerScreenTest, APickInTheDrawerChangesStreamLogoWallpaperAndTimeline) 
     EXPECT_EQ(screen->timelineUpdateCount(), 0);
     ASSERT_TRUE(
         waitFor([&] { return shown() > 0 && shownItems().front()->channelId == channel->channelId; }));
-    EXPECT_EQ(screen->loadingIndicator(), nullptr);
+    EXPECT_EQ(screen->stage().loadingIndicator(), nullptr);
     for (const auto& item : shownItems())
         EXPECT_EQ(item->channelId, channel->channelId);
 }
 
 TEST_F(DrawerScreenTest, EveryDrawerRowShowsItsChannelsOwnPictureFittingTheRow) {
     ASSERT_TRUE(started());
-    const auto& rows = screen->channelPicker()->channelItems();
+    const auto& rows = screen->stage().channelPicker()->channelItems();
     ASSERT_GE(rows.size(), 2u);
     auto loaded = [&] {
         for (const auto& row : rows)
@@ -208,7 +211,7 @@ TEST_F(DrawerScreenTest, EveryDrawerRowShowsItsChannelsOwnPictureFittingTheRow) 
 
 TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
     ASSERT_TRUE(started());
-    auto channel = screen->channelPicker()->selectedChannel();
+    auto channel = screen->stage().channelPicker()->selectedChannel();
     ASSERT_NE(channel, nullptr);
     auto before = channel->currentProgram;
     std::string newestBefore = shownItems().back()->key();
@@ -230,7 +233,7 @@ TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
 
 TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLiveOnes) {
     ASSERT_TRUE(started());
-    auto channel = screen->channelPicker()->selectedChannel();
+    auto channel = screen->stage().channelPicker()->selectedChannel();
     KRTimelineItemList live = shownItems();
     pull();
     pull();
@@ -240,7 +243,7 @@ TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLi
     EXPECT_FALSE(screen->historyRequestInFlight());
     ASSERT_TRUE(channel->pastElements());
     for (const auto& item : live)
-        EXPECT_GE(screen->timelineModel()->indexForKey(item->key()), 0) << item->key();
+        EXPECT_GE(screen->stage().timelineModel()->indexForKey(item->key()), 0) << item->key();
     // The live entries keep their own order at the end (the on-air programme just before the newest);
     // the older ones come before them, in order.
     const auto& items = shownItems();
@@ -321,8 +324,8 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
     }
 
     tap(screen->channelImageView.lock());
-    tap(screen->channelPicker()->channelItems()[1]);
-    auto channel = screen->channelPicker()->channelItems()[1]->channelInfo();
+    tap(screen->stage().channelPicker()->channelItems()[1]);
+    auto channel = screen->stage().channelPicker()->channelItems()[1]->channelInfo();
     ASSERT_TRUE(
         waitFor([&] { return shown() > 0 && shownItems().front()->channelId == channel->channelId; }));
     publishOtherThan(first.first->image);
@@ -349,7 +352,7 @@ TEST_F(DrawerScreenTest, EveryChannelShowsItsOwnScreenAndOlderEntriesScrollIn) {
         return std::string(data, size_t(cairo_image_surface_get_stride(surface)) *
                                      size_t(cairo_image_surface_get_height(surface)));
     };
-    auto picker = screen->channelPicker();
+    auto picker = screen->stage().channelPicker();
     tap(screen->channelImageView.lock());
     picture("drawer");
     tap(screen->channelImageView.lock());
