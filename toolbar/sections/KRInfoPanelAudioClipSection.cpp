@@ -2,7 +2,7 @@
 
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRClipPlayback.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "ui/Label.hpp"
 
 namespace {

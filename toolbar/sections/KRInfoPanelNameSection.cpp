@@ -1,7 +1,7 @@
 #include "toolbar/sections/KRInfoPanelNameSection.hpp"
 
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "ui/Label.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "radio/ui/UILabelWithLink.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
 #include "toolbar/sections/KRTwitterLink.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/TextLayout.hpp"

@@ -2,7 +2,7 @@
 
 #include "toolbar/sections/KRLinkBar.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 
 void KRInfoPanelSponsorSection::createContent() {
     const auto& links = content["socialMediaInfo"];

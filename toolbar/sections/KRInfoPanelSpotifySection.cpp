@@ -5,7 +5,7 @@
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "ui/Label.hpp"
 
 using sections::byDevice;

@@ -4,7 +4,7 @@
 #include "radio/ui/NSStringFontSize.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRToolbarInfoSection.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 #include "ui/TextLayout.hpp"

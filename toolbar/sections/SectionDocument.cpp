@@ -1,4 +1,4 @@
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 
 #include "ui/Screen.hpp"
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-struct SpeakUpViews {
+struct SpeakUpLayout {
     // How far the send button comes in from its resting place (phone / tablet).
     static constexpr double SendButtonShiftPhone = 100;
     static constexpr double SendButtonShiftTablet = 200;

@@ -1,4 +1,4 @@
-#include "speakup/ui/SpeakUpSupport.hpp"
+#include "speakup/ui/SpeakUpAlert.hpp"
 
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/QDRadioManager.hpp"
