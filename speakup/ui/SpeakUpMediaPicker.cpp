@@ -3,6 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/WeakCall.hpp"
 #include "speakup/ui/SpeakUpAlert.hpp"
+#include "speakup/ui/SpeakUpAudio.hpp"
 
 using ui::ImagePicker;
 

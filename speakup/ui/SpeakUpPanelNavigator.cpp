@@ -3,7 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/WeakCall.hpp"
 #include "radio/app/KRAnalytics.hpp"
-#include "speakup/ui/SpeakUpAlert.hpp"
+#include "speakup/ui/SpeakUpAudio.hpp"
 #include "ui/Animation.hpp"
 
 using namespace ui;

@@ -4,6 +4,7 @@
 #include "toolbar/sections/KRLinkBar.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/Label.hpp"
 
 namespace {

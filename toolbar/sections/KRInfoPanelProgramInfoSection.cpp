@@ -7,6 +7,7 @@
 #include "toolbar/sections/KRSponsorLine.hpp"
 #include "toolbar/sections/KRTwitterLink.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/TextLayout.hpp"

@@ -3,6 +3,7 @@
 #include "toolbar/sections/KRLinkBar.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 
 void KRInfoPanelSponsorSection::createContent() {
     const auto& links = content["socialMediaInfo"];

@@ -6,6 +6,7 @@
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/Label.hpp"
 
 using sections::byDevice;

@@ -5,6 +5,7 @@
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRToolbarInfoSection.hpp"
 #include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"
 #include "ui/TextLayout.hpp"
