@@ -9,7 +9,7 @@
 using namespace ui;
 
 KRSpeakUpViewController::KRSpeakUpViewController()
-    : views_(std::make_shared<SpeakUpViews>())
+    : views_(std::make_shared<SpeakUpLayout>())
     , recorder_(std::make_shared<SpeakUpRecorderPanel>(views_))
     , picker_(std::make_shared<SpeakUpMediaPicker>(views_))
     , form_(std::make_shared<SpeakUpContactForm>(views_))

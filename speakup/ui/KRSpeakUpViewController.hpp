@@ -14,10 +14,10 @@
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "speakup/ui/SpeakUpContactForm.hpp"
 #include "speakup/ui/SpeakUpContributionSender.hpp"
+#include "speakup/ui/SpeakUpLayout.hpp"
 #include "speakup/ui/SpeakUpMediaPicker.hpp"
 #include "speakup/ui/SpeakUpPanelNavigator.hpp"
 #include "speakup/ui/SpeakUpRecorderPanel.hpp"
-#include "speakup/ui/SpeakUpViews.hpp"
 #include "ui/ViewController.hpp"
 
 #include <functional>
@@ -35,9 +35,9 @@ public:
     static constexpr double PanelDuration = SpeakUpPanelNavigator::PanelDuration;
     static constexpr double FormFadeDuration = SpeakUpPanelNavigator::FormFadeDuration;
     static constexpr double BlinkDuration = SpeakUpRecorderPanel::BlinkDuration;
-    static constexpr double SendButtonShiftPhone = SpeakUpViews::SendButtonShiftPhone;
-    static constexpr double SendButtonShiftTablet = SpeakUpViews::SendButtonShiftTablet;
-    static constexpr double TitleShift = SpeakUpViews::TitleShift;
+    static constexpr double SendButtonShiftPhone = SpeakUpLayout::SendButtonShiftPhone;
+    static constexpr double SendButtonShiftTablet = SpeakUpLayout::SendButtonShiftTablet;
+    static constexpr double TitleShift = SpeakUpLayout::TitleShift;
     static constexpr double OutsideTapOffset = SpeakUpPanelNavigator::OutsideTapOffset;
     static constexpr ui::Size FormContentSize = SpeakUpPanelNavigator::FormContentSize;
     static constexpr double PhotoQuality = SpeakUpContributionSender::PhotoQuality;
@@ -144,7 +144,7 @@ private:
     SpeakUpContributionSender::Contribution contribution() const;
     void contributionSent();
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     std::shared_ptr<SpeakUpRecorderPanel> recorder_;
     std::shared_ptr<SpeakUpMediaPicker> picker_;
     std::shared_ptr<SpeakUpContactForm> form_;

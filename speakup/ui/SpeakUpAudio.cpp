@@ -2,6 +2,8 @@
 
 #include "media/AudioPlayer.hpp"
 #include "media/AudioRecorder.hpp"
+#include "playback/KROfflinePlayer.hpp"
+#include "playback/QDRadioManager.hpp"
 
 namespace {
 
@@ -80,3 +82,14 @@ void SpeakUpAudio::install(SpeakUpAudio audio) {
     installed() = SpeakUpAudio{audio.makeRecorder ? std::move(audio.makeRecorder) : real.makeRecorder,
                                audio.makePlayer ? std::move(audio.makePlayer) : real.makePlayer};
 }
+
+namespace speakup {
+
+void pausePlayback() {
+    // Whatever their state: a stream still connecting or buffering, or an episode still loading,
+    // would otherwise start playing into the recording.
+    if (KROfflinePlayer::exists()) KROfflinePlayer::sharedPlayer().pause();
+    QDRadioManager::sharedManager().pauseRadioStream();
+}
+
+} // namespace speakup

@@ -1,6 +1,7 @@
 #pragma once
 // What the Speak Up screen asks of the sound devices: a recorder that writes the recording file and
-// a player for it. The screen makes them through a factory, so that its panels and its clock run on
+// a player for it, and quiet from the app's own players while the listener records or picks. The
+// screen makes the recorder and the player through a factory, so that its panels and its clock run on
 // the virtual clock in tests without a sound server; the default factory makes the real ones.
 // Reports reach the callbacks on the main loop, never inline and never after the object has gone.
 // Main thread only.
@@ -49,3 +50,11 @@ struct SpeakUpAudio {
     // Tests: replaces the factories; an empty one restores the real one.
     static void install(SpeakUpAudio audio);
 };
+
+namespace speakup {
+
+// Pauses the live radio and the on-demand player. What this pauses stays paused when the listener
+// leaves Speak Up: the listener starts it again.
+void pausePlayback();
+
+} // namespace speakup

@@ -14,7 +14,7 @@ std::string textOf(const std::weak_ptr<ui::TextField>& field) {
 
 } // namespace
 
-SpeakUpContactForm::SpeakUpContactForm(std::shared_ptr<SpeakUpViews> views)
+SpeakUpContactForm::SpeakUpContactForm(std::shared_ptr<SpeakUpLayout> views)
     : views_(std::move(views)) {}
 
 std::string SpeakUpContactForm::descriptionPlaceholder() const {
@@ -53,11 +53,11 @@ void SpeakUpContactForm::saveContact() {
 }
 
 void SpeakUpContactForm::fieldDidBeginEditing(ui::TextField& field) {
-    if (SpeakUpViews::phone() && scrollToRectBlock_) scrollToRectBlock_(field.frame());
+    if (SpeakUpLayout::phone() && scrollToRectBlock_) scrollToRectBlock_(field.frame());
 }
 
 void SpeakUpContactForm::boxDidBeginEditing(ui::TextView& box) {
-    if (SpeakUpViews::phone() && scrollToRectBlock_) {
+    if (SpeakUpLayout::phone() && scrollToRectBlock_) {
         if (auto form = views_->contactDetailsView.lock()) form->scrollRectToVisible(box.frame(), true);
     }
     if (box.text() == descriptionPlaceholder()) {

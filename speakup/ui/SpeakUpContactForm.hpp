@@ -3,7 +3,7 @@
 // contribution. The description box shows the email field's placeholder, in grey, until the
 // listener types; an untouched box gives no description. Main thread only.
 
-#include "speakup/ui/SpeakUpViews.hpp"
+#include "speakup/ui/SpeakUpLayout.hpp"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@
 
 class SpeakUpContactForm {
 public:
-    explicit SpeakUpContactForm(std::shared_ptr<SpeakUpViews> views);
+    explicit SpeakUpContactForm(std::shared_ptr<SpeakUpLayout> views);
 
     // The host scrolls a field that the listener starts editing into sight (phones).
     void setScrollToRectBlock(std::function<void(ui::Rect)> block) { scrollToRectBlock_ = std::move(block); }
@@ -32,6 +32,6 @@ public:
 private:
     std::string descriptionPlaceholder() const;
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     std::function<void(ui::Rect)> scrollToRectBlock_;
 };

@@ -4,7 +4,7 @@
 #include "platform/Log.hpp"
 #include "radio/app/KRAnalytics.hpp"
 #include "speakup/KRFtpManager.hpp"
-#include "speakup/ui/SpeakUpSupport.hpp"
+#include "speakup/ui/SpeakUpAlert.hpp"
 #include "ui/ProgressOverlay.hpp"
 
 #include <optional>
@@ -41,7 +41,7 @@ KRFtpManager::Metadata metadataFor(const SpeakUpContactForm& form, const KRInfoP
 
 } // namespace
 
-SpeakUpContributionSender::SpeakUpContributionSender(std::shared_ptr<SpeakUpViews> views,
+SpeakUpContributionSender::SpeakUpContributionSender(std::shared_ptr<SpeakUpLayout> views,
                                                      std::shared_ptr<SpeakUpContactForm> form)
     : views_(std::move(views))
     , form_(std::move(form)) {}

@@ -30,7 +30,7 @@ public:
     };
     enum class Upload { Idle, Sending };
 
-    SpeakUpContributionSender(std::shared_ptr<SpeakUpViews> views, std::shared_ptr<SpeakUpContactForm> form);
+    SpeakUpContributionSender(std::shared_ptr<SpeakUpLayout> views, std::shared_ptr<SpeakUpContactForm> form);
 
     // The view that shows the upload's progress.
     void setHostView(std::weak_ptr<ui::View> view) { hostView_ = std::move(view); }
@@ -49,7 +49,7 @@ private:
     void configureFtp();
     void sent();
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     std::shared_ptr<SpeakUpContactForm> form_;
     std::weak_ptr<ui::View> hostView_;
     std::shared_ptr<KRInfoPanelContext> context_;

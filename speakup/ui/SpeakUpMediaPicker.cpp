@@ -2,11 +2,12 @@
 
 #include "platform/Log.hpp"
 #include "platform/WeakCall.hpp"
-#include "speakup/ui/SpeakUpSupport.hpp"
+#include "speakup/ui/SpeakUpAlert.hpp"
+#include "speakup/ui/SpeakUpAudio.hpp"
 
 using ui::ImagePicker;
 
-SpeakUpMediaPicker::SpeakUpMediaPicker(std::shared_ptr<SpeakUpViews> views)
+SpeakUpMediaPicker::SpeakUpMediaPicker(std::shared_ptr<SpeakUpLayout> views)
     : views_(std::move(views)) {}
 
 void SpeakUpMediaPicker::present(ImagePicker::Source source) {
@@ -23,8 +24,8 @@ void SpeakUpMediaPicker::present(ImagePicker::Source source) {
     ImagePicker::Delegate delegate;
     delegate.didFinishPicking = platform::weakCall(this, &SpeakUpMediaPicker::picked);
     // Cancelled: the earlier choice, if any, stays.
-    auto views = std::weak_ptr<SpeakUpViews>(views_);
-    delegate.didCancel = platform::weakCall(views, &SpeakUpViews::placeFotoPanel);
+    auto views = std::weak_ptr<SpeakUpLayout>(views_);
+    delegate.didCancel = platform::weakCall(views, &SpeakUpLayout::placeFotoPanel);
     delegate.didFail = [views](const std::string& message) {
         auto locked = views.lock();
         if (!locked) return;

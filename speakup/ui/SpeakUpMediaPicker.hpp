@@ -3,7 +3,7 @@
 // camera or the saved ones, and keeps what the listener picked until a new pick replaces it. A
 // cancelled pick keeps the earlier one. Main thread only.
 
-#include "speakup/ui/SpeakUpViews.hpp"
+#include "speakup/ui/SpeakUpLayout.hpp"
 #include "ui/ImagePicker.hpp"
 
 #include <functional>
@@ -16,7 +16,7 @@ public:
     enum class Pick { None, Unsent, Sent };
     enum class Kind { Photo, Video };
 
-    explicit SpeakUpMediaPicker(std::shared_ptr<SpeakUpViews> views);
+    explicit SpeakUpMediaPicker(std::shared_ptr<SpeakUpLayout> views);
 
     // Runs when a photo or video has been picked.
     void setOnPicked(std::function<void()> block) { onPicked_ = std::move(block); }
@@ -32,7 +32,7 @@ public:
 private:
     void picked(const ui::ImagePicker::Picked& result);
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     Pick pick_ = Pick::None;
     Kind kind_ = Kind::Photo;
     ui::ImagePtr image_;

@@ -3,12 +3,12 @@
 #include "platform/Log.hpp"
 #include "platform/WeakCall.hpp"
 #include "radio/app/KRAnalytics.hpp"
-#include "speakup/ui/SpeakUpSupport.hpp"
+#include "speakup/ui/SpeakUpAudio.hpp"
 #include "ui/Animation.hpp"
 
 using namespace ui;
 
-SpeakUpPanelNavigator::SpeakUpPanelNavigator(std::shared_ptr<SpeakUpViews> views,
+SpeakUpPanelNavigator::SpeakUpPanelNavigator(std::shared_ptr<SpeakUpLayout> views,
                                              std::shared_ptr<SpeakUpRecorderPanel> recorder)
     : views_(std::move(views))
     , recorder_(std::move(recorder)) {}
@@ -36,7 +36,7 @@ void SpeakUpPanelNavigator::recorderOpened() {
     if (!audio || !recButton || !recView) return;
     audio->setEnabled(false);
     recorder_->reset();
-    const bool phone = SpeakUpViews::phone();
+    const bool phone = SpeakUpLayout::phone();
     recView->setHidden(false);
     animate(PanelDuration, [recView, phone] {
         if (phone) {
@@ -54,7 +54,7 @@ void SpeakUpPanelNavigator::closeRecorder() {
     // Nothing of the recording goes on once the listener has left it.
     recorder_->abandon();
     views_->shiftTitle(false);
-    const bool phone = SpeakUpViews::phone();
+    const bool phone = SpeakUpLayout::phone();
     animate(
         PanelDuration,
         [views = views_, recView, phone] {
@@ -150,7 +150,7 @@ void SpeakUpPanelNavigator::openForm() {
             send->setAlpha(0);
         },
         [form](bool) { animate(FormFadeDuration, [form] { form->setAlpha(1); }); });
-    if (SpeakUpViews::phone()) {
+    if (SpeakUpLayout::phone()) {
         form->setScrollEnabled(true);
         form->setContentSize(FormContentSize);
     }

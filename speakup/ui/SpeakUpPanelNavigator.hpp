@@ -5,22 +5,22 @@
 // FormFadeDuration. Which panel shows is read from the views themselves, so that a step asked for
 // while another still moves goes from where the screen stands. Main thread only.
 
+#include "speakup/ui/SpeakUpLayout.hpp"
 #include "speakup/ui/SpeakUpRecorderPanel.hpp"
-#include "speakup/ui/SpeakUpViews.hpp"
 
 #include <functional>
 #include <memory>
 
 class SpeakUpPanelNavigator : public std::enable_shared_from_this<SpeakUpPanelNavigator> {
 public:
-    static constexpr double PanelDuration = SpeakUpViews::PanelDuration;
+    static constexpr double PanelDuration = SpeakUpLayout::PanelDuration;
     static constexpr double FormFadeDuration = 0.4;
     // A tap outside counts for the back button this far above it (the host's bar).
     static constexpr double OutsideTapOffset = 150;
     // The contact form's scrolled content on a phone.
     static constexpr ui::Size FormContentSize{320, 226};
 
-    SpeakUpPanelNavigator(std::shared_ptr<SpeakUpViews> views,
+    SpeakUpPanelNavigator(std::shared_ptr<SpeakUpLayout> views,
                           std::shared_ptr<SpeakUpRecorderPanel> recorder);
 
     // Whether the form sends a picked photo or video (else the recording): the panel it fades.
@@ -42,7 +42,7 @@ private:
     void recorderOpened();
     void photosOpened();
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     std::shared_ptr<SpeakUpRecorderPanel> recorder_;
     std::function<bool()> sendsPick_;
     std::function<void()> onContactFormVisible_;

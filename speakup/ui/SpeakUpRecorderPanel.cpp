@@ -4,7 +4,7 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 #include "platform/WeakCall.hpp"
-#include "speakup/ui/SpeakUpSupport.hpp"
+#include "speakup/ui/SpeakUpAlert.hpp"
 #include "ui/Animation.hpp"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ void setSession(const char* category) {
 
 } // namespace
 
-SpeakUpRecorderPanel::SpeakUpRecorderPanel(std::shared_ptr<SpeakUpViews> views)
+SpeakUpRecorderPanel::SpeakUpRecorderPanel(std::shared_ptr<SpeakUpLayout> views)
     : views_(std::move(views)) {}
 
 SpeakUpRecorderPanel::~SpeakUpRecorderPanel() {
@@ -51,7 +51,7 @@ void SpeakUpRecorderPanel::reset() {
     if (auto label = views_->audioRecLabel.lock()) label->setText("0 s");
     if (auto slider = views_->audioRecSlider.lock()) slider->setProgress(0);
     setMarkAlpha(views_->recPlayCenter, 0);
-    setMarkAlpha(views_->recCenter, SpeakUpViews::RecCenterAlpha);
+    setMarkAlpha(views_->recCenter, SpeakUpLayout::RecCenterAlpha);
     views_->centreRecordMarks();
     views_->updateControlPositions();
     prepareRecording();
@@ -147,10 +147,10 @@ void SpeakUpRecorderPanel::stopRecording() {
     stopBlinking();
     if (auto button = views_->audioRecButton.lock()) button->setBackgroundColor(ui::Color::clear());
     ui::Rect frame = views_->sendButtonFrame();
-    frame.origin.x -= SpeakUpViews::sendButtonShift();
+    frame.origin.x -= SpeakUpLayout::sendButtonShift();
     auto send = views_->sendButton.lock();
     auto play = views_->recPlayCenter;
-    ui::animate(SpeakUpViews::PanelDuration, [send, frame, play] {
+    ui::animate(SpeakUpLayout::PanelDuration, [send, frame, play] {
         if (send) send->setFrame(frame);
         if (play) play->setAlpha(1);
     });
@@ -169,13 +169,13 @@ void SpeakUpRecorderPanel::recorderFinished(bool successfully) {
     if (take_ != Take::Unsent && take_ != Take::Sent) return;
     take_ = Take::None;
     setMarkAlpha(views_->recPlayCenter, 0);
-    setMarkAlpha(views_->recCenter, SpeakUpViews::RecCenterAlpha);
+    setMarkAlpha(views_->recCenter, SpeakUpLayout::RecCenterAlpha);
     if (auto button = views_->audioRecButton.lock()) button->setBackgroundColor(ui::Color::white(0.23));
     if (auto label = views_->audioRecLabel.lock()) label->setText("0 s");
     if (auto slider = views_->audioRecSlider.lock()) slider->setProgress(0);
     views_->updateControlPositions();
     if (auto send = views_->sendButton.lock())
-        ui::animate(SpeakUpViews::PanelDuration,
+        ui::animate(SpeakUpLayout::PanelDuration,
                     [views = views_, send] { send->setFrame(views->sendButtonFrame()); });
     speakup::showError("Opptaket kunne ikke lagres.");
     prepareRecording();
@@ -201,7 +201,7 @@ void SpeakUpRecorderPanel::startBlinking() {
     auto step = [weak, dot] {
         auto self = weak.lock();
         if (!self || self->take_ != Take::Recording) return;
-        const double target = dot->alpha() > 0.5 ? 0.0 : SpeakUpViews::RecCenterAlpha;
+        const double target = dot->alpha() > 0.5 ? 0.0 : SpeakUpLayout::RecCenterAlpha;
         ui::animate(BlinkDuration, [dot, target] { dot->setAlpha(target); });
     };
     step();

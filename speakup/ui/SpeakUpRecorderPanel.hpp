@@ -5,7 +5,7 @@
 
 #include "platform/RunLoop.hpp"
 #include "speakup/ui/SpeakUpAudio.hpp"
-#include "speakup/ui/SpeakUpViews.hpp"
+#include "speakup/ui/SpeakUpLayout.hpp"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     // The listener's message: none yet, being recorded, recorded and not sent yet, or sent.
     enum class Take { None, Recording, Unsent, Sent };
 
-    explicit SpeakUpRecorderPanel(std::shared_ptr<SpeakUpViews> views);
+    explicit SpeakUpRecorderPanel(std::shared_ptr<SpeakUpLayout> views);
     ~SpeakUpRecorderPanel();
 
     // The recording file: "sound0.m4a" in the documents folder.
@@ -55,7 +55,7 @@ private:
     void playOrStopRecording();
     void dropPlayer();
 
-    std::shared_ptr<SpeakUpViews> views_;
+    std::shared_ptr<SpeakUpLayout> views_;
     Take take_ = Take::None;
     double timeOfRecordingStart_ = 0;
     platform::TimerHandle timer_;

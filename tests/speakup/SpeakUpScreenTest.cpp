@@ -240,7 +240,7 @@ TEST_F(SpeakUpScreenTest, EveryStopAtAnyMomentSettlesOnThePlayMarkAndSend) {
             ASSERT_TRUE(screen->recording());
             screen->audioRecButtonPressed();
             // Once the play mark has come in (its fade takes the panels' half second).
-            loop->advance(SpeakUpViews::PanelDuration + 0.01);
+            loop->advance(SpeakUpLayout::PanelDuration + 0.01);
             expectUsableAfterStop(*screen);
             screen->backButtonPressed();
             loop->advance(1.1);

@@ -4,7 +4,7 @@
 #include "platform/Url.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "ui/Label.hpp"
 #include "ui/TextLayout.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/ImageView.hpp"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRClipPlayback.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/Label.hpp"
 
 namespace {

@@ -3,7 +3,8 @@
 #include "radio/ui/UIFontKovra.hpp"
 #include "toolbar/sections/KRLinkBar.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 

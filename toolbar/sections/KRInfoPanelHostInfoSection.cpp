@@ -1,7 +1,8 @@
 #include "toolbar/sections/KRInfoPanelHostInfoSection.hpp"
 
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 

@@ -1,7 +1,7 @@
 #include "toolbar/sections/KRInfoPanelImagesSection.hpp"
 
 #include "toolbar/sections/KRCompositeImageView.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 
 #include <algorithm>
 

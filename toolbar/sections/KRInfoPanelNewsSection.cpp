@@ -1,7 +1,7 @@
 #include "toolbar/sections/KRInfoPanelNewsSection.hpp"
 
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
 #include "toolbar/sections/SectionText.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "toolbar/sections/KRInfoPanelSocialSection.hpp"
 
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "toolbar/sections/SectionText.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"

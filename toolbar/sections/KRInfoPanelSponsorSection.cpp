@@ -2,7 +2,8 @@
 
 #include "toolbar/sections/KRLinkBar.hpp"
 #include "toolbar/sections/KRSponsorLine.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 
 void KRInfoPanelSponsorSection::createContent() {
     const auto& links = content["socialMediaInfo"];

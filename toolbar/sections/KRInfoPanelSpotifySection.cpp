@@ -5,7 +5,8 @@
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionDocument.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/Label.hpp"
 
 using sections::byDevice;

@@ -3,7 +3,6 @@
 #include "platform/DateIntervals.hpp"
 #include "platform/RunLoop.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
 #include "ui/Label.hpp"
 #include "ui/TextLayout.hpp"
 

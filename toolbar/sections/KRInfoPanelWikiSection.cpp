@@ -2,7 +2,7 @@
 
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/LinkLabel.hpp"
 #include "ui/TextLayout.hpp"

@@ -3,7 +3,7 @@
 #include "platform/Log.hpp"
 #include "radio/ui/KRInAppBrowser.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"

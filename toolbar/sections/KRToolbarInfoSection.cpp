@@ -4,7 +4,7 @@
 #include "radio/ui/NSStringFontSize.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "radio/ui/UIFontKovra.hpp"
-#include "toolbar/sections/SectionHelpers.hpp"
+#include "toolbar/sections/SectionMeasures.hpp"
 #include "ui/Image.hpp"
 #include "ui/ImageView.hpp"
 #include "ui/Label.hpp"

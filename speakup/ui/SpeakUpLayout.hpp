@@ -1,8 +1,9 @@
 #pragma once
-// The views of the Speak Up screen, as its layout file "KRSpeakUpViewController" makes them, and the
-// few measures that the screen's parts share: where the title and the send button stand. The
-// layout's views are held weakly (the screen's view holds them); the two marks on the record button
-// are the screen's own. Main thread only.
+// The Speak Up screen's layout: its views, as its layout file "KRSpeakUpViewController" makes them,
+// and where the screen's parts place them: the title, the photo panel, the send button and the marks
+// on the record button, with the few measures the parts share. The layout's views are held weakly
+// (the screen's view holds them); the two marks on the record button are the screen's own. Main
+// thread only.
 
 #include "ui/Button.hpp"
 #include "ui/ImageView.hpp"
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-struct SpeakUpViews {
+struct SpeakUpLayout {
     // How far the send button comes in from its resting place (phone / tablet).
     static constexpr double SendButtonShiftPhone = 100;
     static constexpr double SendButtonShiftTablet = 200;

@@ -1,4 +1,4 @@
-#include "speakup/ui/SpeakUpViews.hpp"
+#include "speakup/ui/SpeakUpLayout.hpp"
 
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
@@ -19,7 +19,7 @@ std::shared_ptr<ImageView> centredImage(const char* name, const View& on, double
 
 } // namespace
 
-void SpeakUpViews::bindOutlets(LayoutBindings& b) {
+void SpeakUpLayout::bindOutlets(LayoutBindings& b) {
     b.outlet("titleLabel", titleLabel);
     b.outlet("introLabel", introLabel);
     b.outlet("audioLabel", audioLabel);
@@ -48,7 +48,7 @@ void SpeakUpViews::bindOutlets(LayoutBindings& b) {
     b.outlet("contactSendButton", contactSendButton);
 }
 
-void SpeakUpViews::style() {
+void SpeakUpLayout::style() {
     auto recView = audioRecView.lock();
     auto recButton = audioRecButton.lock();
     if (!recView || !recButton) return;
@@ -97,7 +97,7 @@ void SpeakUpViews::style() {
     }
 }
 
-Rect SpeakUpViews::sendButtonFrame() const {
+Rect SpeakUpLayout::sendButtonFrame() const {
     Rect frame = sendButtonLoaded_;
     auto send = sendButton.lock();
     if (auto screen = send ? send->superview() : nullptr)
@@ -105,7 +105,7 @@ Rect SpeakUpViews::sendButtonFrame() const {
     return frame;
 }
 
-void SpeakUpViews::centreRecordMarks() {
+void SpeakUpLayout::centreRecordMarks() {
     auto recButton = audioRecButton.lock();
     if (!recButton) return;
     // The host gives the screen its width after loading: the button's margins grow in proportion,
@@ -115,20 +115,20 @@ void SpeakUpViews::centreRecordMarks() {
     if (recPlayCenter) recPlayCenter->setCenter({middle.x + PlayMarkOffset, middle.y});
 }
 
-bool SpeakUpViews::phone() {
+bool SpeakUpLayout::phone() {
     return !isTablet();
 }
 
-double SpeakUpViews::sendButtonShift() {
+double SpeakUpLayout::sendButtonShift() {
     return phone() ? SendButtonShiftPhone : SendButtonShiftTablet;
 }
 
-double SpeakUpViews::titleLeft() const {
+double SpeakUpLayout::titleLeft() const {
     auto title = titleLabel.lock();
     return title ? title->frame().x() : 0;
 }
 
-void SpeakUpViews::setTitleLeft(double x) {
+void SpeakUpLayout::setTitleLeft(double x) {
     if (auto title = titleLabel.lock()) {
         Rect frame = title->frame();
         frame.origin.x = x;
@@ -136,11 +136,11 @@ void SpeakUpViews::setTitleLeft(double x) {
     }
 }
 
-void SpeakUpViews::shiftTitle(bool forPanel) {
+void SpeakUpLayout::shiftTitle(bool forPanel) {
     if (phone()) setTitleLeft(titleLeft() + (forPanel ? TitleShift : -TitleShift));
 }
 
-void SpeakUpViews::placeFotoPanel() {
+void SpeakUpLayout::placeFotoPanel() {
     if (auto panel = fotoView.lock()) {
         Rect frame = panel->frame();
         frame.origin.x = 0;
@@ -148,7 +148,7 @@ void SpeakUpViews::placeFotoPanel() {
     }
 }
 
-void SpeakUpViews::moveSendButtonIn() {
+void SpeakUpLayout::moveSendButtonIn() {
     auto send = sendButton.lock();
     if (!send) return;
     Rect frame = sendButtonFrame();
@@ -156,14 +156,14 @@ void SpeakUpViews::moveSendButtonIn() {
     animate(PanelDuration, [send, frame] { send->setFrame(frame); });
 }
 
-void SpeakUpViews::resignResponders() {
+void SpeakUpLayout::resignResponders() {
     if (auto f = textFieldEmail.lock()) f->resignFirstResponder();
     if (auto f = textFieldName.lock()) f->resignFirstResponder();
     if (auto f = textFieldPhone.lock()) f->resignFirstResponder();
     if (auto t = textViewDescription.lock()) t->resignFirstResponder();
 }
 
-void SpeakUpViews::updateControlPositions() {
+void SpeakUpLayout::updateControlPositions() {
     auto slider = audioRecSlider.lock();
     if (!slider) return;
     const Rect bar = slider->frame();
