@@ -61,6 +61,10 @@ protected:
     void activate(const std::string& document) {
         ASSERT_TRUE(ads->parseLoginXml(document));
         ads->launchAdManagerWithViewController(controller, screen); // fetch fails: nothing listens there
+        // The failed fetch activates the ads too; it is waited for here, so that it cannot land
+        // after the clock has moved and start the schedule again from a later moment.
+        loop->runUntil([&] { return ads->adHeader().has_value(); }, std::chrono::seconds(10));
+        ASSERT_TRUE(ads->adHeader()) << "the settings fetch never completed";
         platform::Settings::shared().set(platform::setting::WebHost, "http://127.0.0.1:1/");
         ads->activateAds(controller);
         start = loop->now();
