@@ -6,6 +6,7 @@
 #include "mainscreen/classic/KRClassicNetworkWatch.hpp"
 #include "mainscreen/classic/KRClassicPodcastBarHost.hpp"
 #include "mainscreen/classic/KRDragToolbar.hpp"
+#include "mainscreen/timeline/TimelineOrder.hpp"
 #include "platform/Log.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/ads/KRLocationManager.hpp"
@@ -205,23 +206,7 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     attachStrip();
     KRTimelineItemList items;
-    if (channel->timeLine) {
-        items = channel->timeLine->items;
-        if (!channel->timeLine->noSortOrFilter) {
-            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                return a->startTime.value_or(platform::Moment{}) < b->startTime.value_or(platform::Moment{});
-            });
-            // Programme entries only frame the songs; the newest entry stays whatever it is. Signed
-            // indexes: a list of none or one entry has nothing before its newest.
-            for (long i = long(items.size()) - 2; i >= 0; --i) {
-                if (items[size_t(i)]->elementType != "Program") continue;
-                platform::logf("Removing timeline program element %s",
-                               items[size_t(i)]->description().c_str());
-                items.erase(items.begin() + i);
-            }
-            channel->timeLine->items = items;
-        }
-    }
+    if (channel->timeLine) items = arrangeForDisplay(*channel->timeLine);
     outlets_.timelineContainer->updateTimeline(items);
     updateBandScrollerWithTimeline(items, channel);
 }

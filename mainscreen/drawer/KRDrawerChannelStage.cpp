@@ -298,16 +298,5 @@ void KRDrawerChannelStage::createAdSpace() {
 
 void KRDrawerChannelStage::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     if (!channel->timeLine) channel->timeLine = std::make_shared<KRTimeline>();
-    KRTimeline& timeline = *channel->timeLine;
-    if (!timeline.noSortOrFilter) {
-        auto& items = timeline.items;
-        sortByStartTime(items);
-        // The newest entry stays even as a programme entry: it is what plays now.
-        for (long i = long(items.size()) - 2; i >= 0; --i) {
-            if (items[size_t(i)]->elementType != "Program") continue;
-            platform::logf("Removing timeline program element %s", items[size_t(i)]->description().c_str());
-            items.erase(items.begin() + i);
-        }
-    }
-    hooks_.updateTimelineModel(timeline.items);
+    hooks_.updateTimelineModel(arrangeForDisplay(*channel->timeLine));
 }

@@ -1,5 +1,7 @@
 #include "mainscreen/timeline/TimelineOrder.hpp"
 
+#include "platform/Log.hpp"
+
 #include <algorithm>
 
 void sortByStartTime(KRTimelineItemList& items) {
@@ -8,6 +10,19 @@ void sortByStartTime(KRTimelineItemList& items) {
         if (!a->startTime || !b->startTime) return a->startTime.has_value() && !b->startTime;
         return *a->startTime < *b->startTime;
     });
+}
+
+const KRTimelineItemList& arrangeForDisplay(KRTimeline& timeline) {
+    if (timeline.noSortOrFilter) return timeline.items;
+    auto& items = timeline.items;
+    sortByStartTime(items);
+    // Signed indexes: a list of none or one entry has nothing before its newest.
+    for (long i = long(items.size()) - 2; i >= 0; --i) {
+        if (items[size_t(i)]->elementType != "Program") continue;
+        platform::logf("Removing timeline program element %s", items[size_t(i)]->description().c_str());
+        items.erase(items.begin() + i);
+    }
+    return items;
 }
 
 std::shared_ptr<KRTimelineItem> earliestEntry(const KRTimelineItemList& a, const KRTimelineItemList& b) {

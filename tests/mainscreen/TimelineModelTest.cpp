@@ -206,4 +206,47 @@ TEST_F(TimelineModelTest, EntriesAreOrderedByTheirStartWhateverOrderTheyCameIn) 
     EXPECT_FALSE(earliestStart({}, {at("z", std::nullopt)}));
 }
 
+TEST_F(TimelineModelTest, BothScreensShowNoProgrammeEntryButTheNewestAndAStoredOrderAsItStands) {
+    auto entry = [](std::string title, double start, std::string type = "Music") {
+        auto e = item(std::move(title));
+        e->startTime = platform::Moment{start};
+        e->elementType = std::move(type);
+        return e;
+    };
+    auto titles = [](const KRTimelineItemList& items) {
+        std::vector<std::string> out;
+        for (const auto& e : items)
+            out.push_back(e->title);
+        return out;
+    };
+    struct Case {
+        KRTimelineItemList items;
+        bool storedOrder;
+        std::vector<std::string> expected;
+        size_t removed;
+    };
+    const std::vector<Case> cases{
+        // Out of order, a programme among the songs and the one on air now: only the earlier goes.
+        {{entry("song 2", 300), entry("morning", 100, "Program"), entry("song 1", 200),
+          entry("noon", 400, "Program")},
+         false,
+         {"song 1", "song 2", "noon"},
+         1},
+        {{entry("show", 100, "Program")}, false, {"show"}, 0},
+        {{}, false, {}, 0},
+        // The virtual podcast channel keeps its order and its programme entries.
+        {{entry("b", 2, "Program"), entry("a", 1, "Program"), entry("c", 3)}, true, {"b", "a", "c"}, 0},
+    };
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        KRTimeline timeline;
+        timeline.items = c.items;
+        timeline.noSortOrFilter = c.storedOrder;
+        EXPECT_EQ(titles(arrangeForDisplay(timeline)), c.expected);
+        // The timeline keeps what it shows, so that the merge of older entries starts from it.
+        EXPECT_EQ(titles(timeline.items), c.expected);
+        EXPECT_EQ(log.count("Removing timeline program element"), c.removed);
+    }
+}
+
 } // namespace
