@@ -178,8 +178,9 @@ std::vector<std::uint32_t> openAndClosePage(Journey& journey, const Geometry& g,
     const size_t stopsBefore = count(journey.log(), "stopWebAudio = ");
     const auto before = journey.pixels();
     journey.tap(at.first, at.second);
-    // The popup's two steps over the blur, seen on their way.
-    const auto opening = journey.watch(name + "-opening");
+    // The popup's two steps over the blur, seen on their way. The first page loads the web engine
+    // before the popup moves, which on a loaded machine takes seconds.
+    const auto opening = journey.watch(name + "-opening", 10);
     std::vector<std::uint32_t> page;
     EXPECT_TRUE(journey.waitUntil(
         [&] {
@@ -227,6 +228,16 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
     Journey journey(options);
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
+    // The timeline is ready a little before it is drawn: the first tap waits for a still screen.
+    std::vector<std::uint32_t> shown = journey.pixels();
+    journey.waitUntil(
+        [&] {
+            std::vector<std::uint32_t> now = journey.pixels();
+            const bool still = now == shown;
+            shown = std::move(now);
+            return still;
+        },
+        10, 0.5);
     journey.step("main-screen");
     // The web engine is loaded when a page needs it, and only then; the first launch's ping asks its
     // User-Agent of a process that ends with its answer.
