@@ -3,7 +3,7 @@
 
 #include "PodcastScreenReview.hpp"
 
-#include "../podcasts/PodcastBrowserFixture.hpp"
+#include "../podcasts/ui/PodcastBrowserFixture.hpp"
 #include "podcasts/ui/KRToolbarPodcastView.hpp"
 #include "ui/Window.hpp"
 

@@ -1,8 +1,8 @@
-#include "TimelineFixture.hpp"
 #include "mainscreen/drawer/MainScreenLayouts.hpp"
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/timeline/KRContentContainerView.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "timeline/TimelineFixture.hpp"
 #include "ui/LayoutLoader.hpp"
 
 #include <gtest/gtest.h>

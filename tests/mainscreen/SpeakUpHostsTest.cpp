@@ -4,7 +4,7 @@
 // wholly out of it (the send button rests beyond the edge), no one-line text is cut, and the play
 // mark that follows a recording is centred on the record button.
 
-#include "../speakup/SpeakUpScreenFixture.hpp"
+#include "../speakup/ui/SpeakUpScreenFixture.hpp"
 #include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
 #include "render/Renderer.hpp"
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"

@@ -3,7 +3,7 @@
 // devices: the recorder writes its bytes to the recording file when stopped, as the real one
 // renames its finished file into place.
 
-#include "Must.hpp"
+#include "../Must.hpp"
 #include "TempFolder.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"

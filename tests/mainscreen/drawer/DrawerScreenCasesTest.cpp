@@ -1,7 +1,7 @@
 // The drawer screen over a provider the test answers by hand: the channel lists and answers that
 // the broadcaster rarely gives (none, late, out of order, for a channel left meanwhile).
 
-#include "../playback/radio/FakeStreamPlayer.hpp"
+#include "../../playback/radio/FakeStreamPlayer.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"

@@ -3,7 +3,7 @@
 // the virtual main loop; the app's folders in a private temporary folder; the on-demand player
 // sounding into a sink that takes audio as fast as it comes.
 
-#include "../radio/store/TempAppRoot.hpp"
+#include "../../radio/store/TempAppRoot.hpp"
 #include "demo/DemoServer.hpp"
 #include "media/AudioSink.hpp"
 #include "platform/Log.hpp"

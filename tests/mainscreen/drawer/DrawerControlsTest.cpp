@@ -1,8 +1,8 @@
 // The drawer screen's controls on the virtual clock: top buttons, the drawer through the screen,
 // the popup's steps and re-entry, podcast mode's places and its remote events, and rotation.
 
-#include "../playback/radio/FakeStreamPlayer.hpp"
-#include "../radio/store/TempAppRoot.hpp"
+#include "../../playback/radio/FakeStreamPlayer.hpp"
+#include "../../radio/store/TempAppRoot.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"

@@ -1,7 +1,7 @@
 // What both main screens share: the channel pick and the artwork of on-air updates.
 
-#include "../radio/images/ImageTestSupport.hpp"
-#include "../radio/store/TempAppRoot.hpp"
+#include "../../radio/images/ImageTestSupport.hpp"
+#include "../../radio/store/TempAppRoot.hpp"
 #include "FakeStreamPlayer.hpp"
 #include "TestServer.hpp"
 #include "mainscreen/timeline/KRPastEntriesFetcher.hpp"

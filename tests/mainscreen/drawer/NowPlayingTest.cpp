@@ -1,4 +1,4 @@
-#include "../playback/radio/FakeStreamPlayer.hpp"
+#include "../../playback/radio/FakeStreamPlayer.hpp"
 #include "mainscreen/drawer/KRNowPlayingView.hpp"
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "platform/Log.hpp"

@@ -1,7 +1,7 @@
 // The channel drawer: its rows, what a pick tells the screen and the live player, and how on-air
 // updates reach the rows, the now-playing bar and the screen.
 
-#include "../playback/radio/FakeStreamPlayer.hpp"
+#include "../../playback/radio/FakeStreamPlayer.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"

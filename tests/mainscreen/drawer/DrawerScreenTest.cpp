@@ -1,8 +1,8 @@
 // The drawer main screen against the demo broadcaster in-process, on the virtual clock: start-up,
 // picks in the drawer, track changes, older entries and the lock-screen artwork.
 
-#include "../playback/radio/FakeStreamPlayer.hpp"
-#include "../radio/store/TempAppRoot.hpp"
+#include "../../playback/radio/FakeStreamPlayer.hpp"
+#include "../../radio/store/TempAppRoot.hpp"
 #include "demo/DemoServer.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "mainscreen/timeline/KRNowPlayingArtwork.hpp"
