@@ -806,6 +806,7 @@ TEST(DrawerJourney, SendInnPicksAPhotoInTheFileChooserAndSendsItToTheStationsFtp
     ASSERT_TRUE(ftp.running()) << ftp.log();
     JourneyOptions options;
     options.demo.upload = {"127.0.0.1", ftp.port(), "listener", "secret"};
+    options.leakCheck = false;
     Journey journey(options);
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());

@@ -148,6 +148,11 @@ Journey::Journey(JourneyOptions options) {
     logPath_ = folder_->file("client.log");
     ear_ = Ear(folder_->file("out.wav"));
     setenv("SKORA_VIEW_PROBE", probePath_.c_str(), 1);
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string keptOptions = sanitizerOptions ? sanitizerOptions : "";
+    if (!options.leakCheck)
+        setenv("ASAN_OPTIONS",
+               (keptOptions.empty() ? "" : keptOptions + ":").append("detect_leaks=0").c_str(), 1);
     std::vector<std::string> args{"--host",    server_->baseUrl(), "--audio-out",
                                   ear_.path(), "--app-dir",        folder_->file("app")};
     if (options.tablet) args.emplace_back("--tablet");
@@ -156,6 +161,12 @@ Journey::Journey(JourneyOptions options) {
         args, logPath_, reviewRun(options.extraArgs) ? SKORA_RADIO_REVIEW : SKORA_RADIO);
     unsetenv("SKORA_VIEW_PROBE");
     if (options.pulse) unsetenv("PULSE_SERVER");
+    if (!options.leakCheck) {
+        if (sanitizerOptions)
+            setenv("ASAN_OPTIONS", keptOptions.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
 
     if (options.broadcasterDown) {
         started_ = waitUntil(

@@ -44,6 +44,12 @@ struct JourneyOptions {
     // The client starts while the broadcaster is down (its address answers nothing); the journey
     // starts once the window shows, and startBroadcaster() brings the broadcaster up.
     bool broadcasterDown = false;
+    // Sanitizer builds check the client for leaks at exit. GTK's file chooser loads libraries that
+    // keep blocks for the life of the process without a pointer the checker can find (the cloud
+    // providers' list, the chooser's file list), all allocated inside GLib, where the checker's fast
+    // unwinding stops and no suppression can name them. A journey through the chooser turns the check
+    // off for its client; every other journey keeps it, and memory errors are caught regardless.
+    bool leakCheck = true;
 };
 
 // The samples that the client appended to its WAV file since a mark.

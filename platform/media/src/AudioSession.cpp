@@ -2,9 +2,10 @@
 
 namespace media {
 
+// Never destroyed: a stream thread that is still starting when the process exits asks for it.
 AudioSession& AudioSession::shared() {
-    static AudioSession session;
-    return session;
+    static auto* session = new AudioSession;
+    return *session;
 }
 
 bool AudioSession::initialize(InterruptionListener listener) {
