@@ -1,12 +1,12 @@
 #include "net/ResponseCache.hpp"
 
+#include "net/Digest.hpp"
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <openssl/evp.h>
 #include <system_error>
 #include <vector>
 
@@ -19,19 +19,6 @@ namespace {
 constexpr std::string_view Magic = "SKORA-HTTP-CACHE 1\n";
 // One entry may take at most this share of the bound, so that a single picture cannot empty the cache.
 constexpr std::uint64_t MaxEntryShare = 4;
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += Hex[digest[i] >> 4];
-        out += Hex[digest[i] & 15];
-    }
-    return out;
-}
 
 bool isEntryName(const std::string& name) {
     return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -125,7 +112,7 @@ void ResponseCache::setShared(std::shared_ptr<ResponseCache> cache) {
 }
 
 std::string ResponseCache::pathFor(const std::string& address) const {
-    return platform::joinPath(folder_, sha256Hex(address));
+    return platform::joinPath(folder_, digestHex(address, DigestKind::Sha256));
 }
 
 std::optional<HttpResponse> ResponseCache::lookup(const std::string& address) {

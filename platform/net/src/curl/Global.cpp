@@ -1,5 +1,7 @@
 #include "net/curl/Global.hpp"
 
+#include "net/Digest.hpp"
+
 #include <cstdlib>
 #include <curl/curl.h>
 #include <mutex>
@@ -9,6 +11,7 @@ namespace net::curl {
 void ensureGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
+        keepCryptoForTheProcess();
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
     });
 }
