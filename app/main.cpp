@@ -59,8 +59,12 @@ gboolean closeOnSignal(gpointer host) {
 
 std::unique_ptr<host::Host> makeHost(const ClientOptions& options) {
     ui::Size size = options.tablet ? host::TabletSize : host::PhoneSize;
-    if (options.wantsWindow())
+    if (options.wantsWindow()) {
         if (auto opened = window::open(size, "Skora radio")) return opened;
+        const char* display =
+            std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : std::getenv("DISPLAY");
+        platform::logf("window: the display %s did not open; the client runs without a window", display);
+    }
     return std::make_unique<host::HeadlessHost>(size);
 }
 

@@ -11,6 +11,7 @@
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "radio/images/KRImageQ.hpp"
 #include "radio/images/UIImageCached.hpp"
+#include "radio/images/UIImageViewCached.hpp"
 #include "radio/ui/UIViewRender.hpp"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr long EarlyRefreshFromEnd = 5;
 constexpr int PerImageRefreshLimit = 2;
 // The soft shadow each page casts on the band.
 constexpr double PageShadowRadius = 7.5, PageShadowOpacity = 0.25;
+// How often the newest page is looked at while its picture is on the way.
+constexpr platform::Seconds ArtworkLookAgain = 0.5;
 
 double swipeLockDistance() {
     return classic::pick(30, 60);
@@ -201,11 +204,21 @@ void KRClassicBandPager::updateWithTimeline(const KRTimelineItemList& items,
 }
 
 void KRClassicBandPager::setLockScreenArtwork() {
+    artworkLook_.cancel();
     if (contentViews_.empty()) return;
     const auto& page = contentViews_.back();
-    // A page whose picture has not arrived would give the lock screen an empty frame; the refresh
-    // after its picture arrives sets it.
-    if (!page->imageView() || !page->imageView()->shownImage()) return;
+    // A page whose picture has not arrived would give the lock screen an empty frame. The band is
+    // often built before the newest picture comes, and nothing builds it again until the next
+    // timeline, so the page is looked at again while its picture is on the way.
+    if (!page->imageView() || !page->imageView()->shownImage()) {
+        if (page->imageView() && !UIImageViewCached::pendingUrl(*page->imageView()).empty()) {
+            auto weak = weak_from_this();
+            artworkLook_ = platform::RunLoop::main().after(ArtworkLookAgain, [weak] {
+                if (auto self = weak.lock()) self->setLockScreenArtwork();
+            });
+        }
+        return;
+    }
     const ui::Rect crop = page->cropRect();
     ui::ImagePtr image = crop.height() > 0 ? UIViewRender::imageByRenderingViewCroppedTo(*page, crop)
                                            : UIViewRender::imageByRenderingView(*page);

@@ -10,6 +10,7 @@
 #include "mainscreen/classic/KRClassicToolbar.hpp"
 #include "mainscreen/timeline/KRContentImageView.hpp"
 #include "mainscreen/timeline/KRPastEntriesFetcher.hpp"
+#include "platform/RunLoop.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/images/KRImageQItem.hpp"
 #include "ui/GestureRecognizer.hpp"
@@ -93,6 +94,7 @@ private:
     double pageWidth_ = 0;
     std::vector<std::shared_ptr<KRContentImageView>> contentViews_;
     std::vector<ui::ViewPtr> pageShadows_;
+    platform::TimerHandle artworkLook_;
     std::shared_ptr<ui::PanGestureRecognizer> swipe_;
     ui::Point swipeStartPoint_;
     std::weak_ptr<KRInfoPanelContext> currentContext_;

@@ -688,9 +688,11 @@ TEST(ClassicJourney, OnATabletWithTheToolbarOpenTheBannersCloseIsInReach) {
     Journey journey(classicOptions(g));
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
+    // As in the other journeys, the band settles first: a tap while it still scrolls to its newest
+    // page only stops the scroll.
+    waitForBand(journey, g);
+    journey.pause(2);
     const WindowPoint band = g.upperBand(0.5);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] { return has(journey.viewsAt(band.first, band.second), "KRContentImageView"); }, 30));
     journey.tap(band.first, band.second);
     ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
     journey.step("toolbar-open");

@@ -169,13 +169,21 @@ Journey::Journey(JourneyOptions options) {
     }
 
     if (options.broadcasterDown) {
+        WindowPoint size{0, 0};
+        bool probed = false;
         started_ = waitUntil(
             [&] {
-                return windowSizeNamed(display_->name(), title_) == WindowPoint{width_, height_} &&
-                       !viewTree().empty();
+                size = windowSizeNamed(display_->name(), title_);
+                probed = !viewTree().empty();
+                return size == WindowPoint{width_, height_} && probed;
             },
             TimelineSeconds);
-        if (!started_) ADD_FAILURE() << "the window never showed at " << width_ << "x" << height_;
+        if (!started_)
+            ADD_FAILURE() << "the window never showed at " << width_ << "x" << height_ << " (last seen "
+                          << size.first << "x" << size.second << ", the probe "
+                          << (probed ? "answered" : "silent") << ", the display "
+                          << (displayAnswers(display_->name()) ? "answers" : "does not answer") << ")\n"
+                          << log();
         return;
     }
     if (!client_->waitForLine("station: ", StationSeconds) ||

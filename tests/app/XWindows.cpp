@@ -182,6 +182,12 @@ std::vector<std::uint32_t> grabWindowNamed(const std::string& displayName, const
     return pixels;
 }
 
+bool displayAnswers(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display) XCloseDisplay(display);
+    return display != nullptr;
+}
+
 WindowPoint windowSizeNamed(const std::string& displayName, const std::string& title) {
     WindowPoint size{0, 0};
     withWindow(displayName, title, [&](Display* display, Window window) {

@@ -33,6 +33,8 @@ bool keyWindowNamed(const std::string& display, const std::string& title, const 
 bool typeWindowNamed(const std::string& display, const std::string& title, const std::string& text);
 // The window's pixels, row by row, as 0xRRGGBB; empty when there is no such window.
 std::vector<std::uint32_t> grabWindowNamed(const std::string& display, const std::string& title);
+// Whether a connection to the display opens.
+bool displayAnswers(const std::string& display);
 // The window's size in pixels; 0, 0 when there is no such window.
 WindowPoint windowSizeNamed(const std::string& display, const std::string& title);
 

@@ -39,6 +39,9 @@ GdkTexture* renderWidget(GtkWidget* widget, double scale) {
     return texture;
 }
 
+constexpr int DisplayOpenAttempts = 4;
+constexpr gulong DisplayOpenPauseMicroseconds = 250000;
+
 } // namespace
 
 bool GtkWindowHost::initialize() {
@@ -56,7 +59,15 @@ bool GtkWindowHost::initialize() {
             g_setenv("GDK_DEBUG", "gl-disable", TRUE);
             g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
         }
-        const bool ok = gtk_init_check();
+        // Now and then a display that is up fails to open at the first try (seen with a private X
+        // server under load) and opens a moment later.
+        bool ok = gtk_init_check();
+        for (int attempt = 1; !ok && attempt < DisplayOpenAttempts; ++attempt) {
+            platform::logf("window: the display did not open (attempt %d of %d)", attempt,
+                           DisplayOpenAttempts);
+            g_usleep(DisplayOpenPauseMicroseconds);
+            ok = gtk_init_check();
+        }
         // GTK has read it; the processes the window starts (pages, dialogs) choose for themselves.
         if (glTurnedOff) g_unsetenv("GDK_DEBUG");
         return ok;
