@@ -95,6 +95,7 @@ public:
 private:
     std::shared_ptr<KRUI3ViewController> self();
     std::weak_ptr<KRUI3ViewController> weakSelf();
+    void scheduleNowPlayingArtwork();
     void applyNowPlayingArtwork();
     const std::shared_ptr<KRPastEntriesFetcher>& pastEntries();
     std::shared_ptr<KRChannelInfo> selectedChannel() const;

@@ -5,6 +5,7 @@
 #include "mainscreen/timeline/TimelineOrder.hpp"
 #include "platform/Log.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
+#include "radio/images/UIImageViewCached.hpp"
 
 namespace {
 
@@ -106,6 +107,10 @@ void KRUI3ViewController::updateNowPlayingManager() {
         podcast_->podcastContentView()
             ? podcast_->podcastContentView()
             : stage_->timelineModel()->finalTimelineViewInRect(content ? content->frame() : ui::Rect{});
+    scheduleNowPlayingArtwork();
+}
+
+void KRUI3ViewController::scheduleNowPlayingArtwork() {
     std::weak_ptr<KRUI3ViewController> weak = weakSelf();
     artworkTimer_.cancel();
     artworkTimer_ = platform::RunLoop::main().after(ArtworkDelay, [weak] {
@@ -116,6 +121,12 @@ void KRUI3ViewController::updateNowPlayingManager() {
 void KRUI3ViewController::applyNowPlayingArtwork() {
     std::shared_ptr<KRContentImageView> view = std::move(artworkView_);
     ui::ImagePtr image = view && view->imageView() ? view->imageView()->image() : nullptr;
+    // A picture still on the way is waited for: nothing else asks again until the next timeline.
+    if (!image && view && view->imageView() && !UIImageViewCached::pendingUrl(*view->imageView()).empty()) {
+        artworkView_ = std::move(view);
+        scheduleNowPlayingArtwork();
+        return;
+    }
     if (!image) platform::log("Error:ContentView has no image");
     KRNowPlayingArtwork::publish(image);
 }

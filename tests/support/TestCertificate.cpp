@@ -1,7 +1,5 @@
 #include "TestCertificate.hpp"
 
-#include "net/Digest.hpp"
-
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +42,6 @@ template <typename Write> void writePem(const std::string& path, Write write) {
 
 TestCertificate TestCertificate::create(const std::string& folder, const std::string& host,
                                         const std::string& name) {
-    // A test's TLS server is often the first user of the crypto library; the client's own
-    // background work may still use it at the test process's exit.
-    net::keepCryptoForTheProcess();
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     if (!key) fail("EVP_EC_gen");
     std::unique_ptr<X509, void (*)(X509*)> certificate(X509_new(), &X509_free);

@@ -1,7 +1,5 @@
 #include "net/curl/Global.hpp"
 
-#include "net/Digest.hpp"
-
 #include <cstdlib>
 #include <curl/curl.h>
 #include <mutex>
@@ -11,7 +9,6 @@ namespace net::curl {
 void ensureGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        keepCryptoForTheProcess();
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
     });
 }
