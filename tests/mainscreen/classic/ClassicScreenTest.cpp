@@ -142,6 +142,13 @@ TEST_F(ClassicScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineFromTheN
     EXPECT_EQ(toolbar().context(), screen->currentContext());
     EXPECT_EQ(screen->currentStationName(), screen->channelPicker()->selectedChannel()->channelName);
     EXPECT_TRUE(screen->adsStarted());
+    // The newest picture may still be on its way over the network when the timeline shows; the band
+    // looks again on the loop's clock until it arrives.
+    settle([&] {
+        loop->advance(0.5);
+        const auto& values = KRNowPlayingManager::sharedManager().values();
+        return values && values->count(media::nowplaying::Artwork);
+    });
     const auto& lockScreen = KRNowPlayingManager::sharedManager().values();
     ASSERT_TRUE(lockScreen);
     EXPECT_TRUE(lockScreen->count("title"));
