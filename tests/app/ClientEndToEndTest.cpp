@@ -9,6 +9,7 @@
 #include "demo/DemoServer.hpp"
 #include "platform/Folders.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -130,6 +131,62 @@ TEST(ClientEndToEndTest, TheListenersProgramRefusesTheReviewScreens) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.lines.empty());
     }
+}
+
+namespace {
+
+// Options written in backticks in the README between two markers, as "--name".
+std::vector<std::string> readmeOptions(const std::string& from, const std::string& to) {
+    const std::string readme = platform::readFile(SKORA_SOURCE_DIR "/README.md").value_or(std::string());
+    std::string flat;
+    for (char c : readme)
+        flat += c == '\n' ? ' ' : c;
+    const size_t start = flat.find(from);
+    const size_t end = start == std::string::npos ? start : flat.find(to, start);
+    std::vector<std::string> options;
+    if (end == std::string::npos) return options;
+    const std::string text = flat.substr(start, end - start);
+    for (size_t at = text.find("`--"); at != std::string::npos; at = text.find("`--", at + 1)) {
+        size_t stop = at + 3;
+        while (stop < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[stop])) || text[stop] == '-'))
+            ++stop;
+        options.push_back(text.substr(at + 1, stop - at - 1));
+    }
+    return options;
+}
+
+} // namespace
+
+// A newcomer copies options from the README: each must be one that the program it is written
+// under takes.
+TEST(ClientEndToEndTest, TheReadmeNamesEachOptionUnderTheProgramThatTakesIt) {
+    struct Program {
+        std::string from, to, command;
+    };
+    for (const Program& program :
+         {Program{"`scripts/demo`'s own options:", "to the client.", SKORA_SOURCE_DIR "/scripts/demo"},
+          Program{"`skora-radio` takes", "lists them.", SKORA_RADIO}}) {
+        SCOPED_TRACE(program.from);
+        const std::vector<std::string> options = readmeOptions(program.from, program.to);
+        ASSERT_FALSE(options.empty());
+        std::string usage;
+        for (const std::string& line : runClient({"--help"}, {}, program.command, true).lines)
+            usage += line + "\n";
+        for (const std::string& option : options) {
+            bool named = false;
+            for (size_t at = usage.find(option); at != std::string::npos && !named;
+                 at = usage.find(option, at + 1)) {
+                const char next = at + option.size() < usage.size() ? usage[at + option.size()] : ' ';
+                named = !std::isalnum(static_cast<unsigned char>(next)) && next != '-';
+            }
+            EXPECT_TRUE(named) << option;
+        }
+    }
+    // The demo's own form for keeping the sound is not the client's.
+    const std::vector<std::string> demoOnly = readmeOptions("`scripts/demo`'s own options:", "; it hands");
+    ASSERT_FALSE(demoOnly.empty());
+    EXPECT_EQ(runClient({demoOnly.front(), "x.wav"}, {}, SKORA_RADIO).exitCode, 2);
 }
 
 TEST(ClientEndToEndTest, ListeningWithoutAWindowLoadsNoToolkitNoWebEngineNoCaptureDevices) {
