@@ -21,6 +21,7 @@
 #include "radio/shell/KRAppDelegate.hpp"
 #include "radio/shell/KRApplication.hpp"
 #include "render/TestScreen.hpp"
+#include "speakup/KRFtpManager.hpp"
 #include "ui/AppEvents.hpp"
 
 #include <algorithm>
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     if (!options.renderTest.empty()) return render::renderTestScreen(options.renderTest);
     std::signal(SIGPIPE, SIG_IGN);
     applyOptions(options);
+    // Only the run that made them would remove them: a listener who quit after a failed send keeps
+    // the recording or photo in the app's temporary folder until now.
+    KRFtpManager::removeStaleFolders();
     if (!options.speakUp.empty()) return sendSpeakUp(options);
     // FFmpeg's libraries load on their own thread while the app starts and fetches its catalogue.
     media::startLoadingCodecs();

@@ -252,27 +252,16 @@ bool isTemporaryOf(const std::string& name, std::string_view suffix, std::string
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// Taken as the program loads, before any of its transfers can have written a file.
-const std::filesystem::file_time_type processStart = std::filesystem::file_time_type::clock::now();
-
-void removeMatching(const std::string& folder, const std::function<bool(const std::string&)>& stale) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || !stale(name)) continue;
-        const auto written = entry.last_write_time(error);
-        if (error || written >= processStart) continue;
-        if (std::filesystem::remove(entry.path(), error))
-            platform::logf("Removed %s, left by a download or list write that did not finish", name.c_str());
-    }
-}
-
 } // namespace
 
 void KRPodcastService::removeStaleFiles() {
-    removeMatching(episodesFolder(), [](const std::string& name) { return isTemporaryOf(name, ".part"); });
-    removeMatching(platform::Folders::documents(),
-                   [](const std::string& name) { return isTemporaryOf(name, "", ListFileName); });
+    constexpr std::string_view leftBy = "a download or list write that did not finish";
+    platform::removeLeftovers(
+        episodesFolder(), platform::LeftoverKind::File,
+        [](const std::string& name) { return isTemporaryOf(name, ".part"); }, leftBy);
+    platform::removeLeftovers(
+        platform::Folders::documents(), platform::LeftoverKind::File,
+        [](const std::string& name) { return isTemporaryOf(name, "", ListFileName); }, leftBy);
 }
 
 bool KRPodcastService::isDownloadedFile(const std::string& path) {

@@ -87,9 +87,16 @@ std::string localName(std::string_view fileName) {
     return name;
 }
 
+// A contribution's folder in the temporary folder is this prefix and a UUID.
+constexpr std::string_view FolderPrefix = "speakup-";
+
+bool isContributionFolder(const std::string& name) {
+    return name.starts_with(FolderPrefix) && g_uuid_string_is_valid(name.c_str() + FolderPrefix.size());
+}
+
 std::optional<std::string> makeContributionFolder() {
     gchar* uuid = g_uuid_string_random();
-    std::string path = platform::joinPath(platform::Folders::temporary(), std::string("speakup-") + uuid);
+    std::string path = platform::joinPath(platform::Folders::temporary(), std::string(FolderPrefix) + uuid);
     g_free(uuid);
     if (::mkdir(path.c_str(), 0700) != 0) {
         platform::logf("Error: cannot make the upload folder %s: %s", path.c_str(), std::strerror(errno));
@@ -360,6 +367,11 @@ void KRFtpManager::removeFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error) platform::logf("Upload folder %s not removed: %s", folder.c_str(), error.message().c_str());
+}
+
+void KRFtpManager::removeStaleFolders() {
+    platform::removeLeftovers(platform::Folders::temporary(), platform::LeftoverKind::Folder,
+                              isContributionFolder, "a contribution that was not sent");
 }
 
 void KRFtpManager::reportError(const net::FtpError& error) {

@@ -66,6 +66,10 @@ public:
     // "password" read as empty.
     static std::optional<Login> parseLoginXml(std::string_view bytes);
 
+    // Removes the folders of contributions that an earlier run could not send (their recordings,
+    // photos and side files), which only that run would have removed. The app calls it as it starts.
+    static void removeStaleFolders();
+
     // The client made with the first login that arrived, kept for the process; nullptr before.
     net::FtpClient* manager() const { return manager_.get(); }
     // Time-outs and trust of the clients made from here on (tests, the headless client).
@@ -97,7 +101,8 @@ private:
     // Writes the side file and queues its upload behind the media file.
     bool addJsonRequestForMetadata(const Metadata& metadata, Contribution& contribution);
     std::shared_ptr<Contribution> contributionOf(const net::FtpUploadRequest& request) const;
-    // The contribution's folder goes, or stays until the next send when its upload failed.
+    // The contribution's folder goes, or stays until the next send (or the next run's start) when
+    // its upload failed.
     void end(const std::shared_ptr<Contribution>& contribution, bool failed);
     static void removeFolder(const std::string& folder);
     void reportError(const net::FtpError& error);
@@ -106,7 +111,7 @@ private:
     net::FtpOptions options_;
     std::unique_ptr<net::FtpClient> manager_;
     std::map<std::string, std::shared_ptr<Contribution>, std::less<>> byRequest_;
-    // Folders of failed contributions, kept until the next send.
+    // Folders of failed contributions, kept until the next send; a later run removes what is left.
     std::vector<std::string> failedFolders_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

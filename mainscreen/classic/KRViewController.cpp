@@ -206,7 +206,9 @@ void KRViewController::contentViewUpdateForChannelChange(std::shared_ptr<KRChann
 void KRViewController::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     attachStrip();
     KRTimelineItemList items;
-    if (channel->timeLine) items = arrangeForDisplay(*channel->timeLine);
+    // An entry without a start is the oldest here, as it has always been on this screen: it never
+    // takes the newest page from the entry on air.
+    if (channel->timeLine) items = arrangeForDisplay(*channel->timeLine, Undated::First);
     outlets_.timelineContainer->updateTimeline(items);
     updateBandScrollerWithTimeline(items, channel);
 }

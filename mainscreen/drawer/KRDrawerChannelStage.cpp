@@ -298,5 +298,5 @@ void KRDrawerChannelStage::createAdSpace() {
 
 void KRDrawerChannelStage::createTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel) {
     if (!channel->timeLine) channel->timeLine = std::make_shared<KRTimeline>();
-    hooks_.updateTimelineModel(arrangeForDisplay(*channel->timeLine));
+    hooks_.updateTimelineModel(arrangeForDisplay(*channel->timeLine, Undated::Last));
 }

@@ -4,18 +4,20 @@
 
 #include <algorithm>
 
-void sortByStartTime(KRTimelineItemList& items) {
+void sortByStartTime(KRTimelineItemList& items, Undated undated) {
     std::erase(items, nullptr);
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        if (!a->startTime || !b->startTime) return a->startTime.has_value() && !b->startTime;
-        return *a->startTime < *b->startTime;
+    std::stable_sort(items.begin(), items.end(), [undated](const auto& a, const auto& b) {
+        if (!a->startTime && !b->startTime) return false;
+        if (a->startTime && b->startTime) return *a->startTime < *b->startTime;
+        // One of the two has no start.
+        return (undated == Undated::First) == !a->startTime;
     });
 }
 
-const KRTimelineItemList& arrangeForDisplay(KRTimeline& timeline) {
+const KRTimelineItemList& arrangeForDisplay(KRTimeline& timeline, Undated undated) {
     if (timeline.noSortOrFilter) return timeline.items;
     auto& items = timeline.items;
-    sortByStartTime(items);
+    sortByStartTime(items, undated);
     // Signed indexes: a list of none or one entry has nothing before its newest.
     for (long i = long(items.size()) - 2; i >= 0; --i) {
         if (items[size_t(i)]->elementType != "Program") continue;

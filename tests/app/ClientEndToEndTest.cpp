@@ -362,7 +362,8 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
 }
 
 // A contribution sent from a file reaches the FTP server that the broadcaster's settings document
-// names, with its side file; a login that the server refuses ends in the error's text.
+// names, with its side file; a login that the server refuses ends in the error's text and leaves the
+// contribution's folder, which the next run removes as it starts.
 TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
     testsupport::FtpTestServer ftp;
     ASSERT_TRUE(ftp.running()) << ftp.log();
@@ -377,8 +378,15 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         std::string password;
         int exitCode;
         std::string lastLine;
-    } cases[] = {{"test-password", 0, "speak-up: completed"},
-                 {"wrong", 1, "speak-up: error: Not logged in."}};
+    } cases[] = {{"wrong", 1, "speak-up: error: Not logged in."},
+                 {"test-password", 0, "speak-up: completed"}};
+    auto contributionFolders = [&] {
+        size_t found = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("app/tmp"), error))
+            found += entry.path().filename().string().starts_with("speakup-");
+        return found;
+    };
     for (const auto& c : cases) {
         ftp.clearUploads();
         demo::DemoConfig config;
@@ -397,6 +405,7 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         EXPECT_EQ(run.count("speak-up: started"), 1u);
         EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), c.lastLine);
         EXPECT_TRUE(platform::fileExists(photo)) << "the listener's own file stays";
+        EXPECT_EQ(contributionFolders(), c.exitCode != 0 ? 1u : 0u);
         const auto files = ftp.files("listener");
         if (c.exitCode != 0) {
             EXPECT_TRUE(files.empty());

@@ -925,24 +925,22 @@ void sponsorJourney(const Geometry& g, bool tablet) {
     const double pw = size->first * scale, ph = size->second * scale;
     const double px = view[0] + (view[2] - pw) / 2, py = view[1] + (view[3] - ph) / 2;
 
-    // The words' ink: the label's dark pixels. Some left of the picture, none on it.
-    auto darkIn = [&](double x0, double x1) {
+    // The words' ink: the label's dark pixels, on the picture or clear of it. A phone has the badge
+    // beside the picture's lower left, a tablet below it: either way some ink shows in the badge's
+    // place (on the light wallpaper), none on the picture.
+    auto darkIn = [&](bool onPicture) {
         int dark = 0;
         for (int y = std::max(0, int(label[1])); y < std::min(g.height, int(label[1] + label[3])); ++y) {
-            if (y < py || y >= py + ph) continue;
-            for (int x = std::max(0, int(x0)); x < std::min(g.width, int(x1)); ++x) {
+            for (int x = std::max(0, int(label[0])); x < std::min(g.width, int(label[0] + label[2])); ++x) {
+                if ((x >= px && x < px + pw && y >= py && y < py + ph) != onPicture) continue;
                 const std::uint32_t p = pixels[size_t(y) * size_t(g.width) + size_t(x)];
                 dark += (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
             }
         }
         return dark;
     };
-    const bool besidePicture = label[1] < py + ph && label[1] + label[3] > py;
-    if (besidePicture) {
-        EXPECT_GT(darkIn(label[0], px), 10) << "no words seen left of the picture";
-    }
-    EXPECT_EQ(darkIn(std::max(label[0], px), label[0] + label[2]), 0)
-        << "the sponsor's words run into the picture at x " << px;
+    EXPECT_GT(darkIn(false), 10) << "no words seen in the badge at " << label[0] << ", " << label[1];
+    EXPECT_EQ(darkIn(true), 0) << "the sponsor's words run into the picture at " << px << ", " << py;
     journey.expectCleanClose();
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -283,6 +284,52 @@ TEST_F(KRFtpManagerTest, ASecondContributionUsesTheFirstClientEvenWhenTheLoginCh
     EXPECT_EQ(first->login().user, "listener");
     EXPECT_EQ(ftp->files("listener").size(), 4u) << "both contributions under the first login";
     EXPECT_TRUE(ftp->files("second").empty());
+}
+
+// A listener who quit after a failed send left the contribution's folder behind: the next run removes
+// it as it starts, and nothing else: not this run's folders, not other names, not what a link names.
+TEST(KRFtpManagerLeftovers, AnEarlierRunsUnsentFoldersGoAndNothingElse) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder root;
+    platform::Folders::setRoot(root.path());
+    const std::string tmp = platform::Folders::temporary();
+    const std::string outside = root.file("outside");
+    fs::create_directory(outside);
+    std::ofstream(outside + "/keep.jpg") << "not the app's";
+    const auto beforeThisProcess = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto contribution = [&](const std::string& name, bool earlier) {
+        const std::string path = platform::joinPath(tmp, name);
+        fs::create_directory(path);
+        std::ofstream(path + "/photo.jpg") << "photo";
+        std::ofstream(path + "/data.json") << "{\"Description\":\"d\"}";
+        fs::create_symlink(outside + "/keep.jpg", path + "/link.jpg");
+        if (earlier) fs::last_write_time(path, beforeThisProcess);
+        return path;
+    };
+    const std::string stale = contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3301", true);
+    const std::vector<std::string> kept{
+        contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3302", false), // this run's own
+        contribution("speakup-notes", true),
+        contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c33", true),
+        contribution("recordings", true),
+    };
+    const std::string file = platform::joinPath(tmp, "speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3303");
+    std::ofstream(file) << "a file";
+    fs::last_write_time(file, beforeThisProcess);
+    const std::string link = platform::joinPath(tmp, "speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3304");
+    fs::create_directory_symlink(outside, link);
+    fs::last_write_time(outside, beforeThisProcess);
+
+    platform::LogCapture log;
+    KRFtpManager::removeStaleFolders();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+    EXPECT_TRUE(log.contains("Removed speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3301, left by a contribution"));
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path + "/photo.jpg")) << path;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(platform::readFile(outside + "/keep.jpg"), "not the app's");
+    platform::Folders::setRoot("");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -79,6 +80,9 @@ std::string executableFolder() {
     if (n <= 0) return {};
     return parentFolder(std::string(buffer, size_t(n)));
 }
+
+// Taken as the program loads, before any of its own work can have written a file.
+const std::filesystem::file_time_type processStart = std::filesystem::file_time_type::clock::now();
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -257,6 +261,31 @@ bool fileExists(const std::string& path) {
 
 bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+void removeLeftovers(const std::string& folder, LeftoverKind kind,
+                     const std::function<bool(const std::string& name)>& isLeftover,
+                     std::string_view leftBy) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        // The entry itself, not what a link names: a link is never taken for a leftover.
+        const fs::file_status status = entry.symlink_status(error);
+        if (error) continue;
+        const bool ofKind =
+            kind == LeftoverKind::File ? fs::is_regular_file(status) : fs::is_directory(status);
+        if (!ofKind || !isLeftover(name)) continue;
+        const auto written = entry.last_write_time(error);
+        if (error || written >= processStart) continue;
+        // remove_all takes a link inside the folder away without following it.
+        const bool removed = kind == LeftoverKind::File ? fs::remove(entry.path(), error)
+                                                        : fs::remove_all(entry.path(), error) > 0;
+        if (error)
+            logf("%s not removed: %s", name.c_str(), error.message().c_str());
+        else if (removed)
+            logf("Removed %s, left by %.*s", name.c_str(), int(leftBy.size()), leftBy.data());
+    }
 }
 
 } // namespace platform

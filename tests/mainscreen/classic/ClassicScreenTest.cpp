@@ -217,6 +217,34 @@ TEST_F(ClassicScreenTest, APickOnTheStripShowsTheOtherChannelsTimeline) {
         EXPECT_EQ(page->context()->channelId, other->channelId);
 }
 
+// An entry without a start counts as the oldest on this screen: the programme on air stays the newest
+// page, and the undated entry is not taken for what plays now.
+TEST_F(ClassicScreenTest, AnUndatedEntryIsTheOldestPageAndTheProgrammeOnAirStaysTheNewest) {
+    startScreen();
+    auto entry = [](std::string type, std::string title, std::string time, std::optional<double> start) {
+        auto e = std::make_shared<KRTimelineItem>();
+        e->elementType = std::move(type);
+        (e->elementType == "Music" ? e->title : e->program) = std::move(title);
+        e->time = std::move(time);
+        if (start) e->startTime = platform::Moment{*start};
+        return e;
+    };
+    const auto song1 = entry("Music", "song 1", "07:50", Start - 600);
+    const auto song2 = entry("Music", "song 2", "07:55", Start - 300);
+    auto programme = entry("Program", "morning show", "07:59 - 10:00", Start - 60); // began after the songs
+    programme->onAir = true;
+    const auto undated = entry("Weather", "weather", "00:00", std::nullopt);
+    auto channel = screen->channelPicker()->selectedChannel();
+    channel->timeLine = std::make_shared<KRTimeline>();
+    channel->timeLine->items = {song1, song2, programme, undated};
+    screen->createTimelineForChannel(channel);
+    std::vector<std::string> pages;
+    for (const auto& page : screen->contentViews())
+        pages.push_back(page->key);
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{undated->key(), song1->key(), song2->key(), programme->key()}));
+}
+
 TEST_F(ClassicScreenTest, NetworkLossPausesThePlayingStreamAndEveryReturnResumesIt) {
     startScreen();
     auto& radio = QDRadioManager::sharedManager();

@@ -196,12 +196,19 @@ TEST_F(TimelineModelTest, EntriesAreOrderedByTheirStartWhateverOrderTheyCameIn) 
         if (start) entry->startTime = platform::Moment{*start};
         return entry;
     };
-    KRTimelineItemList items{at("c", 300), at("none", std::nullopt), at("a", 100), nullptr, at("b", 200)};
-    sortByStartTime(items);
-    std::vector<std::string> titles;
-    for (const auto& entry : items)
-        titles.push_back(entry->title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"a", "b", "c", "none"}));
+    const KRTimelineItemList given{at("c", 300), at("none", std::nullopt),  at("a", 100), nullptr,
+                                   at("b", 200), at("none 2", std::nullopt)};
+    for (const auto& [undated, expected] : {
+             std::pair{Undated::Last, std::vector<std::string>{"a", "b", "c", "none", "none 2"}},
+             std::pair{Undated::First, std::vector<std::string>{"none", "none 2", "a", "b", "c"}},
+         }) {
+        KRTimelineItemList items = given;
+        sortByStartTime(items, undated);
+        std::vector<std::string> titles;
+        for (const auto& entry : items)
+            titles.push_back(entry->title);
+        EXPECT_EQ(titles, expected);
+    }
     EXPECT_EQ(earliestStart({at("x", 500)}, {at("y", 50), at("z", std::nullopt)}), platform::Moment{50});
     EXPECT_FALSE(earliestStart({}, {at("z", std::nullopt)}));
 }
@@ -242,7 +249,7 @@ TEST_F(TimelineModelTest, BothScreensShowNoProgrammeEntryButTheNewestAndAStoredO
         KRTimeline timeline;
         timeline.items = c.items;
         timeline.noSortOrFilter = c.storedOrder;
-        EXPECT_EQ(titles(arrangeForDisplay(timeline)), c.expected);
+        EXPECT_EQ(titles(arrangeForDisplay(timeline, Undated::Last)), c.expected);
         // The timeline keeps what it shows, so that the merge of older entries starts from it.
         EXPECT_EQ(titles(timeline.items), c.expected);
         EXPECT_EQ(log.count("Removing timeline program element"), c.removed);

@@ -69,19 +69,33 @@ TEST_F(KRImageQTest, WhatIsNoWholeImageGivesNothing) {
 TEST_F(KRImageQTest, CancelledLoadsNeverAnswerAndWaitingOnesNeverStart) {
     std::vector<Answer> answers(20);
     std::vector<std::shared_ptr<KRImageQItem>> items;
+    auto path = [](size_t i) { return "/held" + std::to_string(i) + ".png"; };
+    // The server holds every request until it is released: the loads on the wire are the ones the
+    // queue's limit let start, however slowly the machine runs.
+    for (size_t i = 0; i < answers.size(); ++i) {
+        server.route(path(i), {.hang = true});
+        items.push_back(queue(server.url(path(i)), answers[i]));
+    }
+    auto requested = [&] {
+        size_t count = 0;
+        for (size_t i = 0; i < answers.size(); ++i)
+            count += server.hits(path(i));
+        return count;
+    };
+    ASSERT_TRUE(waitFor([&] { return requested() == KRImageQ::MaxConcurrentLoads; }));
+    // The waiting loads go first: a running load's cancel hands its slot on at once, on another
+    // thread, to the next load still waiting.
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+        (*item)->cancel();
+    // Released now, the held requests answer loads that no longer wait for them.
     for (size_t i = 0; i < answers.size(); ++i)
-        items.push_back(queue(serve("/slow" + std::to_string(i) + ".png", 8, 0.4), answers[i]));
-    // The first loads are on the wire by now; the rest wait for a slot.
-    ASSERT_TRUE(waitFor([] { return KRImageQ::sharedQ().activeLoads() == KRImageQ::MaxConcurrentLoads; }));
-    for (auto& item : items)
-        item->cancel();
-    settle(800);
+        serve(path(i));
+    KRImageQ::sharedQ().opQ().waitUntilAllFinished();
+    ASSERT_TRUE(waitFor([] { return KRImageQ::sharedQ().activeLoads() == 0; }));
+    settle();
     for (const auto& answer : answers)
         EXPECT_FALSE(answer.called);
-    size_t requested = 0;
-    for (size_t i = 0; i < answers.size(); ++i)
-        requested += server.hits("/slow" + std::to_string(i) + ".png");
-    EXPECT_LE(requested, 2 * KRImageQ::MaxConcurrentLoads);
+    EXPECT_EQ(requested(), KRImageQ::MaxConcurrentLoads);
     EXPECT_EQ(KRImageQ::sharedQ().activeLoads(), 0u);
 
     // Slots came back: the queue still loads.

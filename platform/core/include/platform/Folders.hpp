@@ -5,6 +5,7 @@
 
 #include "platform/Value.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 std::optional<std::string> readFile(const std::string& path);
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path); // true when a file was removed
+
+// Removes from folder what an earlier run left behind: the entries of the kind asked (regular files,
+// or folders with all they hold) whose names isLeftover accepts and that were last written before
+// this process started; a newer one belongs to another instance that is still at work. Links are
+// neither followed nor removed. Each removal is logged as "Removed NAME, left by " + leftBy.
+enum class LeftoverKind { File, Folder };
+void removeLeftovers(const std::string& folder, LeftoverKind kind,
+                     const std::function<bool(const std::string& name)>& isLeftover, std::string_view leftBy);
 
 // Where the program finds a module of its own (a shared object it loads when it needs it): beside
 // the program; a program the build made elsewhere in its build tree (a test) takes builtPath, the
