@@ -76,12 +76,12 @@ bench_sink_players() {
 
 # The level of what reached the bench sink over the next SECONDS (default 1): the root mean square
 # of its monitor's 16-bit samples, 0 for silence (a stream that is open but writes nothing, or
-# writes zeros, plays no sound).
+# writes zeros, plays no sound). Quiet when whoever reads the level has ended.
 bench_sink_level() {
     # The recording ends by the time-out: its status says nothing about the sound.
     { timeout "${1:-1}" parec -d bench.monitor --raw --format=s16le --rate=44100 --channels=2 2>/dev/null || true; } |
         "$bench_python" -S -c 'import array, math, sys
 data = sys.stdin.buffer.read()
 samples = array.array("h", data[:len(data) // 2 * 2])
-print(f"{math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0:.1f}")'
+print(f"{math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0:.1f}")' 2>/dev/null
 }
