@@ -132,6 +132,8 @@ def main():
                 handled.add(index)
                 if pid:
                     print(f"heard {binary} pid={pid} exit_ms={end_player(pid):.1f}", flush=True)
+                else:
+                    print(f"until_sink_input: a stream of {binary} names no process to end", file=sys.stderr)
         time.sleep(0.01)
 
 
