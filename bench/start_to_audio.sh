@@ -53,8 +53,8 @@ farm-bench -n "$runs" --warmup 1 --timeout 900 --vs "$theirs" -- $ours
 # Each run, the warm-up's too, is heard once; a run that never played was ended by the time bound.
 echo "== what ending each player added to its time once its audio played (ms)"
 for player in skora-radio "$peer"; do
-    heard=$(grep -c "^heard $player[ -]" "$work/heard" || true)
-    [ "$heard" -gt 0 ] && grep "^heard $player[ -]" "$work/heard" | sed 's/.*exit_ms=//' | bench_summary "$player exit"
+    heard=$(grep -c "^heard ${player}[ -]" "$work/heard" || true)
+    [ "$heard" -gt 0 ] && grep "^heard ${player}[ -]" "$work/heard" | sed 's/.*exit_ms=//' | bench_summary "$player exit"
     if [ "$heard" -ne $((runs + 1)) ]; then
         echo "$player played audio in $heard of $((runs + 1)) runs: the figures are not of start to audio" >&2
         exit 1
