@@ -3,16 +3,19 @@
 # time from start to the first timeline shown and to audio playing (skora-radio only: goodvibes says
 # neither), then CPU and peak memory over $1 s (default 60) of playing with the window open, paired
 # runs, each under a private X server whose CPU time counts with the player's (bench/private_x.sh);
-# the X servers' own share is printed after the pairs. SCREEN=classic measures the classic screen
-# instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both players to those processors,
-# and PAIRED_ONLY=1 skips the start-up timings. Each private X server runs a small window manager, as
-# on a desktop (WM, default openbox; WM= runs none; bench/private_x.sh). START_AT="YYYY-MM-DD
-# HH:MM:SS" (GMT, later than now: the client takes an element whose end has passed for played) starts the broadcaster's clock there and holds each
+# the X servers' own share is printed after the pairs. Both players play to the same null sink of a
+# private PulseAudio started for the bench (whose own CPU time counts for neither). SCREEN=classic
+# measures the classic screen instead, CLIENT=PATH another build's skora-radio, PIN=CPUS pins both
+# players to those processors, and PAIRED_ONLY=1 skips the start-up timings. Each private X server
+# runs a small window manager, as on a desktop (WM, default openbox; WM= runs none;
+# bench/private_x.sh). START_AT="YYYY-MM-DD HH:MM:SS" (GMT, later than now: the client takes an
+# element whose end has passed for played) starts the broadcaster's clock there and holds each
 # on-air element 600 minutes, so that every run shows the same titles.
 # Needs farm-bench on the PATH; installs goodvibes, the GStreamer decoder of the AAC stream
-# (without it goodvibes connects, cannot decode and plays nothing) and xvfb from Debian when
-# missing. While the paired runs go, the stream's connections are sampled every 2 s: the bench
-# fails unless each player was seen holding one.
+# (without it goodvibes connects, cannot decode and plays nothing), PulseAudio and xvfb from Debian
+# when missing. While the paired runs go, the sink is looked at every 2 s: which player's stream it
+# holds, and the level of a second of what reached it. The bench fails unless each player was heard
+# there: its stream alone on the sink, before and after a second whose level was above silence.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -20,23 +23,19 @@ seconds=${1:-60}
 runs=${RUNS:-3}
 export WM=${WM-openbox}
 
-bench_install goodvibes gstreamer1.0-libav gstreamer1.0-plugins-good xvfb xauth dbus iproute2 x11-utils
+bench_install goodvibes gstreamer1.0-libav gstreamer1.0-plugins-good pulseaudio pulseaudio-utils xvfb xauth dbus \
+    x11-utils
 [ -n "${WM:-}" ] && bench_install "$WM"
 
 work=$(mktemp -d)
-sampler=
-trap 'kill "$broadcaster" $sampler 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 schedule=()
 [ -n "${START_AT:-}" ] && schedule=(--start-at "$START_AT" --minutes-per-element 600)
-build/demo/skora-demo-broadcaster --port 0 "${schedule[@]}" >"$work/broadcaster.out" 2>/dev/null &
-broadcaster=$!
-host=$(bench_first_line "$work/broadcaster.out")
+bench_broadcaster "$work" "${schedule[@]}"
+bench_pulse "$work"
 stream="${host}live/skora-radio.aac?GqiWvlu&iOS"
 export HOME="$work/home"
 mkdir -p "$HOME"
-port=${host##*:}
-port=${port%%/*}
-client=("${CLIENT:-build/app/skora-radio}" --host "$host" --audio-out null --app-dir "$work/app")
+client=("${CLIENT:-build/app/skora-radio}" --host "$host" --app-dir "$work/app")
 [ "${SCREEN:-drawer}" = classic ] && client+=(--screen classic)
 
 if [ -z "${PAIRED_ONLY:-}" ]; then
@@ -46,9 +45,15 @@ if [ -z "${PAIRED_ONLY:-}" ]; then
     farm-bench -n "$runs" --timeout 300 -- bench/private_x.sh python3 bench/until_line.py "stream: Playing" "${client[@]}"
 fi
 echo "== $seconds s of playing with the window open, beside goodvibes"
-# Which process holds an established connection to the broadcaster, every 2 s.
-(while :; do ss -tnpH state established "( dport = :$port )" 2>/dev/null; sleep 2; done) >"$work/held" &
-sampler=$!
+# Which players' streams the sink holds, and the level of the second between the two looks.
+(while :; do
+    before=$(bench_sink_players | sort -u | paste -sd, -)
+    level=$(bench_sink_level 1)
+    after=$(bench_sink_players | sort -u | paste -sd, -)
+    echo "${before:--} $level ${after:--}"
+    sleep 1
+done) >"$work/heard" &
+EXTRA_CLEANUP="$EXTRA_CLEANUP $!"
 pin=()
 [ -n "${PIN:-}" ] && pin=(--pin "$PIN")
 export X_CPU_LOG="$work/x_cpu"
@@ -57,12 +62,12 @@ farm-bench -n "$runs" "${pin[@]}" --timeout 3000 \
     -- bench/private_x.sh dbus-run-session "${client[@]}" --duration "$seconds"
 echo "== the X servers' own CPU seconds, run by run (the warm-up first)"
 awk '{ print $1, ($0 ~ /goodvibes/ ? "goodvibes" : "skora-radio") }' "$X_CPU_LOG"
-kill "$sampler" 2>/dev/null || true
-sampler=
-ours=$(grep -c '"skora-radio' "$work/held" || true)
-theirs=$(grep -c '"goodvibes"' "$work/held" || true)
-echo "== samples holding the stream's server: skora-radio $ours, goodvibes $theirs"
-if [ "$ours" -eq 0 ] || [ "$theirs" -eq 0 ]; then
-    echo "a player never held a connection to the stream: its figures are not of playing" >&2
+# A look counts for a player when its stream was alone on the sink at both ends of the second.
+heard() { awk -v p="$1" '$1 == p && $3 == p { n++; if ($2 > 0) h++ } END { printf "%d of %d", h, n }' "$work/heard"; }
+ours=$(heard skora-radio-window)
+theirs=$(heard goodvibes)
+echo "== looks at the sink that heard the player (of those with its stream alone there): skora-radio $ours, goodvibes $theirs"
+if [ "${ours%% *}" -eq 0 ] || [ "${theirs%% *}" -eq 0 ]; then
+    echo "a player never sent sound to the sink: its figures are not of playing" >&2
     exit 1
 fi

@@ -2,16 +2,23 @@
 """The window at rest: starts the client in its window against the broadcaster (its own demo
 broadcaster when no HOST is given), waits until it plays, pauses it through the desktop's media
 controls (MPRIS) or, with --pause space, by the Space key sent to its window as a listener presses it
-(XTest, through xdotool), lets it settle, then counts over SECONDS what the window process did: CPU
-seconds, and wake-ups as the voluntary context switches of all its threads (a thread that wakes and
-sleeps again switches once), counting those of threads that ended during the count too. Prints one
-line:
+(XTest, through xdotool), lets it settle, then counts over SECONDS what the window cost: CPU seconds,
+and wake-ups as the voluntary context switches of all threads (a thread that wakes and sleeps again
+switches once), of the window process, every process under it (the web engine's page and network
+processes) and the X server (the one DISPLAY names: what the window makes it draw is the window's
+cost too), counting those of threads and processes that ended during the count too. Prints one
+line, summed over them all:
 
-  screen=drawer size=phone pause=mpris seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 threads=12 threads_started=0 threads_ended=0
+  screen=drawer size=phone pause=mpris seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 processes=2 threads=14 threads_started=0 threads_ended=0
 
-and, with --threads, the wake-ups of each thread by name. With --strace SECONDS it then follows the
-window process's threads with strace for that long and says, per thread, which calls it woke from
-(the trace is kept in --trace-file). Run it under xvfb-run and dbus-run-session (the media controls
+then the same figures for each process:
+
+  skora-radio-window (1234, the window): cpu_percent=0.01 wakeups_per_s=0.3 involuntary_per_s=0.0 threads=12
+  Xvfb (1200, the X server): cpu_percent=0.01 wakeups_per_s=0.1 involuntary_per_s=0.0 threads=2
+
+and, with --threads, the wake-ups of each thread by process and name. With --strace SECONDS it then
+follows the window process's threads with strace for that long and says, per thread, which calls it
+woke from (the trace is kept in --trace-file). Run it under xvfb-run and dbus-run-session (the media controls
 need a session bus), with a small window manager in the X server as on a desktop:
 
   WM=openbox bench/private_x.sh dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
@@ -29,35 +36,52 @@ WINDOW_PROGRAM = "skora-radio-window"
 AT_REST = ("stream: Paused", "stream: Stopped", "stream: Initialised")
 
 
-def thread_counts(pid):
-    counts = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
+def process_counts(pid):
+    """(program, CPU seconds, {tid: (thread name, voluntary, involuntary switches)}) of pid; None
+    once it is gone."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            program = os.path.basename(f.read().split(b"\0", 1)[0].decode(errors="replace"))
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        tids = os.listdir(f"/proc/{pid}/task")
+    except (OSError, ValueError, IndexError):
+        return None
+    threads = {}
+    for tid in tids:
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
-                fields = dict(line.split(":", 1) for line in f if ":" in line)
-            counts[tid] = (fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]),
-                           int(fields["nonvoluntary_ctxt_switches"]))
+                status = dict(line.split(":", 1) for line in f if ":" in line)
+            threads[tid] = (status["Name"].strip(), int(status["voluntary_ctxt_switches"]),
+                            int(status["nonvoluntary_ctxt_switches"]))
         except (OSError, KeyError, ValueError):
             pass
-    return counts
+    return program or "?", cpu, threads
 
 
-class ThreadWatch:
-    """Samples the threads of pid every 0.2 s, so that a thread that ends during the count still
-    counts with the switches it had made by its last sample (a thread that lived less than a sample
-    goes unseen, and so does what a thread did after its last sample)."""
+class TreeWatch:
+    """Samples every 0.2 s the window process with every process under it (the web engine's) and
+    the X server, so that a thread or a process that ends during the count still counts with what
+    it had done by its last sample, and one started during the count counts from its start (one that
+    lived less than a sample goes unseen, and so does what one did after its last sample)."""
 
-    def __init__(self, pid):
-        self.pid = pid
-        self.seen = {}
+    def __init__(self, root, others):
+        self.root, self.others = root, others
+        self.seen = {}  # pid: (program, CPU seconds, {tid: counts}), ended threads kept
+        self.before = self.sample()
         self.stop = threading.Event()
-        self.sample()
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
 
     def sample(self):
-        current = thread_counts(self.pid)
-        self.seen.update(current)
+        current = {}
+        for pid in descendants(self.root) + self.others:
+            counts = process_counts(pid)
+            if counts:
+                current[pid] = counts
+                kept = self.seen.get(pid, (None, 0, {}))[2]
+                self.seen[pid] = (counts[0], counts[1], {**kept, **counts[2]})
         return current
 
     def _run(self):
@@ -70,10 +94,29 @@ class ThreadWatch:
         return self.sample()
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+# One process's share of the count.
+Row = collections.namedtuple("Row", "label cpu voluntary involuntary threads started process deltas")
+
+
+def x_server():
+    """The process of the X server DISPLAY names: the one holding the socket it listens on (a server
+    that chose its display itself, -displayfd, keeps no lock file naming it); None when none does."""
+    display = re.match(r"^[^:]*:(\d+)", os.environ.get("DISPLAY", ""))
+    if not display:
+        return None
+    paths = {f"/tmp/.X11-unix/X{display.group(1)}", f"@/tmp/.X11-unix/X{display.group(1)}"}
+    listening = 0x10000  # __SO_ACCEPTCON
+    with open("/proc/net/unix") as f:  # Num RefCount Protocol Flags Type St Inode Path
+        sockets = {f"socket:[{fields[6]}]" for fields in (line.split() for line in f.readlines()[1:])
+                   if len(fields) == 8 and fields[7] in paths and int(fields[3], 16) & listening}
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and any(os.readlink(f"/proc/{entry}/fd/{fd}") in sockets
+                                       for fd in os.listdir(f"/proc/{entry}/fd")):
+                return int(entry)
+        except OSError:
+            pass
+    return None
 
 
 def descendants(pid):
@@ -307,39 +350,63 @@ def main():
             if not lines.wait_for(AT_REST, 10):
                 return give_up(f"the stream did not pause (by {args.pause})")
         time.sleep(args.settle)
-        before, cpu_before = thread_counts(pid), cpu_seconds(pid)
-        watch = ThreadWatch(pid)
+        server = x_server()
+        watch = TreeWatch(pid, [server] if server else [])
         time.sleep(args.seconds)
-        alive, cpu_after = watch.finish(), cpu_seconds(pid)
-        after = watch.seen
-        started = [t for t in after if t not in before]
-        ended = [t for t in after if t not in alive]
+        alive = watch.finish()
         lines.drain()
         if not args.playing and not lines.state.startswith(AT_REST):
             return give_up(f"the stream left its pause during the count ({lines.state})")
 
-        voluntary = sum(v[1] - before.get(t, (None, 0, 0))[1] for t, v in after.items())
-        involuntary = sum(v[2] - before.get(t, (None, 0, 0))[2] for t, v in after.items())
+        # Each process's share of the count: what its threads did since the first sample (all of it
+        # for one started during the count).
+        rows, ended = [], []
+        for process, (program, cpu, threads) in sorted(watch.seen.items()):
+            _, cpu_was, threads_were = watch.before.get(process, (program, 0, {}))
+            live = alive[process][2] if process in alive else {}
+            deltas = {t: (v[1] - threads_were.get(t, (None, 0, 0))[1], v[2] - threads_were.get(t, (None, 0, 0))[2])
+                      for t, v in threads.items()}
+            ended += [(process, t) for t in threads if t not in live]
+            role = {pid: ", the window", server: ", the X server"}.get(process, "")
+            if process not in watch.before:
+                role += ", started during the count"
+            if process not in alive:
+                role += ", ended during the count"
+            rows.append(Row(f"{program} ({process}{role})", cpu - cpu_was, sum(d[0] for d in deltas.values()),
+                            sum(d[1] for d in deltas.values()), len(live), sum(t not in threads_were for t in threads),
+                            process, deltas))
+
+        def figures(cpu, voluntary, involuntary):
+            return (f"cpu_percent={100 * cpu / args.seconds:.3f} wakeups_per_s={voluntary / args.seconds:.2f} "
+                    f"involuntary_per_s={involuntary / args.seconds:.2f}")
+
         print(f"screen={args.screen} size={'tablet' if args.tablet else 'phone'} "
               f"pause={'none' if args.playing else args.pause} seconds={args.seconds:g} "
-              f"playing={int(args.playing)} cpu_percent={100 * (cpu_after - cpu_before) / args.seconds:.3f} "
-              f"wakeups_per_s={voluntary / args.seconds:.2f} involuntary_per_s={involuntary / args.seconds:.2f} "
-              f"threads={len(alive)} threads_started={len(started)} threads_ended={len(ended)}", flush=True)
-        for tid in ended:
-            print(f"  ended during the count: {after[tid][0]} ({tid})")
+              f"playing={int(args.playing)} {figures(*(sum(getattr(r, f) for r in rows) for f in Row._fields[1:4]))} "
+              f"processes={len(rows)} threads={sum(r.threads for r in rows)} "
+              f"threads_started={sum(r.started for r in rows)} threads_ended={len(ended)}", flush=True)
+        for row in rows:
+            print(f"  {row.label}: {figures(row.cpu, row.voluntary, row.involuntary)} threads={row.threads}")
+        if server is None:
+            print(f"  (the X server of DISPLAY={os.environ.get('DISPLAY', '')} is not counted: no process listens on its socket)")
+        for process, tid in ended:
+            print(f"  thread ended during the count: {watch.seen[process][0]}/{watch.seen[process][2][tid][0]} ({tid})")
         if pulse:
             streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=env, text=True,
                                      capture_output=True, timeout=10).stdout.strip()
             print(f"  sound server streams at rest: {streams or 'none'}")
         if args.threads:
-            for tid, (name, vol, _) in sorted(after.items()):
-                name = "main" if tid == str(pid) else name
-                delta = vol - before.get(tid, (None, 0, 0))[1]
-                if delta:
-                    gone = ", ended" if tid in ended else ""
-                    print(f"  {name} ({tid}): {delta / args.seconds:.2f}/s ({delta} in {args.seconds:g} s{gone})")
+            for row in rows:
+                program, _, threads = watch.seen[row.process]
+                process = row.process
+                for tid, (voluntary, _) in sorted(row.deltas.items()):
+                    if voluntary:
+                        name = "main" if tid == str(process) else threads[tid][0]
+                        gone = ", ended" if (process, tid) in ended else ""
+                        print(f"  {program}/{name} ({tid}): {voluntary / args.seconds:.2f}/s "
+                              f"({voluntary} in {args.seconds:g} s{gone})")
         if args.strace:
-            names = {t: v[0] for t, v in after.items()}
+            names = {t: v[0] for t, v in watch.seen[pid][2].items()}
             names[str(pid)] = "main"
             strace_summary(pid, args.strace, args.trace_file, names)
         return 0
