@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -117,6 +118,39 @@ void placeBeside(const std::filesystem::path& built, const testsupport::TempFold
     if (error) std::filesystem::copy_file(built, folder.file(name));
 }
 
+// Sets an environment variable (or removes it, given nullptr) for the scope's life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An X display name that no server holds (no lock file, no socket).
+std::string unusedDisplay() {
+    for (int number = 4000;; ++number)
+        if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            return ":" + std::to_string(number);
+}
+
 } // namespace
 
 // The review screens are skora-radio-review's: the listener's program refuses their options
@@ -185,19 +219,41 @@ TEST(ClientEndToEndTest, WithoutTheWindowProgramARunWithADisplayPlaysHeadless) {
         placeBeside(built / name, folder);
     demo::DemoServer server(demo::DemoConfig{});
     ASSERT_TRUE(server.start(0));
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
-    setenv("DISPLAY", ":99", 1);
-    ClientRun run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3",
-                               "--app-dir", folder.file("app")},
-                              {}, folder.file("skora-radio"));
-    if (display)
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
+    ClientRun run;
+    {
+        ScopedVariable display("DISPLAY", ":99");
+        run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3", "--app-dir",
+                         folder.file("app")},
+                        {}, folder.file("skora-radio"));
+    }
     server.stop();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.count("stream: Playing"), 1u);
+}
+
+// The window program, given a display where no server answers, tries it a few times a moment apart,
+// says that it runs without a window, and plays as the headless client does.
+TEST(ClientEndToEndTest, AWindowRunWhoseDisplayNeverOpensSaysSoAndPlaysWithoutAWindow) {
+    testsupport::TempFolder folder;
+    demo::DemoServer server(demo::DemoConfig{});
+    ASSERT_TRUE(server.start(0));
+    const std::string name = unusedDisplay();
+    ClientRun run;
+    {
+        ScopedVariable display("DISPLAY", name.c_str());
+        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        ScopedVariable backend("GDK_BACKEND", "x11");
+        run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3", "--app-dir",
+                         folder.file("app")},
+                        {}, SKORA_RADIO, true);
+    }
+    server.stop();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("window: the display did not open (attempt 3 of 4)"), 1u);
+    EXPECT_EQ(run.count("window: the display " + name + " did not open; the client runs without a window"),
+              1u);
+    EXPECT_EQ(run.count("stream: Playing"), 1u);
+    EXPECT_EQ(run.count("skora-radio: stopped"), 1u);
 }
 
 // A hostile stream peer on loopback: the listener's "stream:" line says why nothing plays.
