@@ -61,10 +61,11 @@ bool GtkWindowHost::initialize() {
             // the end of the list: a look-up on one of them still finds every other variable.
             g_setenv("GDK_DEBUG", "gl-disable", TRUE);
         }
-        // An X server resets when its last client leaves, and refuses a client that comes during the
-        // reset: a display that is up then fails to open once and opens a moment later. GTK counts
-        // itself initialised before it opens the display, so a second gtk_init_check() answers yes
-        // without one: later tries open the display alone, which makes it the default one.
+        // An X server started without -noreset (as xvfb-run starts one) resets when its last client
+        // leaves, and refuses a client that comes during the reset: a display that is up then fails
+        // to open once and opens a moment later. GTK counts itself initialised before it opens the
+        // display, so a second gtk_init_check() answers yes without one: later tries open the
+        // display alone, which makes it the default one.
         bool ok = gtk_init_check() && gdk_display_get_default();
         for (int attempt = 1; !ok && attempt < DisplayOpenAttempts; ++attempt) {
             platform::logf("window: the display did not open (attempt %d of %d)", attempt,
