@@ -275,9 +275,11 @@ TEST(ClientEndToEndTest, TheWindowSetsItsEnvironmentBeforeAnyThreadStarts) {
     testsupport::PrivateSessionBus bus;
     if (!bus.ok()) GTEST_SKIP() << bus.error();
     // A sanitizer's runtime otherwise insists on coming first.
-    ClientRun run = runWithVariables(
-        {{"LD_PRELOAD", ENVIRONMENT_WRITES}, {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
-        "2");
+    const char* kept = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        (kept ? std::string(kept) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0";
+    ClientRun run =
+        runWithVariables({{"LD_PRELOAD", ENVIRONMENT_WRITES}, {"ASAN_OPTIONS", sanitizer.c_str()}}, "2");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.count("environment: setenv GSK_RENDERER beside 0 other threads"), 1u);
     for (const std::string& line : run.lines) {
