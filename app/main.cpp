@@ -127,8 +127,6 @@ int main(int argc, char** argv) {
     // the recording or photo in the app's temporary folder until now.
     KRFtpManager::removeStaleFolders();
     if (!options.speakUp.empty()) return sendSpeakUp(options);
-    // FFmpeg's libraries load on their own thread while the app starts and fetches its catalogue.
-    media::startLoadingCodecs();
     // Where the sound is sent; whether a device opens is said when the player opens it (it then falls
     // back to the null sink with a line of its own): a trial stream here would cost the start a round
     // of sound-server work before anything plays.
@@ -138,7 +136,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     platform::RunLoop& loop = platform::RunLoop::main();
+    // The window writes the process's environment as it opens the display: before any thread of
+    // ours starts, as one that reads the environment while it is written may read freed memory (the
+    // codecs' libraries read it as they load).
     std::unique_ptr<host::Host> host = makeHost(options);
+    // FFmpeg's libraries load on their own thread while the app starts and fetches its catalogue.
+    media::startLoadingCodecs();
     // With a window the engine's own User-Agent is the one the app's requests name, asked when a
     // request first needs it (the first launch's attribution ping) of a process that ends with it.
     if (window::shows(*host)) appinfo::setWebUserAgentSource(window::askWebUserAgent);

@@ -4,6 +4,8 @@
 
 #include "FtpTestServer.hpp"
 #include "MappedLibraries.hpp"
+#include "PrivateDisplay.hpp"
+#include "PrivateSessionBus.hpp"
 #include "TempFolder.hpp"
 #include "TestServer.hpp"
 #include "demo/DemoServer.hpp"
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -116,6 +120,57 @@ void placeBeside(const std::filesystem::path& built, const testsupport::TempFold
     std::error_code error;
     std::filesystem::create_hard_link(built, folder.file(name), error);
     if (error) std::filesystem::copy_file(built, folder.file(name));
+}
+
+// Sets an environment variable (or removes it, given nullptr) for the scope's life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Runs skora-radio for seconds against a demo broadcaster of its own, its log among the lines, with
+// the given environment variables (a null value removes one).
+ClientRun runWithVariables(const std::vector<std::pair<const char*, const char*>>& variables,
+                           const std::string& seconds) {
+    testsupport::TempFolder folder;
+    demo::DemoServer server(demo::DemoConfig{});
+    if (!server.start(0)) return {};
+    std::vector<std::unique_ptr<ScopedVariable>> set;
+    for (const auto& [name, value] : variables)
+        set.push_back(std::make_unique<ScopedVariable>(name, value));
+    ClientRun run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", seconds,
+                               "--app-dir", folder.file("app")},
+                              {}, SKORA_RADIO, true);
+    set.clear();
+    server.stop();
+    return run;
+}
+
+// An X display name that no server holds (no lock file, no socket).
+std::string unusedDisplay() {
+    for (int number = 4000;; ++number)
+        if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            return ":" + std::to_string(number);
 }
 
 } // namespace
@@ -242,19 +297,55 @@ TEST(ClientEndToEndTest, WithoutTheWindowProgramARunWithADisplayPlaysHeadless) {
         placeBeside(built / name, folder);
     demo::DemoServer server(demo::DemoConfig{});
     ASSERT_TRUE(server.start(0));
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
-    setenv("DISPLAY", ":99", 1);
-    ClientRun run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3",
-                               "--app-dir", folder.file("app")},
-                              {}, folder.file("skora-radio"));
-    if (display)
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
+    ClientRun run;
+    {
+        ScopedVariable display("DISPLAY", ":99");
+        run = runClient({"--host", server.baseUrl(), "--audio-out", "null", "--duration", "3", "--app-dir",
+                         folder.file("app")},
+                        {}, folder.file("skora-radio"));
+    }
     server.stop();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.count("stream: Playing"), 1u);
+}
+
+// The window program, given a display where no server answers, tries it a few times a moment apart,
+// says that it runs without a window, and plays as the headless client does.
+TEST(ClientEndToEndTest, AWindowRunWhoseDisplayNeverOpensSaysSoAndPlaysWithoutAWindow) {
+    const std::string name = unusedDisplay();
+    ClientRun run = runWithVariables(
+        {{"DISPLAY", name.c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"GDK_BACKEND", "x11"}}, "3");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("window: the display did not open (attempt 3 of 4)"), 1u);
+    EXPECT_EQ(run.count("window: the display " + name + " did not open; the client runs without a window"),
+              1u);
+    EXPECT_EQ(run.count("stream: Playing"), 1u);
+    EXPECT_EQ(run.count("skora-radio: stopped"), 1u);
+}
+
+// The window sets the environment GTK reads before any thread starts: writing a variable moves the
+// list another thread may be reading (the codecs' libraries read it as they load). Only taking away
+// the last entry, which moves nothing else, may come beside GTK's own threads.
+TEST(ClientEndToEndTest, TheWindowSetsItsEnvironmentBeforeAnyThreadStarts) {
+    testsupport::PrivateDisplay display;
+    if (!display.ok()) GTEST_SKIP() << display.error();
+    testsupport::PrivateSessionBus bus;
+    if (!bus.ok()) GTEST_SKIP() << bus.error();
+    // A sanitizer's runtime otherwise insists on coming first.
+    const char* kept = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        (kept ? std::string(kept) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0";
+    ClientRun run =
+        runWithVariables({{"LD_PRELOAD", ENVIRONMENT_WRITES}, {"ASAN_OPTIONS", sanitizer.c_str()}}, "2");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.count("environment: setenv GSK_RENDERER beside 0 other threads"), 1u);
+    for (const std::string& line : run.lines) {
+        if (line.starts_with("environment: setenv") || line.starts_with("environment: putenv")) {
+            EXPECT_TRUE(line.ends_with("beside 0 other threads")) << line;
+        } else if (line.starts_with("environment: unsetenv") && !line.ends_with("beside 0 other threads")) {
+            EXPECT_TRUE(line.ends_with("the last entry") || line.ends_with("absent")) << line;
+        }
+    }
 }
 
 // A hostile stream peer on loopback: the listener's "stream:" line says why nothing plays.

@@ -17,9 +17,12 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     HelperStart server = startHelper(
         [&](int fd) {
-            return std::vector<std::string>{"Xvfb",      "-displayfd", std::to_string(fd),
-                                            "-nolisten", "tcp",        "-screen",
-                                            "0",         screen,       "-nocursor"};
+            // Without -noreset the server resets whenever its last client leaves, and refuses a
+            // client that comes meanwhile: a test's own look at the display (open, query, close)
+            // made the client's first try to open it fail now and then.
+            return std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fd), "-nolisten",
+                                            "tcp",  "-noreset",   "-screen",          "0",
+                                            screen, "-nocursor"};
         },
         StartTimeoutMs);
     pid_ = server.pid;

@@ -45,28 +45,33 @@ constexpr gulong DisplayOpenPauseMicroseconds = 250000;
 } // namespace
 
 bool GtkWindowHost::initialize() {
-    // The tree is drawn with Cairo into retained pixels; GTK's Cairo renderer shows them without a
-    // GL context, which on a machine without a GPU (a software GL) costs more CPU and memory than
-    // the whole client. GSK_RENDERER set by the user wins.
-    g_setenv("GSK_RENDERER", "cairo", FALSE);
-    // GTK makes a GL context as it opens the display (to choose the window's visual), although
-    // nothing here draws with it: that loads a GL driver, which starts slowly and stays large.
-    // It is turned off unless the user set GDK_DEBUG; the web engine's pages still composite (see
-    // gdk_display_prepare_gl below), and hand the window their frames in shared memory.
     static const bool opened = [] {
+        // The tree is drawn with Cairo into retained pixels; GTK's Cairo renderer shows them without
+        // a GL context, which on a machine without a GPU (a software GL) costs more CPU and memory
+        // than the whole client. GSK_RENDERER set by the user wins.
+        g_setenv("GSK_RENDERER", "cairo", FALSE);
+        // GTK makes a GL context as it opens the display (to choose the window's visual), although
+        // nothing here draws with it: that loads a GL driver, which starts slowly and stays large.
+        // It is turned off unless the user set GDK_DEBUG; the web engine's pages still composite
+        // (see gdk_display_prepare_gl below), and hand the window their frames in shared memory.
         if (!g_getenv("GDK_DEBUG")) {
             glTurnedOff = true;
-            g_setenv("GDK_DEBUG", "gl-disable", TRUE);
             g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
+            // Added last, so that taking it away again below, when GTK's own threads run, only moves
+            // the end of the list: a look-up on one of them still finds every other variable.
+            g_setenv("GDK_DEBUG", "gl-disable", TRUE);
         }
-        // Now and then a display that is up fails to open at the first try (seen with a private X
-        // server under load) and opens a moment later.
-        bool ok = gtk_init_check();
+        // An X server started without -noreset (as xvfb-run starts one) resets when its last client
+        // leaves, and refuses a client that comes during the reset: a display that is up then fails
+        // to open once and opens a moment later. GTK counts itself initialised before it opens the
+        // display, so a second gtk_init_check() answers yes without one: later tries open the
+        // display alone, which makes it the default one.
+        bool ok = gtk_init_check() && gdk_display_get_default();
         for (int attempt = 1; !ok && attempt < DisplayOpenAttempts; ++attempt) {
             platform::logf("window: the display did not open (attempt %d of %d)", attempt,
                            DisplayOpenAttempts);
             g_usleep(DisplayOpenPauseMicroseconds);
-            ok = gtk_init_check();
+            ok = gdk_display_open(nullptr) != nullptr;
         }
         // GTK has read it; the processes the window starts (pages, dialogs) choose for themselves.
         if (glTurnedOff) g_unsetenv("GDK_DEBUG");

@@ -39,7 +39,8 @@ public:
     // a little after the time.
     static constexpr double HiddenFrameInterval = 0.25;
 
-    // Opens the display once for the process (gtk_init_check); false when there is none.
+    // Opens the display once for the process, trying again a few times a moment apart; false when
+    // it does not open. Writes the process's environment: call it before the process starts threads.
     static bool initialize();
 
     explicit GtkWindowHost(ui::Size size = PhoneSize, const std::string& title = "Skora");
