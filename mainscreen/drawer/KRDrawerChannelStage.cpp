@@ -194,6 +194,15 @@ void KRDrawerChannelStage::channelListProvided(const std::optional<KRChannelList
     removeUnavailableNotice();
     const KRChannelList list = channels.value_or(KRChannelList{});
     platform::logf("%d channels provided", int(list.size()));
+    if (auto popup = outlets_.popupContentView.lock()) {
+        // The catalogue names where the broadcaster keeps its pages: pages there command the app.
+        std::vector<std::string> pages;
+        for (const auto& channel : list)
+            for (const std::string* page :
+                 {&channel->navigationPodcast, &channel->navigationRecent, &channel->navigationVideo})
+                if (!page->empty()) pages.push_back(*page);
+        popup->setTrustedPageAddresses(std::move(pages));
+    }
     createChannelPickerWithChannels(list);
     if (!list.empty()) {
         channelPicker_->channelSelected(list.front());

@@ -56,6 +56,7 @@ std::string origin(const std::string& url) {
 
 std::optional<std::string> refusal(const ui::NavigationRequest& request,
                                    const std::vector<std::string>& trustedAddresses) {
+    if (request.redirect) return "sent through a redirect";
     if (request.frame == ui::NavigationFrame::Inner) return "sent by an inner frame";
     if (request.frame == ui::NavigationFrame::NewWindow) return "sent as a new window";
     if (request.frame != ui::NavigationFrame::Main) return "sent by an unknown frame";

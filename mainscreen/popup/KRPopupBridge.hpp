@@ -38,11 +38,11 @@ std::optional<KRBridgeCommand> parseCommand(const std::string& url);
 // no host.
 std::string origin(const std::string& url);
 
-// Whether a bridge navigation may run: made by the main frame (not an inner frame, not a new
-// window), on a page of a trusted origin, asked by a document of a trusted origin when the engine
-// names it. The trusted origins are those of the given addresses: the web host and the page the app
-// itself loaded into the popup (the broadcaster serves its pages where it likes). A main frame that
-// has gone on to another origin is refused. Otherwise why not, for the log line.
+// Whether a bridge navigation may run: made by the main frame itself (not through a redirect, not
+// by an inner frame, not as a new window), on a page of a trusted origin, asked by a document of a
+// trusted origin when the engine names it. The trusted origins are those of the given addresses:
+// the web host and the addresses the broadcaster names for its pages. A main frame that has gone on
+// to another origin is refused. Otherwise why not, for the log line.
 std::optional<std::string> refusal(const ui::NavigationRequest& request,
                                    const std::vector<std::string>& trustedAddresses);
 

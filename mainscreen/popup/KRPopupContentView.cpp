@@ -136,7 +136,6 @@ void KRPopupContentView::updateBeforeDisplay() {
     updateBottomBarState();
     if (!webView_) return;
     webView_->loadUrl("about:blank");
-    loadedUrl_.clear();
     activityIndicator_->stopAnimating();
     if (attachView_) {
         // Pages lie above everything drawn: the page steps aside for the native view, which takes
@@ -148,8 +147,7 @@ void KRPopupContentView::updateBeforeDisplay() {
     }
     webView_->setHidden(false);
     if (!url_) return;
-    loadedUrl_ = KRPopupBridge::pageAddress(*url_, appinfo::shortVersion());
-    webView_->loadUrl(loadedUrl_);
+    webView_->loadUrl(KRPopupBridge::pageAddress(*url_, appinfo::shortVersion()));
     // Runs until the page says otherwise; finishing or failing to load leaves it.
     activityIndicator_->startAnimating();
 }
@@ -248,8 +246,10 @@ bool KRPopupContentView::shouldStartNavigation(ui::WebView& view, const ui::Navi
     if (&view != webView_.get()) return true;
     auto command = KRPopupBridge::parseCommand(request.url);
     if (!command) return true;
-    const std::string webHost = platform::Settings::shared().get(platform::setting::WebHost);
-    if (auto why = KRPopupBridge::refusal(request, {webHost, loadedUrl_})) {
+    // What the panel was given to show is no reason to obey it: only the broadcaster's own origins.
+    std::vector<std::string> trusted = trustedPageAddresses_;
+    trusted.push_back(platform::Settings::shared().get(platform::setting::WebHost));
+    if (auto why = KRPopupBridge::refusal(request, trusted)) {
         platform::logf("Popup bridge: dropped \"%s\": %s", command->name.c_str(), why->c_str());
         return false;
     }

@@ -9,8 +9,11 @@
 // each opening attaches a view or sets an address and calls updateBeforeDisplay(); closing calls
 // stopWebAudio(). The blocks must hold the host weakly.
 //
-// Bridge commands count only when they come from the main frame of a page whose origin is the web
-// host setting's; any other frame or origin is logged and dropped.
+// Bridge commands count only when the main frame of a page on one of the broadcaster's origins sent
+// them itself: the web host setting's and those of the addresses the host names for its pages (the
+// catalogue's navigation pages). A page the panel was merely given elsewhere (a sponsor's site, an
+// address a page handed over) shows, but its commands, like those of inner frames and redirects,
+// are logged and dropped.
 
 #include "mainscreen/popup/KRPodcastBundle.hpp"
 #include "mainscreen/popup/KRPopupBridge.hpp"
@@ -24,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KRMetadataBottomView;
 class KRMetadataScrollModel;
@@ -86,6 +90,10 @@ public:
     const ui::ViewPtr& attachView() const { return attachView_; }
     const std::optional<std::string>& url() const { return url_; }
     void setUrl(std::optional<std::string> url) { url_ = std::move(url); }
+    // The addresses the broadcaster names for its pages: pages of their origins command the app.
+    void setTrustedPageAddresses(std::vector<std::string> addresses) {
+        trustedPageAddresses_ = std::move(addresses);
+    }
     const std::shared_ptr<KRPodcastBundle>& podcastBundle() const { return podcastBundle_; }
     void setPodcastBundle(std::shared_ptr<KRPodcastBundle> bundle) { podcastBundle_ = std::move(bundle); }
     const std::shared_ptr<ui::ActivityIndicator>& activityIndicator() const { return activityIndicator_; }
@@ -115,8 +123,7 @@ private:
     std::shared_ptr<KRMetadataScrollModel> model_;
     ui::ViewPtr attachView_;
     std::optional<std::string> url_;
-    // The address the panel last loaded: its page may command the app, wherever the broadcaster serves it.
-    std::string loadedUrl_;
+    std::vector<std::string> trustedPageAddresses_;
     std::shared_ptr<KRPodcastBundle> podcastBundle_;
     std::shared_ptr<ui::ActivityIndicator> activityIndicator_;
     std::weak_ptr<ui::ViewController> rootViewController_;

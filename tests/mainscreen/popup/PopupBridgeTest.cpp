@@ -49,8 +49,8 @@ TEST(PopupBridgeTest, OnlyBridgeAddressesAreCommands) {
     EXPECT_FALSE(KRPopupBridge::parseCommand("about:blank"));
 }
 
-TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOnAPageOfTheWebHostOrOfTheLoadedPage) {
-    // The web host, and the page the app loaded into the popup from the broadcaster's own server.
+TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameItselfOnAPageOfATrustedOrigin) {
+    // The web host, and a page the broadcaster names on its own server.
     const std::vector<std::string> trusted = {
         "http://127.0.0.1:8642/", "http://127.0.0.1:8700/pages/podcast.html?channel=1&platform=ios"};
     using F = ui::NavigationFrame;
@@ -59,6 +59,7 @@ TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOnAPageOfTheWebHostOrOfTh
         std::string page, referrer;
         std::vector<std::string> trusted;
         std::string why; // empty: taken
+        bool redirect = false;
     } cases[] = {
         {F::Main, "http://127.0.0.1:8642/podcast?x=1", "", trusted, ""},
         {F::Main, "http://127.0.0.1:8700/pages/podcast.html?channel=1", "", trusted, ""},
@@ -67,6 +68,7 @@ TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOnAPageOfTheWebHostOrOfTh
         {F::Main, "http://radio.example/a", "", {"http://Radio.example:80/", ""}, ""},
         {F::Main, "https://pages.example/p", "", {"", "https://pages.example:443/x"}, ""},
         {F::Inner, "http://127.0.0.1:8700/pages/podcast.html", "", trusted, "inner frame"},
+        {F::Main, "http://127.0.0.1:8700/pages/podcast.html", "", trusted, "through a redirect", true},
         {F::NewWindow, "http://127.0.0.1:8642/podcast", "", trusted, "new window"},
         {F::Unknown, "http://127.0.0.1:8642/podcast", "", trusted, "unknown frame"},
         // The main frame went on to a third origin, or another port, scheme or host of the same machine.
@@ -81,8 +83,9 @@ TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameOnAPageOfTheWebHostOrOfTh
         {F::Main, "about:blank", "", {"about:blank"}, "another origin"},
     };
     for (const auto& c : cases) {
-        const ui::NavigationRequest request{"rorurudade://stopStream", ui::NavigationType::Other, c.frame,
-                                            c.page, c.referrer};
+        ui::NavigationRequest request{"rorurudade://stopStream", ui::NavigationType::Other, c.frame, c.page,
+                                      c.referrer};
+        request.redirect = c.redirect;
         auto why = KRPopupBridge::refusal(request, c.trusted);
         if (c.why.empty()) {
             EXPECT_FALSE(why) << c.page << ": " << why.value_or("");

@@ -142,28 +142,25 @@ TEST_F(PopupContentViewTest, CommandsFromInnerFramesAndOtherOriginsAreDropped) {
     EXPECT_EQ(log.count("Popup bridge: dropped"), 3u);
 }
 
-TEST_F(PopupContentViewTest, APageFromTheBroadcastersOwnServerCommandsTheAppWhileItIsTheOneLoaded) {
+TEST_F(PopupContentViewTest, PagesOfTheOriginsTheHostNamesCommandTheAppAndPagesItWasMerelyGivenDoNot) {
     const std::string pages = "http://127.0.0.1:8700/pages/podcast.html?channel=1";
-    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages)) << "nothing of it loaded yet";
-    popup->setUrl(pages);
+    const std::string episode = "http://127.0.0.1:8700/pages/episode/7.html";
+    const std::string sponsor = "http://127.0.0.1:8701/sponsor.html";
+    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages)) << "not named yet";
+    popup->setTrustedPageAddresses({pages});
+    // Loading an address into the panel trusts nothing: the sponsor's site stays refused.
+    popup->setUrl(sponsor);
     popup->updateBeforeDisplay();
     EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, popup->webView()->url()));
-    EXPECT_FALSE(pageNavigates("rorurudade://spinner?show=false", Frame::Main, pages));
+    // A page of the named origin counts whatever the panel was given, an episode page there too.
+    EXPECT_FALSE(pageNavigates("rorurudade://spinner?show=false", Frame::Main, episode));
     EXPECT_FALSE(popup->activityIndicator()->isAnimating());
     EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Inner, pages));
-    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, "http://127.0.0.1:8701/partner.html"));
-    EXPECT_EQ(record->pausedStream, 1);
-    // Another page in the panel: the first server is trusted no more; the web host still is.
-    popup->setUrl("http://127.0.0.1:8642/news");
-    popup->updateBeforeDisplay();
-    EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages));
-    popup->attachContentView(ui::make<ui::View>());
-    popup->updateBeforeDisplay();
+    EXPECT_EQ(record->pausedStream, 0);
     EXPECT_FALSE(pageNavigates("rorurudade://stopStream", Frame::Main, pages));
     EXPECT_EQ(record->pausedStream, 1);
-    EXPECT_FALSE(pageNavigates("rorurudade://stopStream"));
-    EXPECT_EQ(record->pausedStream, 2);
-    EXPECT_EQ(log.count("Popup bridge: dropped"), 5u);
+    EXPECT_EQ(log.count("Popup bridge: dropped"), 3u);
+    EXPECT_TRUE(log.contains("Popup bridge: dropped \"stopStream\": sent by a page of another origin"));
 }
 
 TEST_F(PopupContentViewTest, TheSpinnerFollowsTheExactWordTrue) {

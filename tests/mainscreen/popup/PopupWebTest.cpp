@@ -5,6 +5,7 @@
 #include "PopupFixture.hpp"
 #include "PrivateDisplay.hpp"
 #include "TestServer.hpp"
+#include "XInput.hpp"
 #include "demo/DemoServer.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
@@ -51,6 +52,21 @@ std::string framedPage(const std::string& otherOrigin) {
 }
 const char* InnerPage = "<!doctype html><script>window.location.href = 'rorurudade://stopStream';</script>";
 
+// A page of the broadcaster whose upper half is an inner frame of another origin (an ad); the lower
+// half is its own.
+std::string pageWithAd(const std::string& ad) {
+    return std::string(R"(<!doctype html><body style="margin:0"><script>
+function send(command) { window.location.href = 'rorurudade://' + command; }
+window.addEventListener('load', function () { send('spinner?show=false'); });
+</script><iframe src=")") +
+           ad + R"(" style="display:block;border:0;width:100%;height:50vh"></iframe><p>Podkast</p>)";
+}
+// What an ad does with a tap anywhere on it: command the app through the top of the page.
+std::string adPage(const std::string& onTap) {
+    return "<!doctype html><body style=\"margin:0;height:100vh\">" + onTap + "</body>";
+}
+const std::string FillingLink = "style=\"display:block;height:100vh\" href=\"rorurudade://stopStream\"";
+
 class PopupWebTest : public PopupFixture {
 protected:
     void SetUp() override {
@@ -62,6 +78,8 @@ protected:
         server.route("/inner", {.body = InnerPage, .contentType = "text/html"});
         other.route("/inner", {.body = InnerPage, .contentType = "text/html"});
         other.route("/podcast", {.body = PodcastPage, .contentType = "text/html"});
+        for (const char* path : {"/podcast", "/episode"})
+            pages.route(path, {.body = PodcastPage, .contentType = "text/html"});
         PopupFixture::SetUp(); // the popup's web view gets a page of the window's engine
         platform::Settings::shared().set(platform::setting::WebHost, server.url("/"));
         host_->window()->addSubview(root->view());
@@ -97,6 +115,8 @@ protected:
 
     testsupport::TestServer server;
     testsupport::TestServer other;
+    // The broadcaster's own site for its pages, apart from the web host.
+    testsupport::TestServer pages;
     std::unique_ptr<host::GtkWindowHost> host_;
 };
 
@@ -202,6 +222,118 @@ TEST_F(PopupWebTest, TheDemoPodcastPageStartsAnEpisode) {
     ASSERT_TRUE(spinUntil([&] { return log.contains("Result = paused"); }));
     EXPECT_EQ(evaluate("document.querySelector('button.playing') === null"), "true");
     demo.stop();
+}
+
+// Only pages on the origins the broadcaster names for its pages command the app, and only from
+// their own main frame: not through a redirect to the bridge, not from an inner frame the user
+// tapped, and not a page the popup was merely given (a sponsor's site, an address a page handed
+// over) on another origin.
+TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame) {
+    popup->setTrustedPageAddresses({pages.url("/podcast?channel=1&view=app")});
+    other.route("/bounce", {.redirectTo = "rorurudade://stopStream"});
+    other.route("/sponsor", {.body = PodcastPage, .contentType = "text/html"});
+    other.route("/episode", {.body = PodcastPage, .contentType = "text/html"});
+    other.route("/ad-link", {.body = adPage("<a target=\"_top\" " + FillingLink + ">ad</a>"),
+                             .contentType = "text/html"});
+    other.route("/ad-link-noreferrer",
+                {.body = adPage("<a target=\"_top\" rel=\"noreferrer\" " + FillingLink + ">ad</a>"),
+                 .contentType = "text/html"});
+    other.route("/ad-script", {.body = adPage("<div style=\"height:100vh\" onclick=\"top.location.href = "
+                                              "'rorurudade://stopStream'\">ad</div>"),
+                               .contentType = "text/html"});
+    // Once tapped, an inner frame may navigate the top at any later time, without a tap of its own.
+    other.route("/ad-later",
+                {.body = adPage("<div style=\"height:100vh\" onclick=\"setTimeout(function () "
+                                "{ top.location.href = 'rorurudade://stopStream'; }, 2500)\">ad</div>"),
+                 .contentType = "text/html"});
+    for (const char* ad : {"/ad-link", "/ad-link-noreferrer", "/ad-script", "/ad-later"})
+        pages.route(std::string("/framed") + ad,
+                    {.body = pageWithAd(other.url(ad)), .contentType = "text/html"});
+    ASSERT_TRUE(spinUntil([&] { return host_->isShowing(); }, 10));
+
+    auto tap = [&](double fractionOfHeight) {
+        // The page is placed where its view is drawn once the window has drawn it.
+        loop->advance(0.5);
+        windowtest::settle(0.3);
+        const ui::Rect page = popup->webView()->convertRectTo(popup->webView()->bounds(), nullptr);
+        windowtest::XInput(*host_).click({page.midX(), page.minY() + page.height() * fractionOfHeight});
+    };
+    auto handedOver = [&] {
+        return platform::unescapePercent(record->played.empty() ? "" : record->played.back().at("url"))
+            .value_or("");
+    };
+    const struct Route {
+        const char* name;
+        std::function<std::string()> page;
+        std::function<void()> command; // makes the page send "stopStream" (or play)
+        std::string refusal;           // empty: the command runs
+    } routes[] = {
+        {"the podcast page plays its episode", [&] { return pages.url("/podcast?channel=1&view=app"); },
+         [&] {
+             send("playPodcast?podcastId=7&url=" +
+                  platform::escapeQueryComponent(pages.url("/episode?id=7")));
+         },
+         ""},
+        {"the episode page it handed over, on its origin", handedOver, [&] { send("stopStream"); }, ""},
+        {"a redirect to the bridge", [&] { return pages.url("/podcast"); },
+         [&] { evaluate("window.location.href = '" + other.url("/bounce") + "'; 'leaving'"); },
+         "sent through a redirect"},
+        {"a tapped inner frame's link to the top", [&] { return pages.url("/framed/ad-link"); },
+         [&] { tap(0.25); }, "sent by an inner frame"},
+        {"the same without a referrer", [&] { return pages.url("/framed/ad-link-noreferrer"); },
+         [&] { tap(0.25); }, "sent by an inner frame"},
+        {"a tapped inner frame's script", [&] { return pages.url("/framed/ad-script"); }, [&] { tap(0.25); },
+         "sent by an inner frame"},
+        {"a tapped inner frame, later, after a tap on the page",
+         [&] { return pages.url("/framed/ad-later"); },
+         [&] {
+             tap(0.25);
+             tap(0.75);
+         },
+         "sent by an inner frame"},
+        {"a sponsor's site", [&] { return other.url("/sponsor"); }, [&] { send("stopStream"); },
+         "sent by a page of another origin"},
+        {"an address a page handed over, on another origin",
+         [&] {
+             popup->setUrl(pages.url("/podcast"));
+             popup->updateBeforeDisplay();
+             EXPECT_TRUE(spinUntil([&] { return !popup->activityIndicator()->isAnimating(); }));
+             const size_t plays = record->played.size();
+             send("playPodcast?podcastId=8&url=" +
+                  platform::escapeQueryComponent(other.url("/episode?id=8")));
+             EXPECT_TRUE(spinUntil([&] { return record->played.size() == plays + 1; }));
+             return handedOver();
+         },
+         [&] { send("stopStream"); }, "sent by a page of another origin"},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const std::string url = route.page();
+        ASSERT_FALSE(url.empty());
+        const size_t refusedSpinners = log.count("dropped \"spinner\"");
+        popup->setUrl(url);
+        popup->updateBeforeDisplay();
+        // The page has loaded when its "spinner" command ran or was refused.
+        ASSERT_TRUE(spinUntil([&] {
+            return !popup->activityIndicator()->isAnimating() ||
+                   log.count("dropped \"spinner\"") > refusedSpinners;
+        }));
+        const int paused = record->pausedStream;
+        const size_t plays = record->played.size(), dropped = log.count("Popup bridge: dropped");
+        const std::string refusal = "Popup bridge: dropped \"stopStream\": " + route.refusal;
+        const size_t refused = log.count(refusal);
+        route.command();
+        if (route.refusal.empty()) {
+            EXPECT_TRUE(spinUntil([&] {
+                return size_t(record->pausedStream) + record->played.size() > size_t(paused) + plays;
+            }));
+            EXPECT_EQ(log.count("Popup bridge: dropped"), dropped);
+        } else {
+            EXPECT_TRUE(spinUntil([&] { return log.count(refusal) > refused; })) << refusal;
+            EXPECT_EQ(record->pausedStream, paused);
+            EXPECT_EQ(record->played.size(), plays);
+        }
+    }
 }
 
 } // namespace

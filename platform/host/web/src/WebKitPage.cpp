@@ -4,8 +4,11 @@
 // One WebKit page per view. Navigations the page starts (links, scripts, redirects, new windows)
 // ask the view first, so a bridge can take a custom-scheme address and cancel it. Addresses of the
 // views' bridge schemes go on to an empty handler of ours and reach the view at the response, where
-// the engine knows whether the main frame or an inner frame asked; they never load, and the page
-// stays. The main frame can also send bridge addresses as messages (ui::WebView::BridgeMessageEvent),
+// the engine knows whether the main frame or an inner frame loads them; they never load, and the
+// page stays. An inner frame can also send the main frame itself to a bridge address (a link with
+// target=_top, top.location), which the engine tells from the page's own only by where the user's
+// input went: the engine lets an inner frame of another site do that only once the user has touched
+// it. The main frame can also send bridge addresses as messages (ui::WebView::BridgeMessageEvent),
 // which reach the view as the main frame's. Load start/finish/failure and full-screen video come
 // back through the client. Scripts are evaluated asynchronously.
 
@@ -82,6 +85,24 @@ std::string headerValue(WebKitURIRequest* request, const char* name) {
 constexpr const char* MessageWorld = "app-bridge";
 constexpr const char* MessageChannel = "bridge";
 
+// Tells the app which frame the user's input goes to: the top frame or an inner one. Only input of
+// the user counts; events a page makes up do not.
+constexpr const char* InputChannel = "input";
+
+std::string inputReporter() {
+    return std::string("(function () {"
+                       "  var where = window === window.top ? 'top' : 'inner';"
+                       "  function tell(event) {"
+                       "    if (event.isTrusted) window.webkit.messageHandlers.") +
+           InputChannel +
+           ".postMessage(where);"
+           "  }"
+           "  ['pointerdown', 'mousedown', 'touchstart', 'keydown'].forEach(function (type) {"
+           "    window.addEventListener(type, tell, true);"
+           "  });"
+           "})();";
+}
+
 std::string messageForwarder() {
     return "window.addEventListener('" + std::string(ui::BridgeMessageEvent) +
            "', function (event) {"
@@ -116,6 +137,7 @@ public:
 private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onScriptMessage(WebKitUserContentManager*, JSCValue*, gpointer);
+    static void onInputMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
     static gboolean onEnterFullScreen(WebKitWebView*, gpointer);
@@ -124,6 +146,7 @@ private:
 
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
+    void addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames);
     // Moves and sizes the page: over the whole layer while it shows an element in full screen,
     // else where its view is.
     void applyGeometry();
@@ -140,7 +163,19 @@ private:
     std::string committedUrl_;
     // A bridge address the main frame was asked to load: its load ends without a page of its own.
     bool bridgeInterrupted_ = false;
-    std::map<std::string, ui::NavigationType> bridgeTypes_;
+    // What the navigation decision knew of a bridge address, for its response.
+    struct BridgeNavigation {
+        ui::NavigationType type = ui::NavigationType::Other;
+        bool redirect = false;
+        // An inner frame may have started it, were it the main frame's.
+        bool innerFrames = false;
+    };
+    std::map<std::string, BridgeNavigation> bridgeNavigations_;
+    // The user's last input went to an inner frame; an inner frame has had the user's input since
+    // the main frame's document came. The main frame's loads of bridge addresses that may be an
+    // inner frame's are told as an inner frame's.
+    bool inputInInnerFrame_ = false;
+    bool innerFrameTouched_ = false;
     ui::Rect placed_{};
     double opacity_ = -1;
     bool visible_ = false;
@@ -174,12 +209,18 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page_);
     g_signal_connect(content, (std::string("script-message-received::") + MessageChannel).c_str(),
                      G_CALLBACK(onScriptMessage), this);
+    g_signal_connect(content, (std::string("script-message-received::") + InputChannel).c_str(),
+                     G_CALLBACK(onInputMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, MessageChannel, MessageWorld);
-    const std::string forwarder = messageForwarder();
+    webkit_user_content_manager_register_script_message_handler(content, InputChannel, MessageWorld);
+    addUserScript(messageForwarder(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+    addUserScript(inputReporter(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+}
+
+void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames) {
     WebKitUserScript* script = webkit_user_script_new_for_world(
-        forwarder.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        MessageWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
+        source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, MessageWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(page_), script);
     webkit_user_script_unref(script);
 }
 
@@ -276,8 +317,13 @@ bool WebKitPage::decideNavigation(WebKitNavigationPolicyDecision* decision, bool
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
-        // Only the response tells which frame asked: let it reach our scheme handler.
-        bridgeTypes_[url] = type;
+        // A load of the main frame is an inner frame's when the user's input that started it went
+        // to an inner frame, or, without such input, when an inner frame could have started it: the
+        // engine lets an inner frame the user has touched send the top elsewhere at any later time.
+        const bool innerFrames =
+            webkit_navigation_action_is_user_gesture(action) ? inputInInnerFrame_ : innerFrameTouched_;
+        // Only the response tells which frame loads it: let it reach our scheme handler.
+        bridgeNavigations_[url] = {type, redirect, innerFrames};
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
@@ -308,14 +354,17 @@ bool WebKitPage::decideResponse(WebKitResponsePolicyDecision* decision) {
         const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
         // The main frame's load of the address is cut short; the page it shows stays.
         if (mainFrame) bridgeInterrupted_ = true;
-        auto type = ui::NavigationType::Other;
-        if (auto known = bridgeTypes_.find(uri); known != bridgeTypes_.end()) {
-            type = known->second;
-            bridgeTypes_.erase(known);
+        BridgeNavigation known;
+        if (auto found = bridgeNavigations_.find(uri); found != bridgeNavigations_.end()) {
+            known = found->second;
+            bridgeNavigations_.erase(found);
         }
-        client_.navigate(ui::NavigationRequest{
-            uri, type, mainFrame ? ui::NavigationFrame::Main : ui::NavigationFrame::Inner, committedUrl_,
-            headerValue(request, "Referer")});
+        ui::NavigationRequest asked{uri, known.type,
+                                    mainFrame && !known.innerFrames ? ui::NavigationFrame::Main
+                                                                    : ui::NavigationFrame::Inner,
+                                    committedUrl_, headerValue(request, "Referer")};
+        asked.redirect = known.redirect;
+        client_.navigate(asked);
         return TRUE;
     }
     if (webkit_response_policy_decision_is_mime_type_supported(decision)) {
@@ -348,11 +397,22 @@ void WebKitPage::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpo
                                                  self->committedUrl_});
 }
 
+void WebKitPage::onInputMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    const std::string where = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
+    self->inputInInnerFrame_ = where != "top";
+    self->innerFrameTouched_ = self->innerFrameTouched_ || self->inputInInnerFrame_;
+}
+
 void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
     const char* uri = webkit_web_view_get_uri(self->page_);
-    if (event == WEBKIT_LOAD_COMMITTED) self->committedUrl_ = uri ? uri : "";
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        self->committedUrl_ = uri ? uri : "";
+        // A new document: its inner frames are new too.
+        self->inputInInnerFrame_ = self->innerFrameTouched_ = false;
+    }
     if (event == WEBKIT_LOAD_FINISHED) self->veil(false);
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
         self->bridgeInterrupted_ = false;

@@ -21,7 +21,7 @@ enum class NavigationType {
 // Where a navigation comes from, as far as the engine can tell.
 enum class NavigationFrame {
     Main,      // the page itself (or the view's own load)
-    Inner,     // an inner frame (iframe) of the page
+    Inner,     // an inner frame (iframe) of the page, also when it sends the page itself elsewhere
     NewWindow, // a window the page asked to open
     Unknown    // the engine could not tell
 };
@@ -34,6 +34,8 @@ struct NavigationRequest {
     std::string pageUrl;
     // The address (or origin) of the document that asked, when the engine knows it.
     std::string referrer;
+    // The address was reached through a redirect of another load, not asked for by any document.
+    bool redirect = false;
 };
 
 // A script's result as text (strings as they are, other values as JSON, empty for undefined and
