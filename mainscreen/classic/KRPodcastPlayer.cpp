@@ -11,10 +11,18 @@
 namespace {
 // Phone values; tablets double them.
 constexpr double kHandleY = 14, kDragHandleSide = 22, kLabelGap = 4, kLabelHeight = 18, kDurationX = 50;
+// The elapsed time keeps off the screen's edge, where its first digit would be cut.
+constexpr double kEdgeInset = 4;
 constexpr double kPlayedHeight = 4, kTabletPlayedHeight = 13;
 constexpr int kTimeFontStyle = 44;
+// The unplayed part of the track, and the remaining time, dark enough to read on the bar's grey.
+constexpr ui::Color kTrackColour = ui::Color::white(0.45);
+constexpr ui::Color kRemainingColour = ui::Color::white(0.33);
 double scaled(double value) {
     return ui::isTablet() ? 2 * value : value;
+}
+double playedHeight() {
+    return ui::isTablet() ? kTabletPlayedHeight : kPlayedHeight;
 }
 } // namespace
 
@@ -22,7 +30,13 @@ KRPodcastPlayer::KRPodcastPlayer(const ui::Rect& frame, KRPodcastClock clock)
     : View(frame)
     , seek_(std::move(clock)) {
     setBackgroundColor(ui::Color::white(0.83));
-    progressView_ = ui::make<ui::ImageView>(ui::Image::named("podcastBar"));
+    // The track lies along the top edge: the played part is the bar's own picture, shown through
+    // the mask over the track's whole length.
+    trackView_ = ui::make<ui::View>(ui::Rect(0, 0, progressWidth(), playedHeight()));
+    trackView_->setBackgroundColor(kTrackColour);
+    addSubview(trackView_);
+    progressView_ = ui::make<ui::ImageView>(
+        ui::Image::named(ui::isTablet() ? "podcastPlayerBaripad" : "podcastPlayerBar"));
     progressMask_ = ui::make<ui::View>();
     progressMask_->setBackgroundColor(ui::Color::black());
     progressView_->setMask(progressMask_);
@@ -35,15 +49,19 @@ KRPodcastPlayer::KRPodcastPlayer(const ui::Rect& frame, KRPodcastClock clock)
         [this](ui::GestureRecognizer& pan) { dragHandleMoved(pan.state(), pan.locationIn(this).x); }));
     setProgressBar(0);
     const double h = progressView_->frame().height();
-    elapsedLabel_ = ui::make<ui::Label>(ui::Rect(0, h + kLabelGap, progressX(), scaled(kLabelHeight)));
+    const double inset = scaled(kEdgeInset);
+    elapsedLabel_ =
+        ui::make<ui::Label>(ui::Rect(inset, h + kLabelGap, progressX() - inset, scaled(kLabelHeight)));
     elapsedLabel_->setText("0:00");
     elapsedLabel_->setFont(UIFontKovra::fontForElement(kTimeFontStyle));
     elapsedLabel_->setTextColor(ui::Color::black());
     elapsedLabel_->setTextAlignment(ui::TextAlignment::Left);
+    // On a tablet the remaining time starts twice as far in, as its font is twice as large: at 50 it
+    // would run into the elapsed time.
     durationLabel_ =
-        ui::make<ui::Label>(ui::Rect(kDurationX, h + kLabelGap, progressX(), scaled(kLabelHeight)));
+        ui::make<ui::Label>(ui::Rect(scaled(kDurationX), h + kLabelGap, progressX(), scaled(kLabelHeight)));
     durationLabel_->setFont(UIFontKovra::fontForElement(kTimeFontStyle));
-    durationLabel_->setTextColor(ui::Color::white(0.67));
+    durationLabel_->setTextColor(kRemainingColour);
     durationLabel_->setTextAlignment(ui::TextAlignment::Left);
     addSubview(elapsedLabel_);
     addSubview(durationLabel_);
@@ -85,8 +103,7 @@ void KRPodcastPlayer::setProgressBar(double fraction) {
     const double x = progressX() + fraction * progressWidth();
     barView_->setCenter({x, scaled(kHandleY)});
     dragHandle_->setCenter({x, scaled(kHandleY)});
-    progressMask_->setFrame(
-        {0, 0, fraction * progressWidth(), ui::isTablet() ? kTabletPlayedHeight : kPlayedHeight});
+    progressMask_->setFrame({0, 0, fraction * progressWidth(), playedHeight()});
 }
 
 void KRPodcastPlayer::updateProgressTextWithPercentage(double fraction) {

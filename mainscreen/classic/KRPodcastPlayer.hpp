@@ -1,8 +1,8 @@
 #pragma once
 // The classic screen's podcast bar: elapsed and remaining time ("1:23" "-8:36") under a track
-// whose played part is shown, with a handle that can be dragged to seek. It is also the playback
-// controller of on-demand content. It polls the on-demand player once a second from its making
-// until it leaves the screen or is destroyed. Main thread only.
+// along its top edge whose played part is shown, with a handle that can be dragged to seek. It is also the
+// playback controller of on-demand content. It polls the on-demand player once a second from its making until
+// it leaves the screen or is destroyed. Main thread only.
 
 #include "mainscreen/timeline/KRPodcastSeek.hpp"
 #include "playback/KRPlaybackControllerDelegate.hpp"
@@ -38,6 +38,7 @@ public:
     const KRPodcastSeek& seek() const { return seek_; }
 
 private:
+    ui::ViewPtr trackView_;
     std::shared_ptr<ui::ImageView> progressView_;
     ui::ViewPtr progressMask_;
     std::shared_ptr<ui::ImageView> barView_;

@@ -56,6 +56,13 @@ void KRViewController::viewDidLoad() {
     if (!provider_) provider_ = KRChannelProvider::sharedProvider();
     // Made before the list is asked for (a list from the cache answers at once), started after.
     startNetworkWatch();
+    unavailableNotice_ = std::make_unique<KRCatalogueUnavailableNotice>(
+        view(), [weak = weakSelf()]() -> std::optional<double> {
+            auto self = weak.lock();
+            auto spinner = self ? self->loadingIndicator() : nullptr;
+            if (!spinner) return std::nullopt;
+            return spinner->frame().maxY() + (ui::isTablet() ? 32 : 16);
+        });
     provider_->provideChannelList([weak = weakSelf()](const std::optional<KRChannelList>& channels) {
         if (auto self = weak.lock()) self->channelsProvided(channels.value_or(KRChannelList{}));
     });
@@ -118,6 +125,7 @@ void KRViewController::attachStrip() {
 }
 
 void KRViewController::channelsProvided(const KRChannelList& channels) {
+    unavailableNotice_.reset();
     platform::logf("%d channels provided", int(channels.size()));
     const ui::Rect panel = outlets_.onAirPanel->bounds();
     channelPicker_ = ui::make<KRChannelPicker>(ui::Rect(0, 0, panel.width(), panel.height()));

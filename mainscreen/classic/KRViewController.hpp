@@ -16,6 +16,7 @@
 #include "mainscreen/classic/KRClassicRemoteEvents.hpp"
 #include "mainscreen/classic/KRClassicSpeakUpPresenter.hpp"
 #include "mainscreen/classic/KRScrollerSync.hpp"
+#include "mainscreen/timeline/KRCatalogueUnavailableNotice.hpp"
 #include "mainscreen/timeline/KRTimelineRequest.hpp"
 #include "radio/catalogue/KRMainControllerDelegate.hpp"
 #include "ui/ActivityIndicator.hpp"
@@ -139,6 +140,7 @@ private:
     std::shared_ptr<KRClassicToolbar> toolbar_;
     std::shared_ptr<KRChannelPicker> channelPicker_;
     std::unique_ptr<KRClassicLoadingCover> loadingCover_;
+    std::unique_ptr<KRCatalogueUnavailableNotice> unavailableNotice_;
     std::unique_ptr<KRClassicPodcastBarHost> podcastBar_;
     std::shared_ptr<KRClassicAdSpace> adSpace_;
     std::shared_ptr<KRClassicChangeFade> changeFade_;

@@ -15,10 +15,7 @@ KRDrawerChannelStage::KRDrawerChannelStage(const KRDrawerOutlets& outlets, KRDra
     , layout_(layout)
     , hooks_(std::move(hooks)) {}
 
-KRDrawerChannelStage::~KRDrawerChannelStage() {
-    if (unavailableObserver_)
-        platform::NotificationCenter::defaultCenter().removeObserver(*unavailableObserver_);
-}
+KRDrawerChannelStage::~KRDrawerChannelStage() = default;
 
 void KRDrawerChannelStage::start() {
     if (auto wallpaper = outlets_.wallpaperView.lock()) wallpaper->setDefaultWallpaper();
@@ -26,11 +23,12 @@ void KRDrawerChannelStage::start() {
     KRInAppBrowser::sharedBrowser()->setRootViewController(hooks_.owner());
     prepareUI();
     std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
-    // A listener left with a spinner alone would not know whether anything is coming.
-    unavailableObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr,
-        [weak](const platform::Notification&) {
-            if (auto stage = weak.lock()) stage->showCatalogueUnavailable();
+    unavailableNotice_ =
+        std::make_unique<KRCatalogueUnavailableNotice>(hooks_.rootView(), [weak]() -> std::optional<double> {
+            auto stage = weak.lock();
+            if (!stage || !stage->loadingIndicator_) return std::nullopt;
+            // Below the launch picture's name, which lies under the spinner.
+            return stage->loadingIndicator_->frame().maxY() + (ui::isTablet() ? 80 : 40);
         });
     KRChannelProvider::sharedProvider()->provideChannelList(
         [weak](const std::optional<KRChannelList>& channels) {
@@ -164,34 +162,8 @@ std::array<std::shared_ptr<KRTimelineScroller>, 3> KRDrawerChannelStage::scrolle
             outlets_.channelTitleView.lock()};
 }
 
-void KRDrawerChannelStage::showCatalogueUnavailable() {
-    if (!loadingIndicator_ || unavailableLabel_) return;
-    auto root = hooks_.rootView();
-    const bool tablet = ui::isTablet();
-    const double width = root->bounds().width() - 2 * (tablet ? 48 : 24), height = tablet ? 72 : 40;
-    // Below the launch picture's name, which lies under the spinner.
-    const double below = loadingIndicator_->frame().maxY() + (tablet ? 80 : 40);
-    unavailableLabel_ =
-        ui::make<ui::Label>(ui::Rect((root->bounds().width() - width) / 2, below, width, height));
-    unavailableLabel_->setNumberOfLines(2);
-    unavailableLabel_->setTextAlignment(ui::TextAlignment::Center);
-    unavailableLabel_->setFont(ui::Font::systemFont(tablet ? 26 : 14));
-    // Over the launch picture, before any channel's colours have come.
-    unavailableLabel_->setTextColor(ui::Color::whiteColor());
-    unavailableLabel_->setText(UnavailableText);
-    root->addSubview(unavailableLabel_);
-}
-
-void KRDrawerChannelStage::removeUnavailableNotice() {
-    if (unavailableObserver_)
-        platform::NotificationCenter::defaultCenter().removeObserver(*unavailableObserver_);
-    unavailableObserver_.reset();
-    if (unavailableLabel_) unavailableLabel_->removeFromSuperview();
-    unavailableLabel_.reset();
-}
-
 void KRDrawerChannelStage::channelListProvided(const std::optional<KRChannelList>& channels) {
-    removeUnavailableNotice();
+    unavailableNotice_.reset();
     const KRChannelList list = channels.value_or(KRChannelList{});
     platform::logf("%d channels provided", int(list.size()));
     if (auto popup = outlets_.popupContentView.lock()) {

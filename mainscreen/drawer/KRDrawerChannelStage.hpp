@@ -12,6 +12,7 @@
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
 #include "mainscreen/drawer/KRDrawerOutlets.hpp"
 #include "mainscreen/drawer/KRPopoutChannelPicker.hpp"
+#include "mainscreen/timeline/KRCatalogueUnavailableNotice.hpp"
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
@@ -48,9 +49,6 @@ public:
         std::function<void(const std::shared_ptr<KRChannelInfo>&)> createTopButtonsForChannel;
     };
 
-    // Under the spinner while the catalogue cannot be fetched (it is asked again every 10 s).
-    static constexpr const char* UnavailableText = "Får ikke kontakt med radioen.\nPrøver igjen …";
-
     KRDrawerChannelStage(const KRDrawerOutlets& outlets, KRDrawerLayout& layout, Hooks hooks);
     ~KRDrawerChannelStage();
     KRDrawerChannelStage(const KRDrawerChannelStage&) = delete;
@@ -80,7 +78,9 @@ public:
 
     const std::shared_ptr<ui::ActivityIndicator>& loadingIndicator() const { return loadingIndicator_; }
     // The line that says the catalogue cannot be fetched, while it says so.
-    const std::shared_ptr<ui::Label>& unavailableLabel() const { return unavailableLabel_; }
+    std::shared_ptr<ui::Label> unavailableLabel() const {
+        return unavailableNotice_ ? unavailableNotice_->label() : nullptr;
+    }
     const std::shared_ptr<KRPopoutChannelPicker>& channelPicker() const { return channelPicker_; }
     const std::shared_ptr<KRChannelTimelineModel>& timelineModel() const { return timelineModel_; }
     const std::shared_ptr<KRSynchronizedScrollManager>& scrollManager() const { return scrollManager_; }
@@ -102,15 +102,12 @@ private:
     std::array<std::shared_ptr<KRTimelineScroller>, 3> scrollers() const;
     void channelListProvided(const std::optional<KRChannelList>& channels);
     void removeLoadingIndicator();
-    void showCatalogueUnavailable();
-    void removeUnavailableNotice();
 
     const KRDrawerOutlets& outlets_;
     KRDrawerLayout& layout_;
     Hooks hooks_;
     std::shared_ptr<ui::ActivityIndicator> loadingIndicator_;
-    std::shared_ptr<ui::Label> unavailableLabel_;
-    std::optional<platform::NotificationCenter::Token> unavailableObserver_;
+    std::unique_ptr<KRCatalogueUnavailableNotice> unavailableNotice_;
     std::shared_ptr<KRPopoutChannelPicker> channelPicker_;
     std::shared_ptr<KRDrawerMotion> drawerMotion_;
     std::shared_ptr<KRChannelTimelineModel> timelineModel_;

@@ -24,6 +24,11 @@ void KRToolbarPodcastView::prepareForContext(const std::shared_ptr<KRInfoPanelCo
     if (podcastViewController_) podcastViewController_->view()->removeFromSuperview();
     podcastViewController_ = std::make_shared<KRPodcastViewController>();
     podcastViewController_->view()->setFrame({0, 0, w, w});
+    // The panel sets the browser's height itself on each of its size requests, just before the
+    // toolbar resizes the panel to match: a browser that also followed the panel's height would
+    // shrink twice when a short page (an empty list) is asked for, to a negative height that no tap
+    // reaches.
+    podcastViewController_->view()->setAutoresizingMask(ui::FlexibleWidth);
     addSubview(podcastViewController_->view());
     podcastViewController_->configureCollectionForStation(context ? context->channelId : 0);
 

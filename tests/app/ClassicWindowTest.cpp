@@ -5,8 +5,10 @@
 
 #include "Journey.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -361,6 +363,9 @@ struct OnDemandBar {
     std::optional<std::array<double, 4>> frame;
     std::string elapsed, remaining;
     double handleX = -1;
+    // Their window frames; a time's line as the probe wrote it.
+    std::optional<std::array<double, 4>> handle, elapsedFrame, remainingFrame;
+    std::string elapsedLine, remainingLine;
 };
 
 OnDemandBar readOnDemandBar(const std::string& tree) {
@@ -368,16 +373,23 @@ OnDemandBar readOnDemandBar(const std::string& tree) {
     std::istringstream lines(tree);
     size_t depth = std::string::npos;
     for (std::string line; std::getline(lines, line);) {
-        const size_t name = line.find_first_not_of(' ', line.find(") ") + 1);
+        // The depth is the indent after the frame, whose own length varies.
+        const size_t frameEnd = line.find(") ") + 1;
+        const size_t name = line.find_first_not_of(' ', frameEnd);
         if (depth == std::string::npos) {
-            if (line.compare(name, 16, "KRPodcastPlayer ") == 0) depth = name, bar.frame = frameOf(line);
+            if (line.compare(name, 16, "KRPodcastPlayer ") == 0)
+                depth = name - frameEnd, bar.frame = frameOf(line);
             continue;
         }
-        if (name <= depth) break;
+        if (name - frameEnd <= depth) break;
         if (line.find("podcastBarHandle") != std::string::npos && frameOf(line))
-            bar.handleX = (*frameOf(line))[0];
-        if (line.compare(name, 6, "Label ") == 0)
-            (bar.elapsed.empty() ? bar.elapsed : bar.remaining) = textOf(line);
+            bar.handleX = (*frameOf(line))[0], bar.handle = frameOf(line);
+        if (line.compare(name, 6, "Label ") == 0) {
+            const bool first = bar.elapsedLine.empty();
+            (first ? bar.elapsed : bar.remaining) = textOf(line);
+            (first ? bar.elapsedFrame : bar.remainingFrame) = frameOf(line);
+            (first ? bar.elapsedLine : bar.remainingLine) = line;
+        }
     }
     return bar;
 }
@@ -596,16 +608,14 @@ void expectNoTextUnderTheBar(Journey& journey, const Geometry& g) {
 // A clip of a news entry plays from the Radio tab over the live radio and ends: the strip's button
 // then shows play, and the first tap on it plays the clip again. The clip's bar above the thumbnails
 // leaves the news text whole, also once the toolbar was closed and opened again over the bar.
-void clipJourney(const Geometry& g) {
+JourneyOptions clipOptions(const Geometry& g) {
     JourneyOptions options = classicOptions(g);
     options.demo.clock = [] { return 1797235200.0; }; // a timeline with an entry of every kind
-    Journey journey(options);
-    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
-    ASSERT_TRUE(journey.started());
-    waitForBand(journey, g);
-    journey.pause(2);
-    StripButton button{journey};
-    ASSERT_TRUE(button.find());
+    return options;
+}
+
+// Pages the band back until the Radio tab shows a clip's play button, and starts the clip there.
+void playAClip(Journey& journey, const Geometry& g) {
     const WindowPoint band = g.upperBand(0.5);
     std::optional<WindowPoint> clip;
     for (int page = 0; page < 8 && !clip; ++page) {
@@ -627,6 +637,19 @@ void clipJourney(const Geometry& g) {
     journey.tap(clip->first, clip->second);
     ASSERT_TRUE(journey.waitUntil([&] { return readOnDemandBar(journey.viewTree()).frame.has_value(); }, 10))
         << "no clip bar";
+}
+
+void clipJourney(const Geometry& g) {
+    Journey journey(clipOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    StripButton button{journey};
+    ASSERT_TRUE(button.find());
+    const WindowPoint band = g.upperBand(0.5);
+    playAClip(journey, g);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the clip is not heard";
     journey.step("clip-playing");
     expectNoTextUnderTheBar(journey, g);
@@ -665,6 +688,200 @@ TEST(ClassicJourney, AfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
 
 TEST(ClassicJourney, OnATabletAfterAClipEndsTheFirstTapOnPlayPlaysItAgain) {
     clipJourney(Tablet);
+}
+
+// Relative luminance of a window pixel and the contrast of two, as reading guidelines measure them.
+double luminance(std::uint32_t p) {
+    const auto linear = [](std::uint32_t c) {
+        const double v = double(c & 0xFF) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p >> 16) + 0.7152 * linear(p >> 8) + 0.0722 * linear(p);
+}
+double contrast(std::uint32_t a, std::uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool overlap(const std::array<double, 4>& a, const std::array<double, 4>& b, double slack = 1) {
+    return std::min(a[0] + a[2], b[0] + b[2]) - std::max(a[0], b[0]) > slack &&
+           std::min(a[1] + a[3], b[1] + b[3]) - std::max(a[1], b[1]) > slack;
+}
+
+// The clip's bar reads: both times whole, apart from each other and from the knob, the remaining
+// time dark enough on the bar, a track across the bar, and no text of the section cut by the bar.
+void clipBarJourney(const Geometry& g) {
+    Journey journey(clipOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    playAClip(journey, g);
+    if (::testing::Test::HasFatalFailure()) return;
+    OnDemandBar bar;
+    std::string tree;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            bar = readOnDemandBar(tree = journey.viewTree());
+            return bar.frame && !bar.remaining.empty() && bar.elapsed != "0:00";
+        },
+        10))
+        << "the clip's times do not run:\n"
+        << tree;
+    const auto pixels = journey.step("clip-bar");
+    expectNoTextUnderTheBar(journey, g);
+    ASSERT_TRUE(bar.elapsedFrame && bar.remainingFrame && bar.handle);
+    const auto [bx, by, bw, bh] = *bar.frame;
+    const auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(g.width) + size_t(x)]; };
+    const std::uint32_t background = at(int(bx + bw) - 3, int(by + bh) - 3);
+    SCOPED_TRACE(bar.elapsedLine + "\n" + bar.remainingLine);
+
+    // The times: each whole in its place, apart from the other and from the knob.
+    EXPECT_EQ(bar.elapsedLine.find(" cut"), std::string::npos) << bar.elapsedLine;
+    EXPECT_EQ(bar.remainingLine.find(" cut"), std::string::npos) << bar.remainingLine;
+    EXPECT_FALSE(overlap(*bar.elapsedFrame, *bar.remainingFrame)) << "the times run together:\n"
+                                                                  << bar.elapsedLine << "\n"
+                                                                  << bar.remainingLine;
+    EXPECT_FALSE(overlap(*bar.handle, *bar.elapsedFrame) || overlap(*bar.handle, *bar.remainingFrame))
+        << "the knob lies over the times";
+    // No ink of the elapsed time at the window's left edge, where a glyph would be cut.
+    const auto& [ex, ey, ew, eh] = *bar.elapsedFrame;
+    int atTheEdge = 0;
+    for (int y = int(ey); y < int(ey + eh) && y < g.height; ++y)
+        for (int x = 0; x < 2; ++x)
+            atTheEdge += contrast(at(x, y), background) >= 1.5;
+    EXPECT_EQ(atTheEdge, 0) << "the elapsed time touches the screen's edge";
+    // The remaining time reads on the bar: its darkest ink against the bar.
+    double best = 1;
+    const auto& [rx, ry, rw, rh] = *bar.remainingFrame;
+    for (int y = int(ry); y < int(ry + rh) && y < int(by + bh); ++y)
+        for (int x = int(rx); x < int(rx + rw); ++x)
+            best = std::max(best, contrast(at(x, y), background));
+    EXPECT_GE(best, 4.5) << "the remaining time " << bar.remaining << " is too faint";
+    // A track: a row of the bar drawn across the track's length (237 points, 604 on tablets).
+    const int track = g.tablet ? 604 : 237;
+    int longest = 0;
+    for (int y = int(by); y < int(by + bh); ++y) {
+        int drawn = 0;
+        for (int x = int(bx); x < int(bx + bw); ++x)
+            drawn += contrast(at(x, y), background) >= 2;
+        longest = std::max(longest, drawn);
+    }
+    EXPECT_GE(longest, track * 9 / 10) << "no track across the bar";
+    journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, TheClipsBarShowsItsTrackAndTimesReadably) {
+    clipBarJourney(Phone);
+}
+
+TEST(ClassicJourney, OnATabletTheClipsBarShowsItsTrackAndTimesReadably) {
+    clipBarJourney(Tablet);
+}
+
+// The podcast browser's pages each answer their segment, also after the downloads page found
+// nothing to list.
+void podcastPagesJourney(const Geometry& g) {
+    Journey journey(classicOptions(g));
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    waitForBand(journey, g);
+    journey.pause(2);
+    closeAd(journey);
+    const WindowPoint band = g.upperBand(0.5);
+    journey.tap(band.first, band.second);
+    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    journey.tap(g.tab(1).first, g.tab(1).second);
+    ASSERT_TRUE(
+        journey.waitUntil([&] { return placeOfText(journey.viewTree(), "Morgenlys", g).has_value(); }, 20))
+        << "no programme in the Podcast tab";
+    const auto control = windowtest::linesWith(journey.viewTree(), {"SegmentedControl"});
+    ASSERT_FALSE(control.empty());
+    const auto [cx, cy, cw, ch] = *frameOf(control.front());
+    // A tap on a segment reaches the control.
+    const auto segment = [&, cx = cx, cy = cy, cw = cw, ch = ch](int i) {
+        const WindowPoint at{int(cx + cw * (2 * i + 1) / 6), int(cy + ch / 2)};
+        const std::string under = journey.viewsAt(at.first, at.second);
+        EXPECT_TRUE(has(under, "SegmentedControl")) << "segment " << i << " is out of reach:\n" << under;
+        journey.tap(at.first, at.second);
+    };
+    const auto listShows = [&] {
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {" TableView "}))
+            if (const auto f = frameOf(line); f && shown(line) && (*f)[3] > 0) return true;
+        return false;
+    };
+    const auto emptyShows = [&] {
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {"Ingen podcaster tilgjengelig"}))
+            if (shown(line)) return true;
+        return false;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        segment(2);
+        EXPECT_TRUE(journey.waitUntil(emptyShows, 5)) << "the empty downloads do not say so";
+        journey.pause(0.5);
+        journey.step("downloads-" + std::to_string(round));
+        segment(1);
+        EXPECT_TRUE(journey.waitUntil(listShows, 15)) << "Nyeste does not list the recent episodes";
+        EXPECT_FALSE(emptyShows());
+        journey.pause(0.5);
+        journey.step("recent-" + std::to_string(round));
+        segment(2);
+        EXPECT_TRUE(journey.waitUntil(emptyShows, 5));
+        segment(0);
+        EXPECT_TRUE(journey.waitUntil(
+            [&] { return !listShows() && !emptyShows() && placeOfText(journey.viewTree(), "Morgenlys", g); },
+            10))
+            << "Programmer does not show the programmes";
+        journey.pause(0.5);
+        journey.step("programmes-" + std::to_string(round));
+    }
+    journey.expectCleanClose();
+}
+
+TEST(ClassicJourney, AfterTheEmptyDownloadsEveryPodcastPageStillAnswers) {
+    podcastPagesJourney(Phone);
+}
+
+TEST(ClassicJourney, OnATabletAfterTheEmptyDownloadsEveryPodcastPageStillAnswers) {
+    podcastPagesJourney(Tablet);
+}
+
+// Without a broadcaster the screen says so in light letters over its dark start, and the channels
+// take its place once the broadcaster is up.
+TEST(ClassicJourney, WithoutABroadcasterTheScreenSaysSoReadablyUntilTheChannelsCome) {
+    const Geometry& g = Phone;
+    JourneyOptions options = classicOptions(g);
+    options.broadcasterDown = true;
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const auto notice = [&] {
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {"Label", "Får ikke kontakt"}))
+            if (shown(line)) return line;
+        return std::string();
+    };
+    ASSERT_TRUE(journey.waitUntil([&] { return !notice().empty(); }, 15))
+        << "no word of the missing broadcaster:\n"
+        << journey.viewTree();
+    journey.pause(0.5);
+    const auto pixels = journey.step("no-broadcaster");
+    const auto [x, y, w, h] = *frameOf(notice());
+    std::uint32_t darkest = 0xFFFFFFFF, lightest = 0;
+    for (int row = std::max(0, int(y)); row < std::min(g.height, int(y + h)); ++row)
+        for (int col = std::max(0, int(x)); col < std::min(g.width, int(x + w)); ++col) {
+            const std::uint32_t p = pixels[size_t(row) * size_t(g.width) + size_t(col)];
+            if (luminance(p) < luminance(darkest)) darkest = p;
+            if (luminance(p) > luminance(lightest)) lightest = p;
+        }
+    EXPECT_GE(contrast(darkest, lightest), 7) << "the words do not stand out";
+
+    ASSERT_TRUE(journey.startBroadcaster());
+    ASSERT_TRUE(journey.waitForFirstStation()) << "the channels did not come once the broadcaster was up";
+    EXPECT_TRUE(notice().empty()) << "the word of the missing broadcaster stayed";
+    waitForBand(journey, g);
+    journey.step("channels-came");
+    journey.expectCleanClose();
 }
 
 // How many pixels of a window frame are plainly red (the ad header's "Close" is red on white).

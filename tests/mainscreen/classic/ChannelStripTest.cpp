@@ -6,6 +6,7 @@
 #include "TestServer.hpp"
 #include "gfx/Cairo.hpp"
 #include "mainscreen/classic/KRChannelPicker.hpp"
+#include "mainscreen/classic/KRChannelPickerItem.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "playback/KRNowPlayingManager.hpp"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 namespace {
 
@@ -207,6 +209,49 @@ TEST_F(ChannelStripTest, ATileNamesArtistAndTitleOnlyWhenItHasBoth) {
     label->setText("Ein lang tittel som går over to linjer");
     const double natural = ui::measureText(label->text(), label->font(), label->frame().width(), 2).height;
     EXPECT_LT(label->sizeThatFits({label->frame().width(), 0}).height, natural);
+}
+
+// Where the label's lines begin, as it sets them: each after a space, never inside a word.
+std::vector<std::string> setLines(const ui::Label& label) {
+    ui::TextLayout layout(label.text(), label.font(), label.frame().width(), label.numberOfLines(),
+                          label.lineBreakMode(), label.textAlignment());
+    layout.setLineHeightMultiple(label.lineHeightMultiple());
+    std::vector<std::string> lines;
+    for (GSList* line = pango_layout_get_lines_readonly(layout.pango()); line; line = line->next) {
+        const auto* set = static_cast<PangoLayoutLine*>(line->data);
+        const size_t from = layout.givenOffset(size_t(set->start_index));
+        const size_t to = layout.givenOffset(size_t(set->start_index + set->length));
+        lines.push_back(label.text().substr(from, to - from));
+    }
+    return lines;
+}
+
+TEST(ChannelTile, ANameBreaksOnlyBetweenWordsOnPhonesAndTablets) {
+    for (const ui::Size screen : {ui::Size{320, 568}, ui::Size{768, 1024}}) {
+        ui::ScopedScreen size{screen};
+        const double T = ui::isTablet() ? 136 : 68, H = ui::isTablet() ? 128 : 64;
+        for (const char* name : {"Spelemannslag", "Northbound Choir - Over fjellet",
+                                 "Spelemannslagsfestivalen i Nordfjord", "Salt and Silver"}) {
+            SCOPED_TRACE(std::string(name) + (ui::isTablet() ? " on a tablet" : " on a phone"));
+            auto c = std::make_shared<KRChannelInfo>();
+            c->channelName = "Northbound";
+            c->currentProgram = std::make_shared<KRProgramInfo>();
+            c->currentProgram->programName = name;
+            auto tile = ui::make<KRChannelPickerItem>(ui::Rect(0, 0, T, H));
+            tile->setChannelItem(c);
+            const auto& label = *tile->metadataLabel();
+            const auto lines = setLines(label);
+            ASSERT_FALSE(lines.empty());
+            // The last line may end in the label's ellipsis; every other line ends between words.
+            for (size_t i = 0; i + 1 < lines.size(); ++i) {
+                EXPECT_TRUE(!lines[i].empty() && lines[i].back() == ' ')
+                    << "a word breaks after \"" << lines[i] << "\"";
+                const std::string ink = lines[i].substr(0, lines[i].find_last_not_of(' ') + 1);
+                EXPECT_LE(ui::singleLineWidth(ink, label.font()), label.frame().width() + 0.5)
+                    << "line " << i << " \"" << lines[i] << "\" is wider than its label";
+            }
+        }
+    }
 }
 
 TEST_F(ChannelStripTest, AnEmptyChannelListLeavesAStripThatSaysSo) {

@@ -4,12 +4,14 @@
 #include "../../radio/store/TempAppRoot.hpp"
 #include "FakeStreamPlayer.hpp"
 #include "TestServer.hpp"
+#include "mainscreen/timeline/KRCatalogueUnavailableNotice.hpp"
 #include "mainscreen/timeline/KRPastEntriesFetcher.hpp"
 #include "mainscreen/timeline/KRTimelineArtworkChain.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/images/KRImageCache.hpp"
 #include "ui/Screen.hpp"
 
@@ -282,6 +284,36 @@ TEST(PastEntriesFetcherTest, OneRequestAtATimeAndTheScreenGetsOnlyWhatTheChannel
     fetcher.reset();
     provider.pending(answer);
     EXPECT_EQ(heard.size(), 5u);
+}
+
+// The word of an unreachable broadcaster comes once with the catalogue's failure while the screen
+// waits, not once it has loaded, and goes with the notice.
+TEST(CatalogueUnavailableNoticeTest, ShowsOnTheCataloguesFailureOnlyWhileTheScreenWaits) {
+    ui::ScopedScreen phone{{320, 568}};
+    const auto failed = [] {
+        platform::NotificationCenter::defaultCenter().post(
+            std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr);
+    };
+    auto root = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+    std::optional<double> top = 300;
+    auto notice = std::make_unique<KRCatalogueUnavailableNotice>(root, [&] { return top; });
+    EXPECT_FALSE(notice->label());
+    failed();
+    failed();
+    const auto label = notice->label();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(root->subviews().size(), 1u);
+    EXPECT_EQ(label->frame().y(), 300);
+    EXPECT_EQ(label->text(), KRCatalogueUnavailableNotice::Text);
+    notice.reset();
+    EXPECT_EQ(label->superview(), nullptr);
+    failed(); // nobody listens any more
+
+    top.reset(); // the screen has loaded
+    KRCatalogueUnavailableNotice loaded(root, [&] { return top; });
+    failed();
+    EXPECT_FALSE(loaded.label());
+    EXPECT_TRUE(root->subviews().empty());
 }
 
 } // namespace

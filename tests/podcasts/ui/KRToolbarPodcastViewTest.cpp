@@ -49,6 +49,23 @@ TEST_F(KRToolbarPodcastViewTest, PreparingHostsASquareBrowserAndReportsItsSizes)
     EXPECT_EQ(log.count("--> AnalyticsEvent: podcastSectionOpen"), 2u);
 }
 
+// The toolbar resizes the panel to every size it reports: the browser keeps the height its page
+// asked for, so the short page of no downloads stays where taps reach it, and the grid comes back.
+TEST_F(KRToolbarPodcastViewTest, TheBrowserKeepsItsPagesHeightWhenTheToolbarResizesThePanel) {
+    auto panel = ui::make<KRToolbarPodcastView>(ui::Rect{0, 0, 320, 200});
+    std::weak_ptr<ui::View> weak = panel;
+    panel->setSizeUpdated([weak](float w, float h) {
+        if (auto shown = weak.lock()) shown->setFrame({0, 0, w, h});
+    });
+    panel->prepareForContext(contextFor(14));
+    browser = panel->podcastViewController();
+    ASSERT_TRUE(waitFor([&] { return !browser->podcasts().empty(); }));
+    for (const auto& [page, height] : {std::pair{2, 80.0}, {0, 520.0}, {2, 80.0}}) {
+        panel->setPage(page);
+        EXPECT_EQ(browser->view()->frame(), ui::Rect(0, 0, 320, height)) << "page " << page;
+    }
+}
+
 TEST_F(KRToolbarPodcastViewTest,
        AChannelChangeReturnsToTheProgrammesOfTheNewChannelAndTheSameChangesNothing) {
     auto panel = openPanel(14);
