@@ -179,7 +179,16 @@ void KRDrawerChannelStage::showCatalogueUnavailable() {
     // Over the launch picture, before any channel's colours have come.
     unavailableLabel_->setTextColor(ui::Color::whiteColor());
     unavailableLabel_->setText(UnavailableText);
-    root->addSubview(unavailableLabel_);
+    addUnderPopup(unavailableLabel_);
+}
+
+void KRDrawerChannelStage::addUnderPopup(const ui::ViewPtr& view) {
+    auto root = hooks_.rootView();
+    // The popup's blur and panel cover the whole page, whatever the page shows meanwhile.
+    if (auto blur = outlets_.blurView.lock(); blur && blur->superview() == root.get())
+        root->insertSubviewBelow(view, blur.get());
+    else
+        root->addSubview(view);
 }
 
 void KRDrawerChannelStage::removeUnavailableNotice() {
@@ -268,7 +277,7 @@ void KRDrawerChannelStage::addProgressIndicator() {
     loadingIndicator_->setFrame({0, 0, LoadingIndicatorSide, LoadingIndicatorSide});
     auto root = hooks_.rootView();
     loadingIndicator_->setCenter(root->center());
-    root->addSubview(loadingIndicator_);
+    addUnderPopup(loadingIndicator_);
     loadingIndicator_->startAnimating();
     if (auto button = outlets_.pauseButton.lock()) button->setAlpha(0);
 }

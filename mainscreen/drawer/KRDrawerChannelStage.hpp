@@ -104,6 +104,8 @@ private:
     void removeLoadingIndicator();
     void showCatalogueUnavailable();
     void removeUnavailableNotice();
+    // A view of the page itself, under the popup.
+    void addUnderPopup(const ui::ViewPtr& view);
 
     const KRDrawerOutlets& outlets_;
     KRDrawerLayout& layout_;
