@@ -315,28 +315,37 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     EXPECT_TRUE(tapInPageUntil(
         journey, {79, 99}, [&] { return journey.silentFor(2); }, 8))
         << "the page did not stop the radio";
-    // An episode's "Del" brings the share sheet over the page; its "Avbryt" takes it away again.
-    journey.tap(182, 240);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] {
-            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first > 0;
-        },
-        10))
-        << "no share sheet:\n"
-        << journey.viewTree();
+    // An episode's "Del" brings the share sheet over the page; Escape, and its "Avbryt", take it
+    // away again.
+    auto openSheet = [&] {
+        journey.tap(182, 240);
+        return journey.waitUntil(
+            [&] {
+                return placeOf(journey, {"Button", "title=\"Avbryt\""}).first > 0;
+            },
+            10);
+    };
+    auto sheetGone = [&] {
+        return journey.waitUntil(
+            [&] {
+                return placeOf(journey, {"Button", "title=\"Avbryt\""}).first < 0 &&
+                       shareOf(journey.pixels(), PageBackground) > 0.2;
+            },
+            10);
+    };
+    ASSERT_TRUE(openSheet()) << "no share sheet:\n" << journey.viewTree();
     journey.pause(1);
     journey.step("share-sheet");
     EXPECT_FALSE(windowtest::linesWith(journey.viewTree(), {"Label", "på Skora"}).empty())
         << "the sheet does not show the page's message";
+    journey.key("Escape");
+    EXPECT_TRUE(sheetGone()) << "Escape did not bring the page back";
+    journey.step("share-sheet-escaped");
+    ASSERT_TRUE(openSheet()) << "no share sheet the second time:\n" << journey.viewTree();
+    journey.pause(1);
     const auto cancel = placeOf(journey, {"Button", "title=\"Avbryt\""});
     journey.tap(cancel.first, cancel.second);
-    EXPECT_TRUE(journey.waitUntil(
-        [&] {
-            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first < 0 &&
-                   shareOf(journey.pixels(), PageBackground) > 0.2;
-        },
-        10))
-        << "Avbryt did not bring the page back";
+    EXPECT_TRUE(sheetGone()) << "Avbryt did not bring the page back";
 
     // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
     // the desktop's media controls.
@@ -997,10 +1006,9 @@ void edgeThumbnailJourney(const Geometry& g, bool tablet) {
         const auto picture = pictureAt(edge);
         ASSERT_TRUE(picture) << "no thumbnail at the strip's right edge:\n"
                              << journey.viewsAt(edge, stripMid);
-                (*picture)[0], (*picture)[1], (*picture)[2], (*picture)[3]);
-                EXPECT_GT(colourfulShare(shot, g.width, *picture), 0.4)
-                    << "the thumbnail at the strip's right edge is not drawn:\n"
-                    << journey.viewsAt(edge, stripMid);
+        EXPECT_GT(colourfulShare(shot, g.width, *picture), 0.4)
+            << "the thumbnail at the strip's right edge is not drawn:\n"
+            << journey.viewsAt(edge, stripMid);
     };
     expectEdgeDrawn("newest-at-rest");
     for (int round = 0; round < 3; ++round) {
