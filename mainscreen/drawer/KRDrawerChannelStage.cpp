@@ -23,12 +23,16 @@ void KRDrawerChannelStage::start() {
     KRInAppBrowser::sharedBrowser()->setRootViewController(hooks_.owner());
     prepareUI();
     std::weak_ptr<KRDrawerChannelStage> weak = weak_from_this();
-    unavailableNotice_ =
-        std::make_unique<KRCatalogueUnavailableNotice>(hooks_.rootView(), [weak]() -> std::optional<double> {
+    unavailableNotice_ = std::make_unique<KRCatalogueUnavailableNotice>(
+        hooks_.rootView(),
+        [weak]() -> std::optional<double> {
             auto stage = weak.lock();
             if (!stage || !stage->loadingIndicator_) return std::nullopt;
             // Below the launch picture's name, which lies under the spinner.
             return stage->loadingIndicator_->frame().maxY() + (ui::isTablet() ? 80 : 40);
+        },
+        [weak](const ui::ViewPtr& words) {
+            if (auto stage = weak.lock()) stage->addUnderPopup(words);
         });
     KRChannelProvider::sharedProvider()->provideChannelList(
         [weak](const std::optional<KRChannelList>& channels) {
@@ -162,6 +166,15 @@ std::array<std::shared_ptr<KRTimelineScroller>, 3> KRDrawerChannelStage::scrolle
             outlets_.channelTitleView.lock()};
 }
 
+void KRDrawerChannelStage::addUnderPopup(const ui::ViewPtr& view) {
+    auto root = hooks_.rootView();
+    // The popup's blur and panel cover the whole page, whatever the page shows meanwhile.
+    if (auto blur = outlets_.blurView.lock(); blur && blur->superview() == root.get())
+        root->insertSubviewBelow(view, blur.get());
+    else
+        root->addSubview(view);
+}
+
 void KRDrawerChannelStage::channelListProvided(const std::optional<KRChannelList>& channels) {
     unavailableNotice_.reset();
     const KRChannelList list = channels.value_or(KRChannelList{});
@@ -249,7 +262,7 @@ void KRDrawerChannelStage::addProgressIndicator() {
     loadingIndicator_->setFrame({0, 0, LoadingIndicatorSide, LoadingIndicatorSide});
     auto root = hooks_.rootView();
     loadingIndicator_->setCenter(root->center());
-    root->addSubview(loadingIndicator_);
+    addUnderPopup(loadingIndicator_);
     loadingIndicator_->startAnimating();
     if (auto button = outlets_.pauseButton.lock()) button->setAlpha(0);
 }

@@ -102,6 +102,8 @@ private:
     std::array<std::shared_ptr<KRTimelineScroller>, 3> scrollers() const;
     void channelListProvided(const std::optional<KRChannelList>& channels);
     void removeLoadingIndicator();
+    // A view of the page itself, under the popup.
+    void addUnderPopup(const ui::ViewPtr& view);
 
     const KRDrawerOutlets& outlets_;
     KRDrawerLayout& layout_;

@@ -62,7 +62,7 @@ void KRShareSheet::loadView() {
     browserButton_ = row(*sheet, y += RowHeight, "Åpne i nettleser", &KRShareSheet::openInBrowser);
     mailButton_ = row(*sheet, y += RowHeight, "Send på e-post", &KRShareSheet::sendByEmail);
     cancelButton_ =
-        row(*sheet, y += RowHeight, "Avbryt", [](KRShareSheet& self) { self.dismissViewController(true); });
+        row(*sheet, y += RowHeight, "Avbryt", [](KRShareSheet& self) { self.cancelPresentation(); });
     // Without a link there is nothing to copy or open.
     copyButton_->setEnabled(url_.has_value());
     browserButton_->setEnabled(url_.has_value());
@@ -77,6 +77,11 @@ void KRShareSheet::loadView() {
     root->addSubview(backdrop);
     root->addSubview(sheet);
     setView(root);
+}
+
+bool KRShareSheet::cancelPresentation() {
+    dismissViewController(true);
+    return true;
 }
 
 void KRShareSheet::copyLink() {

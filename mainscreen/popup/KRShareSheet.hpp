@@ -19,6 +19,8 @@ public:
     KRShareSheet(std::string message, std::optional<std::string> url);
     std::string className() const override { return "KRShareSheet"; }
     void loadView() override;
+    // "Avbryt", also the keyboard's Escape.
+    bool cancelPresentation() override;
 
     // "mailto:?subject=MESSAGE&body=MESSAGE%0AURL", both parts escaped.
     static std::string mailtoAddress(const std::string& message, const std::optional<std::string>& url);

@@ -3,9 +3,10 @@
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "ui/Screen.hpp"
 
-KRCatalogueUnavailableNotice::KRCatalogueUnavailableNotice(ui::ViewPtr root, Top top)
+KRCatalogueUnavailableNotice::KRCatalogueUnavailableNotice(ui::ViewPtr root, Top top, Place place)
     : root_(std::move(root))
-    , top_(std::move(top)) {
+    , top_(std::move(top))
+    , place_(std::move(place)) {
     // The observer runs on the main thread with the notice alive: the destructor removes it.
     observer_ = platform::NotificationCenter::defaultCenter().addObserver(
         std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr,
@@ -30,5 +31,8 @@ void KRCatalogueUnavailableNotice::show() {
     // Over a dark start, before any channel's colours have come.
     label_->setTextColor(ui::Color::whiteColor());
     label_->setText(Text);
-    root_->addSubview(label_);
+    if (place_)
+        place_(label_);
+    else
+        root_->addSubview(label_);
 }

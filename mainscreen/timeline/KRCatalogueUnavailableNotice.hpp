@@ -18,9 +18,12 @@ public:
     // Where the words stand in root: the top of their box, or none while the screen shows no
     // spinner (it has loaded, so nothing is said).
     using Top = std::function<std::optional<double>()>;
+    // Puts the words into the screen, where a screen with panels over its page wants them; none
+    // lays them over everything in root.
+    using Place = std::function<void(const ui::ViewPtr& words)>;
 
     // Listens from now on.
-    KRCatalogueUnavailableNotice(ui::ViewPtr root, Top top);
+    KRCatalogueUnavailableNotice(ui::ViewPtr root, Top top, Place place = {});
     ~KRCatalogueUnavailableNotice();
     KRCatalogueUnavailableNotice(const KRCatalogueUnavailableNotice&) = delete;
     KRCatalogueUnavailableNotice& operator=(const KRCatalogueUnavailableNotice&) = delete;
@@ -33,6 +36,7 @@ private:
 
     ui::ViewPtr root_;
     Top top_;
+    Place place_;
     std::shared_ptr<ui::Label> label_;
     std::optional<platform::NotificationCenter::Token> observer_;
 };

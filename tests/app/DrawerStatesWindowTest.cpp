@@ -17,6 +17,8 @@ using windowtest::JourneyOptions;
 constexpr int PauseX = 287, PauseY = 409;
 // "Send inn", the rightmost of the top buttons: its title's middle.
 constexpr int SendInnX = 280, SendInnY = 106;
+// The popup bar's close mark.
+constexpr int CloseX = 12, CloseY = 545;
 
 std::string buttonImage(Journey& journey) {
     const std::string under = journey.viewsAt(PauseX, PauseY);
@@ -88,6 +90,32 @@ TEST(DrawerStatesJourney, WithoutABroadcasterTheScreenSaysSoReadablyAndTheChanne
     EXPECT_LT(dark, 0.02) << "dark text on the dark launch picture";
     EXPECT_NE(journey.viewsAt(SendInnX, SendInnY).find("Send inn"), std::string::npos)
         << journey.viewsAt(SendInnX, SendInnY);
+
+    // Send inn opens its popup over the waiting screen: the spinner and the word of the missing
+    // broadcaster stay under it, and its close mark brings them back.
+    journey.tap(SendInnX, SendInnY);
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            return !windowtest::linesWith(journey.viewTree(), {"ImageView", "speakUpMic"}).empty();
+        },
+        10))
+        << "no Send inn popup:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("send-inn-over-the-waiting-screen");
+    const std::string tree = journey.viewTree();
+    const size_t notice = tree.find("Får ikke kontakt"), spinner = tree.find("ActivityIndicator"),
+                 blur = tree.find("BlurView");
+    ASSERT_NE(blur, std::string::npos);
+    EXPECT_LT(notice, blur) << "the word of the missing broadcaster lies over the popup";
+    EXPECT_LT(spinner, blur) << "the spinner lies over the popup";
+    journey.tap(CloseX, CloseY);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return windowtest::linesWith(journey.viewTree(), {"ImageView", "speakUpMic"}).empty();
+        },
+        10))
+        << "the close mark did not take the popup away";
 
     ASSERT_TRUE(journey.startBroadcaster());
     ASSERT_TRUE(journey.waitForFirstStation()) << "the channels did not come once the broadcaster was up";

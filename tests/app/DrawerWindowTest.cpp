@@ -315,28 +315,37 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     EXPECT_TRUE(tapInPageUntil(
         journey, {79, 99}, [&] { return journey.silentFor(2); }, 8))
         << "the page did not stop the radio";
-    // An episode's "Del" brings the share sheet over the page; its "Avbryt" takes it away again.
-    journey.tap(182, 240);
-    ASSERT_TRUE(journey.waitUntil(
-        [&] {
-            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first > 0;
-        },
-        10))
-        << "no share sheet:\n"
-        << journey.viewTree();
+    // An episode's "Del" brings the share sheet over the page; Escape, and its "Avbryt", take it
+    // away again.
+    auto openSheet = [&] {
+        journey.tap(182, 240);
+        return journey.waitUntil(
+            [&] {
+                return placeOf(journey, {"Button", "title=\"Avbryt\""}).first > 0;
+            },
+            10);
+    };
+    auto sheetGone = [&] {
+        return journey.waitUntil(
+            [&] {
+                return placeOf(journey, {"Button", "title=\"Avbryt\""}).first < 0 &&
+                       shareOf(journey.pixels(), PageBackground) > 0.2;
+            },
+            10);
+    };
+    ASSERT_TRUE(openSheet()) << "no share sheet:\n" << journey.viewTree();
     journey.pause(1);
     journey.step("share-sheet");
     EXPECT_FALSE(windowtest::linesWith(journey.viewTree(), {"Label", "på Skora"}).empty())
         << "the sheet does not show the page's message";
+    journey.key("Escape");
+    EXPECT_TRUE(sheetGone()) << "Escape did not bring the page back";
+    journey.step("share-sheet-escaped");
+    ASSERT_TRUE(openSheet()) << "no share sheet the second time:\n" << journey.viewTree();
+    journey.pause(1);
     const auto cancel = placeOf(journey, {"Button", "title=\"Avbryt\""});
     journey.tap(cancel.first, cancel.second);
-    EXPECT_TRUE(journey.waitUntil(
-        [&] {
-            return placeOf(journey, {"Button", "title=\"Avbryt\""}).first < 0 &&
-                   shareOf(journey.pixels(), PageBackground) > 0.2;
-        },
-        10))
-        << "Avbryt did not bring the page back";
+    EXPECT_TRUE(sheetGone()) << "Avbryt did not bring the page back";
 
     // The first episode's play button: podcast mode, the episode heard, its title in the bar and on
     // the desktop's media controls.
@@ -950,6 +959,79 @@ TEST(DrawerJourney, ASponsorsBadgeShowsItsWordsClearOfItsPicture) {
 
 TEST(DrawerJourney, OnATabletASponsorsBadgeShowsItsWordsClearOfItsPicture) {
     sponsorJourney(Tablet, true);
+}
+
+// The share of a box's pixels in clear colours: the thumbnails' pictures are colourful, the
+// wallpaper behind them is greyish.
+double colourfulShare(const std::vector<std::uint32_t>& pixels, int width, const std::array<double, 4>& box) {
+    size_t colourful = 0, all = 0;
+    for (int y = int(box[1]) + 4; y < int(box[1] + box[3]) - 4; ++y)
+        for (int x = int(box[0]) + 4; x < std::min(width, int(box[0] + box[2])) - 4; ++x, ++all) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            colourful += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+        }
+    return all ? double(colourful) / double(all) : 0;
+}
+
+// Wherever the strip comes to rest, after the big pictures are dragged and let go or a tap on the
+// newest thumbnail, the thumbnail at its right edge (the big picture's entry, grown to full size) is drawn:
+// its picture is there, not the wallpaper behind it.
+void edgeThumbnailJourney(const Geometry& g, bool tablet) {
+    JourneyOptions options;
+    options.tablet = tablet;
+    options.demo.clock = [] { return 1797235200.0; }; // no new entry comes meanwhile
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    journey.pause(2);
+    const auto stripLines = windowtest::linesOfClass(journey.viewTree(), "KRTimelineContainerView");
+    const auto pagesLines = windowtest::linesOfClass(journey.viewTree(), "KRContentContainerView");
+    ASSERT_FALSE(stripLines.empty() || pagesLines.empty());
+    const auto strip = *windowtest::frameOf(stripLines.front());
+    const auto pages = *windowtest::frameOf(pagesLines.front());
+    const int stripMid = int(strip[1] + strip[3] / 2), pagesMid = int(pages[1] + pages[3] / 2);
+    const int edge = g.width - (tablet ? 60 : 30); // inside the thumbnail that ends at the right edge
+    // The picture of the thumbnail under x: the innermost view under a tap there, inside a thumbnail.
+    auto pictureAt = [&](int x) -> std::optional<std::array<double, 4>> {
+        const std::string under = journey.viewsAt(x, stripMid);
+        if (windowtest::linesOfClass(under, "KRVaraibleTimelineItemView").empty()) return std::nullopt;
+        return windowtest::frameOf(under.substr(0, under.find('\n')));
+    };
+    auto expectEdgeDrawn = [&](const std::string& name) {
+        journey.pause(1.5);
+        const auto shot = journey.step(name);
+        const auto picture = pictureAt(edge);
+        ASSERT_TRUE(picture) << "no thumbnail at the strip's right edge:\n"
+                             << journey.viewsAt(edge, stripMid);
+        EXPECT_GT(colourfulShare(shot, g.width, *picture), 0.4)
+            << "the thumbnail at the strip's right edge is not drawn:\n"
+            << journey.viewsAt(edge, stripMid);
+    };
+    expectEdgeDrawn("newest-at-rest");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The big pictures dragged back a page or two, then forward again past the newest.
+        for (int page = 0; page < round + 1; ++page) {
+            journey.drag({g.width / 3, pagesMid}, {g.width / 2, pagesMid}, 8);
+            expectEdgeDrawn("pages-back-" + std::to_string(round) + "-" + std::to_string(page));
+        }
+        for (int page = 0; page < round + 2; ++page) {
+            journey.drag({g.width * 5 / 6, pagesMid}, {g.width / 6, pagesMid}, 8);
+            expectEdgeDrawn("pages-forward-" + std::to_string(round) + "-" + std::to_string(page));
+        }
+        journey.tap(edge, stripMid);
+        expectEdgeDrawn("tapped-the-newest-" + std::to_string(round));
+    }
+    journey.expectCleanClose();
+}
+
+TEST(DrawerJourney, TheThumbnailAtTheStripsEdgeStaysDrawnAfterTapsAndDrags) {
+    edgeThumbnailJourney(Phone, false);
+}
+
+TEST(DrawerJourney, OnATabletTheThumbnailAtTheStripsEdgeStaysDrawnAfterTapsAndDrags) {
+    edgeThumbnailJourney(Tablet, true);
 }
 
 } // namespace

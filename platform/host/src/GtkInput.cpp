@@ -166,6 +166,7 @@ int GtkInput::keyPressed(void* controller, unsigned keyval, unsigned, unsigned, 
     if (self->filterKey(controller)) return TRUE;
     auto focused = ui::EditableText::focused();
     if (!focused) {
+        if (keyval == GDK_KEY_Escape) return self->presentedCancel();
         if (keyval != GDK_KEY_space) return FALSE;
         ui::postRemoteEvent(ui::RemoteEvent::TogglePlayPause);
         return TRUE;
@@ -196,6 +197,14 @@ bool GtkInput::alertKey(unsigned keyval) {
     if (keyval == GDK_KEY_Escape) overlay->chooseCancel();
     if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) overlay->chooseDefault();
     return true;
+}
+
+bool GtkInput::presentedCancel() {
+    auto window = window_.lock();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) return false;
+    ui::ViewController& shown = root->topmostPresented();
+    return &shown != root.get() && shown.cancelPresentation();
 }
 
 void GtkInput::keyReleased(void* controller, unsigned, unsigned, unsigned, void* data) {

@@ -4,7 +4,8 @@
 // pointer (a touchpad lifted while moving decelerates as a released drag does); keys type into the
 // focused text through GTK's input method (accents, compose sequences), and Space (when no text
 // is being edited) and the media keys are the remote play/pause events; while an alert shows, Escape
-// and Enter answer it and no other key reaches the screen under it. Main thread only.
+// and Enter answer it and no other key reaches the screen under it; otherwise Escape cancels a
+// presented screen that has a cancel of its own. Main thread only.
 
 #include "ui/Geometry.hpp"
 
@@ -48,6 +49,9 @@ private:
     bool filterKey(void* controller);
     // Escape and Enter answer an alert shown in this window; while one shows it takes every key.
     bool alertKey(unsigned keyval);
+    // Escape, with no alert and no text being edited, answers the screen presented on top with its
+    // own cancel (a sheet's "Avbryt"); false when it has none.
+    bool presentedCancel();
 
     std::weak_ptr<ui::Window> window_;
     GtkWidget* canvas_;

@@ -687,9 +687,13 @@ bool paintRasterisedAtOwnScale(cairo_t* cr, const View& view, const Rect& extent
         if (!fresh) return false;
         // Not kept (the cache is off or full): drawn from the fresh pixels all the same.
         raster = &*fresh;
+        // The kept copy carries the drawn part too: drawn at its own scale later (the thumbnail at
+        // rest at the strip's edge), the view is composited over that part, and an unmeasured
+        // copy would read as wholly transparent there.
         if (const RasterCache::Raster* kept = cache.store(
                 view, key,
-                {gfx::CairoSurface(cairo_surface_reference(fresh->surface)), fresh->offsetX, fresh->offsetY}))
+                {gfx::CairoSurface(cairo_surface_reference(fresh->surface)), fresh->offsetX, fresh->offsetY,
+                 fresh->drawnX, fresh->drawnY, fresh->drawnWidth, fresh->drawnHeight}))
             raster = kept;
     }
     const ui::Presentation p = view.presentation();

@@ -102,4 +102,11 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         TransitionDuration, [&] { shown->setFrame(f.offsetBy(0, f.height())); }, done);
 }
 
+ViewController& ViewController::topmostPresented() {
+    if (presented_) return presented_->topmostPresented();
+    for (const auto& child : children_)
+        if (ViewController& shown = child->topmostPresented(); &shown != child.get()) return shown;
+    return *this;
+}
+
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
 #include "radio/ads/KRAdManager.hpp"
@@ -14,12 +15,15 @@
 #include "ui/Screen.hpp"
 #include "ui/Window.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
 struct HandProvider : KRSkoraChannelProvider {
-    void provideChannelList(ChannelListBlock block) override { block(list); }
+    void provideChannelList(ChannelListBlock block) override {
+        if (answerList) block(list);
+    }
     void subscribeToMetadataUpdates(UpdatedChannelsBlock block) override { updates = std::move(block); }
     void requestTimelineForChannel(const std::shared_ptr<KRChannelInfo>& channel,
                                    TimelineBlock completion) override {
@@ -52,6 +56,7 @@ struct HandProvider : KRSkoraChannelProvider {
     }
 
     std::optional<KRChannelList> list;
+    bool answerList = true; // false: the catalogue is never reached
     std::map<std::string, std::vector<std::pair<std::string, double>>> live;
     std::map<std::string, std::string> types; // by title; "Music" when not named
     UpdatedChannelsBlock updates;
@@ -132,6 +137,28 @@ TEST_F(DrawerScreenCases, AnEmptyOrUnreadableListStopsTheSpinnerAndStillSubscrib
         EXPECT_FALSE(QDRadioManager::sharedManager().hasStream());
         window->setRootViewController(nullptr);
     }
+}
+
+TEST_F(DrawerScreenCases, WhileTheCatalogueCannotBeReachedItsSpinnerAndNoticeStayUnderThePopup) {
+    provider->answerList = false;
+    start();
+    screen->topButtons().openRezazPopup();
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr);
+    loop->runUntilIdle();
+    const auto spinner = screen->stage().loadingIndicator();
+    const auto notice = screen->stage().unavailableLabel();
+    ASSERT_TRUE(spinner && notice);
+    const auto& layers = screen->view()->subviews();
+    auto depth = [&](const ui::View* view) {
+        return std::find_if(layers.begin(), layers.end(), [&](const auto& v) { return v.get() == view; }) -
+               layers.begin();
+    };
+    const auto blur = screen->blurView.lock();
+    ASSERT_TRUE(blur);
+    EXPECT_LT(depth(spinner.get()), depth(blur.get())) << "the spinner turns over the popup";
+    EXPECT_LT(depth(notice.get()), depth(blur.get())) << "the notice is written over the popup";
+    EXPECT_EQ(notice->superview(), screen->view().get());
 }
 
 TEST_F(DrawerScreenCases, AChannelWithoutAProgrammeStillShowsItsTimeline) {

@@ -333,6 +333,20 @@ TEST(RasterCache, RasterisedViewsUnderAScaleAreResampledFromOneRaster) {
     EXPECT_LT(strip.store.image()->pixel(200, 110).red, 0.3); // the card's middle, in device pixels
 }
 
+// A rasterised view drawn first under a scale and then at its own scale (a thumbnail that grows as
+// it comes to rest at the strip's edge) is drawn there from the raster made for the scale.
+TEST(RasterCache, ARasterisedViewFirstDrawnUnderAScaleStillShowsAtItsOwnScale) {
+    Strip strip;
+    const auto& card = strip.cards[3];
+    strip.scroll->setContentOffset({150, 0});
+    card->setTransform(Transform::scale(0.84, 0.84));
+    card->setBackgroundColor(Color(0.1, 0.8, 0.1, 1)); // its earlier raster is stale
+    ASSERT_TRUE(strip.frameMatches());
+    card->setTransform(Transform::identity());
+    EXPECT_TRUE(strip.frameMatches());
+    EXPECT_LT(strip.store.image()->pixel(200, 110).red, 0.3); // the card's middle, in device pixels
+}
+
 } // namespace
 
 namespace {

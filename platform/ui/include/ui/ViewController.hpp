@@ -62,6 +62,12 @@ public:
     void dismissViewController(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     ViewController* presentingViewController() const { return presenting_; }
+    // What is shown on top from this controller: the last of its chain of presented controllers
+    // (or of a child's), or this controller when it presents nothing.
+    ViewController& topmostPresented();
+    // Cancels this controller presented on top, as its own cancel button does (the keyboard's
+    // Escape asks for it): false when it has no cancel, and the key goes on to the screen.
+    virtual bool cancelPresentation() { return false; }
 
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
