@@ -86,6 +86,20 @@ void CanvasTiles::invalidate(const ui::Rect& rect) {
     changed.height = std::min(pixels_->pixelHeight(), int(std::ceil(rect.maxY() * scale_))) - changed.y;
     if (changed.width <= 0 || changed.height <= 0) return;
 
+    // A kept patch left by an earlier, larger change would be made again whole for every change on
+    // it (a title moving inside a strip that changed once pays for the strip on every tick): it goes
+    // into its tiles once instead, and the change then gets a patch of its own. One already to be
+    // made again in this frame costs the change nothing more.
+    std::vector<Tile> outgrown;
+    std::erase_if(patches_, [&](Tile& patch) {
+        if (!patch.node || !patch.intersects(changed) || patch.area() <= changed.area() * 2) return false;
+        gsk_render_node_unref(patch.node);
+        outgrown.push_back(patch);
+        return true;
+    });
+    for (const Tile& patch : outgrown)
+        dropTiles(patch);
+
     // Every patch over a changed pixel is made again, so that the topmost node over a pixel is never
     // older than the pixel.
     bool covered = false;

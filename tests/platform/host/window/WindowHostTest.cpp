@@ -93,6 +93,18 @@ int differingPixels(const Image& a, const Image& b, int tolerance) {
     return count;
 }
 
+// The window's pixels as the display shows them are the renderer's (a few may round differently
+// on the way to the screen).
+void expectShowsWhatTheRendererDraws(host::GtkWindowHost& host) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/window.png";
+    ASSERT_TRUE(host.saveScreenshot(path));
+    ImagePtr shown = Image::fromFile(path);
+    ImagePtr expected = render::renderToImage(*host.window(), 2);
+    ASSERT_TRUE(shown && expected);
+    EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
+}
+
 TEST_F(WindowHost, OpensAtItsScaleAndShowsWhatTheRendererDraws) {
     root->addSubview(render::buildSampleScreen());
     showAndWait();
@@ -128,15 +140,6 @@ TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
     showAndWait();
     ASSERT_GT(host->tileCount(), 20u);
 
-    auto drawn = [&] {
-        testsupport::TempFolder folder;
-        const std::string path = folder.path() + "/window.png";
-        ASSERT_TRUE(host->saveScreenshot(path));
-        ImagePtr shown = Image::fromFile(path);
-        ImagePtr expected = render::renderToImage(*host->window(), 2);
-        ASSERT_TRUE(shown && expected);
-        EXPECT_LT(differingPixels(*shown, *expected, 3), 640 * 1136 / 1000);
-    };
     // 200 x 40 pixels from (40, 600), as a title's text moving tick by tick.
     for (const Color& color : {Color::rgba(0, 0, 1), Color::rgba(1, 1, 0), Color::rgba(0, 1, 1)}) {
         const std::size_t frames = host->framesDrawn();
@@ -145,7 +148,7 @@ TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
         EXPECT_EQ(host->tilesRefreshed(), 0u);
         EXPECT_LE(host->pixelsRefreshed(), 200u * 40u);
     }
-    drawn();
+    expectShowsWhatTheRendererDraws(*host);
     // The band covers the lower half of the box and is larger than its tiles' half: the tiles
     // under it are made again, and the box's next change lies over them.
     std::size_t frames = host->framesDrawn();
@@ -156,7 +159,7 @@ TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
     box->setBackgroundColor(Color::rgba(0, 0, 1));
     box->setFrame(Rect(30, 290, 100, 20));
     ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
-    drawn();
+    expectShowsWhatTheRendererDraws(*host);
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 0, 1), 0.01));
 
     gtk_widget_set_visible(host->gtkWindow(), FALSE);
@@ -169,6 +172,38 @@ TEST_F(WindowHost, AChangeCostsItsOwnPixelsAndNothingWhileHidden) {
     showAndWait();
     EXPECT_TRUE(shownAt(*host, middleOf(*box)).near(Color::rgba(0, 1, 0), 0.01));
     EXPECT_TRUE(host->window()->isOnScreen());
+}
+
+// A title moving tick by tick inside a strip that changed once before (the strip's change left a
+// patch over the tiles) costs the title's own pixels from its second tick on, not the strip's on
+// every tick; and the window still shows what the renderer draws.
+TEST_F(WindowHost, AChangeInsideAnEarlierLargerOneCostsItsOwnPixels) {
+    root->addSubview(render::buildSampleScreen());
+    auto strip = make<View>(Rect(0, 300, 320, 40));
+    strip->setBackgroundColor(Color::rgba(0, 0.5, 0));
+    root->addSubview(strip);
+    auto title = make<View>(Rect(40, 10, 100, 20));
+    title->setBackgroundColor(Color::rgba(1, 0, 0));
+    strip->addSubview(title);
+    showAndWait();
+
+    std::size_t frames = host->framesDrawn();
+    strip->setBackgroundColor(Color::rgba(0.5, 0, 0.5));
+    ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+    ASSERT_EQ(host->tilesRefreshed(), 0u) << "the strip's change is a patch over the tiles";
+
+    const Color colors[] = {Color::rgba(0, 0, 1), Color::rgba(1, 1, 0), Color::rgba(0, 1, 1),
+                            Color::rgba(1, 0, 1)};
+    for (std::size_t tick = 0; tick < std::size(colors); ++tick) {
+        frames = host->framesDrawn();
+        title->setBackgroundColor(colors[tick]);
+        ASSERT_TRUE(waitFor([&] { return host->framesDrawn() > frames; }));
+        if (tick == 0) continue; // the strip's patch goes into its tiles once
+        EXPECT_EQ(host->tilesRefreshed(), 0u) << "tick " << tick;
+        EXPECT_LE(host->pixelsRefreshed(), 200u * 40u) << "tick " << tick;
+    }
+    expectShowsWhatTheRendererDraws(*host);
+    EXPECT_TRUE(shownAt(*host, middleOf(*strip)).near(Color::rgba(0.5, 0, 0.5), 0.01));
 }
 
 // Pixels that are not opaque are never laid over older ones: a box that turns from opaque red to
