@@ -103,20 +103,8 @@ void expectPanelWhole(Journey& journey, const std::string& panel) {
     }
 }
 
-void panelsJourney(const Presentation& p) {
-    JourneyOptions options{.tablet = p.tablet, .pulse = true};
-    if (p.classic) {
-        options.extraArgs = {"--screen", "classic"};
-        options.readyLine = "--Updating timeline after each image load";
-    }
-    options.shotsSuffix = std::string("-") + p.name;
-    Journey journey(options);
-    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
-    ASSERT_TRUE(journey.started());
-    ASSERT_TRUE(journey.pulse()->startTone());
-    journey.pause(2);
-    journey.step("main-screen");
-
+// From the main screen through the start panel to the recorder, each checked whole.
+void openTheRecorder(Journey& journey, const Presentation& p) {
     journey.tap(p.opener.first, p.opener.second);
     ASSERT_TRUE(journey.waitUntil(
         [&] {
@@ -141,22 +129,43 @@ void panelsJourney(const Presentation& p) {
     journey.pause(1.5);
     journey.step("recorder");
     expectPanelWhole(journey, "recorder");
+}
+
+std::string sendButtonLine(Journey& journey) {
+    const auto lines = windowtest::linesWith(journey.viewTree(), {"Button", "title=\"Send\""});
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The Send button that follows a recording has moved into the window.
+bool sendShown(Journey& journey) {
+    const auto at = windowtest::centreOf(sendButtonLine(journey));
+    return at && at->first < journey.width();
+}
+
+void panelsJourney(const Presentation& p) {
+    JourneyOptions options{.tablet = p.tablet, .pulse = true};
+    if (p.classic) {
+        options.extraArgs = {"--screen", "classic"};
+        options.readyLine = "--Updating timeline after each image load";
+    }
+    options.shotsSuffix = std::string("-") + p.name;
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(journey.pulse()->startTone());
+    journey.pause(2);
+    journey.step("main-screen");
+
+    openTheRecorder(journey, p);
+    if (::testing::Test::HasFatalFailure()) return;
 
     const auto record = placeOfLine(journey, {"ImageView", "recCenter"});
     journey.tap(record.first, record.second);
     journey.pause(2.5);
     journey.step("recording");
     journey.tap(record.first, record.second);
-    auto sendIn = [&] {
-        const auto lines = windowtest::linesWith(journey.viewTree(), {"Button", "title=\"Send\""});
-        return lines.empty() ? std::string() : lines.front();
-    };
-    ASSERT_TRUE(journey.waitUntil(
-        [&] {
-            const auto at = windowtest::centreOf(sendIn());
-            return at && at->first < journey.width();
-        },
-        15))
+    auto sendIn = [&] { return sendButtonLine(journey); };
+    ASSERT_TRUE(journey.waitUntil([&] { return sendShown(journey); }, 15))
         << "no Send button after the recording";
     journey.pause(1.5);
     journey.step("recorded");
@@ -223,6 +232,47 @@ TEST(SpeakUpPanelsJourney, PresentedOverTheClassicScreenOnAPhone) {
 
 TEST(SpeakUpPanelsJourney, PresentedOverTheClassicScreenOnATablet) {
     panelsJourney(ClassicTablet);
+}
+
+// An input that stops delivering sound mid-recording (a suspended source) does not hold the screen:
+// the stop shows the kept recording, its play mark and Send, while the input is still silent.
+TEST(SpeakUpPanelsJourney, AStopWhileTheInputHasFallenSilentShowsTheKeptRecordingAtOnce) {
+    JourneyOptions options{.pulse = true};
+    options.shotsSuffix = "-silent-input";
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    journey.pause(2);
+    openTheRecorder(journey, DrawerPhone);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    const auto record = placeOfLine(journey, {"ImageView", "recCenter"});
+    journey.tap(record.first, record.second);
+    journey.pause(1.5);
+    journey.step("recording");
+    ASSERT_TRUE(journey.pulse()->suspend(true));
+    // The input comes back however the test ends, so that a client held by it can close.
+    std::shared_ptr<void> resume(nullptr, [&journey](void*) { journey.pulse()->suspend(false); });
+    journey.tap(record.first, record.second);
+    // A hang check: the panel's own motion takes half a second.
+    EXPECT_TRUE(journey.waitUntil([&] { return sendShown(journey); }, 3))
+        << "the stop waits for the silent input:\n"
+        << journey.viewTree();
+    journey.pause(1);
+    journey.step("recorded");
+    EXPECT_TRUE(journey.logHas("audioRecorderDidFinishRecording:successfully: 1")) << journey.log();
+    const auto play = windowtest::linesWith(journey.viewTree(), {"ImageView", "playBTNspeakup"});
+    EXPECT_TRUE(!play.empty() && play.front().find(" alpha=") == std::string::npos) << journey.viewTree();
+    resume.reset();
+
+    journey.tap(DrawerPhone.close.first, DrawerPhone.close.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return placeOfLine(journey, {"Label", "Lydmelding"}).first < 0;
+        },
+        10))
+        << "the Speak Up screen did not close";
+    journey.expectCleanClose();
 }
 
 } // namespace

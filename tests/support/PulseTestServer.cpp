@@ -8,7 +8,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <numbers>
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -116,6 +119,31 @@ bool PulseTestServer::startTone(double hertz) {
         pa_simple_free(out);
     });
     return true;
+}
+
+bool PulseTestServer::suspend(bool suspended) {
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "test suspend");
+    bool ok = false;
+    if (pa_context_connect(context, server().c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
+        while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
+            pa_mainloop_iterate(loop, 1, nullptr);
+        if (state == PA_CONTEXT_READY) {
+            int done = -1;
+            pa_operation* op = pa_context_suspend_sink_by_name(
+                context, SinkName, suspended ? 1 : 0,
+                [](pa_context*, int success, void* user) { *static_cast<int*>(user) = success; }, &done);
+            while (op && done < 0 && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+                pa_mainloop_iterate(loop, 1, nullptr);
+            if (op) pa_operation_unref(op);
+            ok = done > 0;
+        }
+        pa_context_disconnect(context);
+    }
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return ok;
 }
 
 void PulseTestServer::stopTone() {

@@ -37,6 +37,11 @@ public:
     bool startTone(double hertz = 440);
     void stopTone();
 
+    // Suspends or resumes the null sink, and with it its monitor (the default source): while
+    // suspended, a recorder hears nothing at all, as from an input that stopped delivering. Stop
+    // any tone first: its writes would wait for the sink.
+    bool suspend(bool suspended);
+
 private:
     TempFolder folder_;
     pid_t pid_ = -1;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 
 using media::AudioPlayer;
@@ -186,6 +187,37 @@ TEST_F(AudioRecorderTest, ARecordingPlaysBackToItsEnd) {
     EXPECT_FALSE(player->isPlaying());
     EXPECT_NEAR(double(capture->frames()) / capture->format.sampleRate, recorder->currentTime(), 0.1);
     EXPECT_GT(capture->rms(), 1000);
+}
+
+TEST_F(AudioRecorderTest, AStopReturnsAtOnceAndKeepsWhatWasCapturedWhenTheInputFallsSilent) {
+    auto recorder = make();
+    ASSERT_TRUE(recorder);
+    recordFor(*recorder, 0.3);
+    ASSERT_TRUE(pulse_->suspend(true));
+    // Should the stop wait for the input after all, the input comes back after a while, so that the
+    // test fails instead of hanging; the suite's server is left resumed either way.
+    std::promise<void> stopped;
+    auto resume = std::async(std::launch::async, [&pulse = pulse_, done = stopped.get_future()] {
+        done.wait_for(5s);
+        pulse->suspend(false);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    recorder->stop();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    stopped.set_value();
+    resume.get();
+    // A hang check, not a speed figure: the screen goes on only once the stop has returned.
+    EXPECT_LT(waited, 1s);
+    EXPECT_FALSE(recorder->isRecording());
+    loop->runUntilIdle();
+    EXPECT_EQ(finishes, std::vector<bool>{true});
+    EXPECT_TRUE(errors.empty());
+    const double recorded = recorder->currentTime();
+    EXPECT_GE(recorded, 0.3);
+    auto info = readBack(path);
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->seconds, recorded, 0.05);
+    EXPECT_FALSE(platform::fileExists(temporary));
 }
 
 TEST_F(AudioRecorderTest, AnInputThatGoesAwayMidRecordingEndsItAsFailedWithoutAFile) {

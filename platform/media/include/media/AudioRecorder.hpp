@@ -7,9 +7,9 @@
 //
 // Thread rules: make, call and destroy on the main thread. The capture thread never calls back
 // directly: the finish and error reports are posted to the main loop and never run after the
-// recorder has been destroyed. stop() waits for the capture thread (the capture piece under way,
-// kPieceSeconds once the input delivers, plus the encoder's tail), so the file is in place when it
-// returns.
+// recorder has been destroyed. stop() wakes the capture thread and waits for it (the piece under way,
+// at most kPieceSeconds even when the input delivers nothing, plus the encoder's tail), so the file
+// is in place, with what was captured, when it returns.
 
 #include <functional>
 #include <memory>
