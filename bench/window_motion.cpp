@@ -55,6 +55,11 @@ bool iterateUntil(const std::function<bool()>& condition, double seconds) {
 struct Frames {
     std::function<bool()> start; // sets the motion going again; false when nothing moved
     int wanted = 0;
+    // The first round (the motion both ways) is not counted: the first time through, the window
+    // makes what it keeps from then on, and the popup starts the web engine's processes.
+    static constexpr int WarmUpStarts = 2;
+    int starts = 0;             // motions set going so far (start() counts them)
+    std::vector<double> warmUp; // the first round's frames, tick to after-paint, ms
     bool failed = false;
     bool moving = false;           // a motion was on at this frame's tick
     gint64 begun = 0;              // this frame's before-paint, monotonic microseconds
@@ -68,7 +73,8 @@ struct Frames {
         gint64 begin = 0, end = 0;
     };
     std::vector<Span> spans;
-    bool inSpan = false;
+    bool inMotion = false; // the last frame drawn was a motion's
+    int lastStarts = 0;
 
     void beforePaint(GdkFrameClock*) {
         begun = g_get_monotonic_time();
@@ -76,16 +82,19 @@ struct Frames {
     }
     void afterPaint(GdkFrameClock* clock) {
         const gint64 now = g_get_monotonic_time();
-        if (moving && int(drawn.size()) < wanted) {
+        // A motion's first frame: one set going since the last frame, or after frames at rest.
+        const bool first = moving && (!inMotion || starts != lastStarts);
+        inMotion = moving;
+        lastStarts = starts;
+        if (moving && starts <= WarmUpStarts) {
+            warmUp.push_back((now - begun) / 1000.0);
+        } else if (moving && int(drawn.size()) < wanted) {
             drawn.push_back((now - begun) / 1000.0);
             counters.push_back(gdk_frame_clock_get_frame_counter(clock));
             if (!firstTick) firstTick = begun;
             lastTick = begun;
-            if (!inSpan) spans.push_back({begun, now});
+            if (first || spans.empty()) spans.push_back({begun, now});
             spans.back().end = now;
-            inSpan = true;
-        } else {
-            inSpan = false;
         }
         collect(clock);
         // The next motion starts once this one has ended, outside the frame it ended in.
@@ -184,9 +193,18 @@ int main(int argc, char** argv) {
     frames.wanted = wanted;
     bench::SpeakUpPanelMotion speakUp;
     if (motion == "slide") {
-        frames.start = [&] { return bench::startDrawerSlide(*screen); };
+        frames.start = [&] {
+            ++frames.starts;
+            return bench::startDrawerSlide(*screen);
+        };
     } else if (motion == "popup") {
-        frames.start = [&] { return bench::startPopupFade(*screen); };
+        frames.start = [&] {
+            // Between its two steps the popup goes on by itself.
+            using State = KRDrawerPopupPresenter::State;
+            const State state = screen->popup().state();
+            if (state == State::Hidden || state == State::Shown) ++frames.starts;
+            return bench::startPopupFade(*screen);
+        };
     } else if (motion == "speakup") {
         screen->topButtons().openRezazPopup();
         iterateFor(1.5);
@@ -194,7 +212,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the popup shows no Speak Up screen\n");
             return 2;
         }
-        frames.start = [&] { return speakUp.start(); };
+        frames.start = [&] {
+            ++frames.starts;
+            return speakUp.start();
+        };
     } else {
         std::fprintf(stderr, "unknown motion %s\n", motion.c_str());
         return 2;
@@ -222,9 +243,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the motion stopped after %zu frames\n", frames.drawn.size());
         return 1;
     }
-    std::printf("%s-%d frames=%zu", motion.c_str(), int(size.width), frames.drawn.size());
+    std::printf("%s-%d frames=%zu motions=%zu", motion.c_str(), int(size.width), frames.drawn.size(),
+                frames.spans.size());
     report("drawn", frames.drawn);
     report("presented", frames.presented);
+    report("first_round", frames.warmUp);
     const double seconds = (frames.lastTick - frames.firstTick) / 1e6;
     std::printf(" unpresented=%d fps=%.1f", frames.unpresented,
                 seconds > 0 ? (frames.drawn.size() - 1) / seconds : 0.0);
