@@ -170,8 +170,28 @@ void addPlacement(std::vector<std::uint64_t>& out, const View& view) {
     const ui::Transform& t = p.transform;
     out.push_back(reinterpret_cast<std::uintptr_t>(&view));
     out.push_back(view.isHidden());
-    addValues(out, {p.center.x, p.center.y, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height(),
-                    t.a, t.b, t.c, t.d, t.tx, t.ty, p.alpha});
+    const ui::Layer& layer = view.layer();
+    addValues(out, {p.center.x,
+                    p.center.y,
+                    p.bounds.x(),
+                    p.bounds.y(),
+                    p.bounds.width(),
+                    p.bounds.height(),
+                    t.a,
+                    t.b,
+                    t.c,
+                    t.d,
+                    t.tx,
+                    t.ty,
+                    p.alpha,
+                    p.shadowOpacity,
+                    layer.shadowColor.red,
+                    layer.shadowColor.green,
+                    layer.shadowColor.blue,
+                    layer.shadowColor.alpha,
+                    layer.shadowOffset.width,
+                    layer.shadowOffset.height,
+                    layer.shadowRadius});
 }
 
 // Everything the pixels under the blur view at device (in cr's target) depend on.
