@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -133,7 +134,34 @@ struct Backdrop {
     Rect device;
     int reduction = 1;
     bool opaque = false; // every pixel wholly covers what lies under it
+    bool veiled = false; // the view's veils are in the pixels, which are all the view shows
 };
+
+// What a blur view shows over its backdrop when that is colour over all of it and nothing else
+// (its background, and plain subviews as large as it: veils), in order; nullopt when it shows
+// anything else (a border, rounded corners, a shadow, a mask, a subview of another kind), drawn
+// then over the backdrop like any content.
+std::optional<std::vector<ui::Color>> veilsOf(const ui::BlurView& blur) {
+    const ui::Presentation p = blur.presentation();
+    const ui::Layer& layer = blur.layer();
+    if ((p.borderWidth > 0 && !p.borderColor.isClear()) || p.cornerRadius > 0 || layer.shouldRasterize ||
+        layer.mask || (p.shadowOpacity > 0 && !layer.shadowColor.isClear()))
+        return std::nullopt;
+    std::vector<ui::Color> veils;
+    if (!p.backgroundColor.isClear()) veils.push_back(p.backgroundColor);
+    for (const auto& sub : blur.subviews()) {
+        if (!visible(*sub)) continue;
+        const ui::Presentation s = sub->presentation();
+        const ui::Layer& l = sub->layer();
+        if (typeid(*sub) != typeid(View) || !sub->subviews().empty() || !s.transform.isIdentity() ||
+            !(s.frame() == p.bounds) || s.cornerRadius > 0 ||
+            (s.borderWidth > 0 && !s.borderColor.isClear()) ||
+            (s.shadowOpacity > 0 && !l.shadowColor.isClear()) || l.mask || l.shouldRasterize)
+            return std::nullopt;
+        veils.push_back(s.backgroundColor.withAlpha(s.backgroundColor.alpha * s.alpha));
+    }
+    return veils;
+}
 
 // An image of whole device pixels whose pixels come from the pool, each of which the caller writes.
 ui::ImagePtr pooledImage(int width, int height) {
@@ -206,6 +234,11 @@ std::vector<std::uint64_t> backdropInputs(cairo_t* cr, const ui::BlurView& blur,
                    device.width(), device.height(), blur.blurRadius(), double(blur.iterations()), tint.red,
                    tint.green, tint.blue, tint.alpha});
     in.push_back(reinterpret_cast<std::uintptr_t>(cairo_get_group_target(cr)));
+    const auto veils = veilsOf(blur);
+    in.push_back(veils.has_value());
+    if (veils)
+        for (const ui::Color& veil : *veils)
+            addValues(in, {veil.red, veil.green, veil.blue, veil.alpha});
     for (const View* child = &blur; const View* parent = child->superview(); child = parent) {
         addPlacement(in, *parent);
         const ui::Presentation p = parent->presentation();
@@ -328,7 +361,7 @@ Backdrop enlarged(const Backdrop& reduced) {
         cairo_paint(c);
     }
     cairo_surface_flush(image->surface());
-    return {image, reduced.device, 1, reduced.opaque};
+    return {image, reduced.device, 1, reduced.opaque, reduced.veiled};
 }
 
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
@@ -373,12 +406,22 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     const bool opaque = isOpaque(*blurred);
     Backdrop backdrop{blurred, device, reduction, opaque};
     const bool tinted = !blur.tintColor().isClear();
-    // A tint over the whole area lies over the reduced pixels as over the enlarged ones (the
-    // enlargement is linear); over part of a pixel it needs the enlarged ones.
-    if (tinted && aligned) {
+    const auto veils = veilsOf(blur);
+    // A tint or a veil over the whole area lies over the reduced pixels as over the enlarged ones
+    // (the enlargement is linear); over part of a pixel it needs the enlarged ones.
+    if (aligned && (tinted || veils)) {
         gfx::CairoContext c(blurred->surface());
-        setColor(c, blur.tintColor(), 0.3);
-        cairo_paint(c);
+        if (tinted) {
+            setColor(c, blur.tintColor(), 0.3);
+            cairo_paint(c);
+        }
+        if (veils) {
+            for (const ui::Color& veil : *veils) {
+                setColor(c, veil);
+                cairo_paint(c);
+            }
+            backdrop.veiled = true;
+        }
         cairo_surface_flush(blurred->surface());
     } else if (tinted) {
         backdrop = enlarged(backdrop);
@@ -781,17 +824,6 @@ bool paintRasterisedAtOwnScale(cairo_t* cr, const View& view, const Rect& extent
     return true;
 }
 
-// Whether the blur view draws nothing but its backdrop: no background, border, rounded clip, raster
-// of its own or subview that shows.
-bool isBareBlur(const ui::BlurView& blur) {
-    const ui::Presentation p = blur.presentation();
-    if (!p.backgroundColor.isClear() || (p.borderWidth > 0 && !p.borderColor.isClear()) ||
-        (blur.clipsToBounds() && p.cornerRadius > 0) || blur.layer().shouldRasterize)
-        return false;
-    return std::none_of(blur.subviews().begin(), blur.subviews().end(),
-                        [](const auto& sub) { return visible(*sub); });
-}
-
 void paintView(cairo_t* cr, const View& view) {
     const ui::Layer& layer = view.layer();
     // Taken before any group of this view's own, which would start empty.
@@ -801,9 +833,10 @@ void paintView(cairo_t* cr, const View& view) {
     const ui::Presentation p = view.presentation();
     bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
-    // A blur view that shows nothing but its backdrop is that backdrop at its alpha: painted
-    // straight to the device, without a group of its own to fade.
-    if (backdrop.image && !shadow && !mask && isBareBlur(*blur)) {
+    // A blur view that shows nothing but its backdrop and its veils (laid into the backdrop) is
+    // that backdrop at its alpha: painted straight to the device, without a group of its own to
+    // fade.
+    if (backdrop.image && backdrop.veiled) {
         paintBackdrop(cr, *blur, backdrop, p.alpha);
         return;
     }
