@@ -314,6 +314,7 @@ void boxReduce(cairo_surface_t* source, const Rect& area, int reduction, cairo_s
     // A pixel's four channels summed two at a time, each in a 16-bit lane of its own: at most 16
     // pixels of 255 a lane, so no lane carries into the next.
     constexpr std::uint32_t Lanes = 0x00ff00ffu;
+    const bool inside = x0 >= 0 && x0 + w * reduction <= sw;
     std::vector<std::uint32_t> even(static_cast<size_t>(w)), odd(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::fill(even.begin(), even.end(), 0);
@@ -321,6 +322,20 @@ void boxReduce(cairo_surface_t* source, const Rect& area, int reduction, cairo_s
         for (int k = 0; k < reduction; ++k) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
                 sdata + static_cast<size_t>(std::clamp(y0 + y * reduction + k, 0, sh - 1)) * sstride);
+            if (inside) {
+                // Whole blocks side by side, read in order.
+                const std::uint32_t* px = row + x0;
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t e = 0, o = 0;
+                    for (int j = 0; j < reduction; ++j, ++px) {
+                        e += *px & Lanes;
+                        o += (*px >> 8) & Lanes;
+                    }
+                    even[static_cast<size_t>(x)] += e;
+                    odd[static_cast<size_t>(x)] += o;
+                }
+                continue;
+            }
             const int* column = columns.data();
             for (int x = 0; x < w; ++x) {
                 std::uint32_t e = 0, o = 0;
