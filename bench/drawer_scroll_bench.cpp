@@ -6,7 +6,8 @@
 // and shut, while the popup fades in and out over the blur and while the Speak Up screen in the
 // popup slides its photo panel in and out, each from the frame clock's tick to the pixels.
 //
-// SKORA_BENCH_FRAMES=DIR writes every 60th frame as a PNG into DIR (outside the timed part).
+// SKORA_BENCH_FRAMES=DIR writes every 60th frame of the drag, and every 7th of a motion's first 120
+// (each step of each motion, both ways), as a PNG into DIR (outside the timed part).
 
 #include "DrawerMotions.hpp"
 #include "FrameTimes.hpp"
@@ -117,7 +118,7 @@ void motionFrames(benchmark::State& state, ui::Size size, DrawerScreen& drawer, 
         }
         drawer.frame();
         times.end();
-        if (frames && times.count() % 7 == 0 && times.count() < 60) {
+        if (frames && times.count() % 7 == 0 && times.count() < 120) {
             state.PauseTiming();
             drawer.keepFrame(frames, name, times.count());
             state.ResumeTiming();

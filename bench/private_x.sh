@@ -13,9 +13,12 @@
 #   bench/private_x.sh COMMAND [ARG ...]
 #
 # X_SCREEN=WxHxDEPTH sizes the server's screen (a tablet window at scale 2 needs 1600x2100x24).
+# X_CPU=N runs the server on core N alone (the command keeps the cores it was given).
 set -u
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/x.log" &
+pin=()
+[ -n "${X_CPU:-}" ] && pin=(taskset -c "$X_CPU")
+"${pin[@]}" Xvfb -displayfd 3 -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/x.log" &
 server=$!
 for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break

@@ -1,16 +1,21 @@
 // The rest of a frame in the real window: the drawer screen in a GTK window (run it in a private X
 // server, say bench/private_x.sh, with WM=openbox for a desktop's window manager), its motions set
-// going one after the other, and each frame timed from the frame clock's tick to GTK's presentation
-// of it. A frame begins where the frame clock's cycle begins (its before-paint phase, which runs the
-// tick) and is drawn once GTK has painted it and handed it to the display server (its after-paint
-// phase); where the display reports when the frame was shown (GdkFrameTimings' presentation time,
-// which a compositing desktop gives), that figure is reported too. Frames between motions are not
-// counted. A line of median, p99 and max milliseconds a motion, and the frames a second the window made
-// while the motion ran (60 when it keeps up with the display).
+// going one after the other. Two sides of each frame are timed:
+// - the client's work: from the frame clock's tick (its before-paint phase) to GTK's hand-over of the
+//   frame to the display server (its after-paint phase); where the display reports when the frame
+//   was shown (GdkFrameTimings' presentation time, which a compositing desktop gives), that figure is
+//   reported too;
+// - what a listener sees: the moments the X server changed the screen (damage on the root window,
+//   ScreenUpdates.hpp), the intervals between them and the updates a second.
+// Frames and updates between motions are not counted. A line a run: median, p99 and max
+// milliseconds of each, and the frames a second of each side (60 when it keeps up with the display).
 //
 //   bench_window_motion [phone|tablet] [slide|popup|speakup] [FRAMES]
+//
+// bench/window_motion.sh runs the rounds pinned, the X server on a core of its own.
 
 #include "DrawerMotions.hpp"
+#include "ScreenUpdates.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
 #include "platform/Log.hpp"
@@ -50,6 +55,11 @@ bool iterateUntil(const std::function<bool()>& condition, double seconds) {
 struct Frames {
     std::function<bool()> start; // sets the motion going again; false when nothing moved
     int wanted = 0;
+    // The first round (the motion both ways) is not counted: the first time through, the window
+    // makes what it keeps from then on, and the popup starts the web engine's processes.
+    static constexpr int WarmUpStarts = 2;
+    int starts = 0;             // motions set going so far (start() counts them)
+    std::vector<double> warmUp; // the first round's frames, tick to after-paint, ms
     bool failed = false;
     bool moving = false;           // a motion was on at this frame's tick
     gint64 begun = 0;              // this frame's before-paint, monotonic microseconds
@@ -58,6 +68,13 @@ struct Frames {
     std::vector<double> presented; // tick (the timings' frame time) to presentation, ms
     int unpresented = 0;           // complete timings without a presentation time
     gint64 firstTick = 0, lastTick = 0;
+    // Each motion's span: its first counted frame's tick to its last one's after-paint.
+    struct Span {
+        gint64 begin = 0, end = 0;
+    };
+    std::vector<Span> spans;
+    bool inMotion = false; // the last frame drawn was a motion's
+    int lastStarts = 0;
 
     void beforePaint(GdkFrameClock*) {
         begun = g_get_monotonic_time();
@@ -65,11 +82,19 @@ struct Frames {
     }
     void afterPaint(GdkFrameClock* clock) {
         const gint64 now = g_get_monotonic_time();
-        if (moving && int(drawn.size()) < wanted) {
+        // A motion's first frame: one set going since the last frame, or after frames at rest.
+        const bool first = moving && (!inMotion || starts != lastStarts);
+        inMotion = moving;
+        lastStarts = starts;
+        if (moving && starts <= WarmUpStarts) {
+            warmUp.push_back((now - begun) / 1000.0);
+        } else if (moving && int(drawn.size()) < wanted) {
             drawn.push_back((now - begun) / 1000.0);
             counters.push_back(gdk_frame_clock_get_frame_counter(clock));
             if (!firstTick) firstTick = begun;
             lastTick = begun;
+            if (first || spans.empty()) spans.push_back({begun, now});
+            spans.back().end = now;
         }
         collect(clock);
         // The next motion starts once this one has ended, outside the frame it ended in.
@@ -106,6 +131,38 @@ void report(const char* what, std::vector<double> ms) {
                 ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], what, ms.back());
 }
 
+// The screen's updates while the motions ran: the intervals between updates of one motion (ms) and
+// the updates a second over the motions' time. The server draws a frame after the client has handed
+// it over, so a span reaches a little past its last after-paint.
+struct Seen {
+    std::vector<double> intervals;
+    std::size_t updates = 0;
+    double perSecond = 0;
+};
+
+Seen seenDuring(const std::vector<Frames::Span>& spans, const std::vector<long long>& updates) {
+    constexpr long long Lag = bench::ScreenUpdates::BurstGapMicroseconds;
+    Seen seen;
+    long long counted = 0, time = 0;
+    for (const Frames::Span& span : spans) {
+        long long first = 0, last = 0;
+        for (long long at : updates) {
+            if (at < span.begin || at > span.end + Lag) continue;
+            if (last) seen.intervals.push_back((at - last) / 1000.0);
+            if (!first) first = at;
+            last = at;
+            ++counted;
+            ++seen.updates;
+        }
+        if (first) {
+            time += last - first;
+            --counted; // intervals, not updates
+        }
+    }
+    seen.perSecond = time > 0 ? counted / (time / 1e6) : 0;
+    return seen;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,9 +193,18 @@ int main(int argc, char** argv) {
     frames.wanted = wanted;
     bench::SpeakUpPanelMotion speakUp;
     if (motion == "slide") {
-        frames.start = [&] { return bench::startDrawerSlide(*screen); };
+        frames.start = [&] {
+            ++frames.starts;
+            return bench::startDrawerSlide(*screen);
+        };
     } else if (motion == "popup") {
-        frames.start = [&] { return bench::startPopupFade(*screen); };
+        frames.start = [&] {
+            // Between its two steps the popup goes on by itself.
+            using State = KRDrawerPopupPresenter::State;
+            const State state = screen->popup().state();
+            if (state == State::Hidden || state == State::Shown) ++frames.starts;
+            return bench::startPopupFade(*screen);
+        };
     } else if (motion == "speakup") {
         screen->topButtons().openRezazPopup();
         iterateFor(1.5);
@@ -146,9 +212,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the popup shows no Speak Up screen\n");
             return 2;
         }
-        frames.start = [&] { return speakUp.start(); };
+        frames.start = [&] {
+            ++frames.starts;
+            return speakUp.start();
+        };
     } else {
         std::fprintf(stderr, "unknown motion %s\n", motion.c_str());
+        return 2;
+    }
+    bench::ScreenUpdates screenUpdates;
+    if (!screenUpdates.start()) {
+        std::fprintf(stderr, "the display has no damage extension\n");
         return 2;
     }
     GdkFrameClock* clock = gtk_widget_get_frame_clock(host->canvas());
@@ -164,16 +238,22 @@ int main(int argc, char** argv) {
     iterateFor(0.2);
     frames.collect(clock);
     g_signal_handlers_disconnect_by_data(clock, &frames);
+    screenUpdates.stop();
     if (!done || frames.failed) {
         std::fprintf(stderr, "the motion stopped after %zu frames\n", frames.drawn.size());
         return 1;
     }
-    std::printf("%s-%d frames=%zu", motion.c_str(), int(size.width), frames.drawn.size());
+    std::printf("%s-%d frames=%zu motions=%zu", motion.c_str(), int(size.width), frames.drawn.size(),
+                frames.spans.size());
     report("drawn", frames.drawn);
     report("presented", frames.presented);
+    report("first_round", frames.warmUp);
     const double seconds = (frames.lastTick - frames.firstTick) / 1e6;
-    std::printf(" unpresented=%d fps=%.1f\n", frames.unpresented,
+    std::printf(" unpresented=%d fps=%.1f", frames.unpresented,
                 seconds > 0 ? (frames.drawn.size() - 1) / seconds : 0.0);
+    const Seen seen = seenDuring(frames.spans, screenUpdates.updates());
+    report("screen_interval", seen.intervals);
+    std::printf(" screen_updates=%zu screen_fps=%.1f\n", seen.updates, seen.perSecond);
     for (int i = 0; i < 4 && (ui::pendingAnimationCount() || ui::isPresentingAnimations()); ++i)
         ui::cancelAllAnimations();
     host->window()->setRootViewController(nullptr);

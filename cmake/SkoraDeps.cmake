@@ -22,5 +22,9 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+# The window host keeps the shared memory GTK paints into on X11 (SharedPixelsKeeper).
+pkg_check_modules(CAIRO_XLIB REQUIRED IMPORTED_TARGET cairo-xlib gtk4-x11)
 # Window tests press keys and buttons through the X server's test extension.
 pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+# The window motion bench watches the X server's screen updates through the damage extension.
+pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET x11 xdamage xfixes)

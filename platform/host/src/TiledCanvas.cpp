@@ -22,7 +22,15 @@ G_DEFINE_TYPE(SkoraTiledCanvas, skora_tiled_canvas, GTK_TYPE_WIDGET)
 
 namespace {
 void snapshotCanvas(GtkWidget* widget, GtkSnapshot* snapshot) {
-    if (host::CanvasTiles* tiles = SKORA_TILED_CANVAS(widget)->tiles) tiles->snapshot(snapshot);
+    host::CanvasTiles* tiles = SKORA_TILED_CANVAS(widget)->tiles;
+    if (!tiles) return;
+    // The whole window at most is painted, in device pixels.
+    if (GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(widget))) {
+        const int scale = gdk_surface_get_scale_factor(surface);
+        tiles->sharedPixels().framePainting(widget, gdk_surface_get_width(surface) * scale,
+                                            gdk_surface_get_height(surface) * scale);
+    }
+    tiles->snapshot(snapshot);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 // becomes a patch instead: a node of just the changed pixels laid over the tiles, kept and made
 // again in place, so that such a change costs its own area. Main thread only.
 
+#include "SharedPixelsKeeper.hpp"
 #include "ui/Geometry.hpp"
 #include "ui/Image.hpp"
 
@@ -40,6 +41,7 @@ public:
     std::size_t lastPixelsRefreshed() const { return lastPixels_; }
     // Snapshots taken so far (frames GTK drew of the canvas).
     std::size_t frames() const { return frames_; }
+    SharedPixelsKeeper& sharedPixels() { return sharedPixels_; }
 
 private:
     struct Tile {
@@ -72,6 +74,7 @@ private:
     std::size_t lastRefreshed_ = 0;
     std::size_t lastPixels_ = 0;
     std::size_t frames_ = 0;
+    SharedPixelsKeeper sharedPixels_;
 };
 
 // A focusable widget of the given size in points that draws tiles (which must outlive it).

@@ -9,6 +9,11 @@ namespace {
 
 bool enabled = true;
 
+// Whether two keys are of the same content: the view's and its mask's.
+bool sameContent(const RasterKey& a, const RasterKey& b) {
+    return a.generation == b.generation && a.mask == b.mask && a.maskGeneration == b.maskGeneration;
+}
+
 double fraction(double v) {
     return v - std::floor(v);
 }
@@ -23,6 +28,17 @@ std::size_t sizeOf(cairo_surface_t* surface) {
 RasterKey RasterKey::of(const ui::View& view, const cairo_matrix_t& m) {
     RasterKey key;
     key.generation = view.displayGeneration();
+    const ui::Layer& layer = view.layer();
+    key.shadowOpacity = view.presentation().shadowOpacity;
+    if (key.shadowOpacity > 0) {
+        key.shadowRed = layer.shadowColor.red;
+        key.shadowGreen = layer.shadowColor.green;
+        key.shadowBlue = layer.shadowColor.blue;
+        key.shadowAlpha = layer.shadowColor.alpha;
+        key.shadowX = layer.shadowOffset.width;
+        key.shadowY = layer.shadowOffset.height;
+        key.shadowRadius = layer.shadowRadius;
+    }
     key.mask = view.layer().mask.get();
     key.maskGeneration = key.mask ? key.mask->displayGeneration() : 0;
     key.xx = m.xx;
@@ -114,24 +130,28 @@ const RasterCache::Raster* RasterCache::find(const ui::View& view, const RasterK
     entry->lastUse = ++clock_;
     if (entry->key == key) {
         ++entry->sameDraws;
-        if (entry->raster) {
-            entry->used = true;
-            entry->wasted = false;
-            return entry->raster.get();
-        }
-        return nullptr;
+    } else {
+        redrawnWith(*entry, key);
+        entry->sameDraws = 1;
     }
-    if (entry->raster) entry->wasted = !entry->used;
-    dropRaster(*entry);
-    entry->key = key;
-    entry->sameDraws = 1;
-    return nullptr;
+    if (!entry->raster || !(entry->rasterKey == key)) return nullptr;
+    entry->used = true;
+    entry->wasted = false;
+    return entry->raster.get();
+}
+
+void RasterCache::redrawnWith(Entry& entry, const RasterKey& key) {
+    entry.key = key;
+    if (!entry.raster || sameContent(entry.rasterKey, key)) return;
+    entry.wasted = !entry.used;
+    dropRaster(entry);
 }
 
 bool RasterCache::isSteady(const ui::View& view, const RasterKey& key) const {
     if (!enabled) return false;
     auto at = entries_.find(&view);
-    if (at == entries_.end() || !(at->second.key == key) || at->second.raster) return false;
+    if (at == entries_.end() || !(at->second.key == key)) return false;
+    if (at->second.raster && at->second.rasterKey == key) return false;
     return at->second.sameDraws >= (at->second.wasted ? 4 : 1);
 }
 
@@ -146,12 +166,12 @@ bool RasterCache::isWorthAhead(const ui::View& view, const RasterKey& key) {
         return false;
     }
     if (!(entry->key == key)) {
-        dropRaster(*entry);
         entry->key = key;
         entry->sameDraws = 0;
+        if (entry->raster && !sameContent(entry->rasterKey, key)) dropRaster(*entry);
         return false;
     }
-    return !entry->raster;
+    return !entry->raster || !(entry->rasterKey == key);
 }
 
 bool RasterCache::holds(const ui::View& view) const {
@@ -165,6 +185,7 @@ const RasterCache::Raster* RasterCache::store(const ui::View& view, const Raster
     if (!entry) return nullptr;
     dropRaster(*entry);
     entry->key = key;
+    entry->rasterKey = key;
     bytes_ += sizeOf(raster.surface);
     entry->raster = std::make_unique<Raster>(std::move(raster));
     entry->used = false;

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -126,10 +127,41 @@ void enterSubview(cairo_t* cr, const View& sub) {
 // what it keeps of the picture is far coarser than those pixels, and it costs the square of the
 // fraction less.
 struct Backdrop {
-    ui::ImagePtr image; // the pixels of `device`
+    // The pixels of `device`, or of `device` reduced `reduction` times in each direction, drawn
+    // back enlarged (bilinear) where they are painted: a blur made afresh is painted once, so it
+    // goes to the device from its reduced pixels in one pass; one kept is enlarged once and copied.
+    ui::ImagePtr image;
     Rect device;
+    int reduction = 1;
     bool opaque = false; // every pixel wholly covers what lies under it
+    bool veiled = false; // the view's veils are in the pixels, which are all the view shows
 };
+
+// What a blur view shows over its backdrop when that is colour over all of it and nothing else
+// (its background, and plain subviews as large as it: veils), in order; nullopt when it shows
+// anything else (a border, rounded corners, a shadow, a mask, a subview of another kind), drawn
+// then over the backdrop like any content.
+std::optional<std::vector<ui::Color>> veilsOf(const ui::BlurView& blur) {
+    const ui::Presentation p = blur.presentation();
+    const ui::Layer& layer = blur.layer();
+    if ((p.borderWidth > 0 && !p.borderColor.isClear()) || p.cornerRadius > 0 || layer.shouldRasterize ||
+        layer.mask || (p.shadowOpacity > 0 && !layer.shadowColor.isClear()))
+        return std::nullopt;
+    std::vector<ui::Color> veils;
+    if (!p.backgroundColor.isClear()) veils.push_back(p.backgroundColor);
+    for (const auto& sub : blur.subviews()) {
+        if (!visible(*sub)) continue;
+        const ui::Presentation s = sub->presentation();
+        const ui::Layer& l = sub->layer();
+        if (typeid(*sub) != typeid(View) || !sub->subviews().empty() || !s.transform.isIdentity() ||
+            !(s.frame() == p.bounds) || s.cornerRadius > 0 ||
+            (s.borderWidth > 0 && !s.borderColor.isClear()) ||
+            (s.shadowOpacity > 0 && !l.shadowColor.isClear()) || l.mask || l.shouldRasterize)
+            return std::nullopt;
+        veils.push_back(s.backgroundColor.withAlpha(s.backgroundColor.alpha * s.alpha));
+    }
+    return veils;
+}
 
 // An image of whole device pixels whose pixels come from the pool, each of which the caller writes.
 ui::ImagePtr pooledImage(int width, int height) {
@@ -166,8 +198,28 @@ void addPlacement(std::vector<std::uint64_t>& out, const View& view) {
     const ui::Transform& t = p.transform;
     out.push_back(reinterpret_cast<std::uintptr_t>(&view));
     out.push_back(view.isHidden());
-    addValues(out, {p.center.x, p.center.y, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height(),
-                    t.a, t.b, t.c, t.d, t.tx, t.ty, p.alpha});
+    const ui::Layer& layer = view.layer();
+    addValues(out, {p.center.x,
+                    p.center.y,
+                    p.bounds.x(),
+                    p.bounds.y(),
+                    p.bounds.width(),
+                    p.bounds.height(),
+                    t.a,
+                    t.b,
+                    t.c,
+                    t.d,
+                    t.tx,
+                    t.ty,
+                    p.alpha,
+                    p.shadowOpacity,
+                    layer.shadowColor.red,
+                    layer.shadowColor.green,
+                    layer.shadowColor.blue,
+                    layer.shadowColor.alpha,
+                    layer.shadowOffset.width,
+                    layer.shadowOffset.height,
+                    layer.shadowRadius});
 }
 
 // Everything the pixels under the blur view at device (in cr's target) depend on.
@@ -182,6 +234,11 @@ std::vector<std::uint64_t> backdropInputs(cairo_t* cr, const ui::BlurView& blur,
                    device.width(), device.height(), blur.blurRadius(), double(blur.iterations()), tint.red,
                    tint.green, tint.blue, tint.alpha});
     in.push_back(reinterpret_cast<std::uintptr_t>(cairo_get_group_target(cr)));
+    const auto veils = veilsOf(blur);
+    in.push_back(veils.has_value());
+    if (veils)
+        for (const ui::Color& veil : *veils)
+            addValues(in, {veil.red, veil.green, veil.blue, veil.alpha});
     for (const View* child = &blur; const View* parent = child->superview(); child = parent) {
         addPlacement(in, *parent);
         const ui::Presentation p = parent->presentation();
@@ -216,7 +273,7 @@ Rect blurDeviceArea(cairo_t* cr, const ui::BlurView& blur, bool* aligned = nullp
 }
 
 // The kept backdrop when it still holds for drawing the blur view under cr, or nullptr.
-const KeptBackdrop* keptBackdrop(cairo_t* cr, const ui::BlurView& blur, const Rect& device) {
+KeptBackdrop* keptBackdrop(cairo_t* cr, const ui::BlurView& blur, const Rect& device) {
     if (!RasterCache::isEnabled()) return nullptr;
     auto found = keptBackdrops().find(&blur);
     if (found == keptBackdrops().end() || found->second.view.lock().get() != &blur) return nullptr;
@@ -250,35 +307,87 @@ void boxReduce(cairo_surface_t* source, const Rect& area, int reduction, cairo_s
     const int stride = cairo_image_surface_get_stride(into);
     unsigned char* data = cairo_image_surface_get_data(into);
     const int x0 = static_cast<int>(area.x()), y0 = static_cast<int>(area.y());
-    const int count = reduction * reduction;
+    const std::uint32_t count = static_cast<std::uint32_t>(reduction * reduction);
     std::vector<int> columns(static_cast<size_t>(w) * reduction);
     for (int x = 0; x < w * reduction; ++x)
-        columns[static_cast<size_t>(x)] = 4 * std::clamp(x0 + x, 0, sw - 1);
-    std::vector<std::uint32_t> sums(static_cast<size_t>(w) * 4);
+        columns[static_cast<size_t>(x)] = std::clamp(x0 + x, 0, sw - 1);
+    // A pixel's four channels summed two at a time, each in a 16-bit lane of its own: at most 16
+    // pixels of 255 a lane, so no lane carries into the next.
+    constexpr std::uint32_t Lanes = 0x00ff00ffu;
+    const bool inside = x0 >= 0 && x0 + w * reduction <= sw;
+    std::vector<std::uint32_t> even(static_cast<size_t>(w)), odd(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(even.begin(), even.end(), 0);
+        std::fill(odd.begin(), odd.end(), 0);
         for (int k = 0; k < reduction; ++k) {
-            const unsigned char* row =
-                sdata + static_cast<size_t>(std::clamp(y0 + y * reduction + k, 0, sh - 1)) * sstride;
-            for (int x = 0; x < w; ++x)
-                for (int j = 0; j < reduction; ++j) {
-                    const unsigned char* px = row + columns[static_cast<size_t>(x * reduction + j)];
-                    for (int c = 0; c < 4; ++c)
-                        sums[static_cast<size_t>(x) * 4 + c] += px[c];
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                sdata + static_cast<size_t>(std::clamp(y0 + y * reduction + k, 0, sh - 1)) * sstride);
+            if (inside) {
+                // Whole blocks side by side, read in order.
+                const std::uint32_t* px = row + x0;
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t e = 0, o = 0;
+                    for (int j = 0; j < reduction; ++j, ++px) {
+                        e += *px & Lanes;
+                        o += (*px >> 8) & Lanes;
+                    }
+                    even[static_cast<size_t>(x)] += e;
+                    odd[static_cast<size_t>(x)] += o;
                 }
+                continue;
+            }
+            const int* column = columns.data();
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t e = 0, o = 0;
+                for (int j = 0; j < reduction; ++j) {
+                    const std::uint32_t px = row[*column++];
+                    e += px & Lanes;
+                    o += (px >> 8) & Lanes;
+                }
+                even[static_cast<size_t>(x)] += e;
+                odd[static_cast<size_t>(x)] += o;
+            }
         }
-        unsigned char* out = data + static_cast<size_t>(y) * stride;
-        for (size_t i = 0; i < sums.size(); ++i)
-            out[i] = static_cast<unsigned char>((sums[i] + count / 2) / count);
+        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const std::uint32_t half = count / 2;
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t e = even[static_cast<size_t>(x)], o = odd[static_cast<size_t>(x)];
+            const std::uint32_t c0 = ((e & 0xffffu) + half) / count, c2 = ((e >> 16) + half) / count;
+            const std::uint32_t c1 = ((o & 0xffffu) + half) / count, c3 = ((o >> 16) + half) / count;
+            out[x] = c0 | c1 << 8 | c2 << 16 | c3 << 24;
+        }
     }
     cairo_surface_mark_dirty(into);
+}
+
+// The backdrop at the device's pixels, enlarged from its reduced ones.
+Backdrop enlarged(const Backdrop& reduced) {
+    if (reduced.reduction <= 1 || !reduced.image) return reduced;
+    ui::ImagePtr image =
+        pooledImage(static_cast<int>(reduced.device.width()), static_cast<int>(reduced.device.height()));
+    if (!image) return {};
+    {
+        gfx::CairoContext c(image->surface());
+        cairo_scale(c, reduced.reduction, reduced.reduction);
+        cairo_set_source_surface(c, reduced.image->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+    }
+    cairo_surface_flush(image->surface());
+    return {image, reduced.device, 1, reduced.opaque, reduced.veiled};
 }
 
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     if (!blur.isBlurEnabled() || blur.blurRadius() <= 0) return {};
     Rect exact;
-    const Rect device = blurDeviceArea(cr, blur, nullptr, &exact);
-    if (const KeptBackdrop* kept = keptBackdrop(cr, blur, device)) return kept->backdrop;
+    bool aligned = false;
+    const Rect device = blurDeviceArea(cr, blur, &aligned, &exact);
+    if (KeptBackdrop* kept = keptBackdrop(cr, blur, device)) {
+        if (kept->backdrop.reduction > 1) kept->backdrop = enlarged(kept->backdrop);
+        return kept->backdrop;
+    }
     Rect b = blur.presentation().bounds;
     const double pixelsPerPoint = exact.width() / std::max(1.0, b.width());
     // Radii past a few dozen pixels look the same and only cost time.
@@ -288,8 +397,7 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     const int width = static_cast<int>(std::ceil(device.width() / reduction));
     const int height = static_cast<int>(std::ceil(device.height() / reduction));
     ui::ImagePtr copy = pooledImage(width, height);
-    ui::ImagePtr image = pooledImage(static_cast<int>(device.width()), static_cast<int>(device.height()));
-    if (!copy || !image) return {};
+    if (!copy) return {};
     std::vector<std::uint64_t> inputs = backdropInputs(cr, blur, device);
     cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_surface_flush(target);
@@ -311,29 +419,39 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     ui::ImagePtr blurred = copy->blurred(radius / reduction / copy->scale(), blur.iterations());
     if (!blurred) return {};
     const bool opaque = isOpaque(*blurred);
-    {
-        gfx::CairoContext c(image->surface());
-        cairo_scale(c, reduction, reduction);
-        cairo_set_source_surface(c, blurred->surface(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(c),
-                                 reduction > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
-        if (!blur.tintColor().isClear()) {
-            cairo_matrix_t m;
-            cairo_get_matrix(cr, &m);
-            m.x0 -= device.x();
-            m.y0 -= device.y();
-            cairo_set_matrix(c, &m);
-            cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-            cairo_rectangle(c, b.x(), b.y(), b.width(), b.height());
+    Backdrop backdrop{blurred, device, reduction, opaque};
+    const bool tinted = !blur.tintColor().isClear();
+    const auto veils = veilsOf(blur);
+    // A tint or a veil over the whole area lies over the reduced pixels as over the enlarged ones
+    // (the enlargement is linear); over part of a pixel it needs the enlarged ones.
+    if (aligned && (tinted || veils)) {
+        gfx::CairoContext c(blurred->surface());
+        if (tinted) {
             setColor(c, blur.tintColor(), 0.3);
-            cairo_fill(c);
+            cairo_paint(c);
         }
+        if (veils) {
+            for (const ui::Color& veil : *veils) {
+                setColor(c, veil);
+                cairo_paint(c);
+            }
+            backdrop.veiled = true;
+        }
+        cairo_surface_flush(blurred->surface());
+    } else if (tinted) {
+        backdrop = enlarged(backdrop);
+        if (!backdrop.image) return {};
+        gfx::CairoContext c(backdrop.image->surface());
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        m.x0 -= device.x();
+        m.y0 -= device.y();
+        cairo_set_matrix(c, &m);
+        cairo_rectangle(c, b.x(), b.y(), b.width(), b.height());
+        setColor(c, blur.tintColor(), 0.3);
+        cairo_fill(c);
+        cairo_surface_flush(backdrop.image->surface());
     }
-    cairo_surface_flush(image->surface());
-    Backdrop backdrop{image, device, opaque};
     if (RasterCache::isEnabled()) {
         auto& kept = keptBackdrops();
         std::erase_if(kept, [](const auto& entry) { return entry.second.view.expired(); });
@@ -342,16 +460,26 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     return backdrop;
 }
 
-void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop) {
+void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdrop, double alpha = 1) {
     if (backdrop.image) {
+        const Rect& d = backdrop.device;
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_rectangle(cr, backdrop.device.x(), backdrop.device.y(), backdrop.device.width(),
-                        backdrop.device.height());
-        cairo_set_source_surface(cr, backdrop.image->surface(), backdrop.device.x(), backdrop.device.y());
+        cairo_rectangle(cr, d.x(), d.y(), d.width(), d.height());
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, backdrop.image->surface(), d.x(), d.y());
+        if (backdrop.reduction > 1) {
+            cairo_pattern_t* source = cairo_get_source(cr);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, 1.0 / backdrop.reduction, 1.0 / backdrop.reduction);
+            cairo_matrix_translate(&m, -d.x(), -d.y());
+            cairo_pattern_set_matrix(source, &m);
+            cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
+        }
         // Over what lies under it an opaque backdrop is a copy, which costs a fraction of blending.
-        if (backdrop.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_fill(cr);
+        if (backdrop.opaque && alpha >= 1) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     } else if (!blur.tintColor().isClear()) {
         Rect b = blur.presentation().bounds;
@@ -416,9 +544,12 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
             if (area->intersects(clip.insetBy(-clip.width() / 2, -clip.height() / 2))) rasteriseAhead(*sub);
             continue;
         }
-        if (i < covering) {
-            if (area && area->minX() >= covered.minX() && area->maxX() <= covered.maxX() &&
-                area->minY() >= covered.minY() && area->maxY() <= covered.maxY())
+        if (i < covering && area) {
+            // Only what is drawn counts: a view that reaches out of the window behind a blur that
+            // covers all of it is not seen either.
+            const Rect seen = area->intersection(clip);
+            if (seen.minX() >= covered.minX() && seen.maxX() <= covered.maxX() &&
+                seen.minY() >= covered.minY() && seen.maxY() <= covered.maxY())
                 continue;
         }
         cairo_save(cr);
@@ -716,10 +847,18 @@ void paintView(cairo_t* cr, const View& view) {
     const ui::Layer& layer = view.layer();
     // Taken before any group of this view's own, which would start empty.
     Backdrop backdrop;
-    if (const ui::BlurView* blur = asBlur(view)) backdrop = blurredBackdrop(cr, *blur);
+    const ui::BlurView* blur = asBlur(view);
+    if (blur) backdrop = blurredBackdrop(cr, *blur);
     const ui::Presentation p = view.presentation();
     bool shadow = p.shadowOpacity > 0 && !layer.shadowColor.isClear();
     bool mask = layer.mask != nullptr;
+    // A blur view that shows nothing but its backdrop and its veils (laid into the backdrop) is
+    // that backdrop at its alpha: painted straight to the device, without a group of its own to
+    // fade.
+    if (backdrop.image && backdrop.veiled) {
+        paintBackdrop(cr, *blur, backdrop, p.alpha);
+        return;
+    }
     // A view on its way (a slide, a fade) is drawn from a raster of its content, kept while
     // nothing inside it changes: a move or a fade changes neither, so each frame is one copy of
     // the raster where a redraw of everything inside would be many.

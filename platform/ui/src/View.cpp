@@ -218,7 +218,8 @@ void View::setCornerRadius(double radius, unsigned corners) {
 void View::setShadow(const Color& color, Size offset, double opacity, double radius) {
     platform::assertMainThread();
     noteAnimatableChange("shadowOpacity");
-    ++displayGeneration_; // the shadow is part of the view's own pixels
+    // The shadow lies outside the view's own display generation (a kept raster is keyed by the
+    // shadow itself): the superviews count the change.
     setNeedsDisplayInSuperview();
     layer_.shadowColor = color;
     layer_.shadowOffset = offset;

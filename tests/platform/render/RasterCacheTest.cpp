@@ -355,6 +355,32 @@ namespace {
 // frame equals casting it all again, after changes that keep the alpha (a colour), change it in a
 // few places (a border's opacity) or everywhere (a background's), when the view is drawn at new
 // places (the kept shadow is placed anew) and under a redraw's clip.
+TEST(RasterCache, AShadowThatComesBackAsItWasFindsItsRasterAgain) {
+    Strip strip;
+    // A translucent shadowed card, drawn through the cache with or without its shadow and kept
+    // once drawn twice the same way; a drawer's shadow goes as it shuts and comes back as it was
+    // when it opens.
+    const auto& card = strip.cards[0];
+    card->setAlpha(0.9);
+    strip.window->updateIfNeeded();
+    strip.store.redrawAll(*strip.window);
+    auto keptRaster = [&]() -> cairo_surface_t* {
+        const cairo_matrix_t device{Scale, 0, 0, Scale, 0, 0};
+        const auto* raster = render::RasterCache::shared().find(*card, render::RasterKey::of(*card, device));
+        return raster ? raster->surface.get() : nullptr;
+    };
+    cairo_surface_t* kept = keptRaster();
+    ASSERT_NE(kept, nullptr);
+    card->setShadow(Color::black(), {0, 2}, 0, 2.5);
+    EXPECT_TRUE(strip.frameMatches()) << "shadow off";
+    card->setShadow(Color::black(), {0, 2}, 0.6, 2.5);
+    EXPECT_TRUE(strip.frameMatches()) << "shadow back";
+    EXPECT_EQ(keptRaster(), kept) << "the shadow that came back was cast again";
+    card->setShadow(Color::black(), {0, 2}, 0.3, 2.5);
+    EXPECT_TRUE(strip.frameMatches()) << "another shadow";
+    EXPECT_NE(keptRaster(), kept) << "a raster of another shadow was kept";
+}
+
 TEST(RasterCache, KeptShadowsMatchCastingAgain) {
     Strip strip;
     render::ShadowCache::shared().clear();

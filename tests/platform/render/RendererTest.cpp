@@ -171,6 +171,45 @@ TEST(Renderer, BlurViewSoftensWhatLiesBehindIt) {
     EXPECT_TRUE(near(sharp->pixel(98, 60), Color(1, 0, 0)));
 }
 
+TEST(Renderer, AFadingTintedAndVeiledBlurIsItsOpaqueSelfAtItsAlpha) {
+    // The popup's blur: tinted, a translucent veil as large as it, fading in over a picture; and
+    // one whose subview is not a veil.
+    auto root = make<View>(Rect(0, 0, 100, 60));
+    auto left = make<View>(Rect(0, 0, 50, 60));
+    left->setBackgroundColor(Color(1, 0, 0));
+    auto right = make<View>(Rect(50, 0, 50, 60));
+    right->setBackgroundColor(Color(0, 0, 1));
+    auto blur = make<BlurView>(Rect(0, 0, 100, 60));
+    blur->setBlurRadius(30);
+    blur->setTintColor(Color::whiteColor());
+    auto veil = make<View>(Rect(0, 0, 100, 60));
+    veil->setBackgroundColor(Color(1, 1, 1, 0.4));
+    blur->addSubview(veil);
+    root->addSubview(left);
+    root->addSubview(right);
+    root->addSubview(blur);
+    for (const bool veiled : {true, false}) {
+        if (!veiled) veil->setFrame(Rect(0, 0, 100, 30));
+        blur->setAlpha(1);
+        ImagePtr opaque = render::renderToImage(*root, 2.0);
+        blur->setHidden(true);
+        ImagePtr under = render::renderToImage(*root, 2.0);
+        blur->setHidden(false);
+        blur->setAlpha(0.4);
+        ImagePtr faded = render::renderToImage(*root, 2.0);
+        int differing = 0;
+        for (int y = 0; y < 120; y += 3)
+            for (int x = 0; x < 200; x += 3) {
+                const Color o = opaque->pixel(x, y), u = under->pixel(x, y);
+                const Color expected(0.4 * o.red + 0.6 * u.red, 0.4 * o.green + 0.6 * u.green,
+                                     0.4 * o.blue + 0.6 * u.blue, 1);
+                differing += !faded->pixel(x, y).near(expected, 3.0 / 255);
+            }
+        EXPECT_EQ(differing, 0) << (veiled ? "veiled" : "with a subview that is no veil");
+        EXPECT_GT(opaque->pixel(20, 100).green, 0.2) << "the tint whitens the red";
+    }
+}
+
 TEST(Renderer, ProgressFillsFromTheLeft) {
     auto bar = make<ProgressView>(Rect(0, 0, 100, 4));
     bar->setProgress(0.25);

@@ -6,6 +6,9 @@
 // to a step or two of rounding on a few antialiased edge pixels). Moving by whole device pixels (a
 // scroll of whole pixels) keeps an entry; the renderer draws views at fractions of a pixel directly.
 //
+// A raster outlives a draw under another key while the view's content is the same (the same
+// display generation and mask): drawn again under its own key, it is used again.
+//
 // A view is kept only after it has been drawn twice in a row with the same key: a view that
 // changes every frame is drawn directly, as cheaply as before, and never costs a full raster. A
 // view whose last raster was dropped before it was ever used (it changes every other frame or so)
@@ -26,7 +29,11 @@ namespace render {
 
 // What a kept raster depends on besides the view's own position.
 struct RasterKey {
-    std::uint64_t generation = 0;   // the view's display generation
+    std::uint64_t generation = 0; // the view's display generation
+    // The view's shadow as drawn: a shadow that goes and comes back as it was (a drawer's, on
+    // while it is out) finds its raster again.
+    double shadowRed = 0, shadowGreen = 0, shadowBlue = 0, shadowAlpha = 0;
+    double shadowX = 0, shadowY = 0, shadowRadius = 0, shadowOpacity = 0;
     const ui::View* mask = nullptr; // the layer's mask view, drawn from outside the tree
     std::uint64_t maskGeneration = 0;
     double xx = 0, yx = 0, xy = 0, yy = 0; // the device matrix's linear part
@@ -77,14 +84,19 @@ public:
 private:
     struct Entry {
         std::weak_ptr<const ui::View> view; // tells a reused address from the view it was kept for
-        RasterKey key;
+        RasterKey key;                      // the view's last draw's
         std::unique_ptr<Raster> raster;
+        // What the raster was kept under: while the view's content stays the same, a raster of
+        // another key stays, as that key may come back (a shadow that goes and comes back).
+        RasterKey rasterKey;
         std::uint64_t lastUse = 0;
         int sameDraws = 0;   // draws in a row with key, this one included
         bool used = false;   // the raster was drawn from at least once
         bool wasted = false; // the last raster was dropped unused: this view changes often
     };
     Entry* entryFor(const ui::View& view);
+    // The entry's last draw now has key: its raster goes when it can no longer match.
+    void redrawnWith(Entry& entry, const RasterKey& key);
     void dropRaster(Entry& entry);
     void evict();
 

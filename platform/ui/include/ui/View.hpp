@@ -141,7 +141,8 @@ public:
     void setNeedsDisplay() { setNeedsDisplayInRect(bounds_); }
     void setNeedsDisplayInRect(const Rect& rect);
     // Grows with every mark for display on this view or on any view below it: a renderer that keeps
-    // the pixels of a view reuses them while this stays the same.
+    // the pixels of a view reuses them while this stays the same. The view's own shadow is not
+    // counted here (it is its superview's change): what keeps its pixels keys them by the shadow.
     std::uint64_t displayGeneration() const { return displayGeneration_; }
 
     // Hit testing, in this view's coordinates. Hidden, transparent (alpha < 0.01) and
