@@ -583,6 +583,39 @@ TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen)
     journey.expectCleanClose();
 }
 
+// A popup shows its own page, or its spinner while that page is on its way, never the page of the
+// popup before it. The site answers late, so that the time between shows.
+TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
+    Journey journey({.demo = {.pageDelaySeconds = 3}});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    const auto news = journey.step("news-page");
+    ASSERT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.pause(1);
+    journey.step("news-closed");
+    journey.tap(PhonePages.podkast, p.buttonY);
+    // The podcast page is asked for at once and comes 3 s later: until then no page shows.
+    const auto opening = journey.watch("podkast-opening", 2.5, false);
+    ASSERT_FALSE(opening.empty());
+    for (size_t i = 0; i < opening.size(); ++i)
+        EXPECT_LT(shareOf(opening[i], PageBackground), 0.05) << "grab " << i << " shows a page";
+    std::vector<std::uint32_t> page;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            page = journey.pixels();
+            return shareOf(page, PageBackground) > 0.2;
+        },
+        15))
+        << "the podcast page never showed";
+    journey.pause(1);
+    page = journey.step("podkast-page");
+    EXPECT_GT(windowtest::differingPixels(page, news), page.size() / 20) << "the news page is still up";
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
 TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsToThePage) {
     Journey journey;
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
@@ -619,6 +652,41 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
     journey.step("news-page-again");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     EXPECT_TRUE(journey.hears(2)) << "the radio plays on";
+    journey.expectCleanClose();
+}
+
+// The desktop's media keys drive the radio, never a clip of a page: while the news page plays one
+// the app's player is the one the keys reach first, and when the popup has closed no player of the
+// page is left on the desktop.
+TEST(DrawerJourney, TheDesktopsMediaKeysDriveTheRadioWhenAPageHasPlayedAClip) {
+    Journey journey({.desktop = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    auto onlyTheApp = [&] { return journey.desktopPlayers() == std::vector<std::string>{"skora"}; };
+    ASSERT_TRUE(onlyTheApp()) << testing::PrintToString(journey.desktopPlayers());
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    // The first story's "Hør" plays its clip, and the page asks the app to pause the radio.
+    const windowtest::WindowPoint listen{66, 153};
+    ASSERT_TRUE(tapInPageUntil(
+        journey, listen, [&] { return journey.silentFor(2); }, 8))
+        << "the clip did not pause the radio";
+    journey.pause(2);
+    journey.step("clip-playing");
+    auto players = journey.desktopPlayers();
+    ASSERT_FALSE(players.empty());
+    EXPECT_EQ(players.front(), "skora") << testing::PrintToString(players);
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
+
+    ASSERT_TRUE(closeByTheBar(journey, Phone, p));
+    EXPECT_TRUE(journey.waitUntil(onlyTheApp, 5)) << testing::PrintToString(journey.desktopPlayers());
+    journey.step("closed");
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 10))
+        << "the desktop's pause is not heard";
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
     journey.expectCleanClose();
 }
 

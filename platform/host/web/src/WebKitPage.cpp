@@ -12,6 +12,7 @@
 #include "host/WebPage.hpp"
 
 #include <cmath>
+#include <dlfcn.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,6 +91,31 @@ std::string messageForwarder() {
            MessageChannel +
            ".postMessage(event.detail);"
            "});";
+}
+
+// The folder of what the engine loads into its page processes, beside this module.
+constexpr const char* PageProcessFolder = "skora-web-extensions";
+
+// Names the folder to the engine before its first page process starts; a missing folder is said once.
+void usePageProcessExtensions(WebPageClient& client) {
+    static bool named = false;
+    if (named) return;
+    named = true;
+    Dl_info self{};
+    std::string folder;
+    if (::dladdr(reinterpret_cast<void*>(&usePageProcessExtensions), &self) && self.dli_fname) {
+        char* dir = g_path_get_dirname(self.dli_fname);
+        char* path = g_build_filename(dir, PageProcessFolder, nullptr);
+        folder = path;
+        g_free(path);
+        g_free(dir);
+    }
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        client.log("Web engine: no " + std::string(PageProcessFolder) +
+                   " beside the module; the media of pages show on the desktop as players of their own");
+        return;
+    }
+    webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(), folder.c_str());
 }
 
 class WebKitPage;
@@ -449,6 +475,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) void skora_web_make_page(GtkFixed* layer, host::WebPageClient* client,
                                                                 std::shared_ptr<host::WebPage>* page) {
+    host::usePageProcessExtensions(*client);
     *page = std::make_shared<host::WebKitPage>(layer, *client);
 }
 
