@@ -11,6 +11,7 @@
 
 #include "host/WebPage.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
 #include <map>
@@ -175,6 +176,12 @@ private:
     // paints, but transparent.
     bool veiled_ = false;
     void veil(bool veiled);
+    void showWidget();
+    // Loads of ours that a later one replaced before they ended: their end lifts no veil, as the
+    // page that the later one asks for has not painted yet.
+    std::vector<std::string> supersededLoads_;
+    void ownLoadStarts(const std::string& url);
+    void loadEnded(const std::string& uri);
     // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
     bool fullScreen_ = false;
 };
@@ -222,18 +229,34 @@ WebKitPage::~WebKitPage() {
 
 void WebKitPage::load(const std::string& url) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
-    ownLoad_ = url;
-    ownLoadPending_ = true;
-    veil(true);
+    ownLoadStarts(url);
     webkit_web_view_load_uri(page_, url.c_str());
 }
 
 void WebKitPage::loadHtml(const std::string& html, const std::string& baseUrl) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
-    ownLoad_ = baseUrl;
+    ownLoadStarts(baseUrl);
+    webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitPage::ownLoadStarts(const std::string& url) {
+    if (veiled_) supersededLoads_.push_back(ownLoad_);
+    ownLoad_ = url;
     ownLoadPending_ = true;
     veil(true);
-    webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitPage::loadEnded(const std::string& uri) {
+    auto superseded = std::find_if(supersededLoads_.begin(), supersededLoads_.end(),
+                                   [&](const std::string& asked) { return sameAddress(asked, uri); });
+    if (superseded != supersededLoads_.end() && !sameAddress(ownLoad_, uri)) {
+        supersededLoads_.erase(superseded);
+        return;
+    }
+    // A load that failed or was cut short painted nothing new: the frame before would show.
+    if (failed_ && !bridgeInterrupted_) return;
+    supersededLoads_.clear();
+    veil(false);
 }
 
 void WebKitPage::stop() {
@@ -379,7 +402,7 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) self->committedUrl_ = uri ? uri : "";
-    if (event == WEBKIT_LOAD_FINISHED) self->veil(false);
+    if (event == WEBKIT_LOAD_FINISHED) self->loadEnded(uri ? uri : "");
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
         self->bridgeInterrupted_ = false;
         self->client_.setPageState(self->committedUrl_, false);
@@ -446,7 +469,7 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     }
     if (visible != visible_) {
         visible_ = visible;
-        gtk_widget_set_visible(widget(), visible);
+        showWidget();
     }
 }
 
@@ -454,6 +477,15 @@ void WebKitPage::veil(bool veiled) {
     if (veiled == veiled_) return;
     veiled_ = veiled;
     gtk_widget_set_opacity(widget(), veiled ? 0 : (opacity_ < 0 ? 1 : opacity_));
+    showWidget();
+}
+
+// A hidden page stays mapped, unseen and untouchable, while a load of ours goes on: the engine paints
+// only mapped pages and keeps their last frame, which would show when the view shows again. A page
+// never placed has no frame to keep, and one mapped before it has a size never draws.
+void WebKitPage::showWidget() {
+    gtk_widget_set_visible(widget(), visible_ || (veiled_ && !placed_.isEmpty()));
+    gtk_widget_set_can_target(widget(), visible_);
 }
 
 void WebKitPage::applyGeometry() {
