@@ -616,8 +616,9 @@ TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
     journey.expectCleanClose();
 }
 
+// The site answers late, so that the browser's state while the story is on its way shows.
 TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsToThePage) {
-    Journey journey;
+    Journey journey({.demo = {.pageDelaySeconds = 2}});
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     const PopupPlaces& p = PhonePopup;
@@ -637,7 +638,20 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
     EXPECT_TRUE(
         journey.waitUntil([&] { return journey.requestsTo("/demo/pages/news/") > storiesBefore; }, 15))
         << "the story's page was not asked for";
-    journey.pause(2);
+    // Until the story has come a spinner runs in the page's place; the close control lies whole in
+    // the window, below the status bar's strip.
+    const auto closeLines = windowtest::linesWith(journey.viewTree(), {"Button", "title=\"Lukk\""});
+    ASSERT_FALSE(closeLines.empty());
+    EXPECT_GE(windowtest::frameOf(closeLines.front()).value()[1], 20) << closeLines.front();
+    auto spinning = [&] {
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {"ActivityIndicator", "animating"}))
+            if (windowtest::centreOf(line).value_or(windowtest::WindowPoint{0, 0}).second > 300) return true;
+        return false;
+    };
+    EXPECT_TRUE(spinning()) << "no sign of the story loading:\n" << journey.viewTree();
+    journey.step("story-on-its-way");
+    EXPECT_TRUE(journey.waitUntil([&] { return !spinning(); }, 15)) << "the spinner runs on";
+    journey.pause(1);
     const auto story = journey.step("story-in-browser");
     EXPECT_GT(windowtest::differingPixels(page, story), page.size() / 10) << "the browser does not show";
     const auto close = placeOf(journey, {"Button", "title=\"Lukk\""});

@@ -235,7 +235,8 @@ TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
     layer_->update();
     web_ = browser->webView();
     ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(page()) && !web_->isLoading(); }));
-    EXPECT_EQ(bounds().origin.y, ui::WebBrowserViewController::BarHeight);
+    EXPECT_EQ(bounds().origin.y,
+              ui::WebBrowserViewController::StatusBarHeight + ui::WebBrowserViewController::BarHeight);
     ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
