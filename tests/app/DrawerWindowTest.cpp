@@ -616,6 +616,84 @@ TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
     journey.expectCleanClose();
 }
 
+// Where the video page's controls are: the video's own play button (its middle before it plays),
+// the page's "Fullskjerm", and the video's place in the page.
+struct VideoPlaces {
+    windowtest::WindowPoint play, fullScreen;
+    int top, bottom;
+};
+const VideoPlaces PhoneVideo{{160, 146}, {77, 306}, 72, 218};
+
+// Share of the picture's colours (the demo video's magenta-to-slate gradient) between two rows.
+double pictureShare(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
+    size_t picture = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = 0; x < width; x += 2, ++all) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+            picture += g < r && g < b && r + b > 120;
+        }
+    return all ? double(picture) / double(all) : 0;
+}
+
+// On a desktop (a window manager carries out what the client asks of its window): the video plays in
+// the page, goes full screen over the phone's window with the engine's controls whole in it, and
+// Escape brings it back into the page, where its picture shows again.
+void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p, const PageOpeners& o,
+                            const VideoPlaces& v) {
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(openPageAndWait(journey, o.video, p.buttonY)) << "the video page never showed";
+    const int w = journey.width(), h = journey.height();
+    journey.tap(v.play.first, v.play.second);
+    journey.pause(1);
+    const auto playing = journey.step("video-playing");
+    EXPECT_GT(pictureShare(playing, w, v.top, v.bottom), 0.3) << "the video does not show in the page";
+    journey.tap(v.fullScreen.first, v.fullScreen.second);
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            shown = journey.pixels();
+            return videoCoversWindow(shown, w, h);
+        },
+        15))
+        << "the video does not cover the window";
+    // The engine's controls come with a move of the pointer over the video.
+    journey.drag({w / 2, h / 2}, {w / 2 + 10, h / 2 + 10}, 4);
+    journey.pause(0.5);
+    shown = journey.step("video-full-screen");
+    // Its controls' bar lies in the window, clear of both edges: a bar cut by them holds the
+    // way out of full screen beyond reach.
+    size_t cut = 0;
+    for (int y = h / 2; y < h; ++y) {
+        auto grey = [&](int x) {
+            const std::uint32_t px = shown[size_t(y) * size_t(w) + size_t(x)];
+            const int r = int(px >> 16) & 0xFF, g = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            return r > 24 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
+        };
+        cut += grey(0) && grey(w - 1);
+    }
+    EXPECT_EQ(cut, 0u) << "the full-screen controls reach past both edges of the window";
+    journey.key("Escape");
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            const auto now = journey.pixels();
+            return shareOf(now, PageBackground) > 0.2 && !videoCoversWindow(now, w, h);
+        },
+        10))
+        << "Escape did not bring the popup back";
+    journey.pause(1.5);
+    const auto back = journey.step("video-back-in-page");
+    EXPECT_GT(pictureShare(back, w, v.top, v.bottom), 0.3) << "the video's place is blank after full screen";
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+TEST(DrawerJourney, OnADesktopTheVideosFullScreenControlsFitThePhoneAndEscapeBringsItBack) {
+    videoFullScreenJourney({.desktop = true}, PhonePopup, PhonePages, PhoneVideo);
+}
+
 // The site answers late, so that the browser's state while the story is on its way shows.
 TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsToThePage) {
     Journey journey({.demo = {.pageDelaySeconds = 2}});

@@ -119,6 +119,9 @@ void usePageProcessExtensions(WebPageClient& client) {
     webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(), folder.c_str());
 }
 
+// The width, in the page's points, that the engine's full-screen media controls take.
+constexpr double FullScreenControlsWidth = 480;
+
 class WebKitPage;
 
 struct ScriptCall {
@@ -184,6 +187,8 @@ private:
     void loadEnded(const std::string& uri);
     // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
     bool fullScreen_ = false;
+    // The page's zoom before it went full screen.
+    double zoomBefore_ = 1;
 };
 
 WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
@@ -437,6 +442,12 @@ gboolean WebKitPage::onEnterFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = true;
     self->applyGeometry();
+    // The engine's full-screen controls keep their own width, wider than a phone's window: the page
+    // is zoomed out meanwhile, so that they fit, the way out of full screen among them.
+    const double width = gtk_widget_get_width(GTK_WIDGET(self->layer_));
+    self->zoomBefore_ = webkit_web_view_get_zoom_level(self->page_);
+    if (width > 0 && width < FullScreenControlsWidth)
+        webkit_web_view_set_zoom_level(self->page_, self->zoomBefore_ * width / FullScreenControlsWidth);
     self->client_.setFullScreen(true);
     return FALSE;
 }
@@ -444,6 +455,7 @@ gboolean WebKitPage::onEnterFullScreen(WebKitWebView*, gpointer data) {
 gboolean WebKitPage::onLeaveFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = false;
+    webkit_web_view_set_zoom_level(self->page_, self->zoomBefore_);
     self->applyGeometry();
     self->client_.setFullScreen(false);
     return FALSE;
