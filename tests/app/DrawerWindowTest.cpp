@@ -637,8 +637,8 @@ double pictureShare(const std::vector<std::uint32_t>& pixels, int width, int top
 }
 
 // On a desktop (a window manager carries out what the client asks of its window): the video plays in
-// the page, goes full screen over the phone's window with the engine's controls whole in it, and
-// Escape brings it back into the page, where its picture shows again.
+// the page, goes full screen over the phone's window with the engine's controls whole in it, ends,
+// and Escape brings it back into the page, where its picture shows again.
 void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p, const PageOpeners& o,
                             const VideoPlaces& v) {
     Journey journey(options);
@@ -675,6 +675,9 @@ void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p,
         cut += grey(0) && grey(w - 1);
     }
     EXPECT_EQ(cut, 0u) << "the full-screen controls reach past both edges of the window";
+    // The four seconds of video end while it is full screen; Escape then.
+    journey.pause(5);
+    journey.step("video-ended");
     journey.key("Escape");
     ASSERT_TRUE(journey.waitUntil(
         [&] {
@@ -690,7 +693,7 @@ void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p,
     journey.expectCleanClose();
 }
 
-TEST(DrawerJourney, OnADesktopTheVideosFullScreenControlsFitThePhoneAndEscapeBringsItBack) {
+TEST(DrawerJourney, OnADesktopAVideoFullScreenKeepsItsControlsInThePhoneAndComesBackWithItsPicture) {
     videoFullScreenJourney({.desktop = true}, PhonePopup, PhonePages, PhoneVideo);
 }
 

@@ -94,6 +94,26 @@ std::string messageForwarder() {
            "});";
 }
 
+// A video that is not playing when it leaves full screen comes back to its page without a picture
+// (the engine draws nothing in its place until it plays again). A script of ours, in a world of its
+// own, loads such a video again once it is back, which gives it its picture, at the time it stood.
+constexpr const char* VideoWorld = "app-video";
+constexpr const char* VideoPictureAfterFullScreen = R"js(
+(function () {
+  function pictureAgain() {
+    if (document.fullscreenElement || document.webkitFullscreenElement) return;
+    document.querySelectorAll('video').forEach(function (video) {
+      if (!video.paused || video.readyState < 2) return;
+      var at = video.ended ? 0 : video.currentTime;
+      video.addEventListener('loadedmetadata', function () { if (at > 0) video.currentTime = at; },
+                             {once: true});
+      video.load();
+    });
+  }
+  document.addEventListener('fullscreenchange', function () { setTimeout(pictureAgain, 0); });
+})();
+)js";
+
 // The folder of what the engine loads into its page processes, beside this module.
 constexpr const char* PageProcessFolder = "skora-web-extensions";
 
@@ -219,6 +239,11 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
         MessageWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    WebKitUserScript* video = webkit_user_script_new_for_world(
+        VideoPictureAfterFullScreen, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, VideoWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, video);
+    webkit_user_script_unref(video);
 }
 
 WebKitPage::~WebKitPage() {
