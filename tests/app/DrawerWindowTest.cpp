@@ -623,6 +623,7 @@ struct VideoPlaces {
     int top, bottom;
 };
 const VideoPlaces PhoneVideo{{160, 146}, {77, 306}, 72, 218};
+const VideoPlaces TabletVideo{{384, 272}, {77, 540}, 74, 430};
 
 // Share of the picture's colours (the demo video's magenta-to-slate gradient) between two rows.
 double pictureShare(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
@@ -639,8 +640,8 @@ double pictureShare(const std::vector<std::uint32_t>& pixels, int width, int top
 // On a desktop (a window manager carries out what the client asks of its window): the video plays in
 // the page, goes full screen over the phone's window with the engine's controls whole in it, ends,
 // and Escape brings it back into the page, where its picture shows again.
-void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p, const PageOpeners& o,
-                            const VideoPlaces& v) {
+void videoFullScreenJourney(const JourneyOptions& options, const Geometry& g, const PopupPlaces& p,
+                            const PageOpeners& o, const VideoPlaces& v) {
     Journey journey(options);
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
@@ -669,8 +670,8 @@ void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p,
     for (int y = h / 2; y < h; ++y) {
         auto grey = [&](int x) {
             const std::uint32_t px = shown[size_t(y) * size_t(w) + size_t(x)];
-            const int r = int(px >> 16) & 0xFF, g = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
-            return r > 24 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
+            const int r = int(px >> 16) & 0xFF, gr = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            return r > 24 && std::abs(r - gr) < 8 && std::abs(gr - b) < 8;
         };
         cut += grey(0) && grey(w - 1);
     }
@@ -689,12 +690,16 @@ void videoFullScreenJourney(const JourneyOptions& options, const PopupPlaces& p,
     journey.pause(1.5);
     const auto back = journey.step("video-back-in-page");
     EXPECT_GT(pictureShare(back, w, v.top, v.bottom), 0.3) << "the video's place is blank after full screen";
-    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    EXPECT_TRUE(closeByTheBar(journey, g, p));
     journey.expectCleanClose();
 }
 
 TEST(DrawerJourney, OnADesktopAVideoFullScreenKeepsItsControlsInThePhoneAndComesBackWithItsPicture) {
-    videoFullScreenJourney({.desktop = true}, PhonePopup, PhonePages, PhoneVideo);
+    videoFullScreenJourney({.desktop = true}, Phone, PhonePopup, PhonePages, PhoneVideo);
+}
+
+TEST(DrawerJourney, OnADesktopAVideoFullScreenOnATabletComesBackWithItsPicture) {
+    videoFullScreenJourney({.tablet = true, .desktop = true}, Tablet, TabletPopup, TabletPages, TabletVideo);
 }
 
 // The site answers late, so that the browser's state while the story is on its way shows.
