@@ -96,13 +96,15 @@ std::string messageForwarder() {
 
 // A video that is not playing when it leaves full screen comes back to its page without a picture
 // (the engine draws nothing in its place until it plays again). A script of ours, in a world of its
-// own, loads such a video again once it is back, which gives it its picture, at the time it stood.
+// own, loads the video that was full screen again once it is back, if it does not play: that gives it
+// its picture, at the time it stood (the start, for one that had ended).
 constexpr const char* VideoWorld = "app-video";
 constexpr const char* VideoPictureAfterFullScreen = R"js(
 (function () {
-  function pictureAgain() {
-    if (document.fullscreenElement || document.webkitFullscreenElement) return;
-    document.querySelectorAll('video').forEach(function (video) {
+  var shown = null;
+  function pictureAgain(left) {
+    var videos = left.tagName === 'VIDEO' ? [left] : Array.prototype.slice.call(left.querySelectorAll('video'));
+    videos.forEach(function (video) {
       if (!video.paused || video.readyState < 2) return;
       var at = video.ended ? 0 : video.currentTime;
       video.addEventListener('loadedmetadata', function () { if (at > 0) video.currentTime = at; },
@@ -110,7 +112,12 @@ constexpr const char* VideoPictureAfterFullScreen = R"js(
       video.load();
     });
   }
-  document.addEventListener('fullscreenchange', function () { setTimeout(pictureAgain, 0); });
+  document.addEventListener('fullscreenchange', function () {
+    var element = document.fullscreenElement || document.webkitFullscreenElement;
+    var left = shown;
+    shown = element || null;
+    if (!element && left) setTimeout(function () { pictureAgain(left); }, 0);
+  });
 })();
 )js";
 
