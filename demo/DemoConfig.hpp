@@ -20,6 +20,8 @@ struct DemoConfig {
     // A partner's site on another free port then serves a copy of the podcast page, linked from it.
     // -1: the pages are served with everything else.
     int pagesPort = -1;
+    // The popup pages answer this many seconds late, as a slow web site does.
+    double pageDelaySeconds = 0;
     Clock clock = systemClock();
 };
 

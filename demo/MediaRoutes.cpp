@@ -6,8 +6,10 @@
 #include "demo/PopupPages.hpp"
 #include "demo/RequestParams.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <httplib.h>
+#include <thread>
 
 namespace demo {
 
@@ -25,6 +27,8 @@ void sendBytes(httplib::Response& res, const std::shared_ptr<const std::vector<s
 
 void page(DemoService& service, const httplib::Request& req, httplib::Response& res, bool partner) {
     const std::string kind = req.matches[1].str(), name = req.matches[2].str();
+    if (const double delay = service.config().pageDelaySeconds; delay > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     // The popup's pages: the channel's navigation pages and the episodes' info pages.
     std::optional<std::string> popup;
     if (kind == "navigation")

@@ -592,8 +592,128 @@ TEST(DrawerJourney, TheVideoPageGoesFullScreenAndBackToThePopupAndTheMainScreen)
     journey.expectCleanClose();
 }
 
+// A popup shows its own page, or its spinner while that page is on its way, never the page of the
+// popup before it. The site answers late, so that the time between shows.
+TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
+    Journey journey({.demo = {.pageDelaySeconds = 3}});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    const auto news = journey.step("news-page");
+    ASSERT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.pause(1);
+    journey.step("news-closed");
+    journey.tap(PhonePages.podkast, p.buttonY);
+    // The podcast page is asked for at once and comes 3 s later: until then no page shows.
+    const auto opening = journey.watch("podkast-opening", 2.5, false);
+    ASSERT_FALSE(opening.empty());
+    for (size_t i = 0; i < opening.size(); ++i)
+        EXPECT_LT(shareOf(opening[i], PageBackground), 0.05) << "grab " << i << " shows a page";
+    std::vector<std::uint32_t> page;
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            page = journey.pixels();
+            return shareOf(page, PageBackground) > 0.2;
+        },
+        15))
+        << "the podcast page never showed";
+    journey.pause(1);
+    page = journey.step("podkast-page");
+    EXPECT_GT(windowtest::differingPixels(page, news), page.size() / 20) << "the news page is still up";
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// Where the video page's controls are: the video's own play button (its middle before it plays),
+// the page's "Fullskjerm", and the video's place in the page.
+struct VideoPlaces {
+    windowtest::WindowPoint play, fullScreen;
+    int top, bottom;
+};
+const VideoPlaces PhoneVideo{{160, 146}, {77, 306}, 72, 218};
+const VideoPlaces TabletVideo{{384, 272}, {77, 540}, 74, 430};
+
+// Share of the picture's colours (the demo video's magenta-to-slate gradient) between two rows.
+double pictureShare(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
+    size_t picture = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = 0; x < width; x += 2, ++all) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+            picture += g < r && g < b && r + b > 120;
+        }
+    return all ? double(picture) / double(all) : 0;
+}
+
+// On a desktop (a window manager carries out what the client asks of its window): the video plays in
+// the page, goes full screen over the phone's window with the engine's controls whole in it, ends,
+// and Escape brings it back into the page, where its picture shows again.
+void videoFullScreenJourney(const JourneyOptions& options, const Geometry& g, const PopupPlaces& p,
+                            const PageOpeners& o, const VideoPlaces& v) {
+    Journey journey(options);
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(openPageAndWait(journey, o.video, p.buttonY)) << "the video page never showed";
+    const int w = journey.width(), h = journey.height();
+    journey.tap(v.play.first, v.play.second);
+    journey.pause(1);
+    const auto playing = journey.step("video-playing");
+    EXPECT_GT(pictureShare(playing, w, v.top, v.bottom), 0.3) << "the video does not show in the page";
+    journey.tap(v.fullScreen.first, v.fullScreen.second);
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            shown = journey.pixels();
+            return videoCoversWindow(shown, w, h);
+        },
+        15))
+        << "the video does not cover the window";
+    // The engine's controls come with a move of the pointer over the video.
+    journey.drag({w / 2, h / 2}, {w / 2 + 10, h / 2 + 10}, 4);
+    journey.pause(0.5);
+    shown = journey.step("video-full-screen");
+    // Its controls' bar lies in the window, clear of both edges: a bar cut by them holds the
+    // way out of full screen beyond reach.
+    size_t cut = 0;
+    for (int y = h / 2; y < h; ++y) {
+        auto grey = [&](int x) {
+            const std::uint32_t px = shown[size_t(y) * size_t(w) + size_t(x)];
+            const int r = int(px >> 16) & 0xFF, gr = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            return r > 24 && std::abs(r - gr) < 8 && std::abs(gr - b) < 8;
+        };
+        cut += grey(0) && grey(w - 1);
+    }
+    EXPECT_EQ(cut, 0u) << "the full-screen controls reach past both edges of the window";
+    // The four seconds of video end while it is full screen; Escape then.
+    journey.pause(5);
+    journey.step("video-ended");
+    journey.key("Escape");
+    ASSERT_TRUE(journey.waitUntil(
+        [&] {
+            const auto now = journey.pixels();
+            return shareOf(now, PageBackground) > 0.2 && !videoCoversWindow(now, w, h);
+        },
+        10))
+        << "Escape did not bring the popup back";
+    journey.pause(1.5);
+    const auto back = journey.step("video-back-in-page");
+    EXPECT_GT(pictureShare(back, w, v.top, v.bottom), 0.3) << "the video's place is blank after full screen";
+    EXPECT_TRUE(closeByTheBar(journey, g, p));
+    journey.expectCleanClose();
+}
+
+TEST(DrawerJourney, OnADesktopAVideoFullScreenKeepsItsControlsInThePhoneAndComesBackWithItsPicture) {
+    videoFullScreenJourney({.desktop = true}, Phone, PhonePopup, PhonePages, PhoneVideo);
+}
+
+TEST(DrawerJourney, OnADesktopAVideoFullScreenOnATabletComesBackWithItsPicture) {
+    videoFullScreenJourney({.tablet = true, .desktop = true}, Tablet, TabletPopup, TabletPages, TabletVideo);
+}
+
+// The site answers late, so that the browser's state while the story is on its way shows.
 TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsToThePage) {
-    Journey journey;
+    Journey journey({.demo = {.pageDelaySeconds = 2}});
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     const PopupPlaces& p = PhonePopup;
@@ -613,7 +733,20 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
     EXPECT_TRUE(
         journey.waitUntil([&] { return journey.requestsTo("/demo/pages/news/") > storiesBefore; }, 15))
         << "the story's page was not asked for";
-    journey.pause(2);
+    // Until the story has come a spinner runs in the page's place; the close control lies whole in
+    // the window, below the status bar's strip.
+    const auto closeLines = windowtest::linesWith(journey.viewTree(), {"Button", "title=\"Lukk\""});
+    ASSERT_FALSE(closeLines.empty());
+    EXPECT_GE(windowtest::frameOf(closeLines.front()).value()[1], 20) << closeLines.front();
+    auto spinning = [&] {
+        for (const auto& line : windowtest::linesWith(journey.viewTree(), {"ActivityIndicator", "animating"}))
+            if (windowtest::centreOf(line).value_or(windowtest::WindowPoint{0, 0}).second > 300) return true;
+        return false;
+    };
+    EXPECT_TRUE(spinning()) << "no sign of the story loading:\n" << journey.viewTree();
+    journey.step("story-on-its-way");
+    EXPECT_TRUE(journey.waitUntil([&] { return !spinning(); }, 15)) << "the spinner runs on";
+    journey.pause(1);
     const auto story = journey.step("story-in-browser");
     EXPECT_GT(windowtest::differingPixels(page, story), page.size() / 10) << "the browser does not show";
     const auto close = placeOf(journey, {"Button", "title=\"Lukk\""});
@@ -628,6 +761,41 @@ TEST(DrawerJourney, AStoryOfTheNewsPageOpensInTheInAppBrowserAndItsCloseReturnsT
     journey.step("news-page-again");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     EXPECT_TRUE(journey.hears(2)) << "the radio plays on";
+    journey.expectCleanClose();
+}
+
+// The desktop's media keys drive the radio, never a clip of a page: while the news page plays one
+// the app's player is the one the keys reach first, and when the popup has closed no player of the
+// page is left on the desktop.
+TEST(DrawerJourney, TheDesktopsMediaKeysDriveTheRadioWhenAPageHasPlayedAClip) {
+    Journey journey({.desktop = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    auto onlyTheApp = [&] { return journey.desktopPlayers() == std::vector<std::string>{"skora"}; };
+    ASSERT_TRUE(onlyTheApp()) << testing::PrintToString(journey.desktopPlayers());
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    // The first story's "Hør" plays its clip, and the page asks the app to pause the radio.
+    const windowtest::WindowPoint listen{66, 153};
+    ASSERT_TRUE(tapInPageUntil(
+        journey, listen, [&] { return journey.silentFor(2); }, 8))
+        << "the clip did not pause the radio";
+    journey.pause(2);
+    journey.step("clip-playing");
+    auto players = journey.desktopPlayers();
+    ASSERT_FALSE(players.empty());
+    EXPECT_EQ(players.front(), "skora") << testing::PrintToString(players);
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
+
+    ASSERT_TRUE(closeByTheBar(journey, Phone, p));
+    EXPECT_TRUE(journey.waitUntil(onlyTheApp, 5)) << testing::PrintToString(journey.desktopPlayers());
+    journey.step("closed");
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 10))
+        << "the desktop's pause is not heard";
+    ASSERT_TRUE(journey.desktopKey("play-pause"));
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
     journey.expectCleanClose();
 }
 

@@ -11,12 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace windowtest {
 
@@ -115,6 +122,10 @@ Journey::Journey(JourneyOptions options) {
         skip_ = "no session bus could start: " + bus_->error();
         return;
     }
+    if (options.desktop && !startWindowManager()) {
+        skip_ = "no window manager (openbox) could start";
+        return;
+    }
     if (options.pulse) {
         pulse_ = std::make_unique<testsupport::PulseTestServer>();
         if (!pulse_->running()) {
@@ -148,6 +159,15 @@ Journey::Journey(JourneyOptions options) {
     logPath_ = folder_->file("client.log");
     ear_ = Ear(folder_->file("out.wav"));
     setenv("SKORA_VIEW_PROBE", probePath_.c_str(), 1);
+    const std::string runtime = folder_->file("runtime");
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> keptRuntime =
+        runtimeBefore ? std::optional<std::string>(runtimeBefore) : std::nullopt;
+    if (options.desktop) {
+        std::filesystem::create_directories(runtime, ignored);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ignored);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
     const std::string keptOptions = sanitizerOptions ? sanitizerOptions : "";
     if (!options.leakCheck)
@@ -160,6 +180,12 @@ Journey::Journey(JourneyOptions options) {
     client_ = std::make_unique<ClientProcess>(
         args, logPath_, reviewRun(options.extraArgs) ? SKORA_RADIO_REVIEW : SKORA_RADIO);
     unsetenv("SKORA_VIEW_PROBE");
+    if (options.desktop) {
+        if (keptRuntime)
+            setenv("XDG_RUNTIME_DIR", keptRuntime->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
     if (options.pulse) unsetenv("PULSE_SERVER");
     if (!options.leakCheck) {
         if (sanitizerOptions)
@@ -229,6 +255,10 @@ void Journey::stopBroadcaster() {
 
 Journey::~Journey() {
     if (client_ && !closed_) closeWindowNamed(display_->name(), title_), client_->wait(15);
+    if (windowManager_ > 0) {
+        ::kill(windowManager_, SIGTERM);
+        ::waitpid(windowManager_, nullptr, 0);
+    }
     if (shots_.empty()) return;
     const bool failed = ::testing::Test::HasFailure();
     std::error_code ignored;
@@ -451,6 +481,40 @@ std::string Journey::mprisProperty(const std::string& property) {
 
 bool Journey::mprisCall(const std::string& method) {
     return !gdbusPlayer("org.mpris.MediaPlayer2.Player." + method, "").empty();
+}
+
+std::vector<std::string> Journey::desktopPlayers() {
+    std::vector<std::string> players;
+    std::istringstream lines(run("timeout " + std::to_string(BusSeconds) + " playerctl -l 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) players.push_back(line);
+    return players;
+}
+
+bool Journey::desktopKey(const std::string& command) {
+    return std::system(
+               ("timeout " + std::to_string(BusSeconds) + " playerctl " + command + " >/dev/null 2>&1")
+                   .c_str()) == 0;
+}
+
+bool Journey::startWindowManager() {
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("openbox"), nullptr};
+    const bool spawned = posix_spawnp(&windowManager_, "openbox", &quiet, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!spawned) {
+        windowManager_ = -1;
+        return false;
+    }
+    // No client yet, whose output a wait would read meanwhile.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (windowManagerRuns(display_->name())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 size_t Journey::requestsTo(const std::string& prefix) const {

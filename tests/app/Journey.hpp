@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace windowtest {
@@ -50,6 +51,11 @@ struct JourneyOptions {
     // unwinding stops and no suppression can name them. A journey through the chooser turns the check
     // off for its client; every other journey keeps it, and memory errors are caught regardless.
     bool leakCheck = true;
+    // A desktop session: a window manager (openbox) runs in the X server before the client starts
+    // (it frames the window and carries out the client's requests, full screen among them), and the
+    // client has a runtime folder (XDG_RUNTIME_DIR), through which the web engine's page processes
+    // reach the session bus.
+    bool desktop = false;
 };
 
 // The samples that the client appended to its WAV file since a mark.
@@ -146,6 +152,10 @@ public:
     // it, or a method of that interface called; empty / false when the bus does not answer.
     std::string mprisProperty(const std::string& property);
     bool mprisCall(const std::string& method);
+    // The desktop's media players as its media keys see them (playerctl -l, the one they drive
+    // first), and a key of theirs pressed (playerctl play-pause, ...: the first player's).
+    std::vector<std::string> desktopPlayers();
+    bool desktopKey(const std::string& command);
 
     // Requests the demo saw whose path starts with prefix.
     size_t requestsTo(const std::string& prefix) const;
@@ -164,6 +174,7 @@ private:
     friend class Motion;
     std::string probe(const std::string& request);
     void saveFrames(const std::string& name, const std::vector<std::vector<std::uint32_t>>& frames);
+    bool startWindowManager();
 
     std::string skip_;
     bool started_ = false;
@@ -171,6 +182,7 @@ private:
     int width_ = 320, height_ = 568;
     std::unique_ptr<testsupport::PrivateDisplay> display_;
     std::unique_ptr<testsupport::PrivateSessionBus> bus_;
+    pid_t windowManager_ = -1;
     std::unique_ptr<testsupport::PulseTestServer> pulse_;
     std::unique_ptr<demo::DemoServer> server_;
     std::unique_ptr<testsupport::TempFolder> folder_;

@@ -1,6 +1,7 @@
 #include "XWindows.hpp"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,12 +14,13 @@ namespace windowtest {
 
 namespace {
 
-// The toplevel window with the given title, as a window manager would find it.
-Window findWindow(Display* display, const std::string& title) {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+// The toplevel window with the given title, as a window manager would find it: a child of the root,
+// or, under a window manager that frames its windows, a child of its frame.
+Window findWindow(Display* display, Window parentWindow, const std::string& title, int depth) {
+    Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
@@ -26,8 +28,14 @@ Window findWindow(Display* display, const std::string& title) {
             XFree(name);
         }
     }
+    for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+        found = findWindow(display, children[i], title, depth - 1);
     if (children) XFree(children);
     return found;
+}
+
+Window findWindow(Display* display, const std::string& title) {
+    return findWindow(display, DefaultRootWindow(display), title, 2);
 }
 
 // Opens the display, finds the window and runs what with both; false when either is missing.
@@ -195,6 +203,21 @@ WindowPoint windowSizeNamed(const std::string& displayName, const std::string& t
         if (XGetWindowAttributes(display, window, &attributes)) size = {attributes.width, attributes.height};
     });
     return size;
+}
+
+bool windowManagerRuns(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool runs = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                         &type, &format, &items, &after, &data) == Success &&
+                      items == 1;
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    return runs;
 }
 
 } // namespace windowtest

@@ -37,5 +37,7 @@ std::vector<std::uint32_t> grabWindowNamed(const std::string& display, const std
 bool displayAnswers(const std::string& display);
 // The window's size in pixels; 0, 0 when there is no such window.
 WindowPoint windowSizeNamed(const std::string& display, const std::string& title);
+// Whether a window manager runs on the display (it names its check window on the root).
+bool windowManagerRuns(const std::string& display);
 
 } // namespace windowtest

@@ -14,7 +14,9 @@
 
 #include "host/WebPage.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -113,6 +115,61 @@ std::string messageForwarder() {
            "});";
 }
 
+// A video that is not playing when it leaves full screen comes back to its page without a picture
+// (the engine draws nothing in its place until it plays again). A script of ours, in a world of its
+// own, loads the video that was full screen again once it is back, if it does not play: that gives it
+// its picture, at the time it stood (the start, for one that had ended).
+constexpr const char* VideoWorld = "app-video";
+constexpr const char* VideoPictureAfterFullScreen = R"js(
+(function () {
+  var shown = null;
+  function pictureAgain(left) {
+    var videos = left.tagName === 'VIDEO' ? [left] : Array.prototype.slice.call(left.querySelectorAll('video'));
+    videos.forEach(function (video) {
+      if (!video.paused || video.readyState < 2) return;
+      var at = video.ended ? 0 : video.currentTime;
+      video.addEventListener('loadedmetadata', function () { if (at > 0) video.currentTime = at; },
+                             {once: true});
+      video.load();
+    });
+  }
+  document.addEventListener('fullscreenchange', function () {
+    var element = document.fullscreenElement || document.webkitFullscreenElement;
+    var left = shown;
+    shown = element || null;
+    if (!element && left) setTimeout(function () { pictureAgain(left); }, 0);
+  });
+})();
+)js";
+
+// The folder of what the engine loads into its page processes, beside this module.
+constexpr const char* PageProcessFolder = "skora-web-extensions";
+
+// Names the folder to the engine before its first page process starts; a missing folder is said once.
+void usePageProcessExtensions(WebPageClient& client) {
+    static bool named = false;
+    if (named) return;
+    named = true;
+    Dl_info self{};
+    std::string folder;
+    if (::dladdr(reinterpret_cast<void*>(&usePageProcessExtensions), &self) && self.dli_fname) {
+        char* dir = g_path_get_dirname(self.dli_fname);
+        char* path = g_build_filename(dir, PageProcessFolder, nullptr);
+        folder = path;
+        g_free(path);
+        g_free(dir);
+    }
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        client.log("Web engine: no " + std::string(PageProcessFolder) +
+                   " beside the module; the media of pages show on the desktop as players of their own");
+        return;
+    }
+    webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(), folder.c_str());
+}
+
+// The width, in the page's points, that the engine's full-screen media controls take.
+constexpr double FullScreenControlsWidth = 480;
+
 class WebKitPage;
 
 struct ScriptCall {
@@ -146,7 +203,7 @@ private:
 
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
-    void addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames);
+    void addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames, const char* world);
     // Moves and sizes the page: over the whole layer while it shows an element in full screen,
     // else where its view is.
     void applyGeometry();
@@ -184,8 +241,16 @@ private:
     // paints, but transparent.
     bool veiled_ = false;
     void veil(bool veiled);
+    void showWidget();
+    // Loads of ours that a later one replaced before they ended: their end lifts no veil, as the
+    // page that the later one asks for has not painted yet.
+    std::vector<std::string> supersededLoads_;
+    void ownLoadStarts(const std::string& url);
+    void loadEnded(const std::string& uri);
     // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
     bool fullScreen_ = false;
+    // The page's zoom before it went full screen.
+    double zoomBefore_ = 1;
 };
 
 WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
@@ -213,13 +278,15 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
                      G_CALLBACK(onInputMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, MessageChannel, MessageWorld);
     webkit_user_content_manager_register_script_message_handler(content, InputChannel, MessageWorld);
-    addUserScript(messageForwarder(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
-    addUserScript(inputReporter(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+    addUserScript(messageForwarder(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, MessageWorld);
+    addUserScript(inputReporter(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, MessageWorld);
+    addUserScript(VideoPictureAfterFullScreen, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, VideoWorld);
 }
 
-void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames) {
+void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames,
+                               const char* world) {
     WebKitUserScript* script = webkit_user_script_new_for_world(
-        source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, MessageWorld, nullptr, nullptr);
+        source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(page_), script);
     webkit_user_script_unref(script);
 }
@@ -237,18 +304,34 @@ WebKitPage::~WebKitPage() {
 
 void WebKitPage::load(const std::string& url) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
-    ownLoad_ = url;
-    ownLoadPending_ = true;
-    veil(true);
+    ownLoadStarts(url);
     webkit_web_view_load_uri(page_, url.c_str());
 }
 
 void WebKitPage::loadHtml(const std::string& html, const std::string& baseUrl) {
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
-    ownLoad_ = baseUrl;
+    ownLoadStarts(baseUrl);
+    webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitPage::ownLoadStarts(const std::string& url) {
+    if (veiled_) supersededLoads_.push_back(ownLoad_);
+    ownLoad_ = url;
     ownLoadPending_ = true;
     veil(true);
-    webkit_web_view_load_html(page_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitPage::loadEnded(const std::string& uri) {
+    auto superseded = std::find_if(supersededLoads_.begin(), supersededLoads_.end(),
+                                   [&](const std::string& asked) { return sameAddress(asked, uri); });
+    if (superseded != supersededLoads_.end() && !sameAddress(ownLoad_, uri)) {
+        supersededLoads_.erase(superseded);
+        return;
+    }
+    // A load that failed or was cut short painted nothing new: the frame before would show.
+    if (failed_ && !bridgeInterrupted_) return;
+    supersededLoads_.clear();
+    veil(false);
 }
 
 void WebKitPage::stop() {
@@ -413,7 +496,7 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
         // A new document: its inner frames are new too.
         self->inputInInnerFrame_ = self->innerFrameTouched_ = false;
     }
-    if (event == WEBKIT_LOAD_FINISHED) self->veil(false);
+    if (event == WEBKIT_LOAD_FINISHED) self->loadEnded(uri ? uri : "");
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
         self->bridgeInterrupted_ = false;
         self->client_.setPageState(self->committedUrl_, false);
@@ -448,6 +531,12 @@ gboolean WebKitPage::onEnterFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = true;
     self->applyGeometry();
+    // The engine's full-screen controls keep their own width, wider than a phone's window: the page
+    // is zoomed out meanwhile, so that they fit, the way out of full screen among them.
+    const double width = gtk_widget_get_width(GTK_WIDGET(self->layer_));
+    self->zoomBefore_ = webkit_web_view_get_zoom_level(self->page_);
+    if (width > 0 && width < FullScreenControlsWidth)
+        webkit_web_view_set_zoom_level(self->page_, self->zoomBefore_ * width / FullScreenControlsWidth);
     self->client_.setFullScreen(true);
     return FALSE;
 }
@@ -455,6 +544,7 @@ gboolean WebKitPage::onEnterFullScreen(WebKitWebView*, gpointer data) {
 gboolean WebKitPage::onLeaveFullScreen(WebKitWebView*, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     self->fullScreen_ = false;
+    webkit_web_view_set_zoom_level(self->page_, self->zoomBefore_);
     self->applyGeometry();
     self->client_.setFullScreen(false);
     return FALSE;
@@ -480,7 +570,7 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     }
     if (visible != visible_) {
         visible_ = visible;
-        gtk_widget_set_visible(widget(), visible);
+        showWidget();
     }
 }
 
@@ -488,6 +578,15 @@ void WebKitPage::veil(bool veiled) {
     if (veiled == veiled_) return;
     veiled_ = veiled;
     gtk_widget_set_opacity(widget(), veiled ? 0 : (opacity_ < 0 ? 1 : opacity_));
+    showWidget();
+}
+
+// A hidden page stays mapped, unseen and untouchable, while a load of ours goes on: the engine paints
+// only mapped pages and keeps their last frame, which would show when the view shows again. A page
+// never placed has no frame to keep, and one mapped before it has a size never draws.
+void WebKitPage::showWidget() {
+    gtk_widget_set_visible(widget(), visible_ || (veiled_ && !placed_.isEmpty()));
+    gtk_widget_set_can_target(widget(), visible_);
 }
 
 void WebKitPage::applyGeometry() {
@@ -509,6 +608,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) void skora_web_make_page(GtkFixed* layer, host::WebPageClient* client,
                                                                 std::shared_ptr<host::WebPage>* page) {
+    host::usePageProcessExtensions(*client);
     *page = std::make_shared<host::WebKitPage>(layer, *client);
 }
 

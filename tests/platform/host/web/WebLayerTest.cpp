@@ -235,7 +235,8 @@ TEST_F(WebLayerTest, InAppBrowserShowsItsPageUnderItsBar) {
     layer_->update();
     web_ = browser->webView();
     ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(page()) && !web_->isLoading(); }));
-    EXPECT_EQ(bounds().origin.y, ui::WebBrowserViewController::BarHeight);
+    EXPECT_EQ(bounds().origin.y,
+              ui::WebBrowserViewController::StatusBarHeight + ui::WebBrowserViewController::BarHeight);
     ASSERT_TRUE(spinUntil([&] { return evaluate("document.title") == "News"; }));
 }
 
@@ -395,6 +396,43 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     EXPECT_EQ(gtk_widget_get_parent(widget), nullptr);
     g_object_unref(widget);
     layer_->update();
+}
+
+// A view shown again after loads made while it was hidden (a blank page, then the next page, as a
+// popup does at each opening) shows nothing until that next page has loaded: neither the page it
+// showed before, whose frame the engine keeps, nor the blank page's end lifts the veil.
+TEST_F(WebLayerTest, APageLoadedWhileHiddenShowsNothingOfThePageBeforeUntilItsOwnHasLoaded) {
+    testsupport::TestServer server;
+    server.route("/slow", {.body = "<title>Slow</title>", .contentType = "text/html", .delay = 1.5});
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadHtmlString("<p>before</p>");
+    layer_->update();
+    ASSERT_TRUE(spinUntil([&] { return !web->isLoading() && gtk_widget_get_mapped(page()); }));
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
+    const int loads = delegate_->finished;
+
+    web->setHidden(true);
+    layer_->update();
+    web->loadUrl("about:blank");
+    // The hidden page still paints what it loads, unseen, so that no old frame is kept for later.
+    EXPECT_TRUE(gtk_widget_get_mapped(page()));
+    ASSERT_TRUE(spinUntil([&] { return delegate_->finished == loads + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !gtk_widget_get_visible(page()); }, 5));
+
+    web->loadUrl("about:blank");
+    web->loadUrl(server.url("/slow"));
+    web->setHidden(false);
+    layer_->update();
+    bool shownEarly = false;
+    ASSERT_TRUE(spinUntil([&] {
+        const bool loaded = web->url() == server.url("/slow") && !web->isLoading();
+        shownEarly = shownEarly || (!loaded && gtk_widget_get_opacity(page()) > 0);
+        return loaded;
+    }));
+    EXPECT_FALSE(shownEarly) << "a page showed before its own had loaded";
+    EXPECT_TRUE(gtk_widget_get_mapped(page()));
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
+    EXPECT_EQ(evaluate("document.title"), "Slow");
 }
 
 // A page inside a sliding view goes along with the slide as drawn, not at once to where the view
