@@ -342,32 +342,55 @@ void blurRows(unsigned char* data, int width, int height, int stride, int radius
     }
 }
 
-// The same along each column, a row of sums at a time so that memory is read in order.
+// The same along each column, a row of sums at a time so that memory is read in order. A row is
+// written once no later sum needs what it held but the row radius further down: only the last
+// radius + 1 rows' pixels are kept aside, not the whole image's.
 void blurColumns(unsigned char* data, int width, int height, int stride, int radius,
                  const std::vector<std::uint8_t>& mean) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<std::uint8_t> source(rowBytes * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&source[rowBytes * y], data + static_cast<size_t>(y) * stride, rowBytes);
-    auto rowAt = [&](int y) { return &source[rowBytes * static_cast<size_t>(std::clamp(y, 0, height - 1))]; };
+    const int kept = radius + 1;
+    std::vector<std::uint8_t> ring(rowBytes * static_cast<size_t>(std::min(kept, height)));
+    auto rowIn = [&](int y) { return data + static_cast<size_t>(std::clamp(y, 0, height - 1)) * stride; };
+    auto keptRow = [&](int y) { return &ring[rowBytes * static_cast<size_t>(y % kept)]; };
     std::vector<int> sum(rowBytes, 0);
     for (int k = -radius; k <= radius; ++k) {
-        const std::uint8_t* row = rowAt(k);
+        const std::uint8_t* row = rowIn(k);
         for (size_t i = 0; i < rowBytes; ++i)
             sum[i] += row[i];
     }
     for (int y = 0; y < height; ++y) {
         unsigned char* out = data + static_cast<size_t>(y) * stride;
+        std::memcpy(keptRow(y), out, rowBytes);
         for (size_t i = 0; i < rowBytes; ++i)
             out[i] = mean[static_cast<size_t>(sum[i])];
-        const std::uint8_t* leaving = rowAt(y - radius);
-        const std::uint8_t* entering = rowAt(y + radius + 1);
+        if (y + 1 == height) break;
+        // The rows leaving lie at or above this one (kept aside); those entering, below it.
+        const std::uint8_t* leaving = keptRow(std::max(0, y - radius));
+        const std::uint8_t* entering = rowIn(y + radius + 1);
         for (size_t i = 0; i < rowBytes; ++i)
             sum[i] += entering[i] - leaving[i];
     }
 }
 
 } // namespace
+
+void blurPixels(cairo_surface_t* surface, int radius, int passes) {
+    if (radius <= 0 || passes <= 0 || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!data || width <= 0 || height <= 0) return;
+    const std::vector<std::uint8_t> mean = meansOf(2 * radius + 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        blurRows(data, width, height, stride, radius, mean);
+        blurColumns(data, width, height, stride, radius, mean);
+    }
+    cairo_surface_mark_dirty(surface);
+}
 
 ImagePtr Image::blurred(double radius, int passes, bool grow) const {
     const CairoSurface pixels = retainedSurface();
@@ -380,15 +403,7 @@ ImagePtr Image::blurred(double radius, int passes, bool grow) const {
         cairo_set_source_surface(cr, pixels, margin, margin);
         cairo_paint(cr);
     }
-    cairo_surface_flush(out->surface());
-    unsigned char* data = cairo_image_surface_get_data(out->surface());
-    int stride = cairo_image_surface_get_stride(out->surface());
-    const std::vector<std::uint8_t> mean = r > 0 ? meansOf(2 * r + 1) : std::vector<std::uint8_t>{};
-    for (int pass = 0; r > 0 && pass < passes; ++pass) {
-        blurRows(data, out->pixelWidth(), out->pixelHeight(), stride, r, mean);
-        blurColumns(data, out->pixelWidth(), out->pixelHeight(), stride, r, mean);
-    }
-    cairo_surface_mark_dirty(out->surface());
+    blurPixels(out->surface(), r, passes);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "TiledCanvas.hpp"
 
 #include "gfx/Cairo.hpp"
+#include "render/SurfacePool.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ struct _SkoraTiledCanvas {
 G_DEFINE_TYPE(SkoraTiledCanvas, skora_tiled_canvas, GTK_TYPE_WIDGET)
 
 namespace {
+const cairo_user_data_key_t TileCopyKey{};
+
 void snapshotCanvas(GtkWidget* widget, GtkSnapshot* snapshot) {
     host::CanvasTiles* tiles = SKORA_TILED_CANVAS(widget)->tiles;
     if (!tiles) return;
@@ -172,9 +175,12 @@ void CanvasTiles::foldPatches() {
 }
 
 GskRenderNode* CanvasTiles::makeNode(const Tile& tile, bool opaqueOnly) const {
-    // A copy of the tile's pixels of its own: the node's recording keeps it, and the backing store
-    // goes on changing under it.
-    gfx::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tile.width, tile.height));
+    // A copy of the tile's pixels of its own, as the backing store goes on changing under it, in
+    // pixels from the pool (each of which is written here): a frame that changes the whole window
+    // remakes every tile, and fresh surfaces would be cleared first only to be overwritten.
+    gfx::CairoSurface copy = render::SurfacePool::shared().take(tile.width, tile.height,
+                                                                render::SurfacePool::Contents::Overwritten);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_t* source = pixels_->surface();
     cairo_surface_flush(source);
     // Drawn over the tiles, a pixel that is not opaque would let the older pixel under it through.
@@ -203,6 +209,15 @@ GskRenderNode* CanvasTiles::makeNode(const Tile& tile, bool opaqueOnly) const {
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_destroy(cr);
+    // The recording holds the copy as it is when the copy is next changed or let go, which would
+    // make a second copy of every tile; it lives as long as the recording instead, unchanged.
+    if (cairo_surface_t* recording = gsk_cairo_node_get_surface(node)) {
+        cairo_surface_t* kept = copy.release();
+        if (cairo_surface_set_user_data(recording, &TileCopyKey, kept, [](void* surface) {
+                cairo_surface_destroy(static_cast<cairo_surface_t*>(surface));
+            }) != CAIRO_STATUS_SUCCESS)
+            cairo_surface_destroy(kept);
+    }
     return node;
 }
 

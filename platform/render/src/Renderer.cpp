@@ -416,8 +416,10 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
         cairo_paint(c);
     }
-    ui::ImagePtr blurred = copy->blurred(radius / reduction / copy->scale(), blur.iterations());
-    if (!blurred) return {};
+    // Blurred where it lies: the copy's pixels are the pool's, and a fresh image a frame (a moving
+    // backdrop is blurred on every one) costs pages the system must clear first.
+    gfx::blurPixels(copy->surface(), static_cast<int>(std::lround(radius / reduction)), blur.iterations());
+    const ui::ImagePtr& blurred = copy;
     const bool opaque = isOpaque(*blurred);
     Backdrop backdrop{blurred, device, reduction, opaque};
     const bool tinted = !blur.tintColor().isClear();

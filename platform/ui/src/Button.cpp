@@ -39,6 +39,8 @@ void Button::setTitleColor(const Color& color, unsigned state) {
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
+    // The image it shows already: nothing to draw again (a refresh that finds the state unchanged).
+    if (auto found = images_.find(state); found != images_.end() && found->second == image) return;
     images_[state] = std::move(image);
     stateDidChange();
     setNeedsDisplay();

@@ -4,6 +4,8 @@
 #include "platform/Folders.hpp"
 #include "platform/Log.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -284,6 +286,67 @@ TEST(Image, ResizeModes) {
     ImagePtr doubled = image->resized({10, 10}, gfx::ResizeMode::Stretch, 2.0);
     EXPECT_EQ(doubled->pixelWidth(), 20);
     EXPECT_EQ(doubled->size(), (gfx::Size{10, 10}));
+}
+
+// Box blurs along rows, then columns, each pixel the rounded mean of the span around it (edge
+// pixels standing in for those beyond), written plainly: what the blur's running sums must give.
+std::vector<std::uint8_t> plainBlur(std::vector<std::uint8_t> px, int w, int h, int r, int passes) {
+    const int span = 2 * r + 1;
+    auto at = [&](const std::vector<std::uint8_t>& v, int x, int y, int c) {
+        return v[(static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)) * 4 + c];
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        for (bool columns : {false, true}) {
+            std::vector<std::uint8_t> out(px.size());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        int sum = 0;
+                        for (int k = -r; k <= r; ++k)
+                            sum += columns ? at(px, x, y + k, c) : at(px, x + k, y, c);
+                        out[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                            static_cast<std::uint8_t>((sum + span / 2) / span);
+                    }
+            px = std::move(out);
+        }
+    }
+    return px;
+}
+
+TEST(Image, BlurInPlaceIsTheBoxBlurAtEveryEdge) {
+    // Radii past the image's height and width, one row, and a tall strip.
+    struct Case {
+        int width, height, radius, passes;
+    } cases[] = {{1, 1, 2, 3}, {9, 3, 5, 3}, {3, 9, 5, 2}, {12, 1, 2, 1}, {7, 23, 3, 3}, {16, 16, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r=" << c.radius);
+        gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height));
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::vector<std::uint8_t> px(static_cast<size_t>(c.width) * c.height * 4);
+        std::uint32_t seed = 7;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                // Premultiplied: no channel above alpha.
+                const std::uint8_t alpha = static_cast<std::uint8_t>(seed >> 24);
+                for (int ch = 0; ch < 4; ++ch) {
+                    const std::uint8_t v =
+                        ch == 3 ? alpha : static_cast<std::uint8_t>((seed >> (8 * ch)) % (alpha + 1u));
+                    px[(static_cast<size_t>(y) * c.width + x) * 4 + ch] = v;
+                    data[y * stride + x * 4 + ch] = v;
+                }
+            }
+        cairo_surface_mark_dirty(surface);
+        gfx::blurPixels(surface, c.radius, c.passes);
+        const std::vector<std::uint8_t> want = plainBlur(px, c.width, c.height, c.radius, c.passes);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_EQ(int(data[y * stride + x * 4 + ch]),
+                              int(want[(static_cast<size_t>(y) * c.width + x) * 4 + ch]))
+                        << "at " << x << "," << y << " channel " << ch;
+    }
 }
 
 TEST(Image, CroppedIsThatPart) {

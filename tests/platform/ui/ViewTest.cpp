@@ -233,6 +233,25 @@ TEST(Button, StatesFallBackToNormalAndTapRunsActions) {
     EXPECT_EQ(taps, 1);
 }
 
+// A refresh that sets the image a button shows already changes nothing on screen, so nothing in
+// or over the button is drawn again (a blur over it keeps its backdrop); a new image is drawn.
+TEST(Button, TheImageItShowsAlreadyIsNotDrawnAgain) {
+    auto root = make<View>(Rect(0, 0, 100, 100));
+    auto button = make<Button>(Rect(0, 0, 40, 40));
+    root->addSubview(button);
+    const ImagePtr play = Image::create(4, 4), pause = Image::create(4, 4);
+    button->setImage(play);
+    root->layoutIfNeeded();
+    const std::uint64_t shown = root->displayGeneration();
+    button->setImage(play);
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->displayGeneration(), shown);
+    button->setImage(pause);
+    root->layoutIfNeeded();
+    EXPECT_NE(root->displayGeneration(), shown);
+    EXPECT_EQ(button->imageForState(StateNormal), pause);
+}
+
 // A font set on the title after the title grows the title's place, as it does when set before.
 TEST(Button, TitleIsLaidOutAgainAfterItsFontChanges) {
     auto root = make<View>(Rect(0, 0, 320, 100));

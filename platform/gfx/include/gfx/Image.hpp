@@ -153,4 +153,8 @@ private:
     const std::string path_;       // the file that holds them
 };
 
+// Blurs an ARGB32 image surface's pixels where they lie, by `passes` box blurs of radius pixels
+// (Image::blurred's blur, for pixels the caller owns and will not keep as they were).
+void blurPixels(cairo_surface_t* surface, int radius, int passes = 3);
+
 } // namespace gfx
