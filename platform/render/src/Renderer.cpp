@@ -1,6 +1,7 @@
 #include "render/Renderer.hpp"
 
 #include "gfx/DevicePixels.hpp"
+#include "gfx/Resample.hpp"
 #include "platform/Log.hpp"
 #include "render/RasterCache.hpp"
 #include "render/ShadowCache.hpp"
@@ -128,8 +129,9 @@ void enterSubview(cairo_t* cr, const View& sub) {
 // fraction less.
 struct Backdrop {
     // The pixels of `device`, or of `device` reduced `reduction` times in each direction, drawn
-    // back enlarged (bilinear) where they are painted: a blur made afresh is painted once, so it
-    // goes to the device from its reduced pixels in one pass; one kept is enlarged once and copied.
+    // back enlarged (bilinear, gfx::paintEnlarged) where they are painted: a blur made afresh is
+    // painted once, so it goes to the device from its reduced pixels in one pass; one kept is
+    // enlarged once and copied.
     ui::ImagePtr image;
     Rect device;
     int reduction = 1;
@@ -294,79 +296,15 @@ bool isOpaque(const ui::Image& image) {
     return true;
 }
 
-// Each pixel of into (ARGB32) is the mean of a reduction x reduction block of source's pixels from
-// area's corner on (whole pixels; edge pixels stand in for those past the source's edges): what a
-// good filter makes of a whole-number reduction, at a fraction of its cost. The blur that follows
-// smooths far more than the two differ.
-void boxReduce(cairo_surface_t* source, const Rect& area, int reduction, cairo_surface_t* into) {
-    cairo_surface_flush(into);
-    const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
-    const int sstride = cairo_image_surface_get_stride(source);
-    const unsigned char* sdata = cairo_image_surface_get_data(source);
-    const int w = cairo_image_surface_get_width(into), h = cairo_image_surface_get_height(into);
-    const int stride = cairo_image_surface_get_stride(into);
-    unsigned char* data = cairo_image_surface_get_data(into);
-    const int x0 = static_cast<int>(area.x()), y0 = static_cast<int>(area.y());
-    const std::uint32_t count = static_cast<std::uint32_t>(reduction * reduction);
-    std::vector<int> columns(static_cast<size_t>(w) * reduction);
-    for (int x = 0; x < w * reduction; ++x)
-        columns[static_cast<size_t>(x)] = std::clamp(x0 + x, 0, sw - 1);
-    // A pixel's four channels summed two at a time, each in a 16-bit lane of its own: at most 16
-    // pixels of 255 a lane, so no lane carries into the next.
-    constexpr std::uint32_t Lanes = 0x00ff00ffu;
-    const bool inside = x0 >= 0 && x0 + w * reduction <= sw;
-    std::vector<std::uint32_t> even(static_cast<size_t>(w)), odd(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        std::fill(even.begin(), even.end(), 0);
-        std::fill(odd.begin(), odd.end(), 0);
-        for (int k = 0; k < reduction; ++k) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                sdata + static_cast<size_t>(std::clamp(y0 + y * reduction + k, 0, sh - 1)) * sstride);
-            if (inside) {
-                // Whole blocks side by side, read in order.
-                const std::uint32_t* px = row + x0;
-                for (int x = 0; x < w; ++x) {
-                    std::uint32_t e = 0, o = 0;
-                    for (int j = 0; j < reduction; ++j, ++px) {
-                        e += *px & Lanes;
-                        o += (*px >> 8) & Lanes;
-                    }
-                    even[static_cast<size_t>(x)] += e;
-                    odd[static_cast<size_t>(x)] += o;
-                }
-                continue;
-            }
-            const int* column = columns.data();
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t e = 0, o = 0;
-                for (int j = 0; j < reduction; ++j) {
-                    const std::uint32_t px = row[*column++];
-                    e += px & Lanes;
-                    o += (px >> 8) & Lanes;
-                }
-                even[static_cast<size_t>(x)] += e;
-                odd[static_cast<size_t>(x)] += o;
-            }
-        }
-        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-        const std::uint32_t half = count / 2;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t e = even[static_cast<size_t>(x)], o = odd[static_cast<size_t>(x)];
-            const std::uint32_t c0 = ((e & 0xffffu) + half) / count, c2 = ((e >> 16) + half) / count;
-            const std::uint32_t c1 = ((o & 0xffffu) + half) / count, c3 = ((o >> 16) + half) / count;
-            out[x] = c0 | c1 << 8 | c2 << 16 | c3 << 24;
-        }
-    }
-    cairo_surface_mark_dirty(into);
-}
-
 // The backdrop at the device's pixels, enlarged from its reduced ones.
 Backdrop enlarged(const Backdrop& reduced) {
     if (reduced.reduction <= 1 || !reduced.image) return reduced;
-    ui::ImagePtr image =
-        pooledImage(static_cast<int>(reduced.device.width()), static_cast<int>(reduced.device.height()));
+    const int width = static_cast<int>(reduced.device.width()),
+              height = static_cast<int>(reduced.device.height());
+    ui::ImagePtr image = pooledImage(width, height);
     if (!image) return {};
-    {
+    if (!gfx::paintEnlarged(reduced.image->surface(), reduced.reduction, image->surface(), 0, 0,
+                            {0, 0, width, height}, 1, true)) {
         gfx::CairoContext c(image->surface());
         cairo_scale(c, reduced.reduction, reduced.reduction);
         cairo_set_source_surface(c, reduced.image->surface(), 0, 0);
@@ -377,6 +315,39 @@ Backdrop enlarged(const Backdrop& reduced) {
     }
     cairo_surface_flush(image->surface());
     return {image, reduced.device, 1, reduced.opaque, reduced.veiled};
+}
+
+// A reduced backdrop enlarged straight onto cr's target (an image, under identity user space) in
+// each rectangle of its clip, which must lie on whole pixels; false when it cannot be, drawing
+// nothing.
+bool paintEnlargedInClip(cairo_t* cr, const Backdrop& backdrop, double alpha) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    const Rect& d = backdrop.device;
+    auto whole = [](double v) { return v == std::round(v); };
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || !whole(d.x()) || !whole(d.y()))
+        return false;
+    std::unique_ptr<cairo_rectangle_list_t, decltype(&cairo_rectangle_list_destroy)> clip(
+        cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
+    if (clip->status != CAIRO_STATUS_SUCCESS) return false;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return false;
+    }
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (!whole(offsetX) || !whole(offsetY)) return false;
+    const int ox = static_cast<int>(offsetX), oy = static_cast<int>(offsetY);
+    const bool copy = backdrop.opaque && alpha >= 1;
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        const gfx::PixelBox area{static_cast<int>(r.x) + ox, static_cast<int>(r.y) + oy,
+                                 static_cast<int>(r.width), static_cast<int>(r.height)};
+        if (!gfx::paintEnlarged(backdrop.image->surface(), backdrop.reduction, target,
+                                static_cast<int>(d.x()) + ox, static_cast<int>(d.y()) + oy, area, alpha,
+                                copy))
+            return false;
+    }
+    return true;
 }
 
 Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
@@ -405,7 +376,8 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     if (reduction > 1 && offsetX == 0 && offsetY == 0 &&
         cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
-        boxReduce(target, device, reduction, copy->surface());
+        gfx::reduceBoxes(target, static_cast<int>(device.x()), static_cast<int>(device.y()), reduction,
+                         copy->surface());
     } else {
         gfx::CairoContext c(copy->surface());
         cairo_scale(c, 1.0 / reduction, 1.0 / reduction);
@@ -469,6 +441,10 @@ void paintBackdrop(cairo_t* cr, const ui::BlurView& blur, const Backdrop& backdr
         cairo_identity_matrix(cr);
         cairo_rectangle(cr, d.x(), d.y(), d.width(), d.height());
         cairo_clip(cr);
+        if (backdrop.reduction > 1 && paintEnlargedInClip(cr, backdrop, alpha)) {
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, backdrop.image->surface(), d.x(), d.y());
         if (backdrop.reduction > 1) {
             cairo_pattern_t* source = cairo_get_source(cr);
