@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gfx {
 
@@ -372,6 +377,128 @@ void blurColumns(unsigned char* data, int width, int height, int stride, int rad
     }
 }
 
+// The vector kernels below: two pixels' channels a vector, a 16-bit lane each.
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+using Bytes = std::uint8_t __attribute__((vector_size(8)));
+
+// The high 16 bits of each lane's product.
+Lanes multiplyHigh(Lanes a, Lanes b) {
+#ifdef __SSE2__
+    return reinterpret_cast<Lanes>(
+        _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
+    using Wide = std::uint32_t __attribute__((vector_size(32)));
+    return __builtin_convertvector(
+        (__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, Lanes);
+#endif
+}
+
+// A box's rounded mean, (sum + span / 2) / span, as a multiply and a shift: with M = ceil(2^S /
+// span) and e = M x span - 2^S, floor(n x M / 2^S) is floor(n / span) for every n with n x e < 2^S.
+// S is the smallest that holds for the largest n (255 x span + span / 2) with M in 16 bits; none
+// does past a span of 255, where a sum no longer fits a lane either.
+struct BoxMean {
+    std::uint16_t half = 0, multiplier = 0;
+    int shift = 0; // past the 16 bits multiplyHigh drops
+
+    static std::optional<BoxMean> of(int span) {
+        if (span < 1 || span > 255) return std::nullopt;
+        const std::uint64_t largest =
+            255u * static_cast<std::uint64_t>(span) + static_cast<std::uint64_t>(span / 2);
+        for (int s = 16; s < 40; ++s) {
+            const std::uint64_t power = std::uint64_t{1} << s;
+            const std::uint64_t m =
+                (power + static_cast<std::uint64_t>(span) - 1) / static_cast<std::uint64_t>(span);
+            if (m >= (1u << 16)) break;
+            if (largest * (m * static_cast<std::uint64_t>(span) - power) < power)
+                return BoxMean{static_cast<std::uint16_t>(span / 2), static_cast<std::uint16_t>(m), s - 16};
+        }
+        return std::nullopt;
+    }
+    Lanes operator()(Lanes sum) const { return multiplyHigh(sum + half, Lanes{} + multiplier) >> shift; }
+};
+
+Lanes widen(const unsigned char* pixels) {
+    Bytes bytes;
+    std::memcpy(&bytes, pixels, sizeof bytes);
+    return __builtin_convertvector(bytes, Lanes);
+}
+
+Bytes narrow(Lanes lanes) {
+    return __builtin_convertvector(lanes, Bytes);
+}
+
+// blurRows with two rows at once, one in each half of the lanes (the last, when the count is odd,
+// with itself).
+void blurRowPairs(unsigned char* data, int width, int height, int stride, int radius, const BoxMean& mean) {
+    const int padded = width + 2 * radius + 1;
+    std::vector<Lanes> line(static_cast<size_t>(padded));
+    for (int y = 0; y < height; y += 2) {
+        unsigned char* first = data + static_cast<size_t>(y) * stride;
+        unsigned char* second = y + 1 < height ? first + stride : first;
+        // The rows with radius + 1 copies of their edge pixels before and radius after.
+        for (int i = 0; i < padded; ++i) {
+            const size_t x = static_cast<size_t>(std::clamp(i - radius - 1, 0, width - 1)) * 4;
+            unsigned char pair[8];
+            std::memcpy(pair, first + x, 4);
+            std::memcpy(pair + 4, second + x, 4);
+            line[static_cast<size_t>(i)] = widen(pair);
+        }
+        Lanes sum{};
+        for (int i = 1; i <= 2 * radius + 1; ++i)
+            sum += line[static_cast<size_t>(i)];
+        for (int x = 0; x < width; ++x) {
+            const Bytes out = narrow(mean(sum));
+            std::memcpy(first + static_cast<size_t>(x) * 4, &out, 4);
+            if (second != first)
+                std::memcpy(second + static_cast<size_t>(x) * 4, reinterpret_cast<const char*>(&out) + 4, 4);
+            if (x + 1 < width)
+                sum += line[static_cast<size_t>(x + 2 * radius + 2)] - line[static_cast<size_t>(x + 1)];
+        }
+    }
+}
+
+// blurColumns two pixels a vector; the kept rows are as long as whole pairs, and an odd width's
+// last pixel is read and written alone.
+void blurColumnPairs(unsigned char* data, int width, int height, int stride, int radius,
+                     const BoxMean& mean) {
+    const int pairs = (width + 1) / 2;
+    const bool odd = width % 2 != 0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4, keptBytes = static_cast<size_t>(pairs) * 8;
+    const int kept = radius + 1;
+    std::vector<unsigned char> ring(keptBytes * static_cast<size_t>(std::min(kept, height)));
+    auto rowIn = [&](int y) { return data + static_cast<size_t>(std::clamp(y, 0, height - 1)) * stride; };
+    auto keptRow = [&](int y) { return &ring[keptBytes * static_cast<size_t>(y % kept)]; };
+    auto load = [&](const unsigned char* row, int pair) {
+        if (odd && pair == pairs - 1) {
+            unsigned char last[8] = {};
+            std::memcpy(last, row + static_cast<size_t>(pair) * 8, 4);
+            return widen(last);
+        }
+        return widen(row + static_cast<size_t>(pair) * 8);
+    };
+    std::vector<Lanes> sum(static_cast<size_t>(pairs));
+    for (int k = -radius; k <= radius; ++k) {
+        const unsigned char* row = rowIn(k);
+        for (int p = 0; p < pairs; ++p)
+            sum[static_cast<size_t>(p)] += load(row, p);
+    }
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = data + static_cast<size_t>(y) * stride;
+        std::memcpy(keptRow(y), out, rowBytes);
+        for (int p = 0; p < pairs; ++p) {
+            const Bytes means = narrow(mean(sum[static_cast<size_t>(p)]));
+            std::memcpy(out + static_cast<size_t>(p) * 8, &means, odd && p == pairs - 1 ? 4 : 8);
+        }
+        if (y + 1 == height) break;
+        // The rows leaving lie at or above this one (kept aside); those entering, below it.
+        const unsigned char* leaving = keptRow(std::max(0, y - radius));
+        const unsigned char* entering = rowIn(y + radius + 1);
+        for (int p = 0; p < pairs; ++p)
+            sum[static_cast<size_t>(p)] += load(entering, p) - widen(leaving + static_cast<size_t>(p) * 8);
+    }
+}
+
 } // namespace
 
 void blurPixels(cairo_surface_t* surface, int radius, int passes) {
@@ -384,6 +511,14 @@ void blurPixels(cairo_surface_t* surface, int radius, int passes) {
               height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     if (!data || width <= 0 || height <= 0) return;
+    if (const std::optional<BoxMean> mean = BoxMean::of(2 * radius + 1)) {
+        for (int pass = 0; pass < passes; ++pass) {
+            blurRowPairs(data, width, height, stride, radius, *mean);
+            blurColumnPairs(data, width, height, stride, radius, *mean);
+        }
+        cairo_surface_mark_dirty(surface);
+        return;
+    }
     const std::vector<std::uint8_t> mean = meansOf(2 * radius + 1);
     for (int pass = 0; pass < passes; ++pass) {
         blurRows(data, width, height, stride, radius, mean);

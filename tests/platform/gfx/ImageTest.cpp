@@ -314,10 +314,12 @@ std::vector<std::uint8_t> plainBlur(std::vector<std::uint8_t> px, int w, int h, 
 }
 
 TEST(Image, BlurInPlaceIsTheBoxBlurAtEveryEdge) {
-    // Radii past the image's height and width, one row, and a tall strip.
+    // Radii past the image's height and width, one row, a tall strip, and the widest boxes whose
+    // sums fit 16 bits (a span of 255) and one past them.
     struct Case {
         int width, height, radius, passes;
-    } cases[] = {{1, 1, 2, 3}, {9, 3, 5, 3}, {3, 9, 5, 2}, {12, 1, 2, 1}, {7, 23, 3, 3}, {16, 16, 1, 3}};
+    } cases[] = {{1, 1, 2, 3},   {9, 3, 5, 3},     {3, 9, 5, 2},     {12, 1, 2, 1},   {7, 23, 3, 3},
+                 {16, 16, 1, 3}, {261, 5, 100, 2}, {300, 3, 127, 1}, {5, 270, 128, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r=" << c.radius);
         gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height));
