@@ -1,0 +1,97 @@
+// The popup blur's three steps at a tablet window's pixels (768 x 1024, the blur's reach of 48
+// pixels made at a quarter of them): the reduction of the window's pixels, the box blur of the
+// reduced ones and their enlargement back onto the window, copied and at half alpha over it. The
+// reduction beside its general path, the enlargement beside Cairo's bilinear filter: what the
+// renderer used for them before.
+
+#include "gfx/Cairo.hpp"
+#include "gfx/Image.hpp"
+#include "gfx/Resample.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+
+namespace {
+
+constexpr int Width = 768, Height = 1024, Factor = 4, Radius = 12, Passes = 2;
+
+gfx::CairoSurface pixels(int width, int height) {
+    gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            data[y * stride + x] = x % 4 == 3 ? 255 : static_cast<unsigned char>(seed >> 24);
+        }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void BM_Reduce(benchmark::State& state) {
+    const gfx::CairoSurface window = pixels(Width, Height);
+    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    for (auto _ : state)
+        gfx::reduceBoxes(window, 0, 0, Factor, reduced);
+}
+
+// The general path, with a block past the source's left edge: the lane-by-lane sums every
+// reduction took before, one pixel at a time.
+void BM_ReduceByTheGeneralPath(benchmark::State& state) {
+    const gfx::CairoSurface window = pixels(Width, Height);
+    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    for (auto _ : state)
+        gfx::reduceBoxes(window, -1, 0, Factor, reduced);
+}
+
+void BM_Blur(benchmark::State& state) {
+    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    for (auto _ : state)
+        gfx::blurPixels(reduced, Radius, Passes);
+}
+
+void enlarge(benchmark::State& state, double alpha, bool copy) {
+    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    const gfx::CairoSurface window = pixels(Width, Height);
+    for (auto _ : state)
+        gfx::paintEnlarged(reduced, Factor, window, 0, 0, {0, 0, Width, Height}, alpha, copy);
+}
+
+void enlargeByCairo(benchmark::State& state, double alpha, bool copy) {
+    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    const gfx::CairoSurface window = pixels(Width, Height);
+    for (auto _ : state) {
+        gfx::CairoContext cr(window);
+        cairo_scale(cr, Factor, Factor);
+        cairo_set_source_surface(cr, reduced, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        if (copy) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
+void BM_EnlargeCopied(benchmark::State& state) {
+    enlarge(state, 1, true);
+}
+void BM_EnlargeCopiedByCairo(benchmark::State& state) {
+    enlargeByCairo(state, 1, true);
+}
+void BM_EnlargeAtHalfAlpha(benchmark::State& state) {
+    enlarge(state, 0.5, false);
+}
+void BM_EnlargeAtHalfAlphaByCairo(benchmark::State& state) {
+    enlargeByCairo(state, 0.5, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_Reduce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceByTheGeneralPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeCopied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeCopiedByCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeAtHalfAlpha)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeAtHalfAlphaByCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
