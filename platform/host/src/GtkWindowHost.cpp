@@ -99,6 +99,18 @@ GtkWindowHost::GtkWindowHost(ui::Size size, const std::string& title)
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), nativeLayer_);
     gtk_overlay_set_measure_overlay(GTK_OVERLAY(overlay), nativeLayer_, FALSE);
     gtk_window_set_child(GTK_WINDOW(window_gtk_), overlay);
+    // The canvas covers the window with pixels of its own. Under it, the theme's background would be
+    // painted first into every frame, and GTK's Cairo renderer then blends the canvas into it where
+    // into a cleared frame it copies the canvas as it is.
+    static GtkCssProvider* const bare = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider, "window.skora-canvas-window { background: none; }", -1);
+        gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return provider;
+    }();
+    (void)bare;
+    gtk_widget_add_css_class(window_gtk_, "skora-canvas-window");
 
     g_signal_connect(canvas_, "notify::scale-factor", G_CALLBACK(&GtkWindowHost::scaleChanged), this);
     g_signal_connect(window_gtk_, "notify::is-active", G_CALLBACK(&GtkWindowHost::activeChanged), this);

@@ -22,7 +22,27 @@ struct _SkoraTiledCanvas {
 G_DEFINE_TYPE(SkoraTiledCanvas, skora_tiled_canvas, GTK_TYPE_WIDGET)
 
 namespace {
-const cairo_user_data_key_t TileCopyKey{};
+// A pattern of pixels that nothing changes any more, held by every copy of the pattern (the node's
+// recording keeps one). A surface painted into a recording would instead be held through a snapshot
+// that Cairo copies out in full as the surface goes, a second copy of every tile it is let go.
+cairo_pattern_t* keptPixels(cairo_surface_t* pixels, int width, int height) {
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_raster_source(pixels, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_raster_source_pattern_set_acquire(
+        pattern,
+        [](cairo_pattern_t*, void* data, cairo_surface_t*, const cairo_rectangle_int_t*) {
+            return cairo_surface_reference(static_cast<cairo_surface_t*>(data));
+        },
+        [](cairo_pattern_t*, void*, cairo_surface_t* surface) { cairo_surface_destroy(surface); });
+    cairo_raster_source_pattern_set_copy(pattern, [](cairo_pattern_t*, void* data, const cairo_pattern_t*) {
+        cairo_surface_reference(static_cast<cairo_surface_t*>(data));
+        return CAIRO_STATUS_SUCCESS;
+    });
+    cairo_raster_source_pattern_set_finish(pattern, [](cairo_pattern_t*, void* data) {
+        cairo_surface_destroy(static_cast<cairo_surface_t*>(data));
+    });
+    return pattern;
+}
 
 void snapshotCanvas(GtkWidget* widget, GtkSnapshot* snapshot) {
     host::CanvasTiles* tiles = SKORA_TILED_CANVAS(widget)->tiles;
@@ -64,6 +84,8 @@ void CanvasTiles::drop() {
     for (Tile& patch : patches_)
         if (patch.node) gsk_render_node_unref(patch.node);
     patches_.clear();
+    if (whole_) gsk_render_node_unref(whole_);
+    whole_ = nullptr;
 }
 
 void CanvasTiles::reset(ui::ImagePtr pixels, double scale) {
@@ -129,7 +151,7 @@ void CanvasTiles::invalidate(const ui::Rect& rect) {
              ++column) {
             const Tile& tile = tiles_[std::size_t(row * columns_ + column)];
             tileArea += tile.area();
-            tilesKept = tilesKept && tile.node;
+            tilesKept = tilesKept && (tile.node || tile.inWhole);
         }
     }
     if (tilesKept && changed.area() * 2 <= tileArea) {
@@ -149,6 +171,7 @@ void CanvasTiles::dropTiles(const Tile& area) {
             Tile& tile = tiles_[std::size_t(row * columns_ + column)];
             if (tile.node) gsk_render_node_unref(tile.node);
             tile.node = nullptr;
+            tile.inWhole = false;
         }
     }
     // Patches inside the tiles made again are no longer needed.
@@ -205,20 +228,48 @@ GskRenderNode* CanvasTiles::makeNode(const Tile& tile, bool opaqueOnly) const {
     GskRenderNode* node = gsk_cairo_node_new(&bounds);
     cairo_t* cr = gsk_cairo_node_get_draw_context(node);
     cairo_scale(cr, 1 / scale_, 1 / scale_);
-    cairo_set_source_surface(cr, copy, tile.x, tile.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_pattern_t* kept = keptPixels(copy.release(), tile.width, tile.height);
+    cairo_matrix_t placed;
+    cairo_matrix_init_translate(&placed, -tile.x, -tile.y);
+    cairo_pattern_set_matrix(kept, &placed);
+    cairo_pattern_set_filter(kept, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, kept);
+    cairo_pattern_destroy(kept);
     cairo_paint(cr);
     cairo_destroy(cr);
-    // The recording holds the copy as it is when the copy is next changed or let go, which would
-    // make a second copy of every tile; it lives as long as the recording instead, unchanged.
-    if (cairo_surface_t* recording = gsk_cairo_node_get_surface(node)) {
-        cairo_surface_t* kept = copy.release();
-        if (cairo_surface_set_user_data(recording, &TileCopyKey, kept, [](void* surface) {
-                cairo_surface_destroy(static_cast<cairo_surface_t*>(surface));
-            }) != CAIRO_STATUS_SUCCESS)
-            cairo_surface_destroy(kept);
-    }
     return node;
+}
+
+void CanvasTiles::makeWhole() {
+    Tile all;
+    all.width = pixels_->pixelWidth();
+    all.height = pixels_->pixelHeight();
+    GskRenderNode* node = makeNode(all, false);
+    if (!node) return;
+    if (whole_) gsk_render_node_unref(whole_);
+    whole_ = node;
+    for (Tile& tile : tiles_) {
+        if (tile.node) gsk_render_node_unref(tile.node);
+        tile.node = nullptr;
+        tile.inWhole = true;
+    }
+    for (Tile& patch : patches_)
+        if (patch.node) gsk_render_node_unref(patch.node);
+    patches_.clear();
+    lastRefreshed_ += tiles_.size();
+    lastPixels_ += std::size_t(all.area());
+}
+
+void CanvasTiles::splitWhole() {
+    for (Tile& tile : tiles_) {
+        if (!tile.inWhole) continue;
+        tile.inWhole = false;
+        tile.node = makeNode(tile, false);
+        ++lastRefreshed_;
+        lastPixels_ += std::size_t(tile.area());
+    }
+    if (whole_) gsk_render_node_unref(whole_);
+    whole_ = nullptr;
 }
 
 void CanvasTiles::snapshot(GtkSnapshot* snapshot) {
@@ -226,6 +277,12 @@ void CanvasTiles::snapshot(GtkSnapshot* snapshot) {
     lastPixels_ = 0;
     ++frames_;
     if (!pixels_) return;
+    // GTK's Cairo renderer copies the first node it draws into a cleared frame as it is, where each
+    // tile of a change over most of the window would be copied once more and then blended into the
+    // frame: such a change becomes one node of the whole window.
+    const auto stale = std::count_if(tiles_.begin(), tiles_.end(),
+                                     [](const Tile& tile) { return !tile.node && !tile.inWhole; });
+    if (stale > 0 && std::size_t(stale) * 2 >= tiles_.size()) makeWhole();
     // Patches first: one whose pixels cannot lie over its tiles has the tiles made again instead.
     std::vector<Tile> unfit;
     std::erase_if(patches_, [&](Tile& patch) {
@@ -241,13 +298,24 @@ void CanvasTiles::snapshot(GtkSnapshot* snapshot) {
     for (const Tile& area : unfit)
         dropTiles(area);
     for (Tile& tile : tiles_) {
-        if (!tile.node) {
+        if (tile.node || tile.inWhole) continue;
+        // Over the whole window's node, a pixel that is not opaque would let the older one under it
+        // through: that node then gives way to tiles of their own.
+        tile.node = makeNode(tile, whole_ != nullptr);
+        if (!tile.node && whole_) {
+            splitWhole();
             tile.node = makeNode(tile, false);
-            ++lastRefreshed_;
-            lastPixels_ += std::size_t(tile.area());
         }
-        gtk_snapshot_append_node(snapshot, tile.node);
+        ++lastRefreshed_;
+        lastPixels_ += std::size_t(tile.area());
     }
+    if (whole_ && std::none_of(tiles_.begin(), tiles_.end(), [](const Tile& tile) { return tile.inWhole; })) {
+        gsk_render_node_unref(whole_);
+        whole_ = nullptr;
+    }
+    if (whole_) gtk_snapshot_append_node(snapshot, whole_);
+    for (const Tile& tile : tiles_)
+        if (tile.node) gtk_snapshot_append_node(snapshot, tile.node);
     for (const Tile& patch : patches_)
         gtk_snapshot_append_node(snapshot, patch.node);
 }

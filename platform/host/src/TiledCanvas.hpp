@@ -5,7 +5,9 @@
 // only the area of the nodes that changed is painted into the window and sent to the display
 // server. A change much smaller than the tiles under it (a label's text moving 25 times a second)
 // becomes a patch instead: a node of just the changed pixels laid over the tiles, kept and made
-// again in place, so that such a change costs its own area. Main thread only.
+// again in place, so that such a change costs its own area. A change over most of the window (a
+// fade, a slide) becomes one node of the whole window instead, under the tiles changed later. Main
+// thread only.
 
 #include "SharedPixelsKeeper.hpp"
 #include "ui/Geometry.hpp"
@@ -47,6 +49,7 @@ private:
     struct Tile {
         int x = 0, y = 0, width = 0, height = 0; // device pixels
         GskRenderNode* node = nullptr;
+        bool inWhole = false; // drawn by the whole window's node, not a node of its own
 
         long area() const { return long(width) * height; }
         bool intersects(const Tile& o) const {
@@ -64,13 +67,16 @@ private:
     GskRenderNode* makeNode(const Tile& tile, bool opaqueOnly) const;
     void dropTiles(const Tile& area);
     void foldPatches();
+    void makeWhole();
+    void splitWhole();
     void drop();
 
     ui::ImagePtr pixels_;
     double scale_ = 1;
     int columns_ = 0, rows_ = 0;
     std::vector<Tile> tiles_;
-    std::vector<Tile> patches_; // drawn over the tiles, in order
+    std::vector<Tile> patches_;      // drawn over the tiles, in order
+    GskRenderNode* whole_ = nullptr; // under the tiles that have nodes of their own
     std::size_t lastRefreshed_ = 0;
     std::size_t lastPixels_ = 0;
     std::size_t frames_ = 0;

@@ -206,6 +206,60 @@ TEST_F(WindowHost, AChangeInsideAnEarlierLargerOneCostsItsOwnPixels) {
     EXPECT_TRUE(shownAt(*host, middleOf(*strip)).near(Color::rgba(0.5, 0, 0.5), 0.01));
 }
 
+// A change over most of the window (as a fade) reaches GTK as one node of the whole window; the
+// changes after it lie over that node, a small one as a patch, a larger one as tiles, and one that
+// is not opaque has the whole window cut back into tiles, so that it shows nothing of the older
+// pixels under it. At every step the window shows what the renderer draws.
+TEST_F(WindowHost, ChangesAfterOneOverTheWholeWindowShowWhatTheRendererDraws) {
+    // Opaque everywhere but under the band, which shows what the band draws alone.
+    host->window()->setBackgroundColor(Color::rgba(0, 0, 0, 0));
+    root->setBackgroundColor(Color::rgba(0, 0, 0, 0));
+    auto top = make<View>(Rect(0, 0, 320, 100));
+    auto bottom = make<View>(Rect(0, 200, 320, 368));
+    for (const ViewPtr& cover : {top, bottom}) {
+        cover->setBackgroundColor(Color::whiteColor());
+        root->addSubview(cover);
+    }
+    auto box = make<View>(Rect(20, 100, 100, 20));
+    box->setBackgroundColor(Color::rgba(1, 0, 0));
+    bottom->addSubview(box);
+    auto band = make<View>(Rect(0, 100, 320, 100));
+    band->setBackgroundColor(Color::rgba(0, 0.5, 0));
+    root->addSubview(band);
+    showAndWait();
+    auto change = [&](const std::function<void()>& step) {
+        const std::size_t frames = host->framesDrawn();
+        step();
+        return waitFor([&] { return host->framesDrawn() > frames; });
+    };
+
+    ASSERT_TRUE(change([&] {
+        top->setBackgroundColor(Color::rgba(1, 1, 0));
+        bottom->setBackgroundColor(Color::rgba(1, 1, 0));
+    }));
+    EXPECT_EQ(host->tilesRefreshed(), host->tileCount());
+    expectShowsWhatTheRendererDraws(*host);
+    ASSERT_TRUE(change([&] { box->setBackgroundColor(Color::rgba(0, 0, 1)); }));
+    EXPECT_EQ(host->tilesRefreshed(), 0u) << "a small change is a patch over the whole window";
+    ASSERT_TRUE(change([&] { band->setBackgroundColor(Color::rgba(0.5, 0, 0.5)); }));
+    EXPECT_GT(host->tilesRefreshed(), 0u);
+    EXPECT_LT(host->tilesRefreshed(), host->tileCount());
+    expectShowsWhatTheRendererDraws(*host);
+
+    // Not opaque where it was, over pixels the whole window's node still holds.
+    ASSERT_TRUE(change([&] { band->setBackgroundColor(Color::rgba(0, 0, 1, 0.5)); }));
+    expectShowsWhatTheRendererDraws(*host);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(host->saveScreenshot(folder.file("window.png")));
+    ImagePtr shown = Image::fromFile(folder.file("window.png"));
+    ASSERT_TRUE(shown);
+    const Point inBand = middleOf(*band);
+    const Color expected = shownAt(*host, inBand), seen = shown->pixel(int(inBand.x * 2), int(inBand.y * 2));
+    EXPECT_TRUE(seen.near(expected, 2 / 255.0))
+        << "shown red " << seen.red << " green " << seen.green << ", drawn red " << expected.red << " green "
+        << expected.green;
+}
+
 // Pixels that are not opaque are never laid over older ones: a box that turns from opaque red to
 // half-transparent blue shows as the same blue box that was never red.
 TEST_F(WindowHost, ATranslucentChangeDoesNotShowWhatWasUnderIt) {
