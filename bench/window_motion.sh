@@ -6,7 +6,9 @@
 #   bench/window_motion.sh [ROUNDS] [BUILD_DIR]
 #
 # CLIENT_CPU and X_CPU choose the cores (2 and 3 unless set); DEVICES and MOTIONS narrow the runs
-# ("tablet phone" and "slide popup" unless set).
+# ("tablet phone" and "slide popup" unless set). The X server runs a window manager, as a desktop
+# does (openbox unless WM names another; WM= for none): without one, GTK asks the server on every
+# frame whether the desktop supports a hint and waits for the answer behind the frame's pixels.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 rounds=${1:-3}
@@ -21,7 +23,7 @@ for device in ${DEVICES:-tablet phone}; do
     for motion in ${MOTIONS:-slide popup}; do
         for round in $(seq 1 "$rounds"); do
             echo "load: $(cut -d' ' -f1-3 /proc/loadavg) round=$round"
-            X_CPU=${X_CPU:-3} taskset -c "${CLIENT_CPU:-2}" "$here/private_x.sh" "$bench" "$device" "$motion" ||
+            WM=${WM-openbox} X_CPU=${X_CPU:-3} taskset -c "${CLIENT_CPU:-2}" "$here/private_x.sh" "$bench" "$device" "$motion" ||
                 status=1
         done
     done
