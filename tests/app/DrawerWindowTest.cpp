@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cairo.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -268,14 +270,23 @@ void pagesJourney(const JourneyOptions& options, const Geometry& g, const PopupP
         openAndClosePage(journey, g, p, {o.video, p.buttonY}, "video", "/demo/pages/navigation/video", page);
     page = openAndClosePage(journey, g, p, {o.podkast, p.buttonY}, "podkast",
                             "/demo/pages/navigation/podcast", page);
-    // The (i) button is on pages of elements with a page of their own: the pages are turned back
-    // until one has it.
+    // The (i) button is on pages of elements with a page of their own: the pages are turned back,
+    // one at a time, until one has it. A finger let go while still moving flicks past the next page
+    // too, which could step over every page with the button: this one rests before it lets go.
     auto infoShown = [&] {
         return !windowtest::linesOfClass(journey.viewsAt(o.info.first, o.info.second), "UIButtonWithBlock")
                     .empty();
     };
+    const std::string& display = journey.displayName();
     for (int turn = 0; turn < 10 && !infoShown(); ++turn) {
-        journey.drag({g.width / 5, o.pagesY}, {g.width * 4 / 5, o.pagesY}, 8);
+        ASSERT_TRUE(windowtest::pressWindowNamed(display, journey.title(), {g.width / 5, o.pagesY}));
+        for (int i = 1; i <= 8; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            windowtest::moveWindowNamed(display, journey.title(),
+                                        {g.width / 5 + g.width * 3 / 5 * i / 8, o.pagesY});
+        }
+        journey.pause(0.3);
+        windowtest::releaseWindowNamed(display, journey.title());
         journey.pause(1.5);
     }
     journey.step("info-button");
