@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -80,15 +81,63 @@ bool toolbarOpen(Journey& journey, const Geometry& g) {
     return has(journey.viewsAt(g.width / 2, int(g.contentTop() + g.barHeight) - 6), "KRToolbarView");
 }
 
-// The banner ad comes over the band 30 s after the first timeline (a journey on a loaded machine
-// runs longer): the listener closes it with its "Close".
+bool adShown(Journey& journey) {
+    return journey.viewTree().find("\"Annonse\"") != std::string::npos;
+}
+
+// The banner ad comes over the band and the open bar 30 s after the first timeline, and not before
+// ten seconds have passed since the listener's last tap on the band, a tab or the strip. A journey
+// on a loaded machine runs longer, and its steps between two taps can take that long: the listener
+// closes the ad with its "Close".
 void closeAd(Journey& journey) {
     const std::string tree = journey.viewTree();
     if (tree.find("\"Annonse\"") == std::string::npos) return;
     const auto close = windowtest::linesWith(tree, {"title=\"Close\""});
     if (close.empty()) return;
     if (const auto at = windowtest::centreOf(close.front())) journey.tap(at->first, at->second);
-    journey.waitUntil([&] { return journey.viewTree().find("\"Annonse\"") == std::string::npos; }, 5);
+    journey.waitUntil([&] { return !adShown(journey); }, 5);
+}
+
+// Makes a gesture over the band or the open bar until `done` holds. The ad may come between the
+// look for it and the gesture: the gesture then falls on the ad, or the ad hides what it did from the
+// probe. As the listener would, the journey closes the ad and makes the gesture again if it did not
+// take. Without an ad, `done` has `seconds` to hold.
+bool gestureAroundTheAd(Journey& journey, const std::function<void()>& gesture,
+                        const std::function<bool()>& done, double seconds) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        closeAd(journey);
+        gesture();
+        bool adCame = false;
+        const bool held = journey.waitUntil(
+            [&] {
+                adCame = adShown(journey);
+                return adCame || done();
+            },
+            seconds);
+        if (!adCame) return held;
+        closeAd(journey);
+        if (journey.waitUntil(done, 1)) return true;
+    }
+    return false;
+}
+
+// A tap on the band's upper half opens the toolbar; `afterTap` runs at once after each tap.
+bool openByBandTap(Journey& journey, const Geometry& g, const std::function<void()>& afterTap = {}) {
+    const WindowPoint band = g.upperBand(0.5);
+    return gestureAroundTheAd(
+        journey,
+        [&] {
+            journey.tap(band.first, band.second);
+            if (afterTap) afterTap();
+        },
+        [&] { return toolbarOpen(journey, g); }, 5);
+}
+
+// A drag to the right on the band's upper half brings the older page.
+void pageBack(Journey& journey, const Geometry& g) {
+    closeAd(journey);
+    journey.drag(g.upperBand(0.2), g.upperBand(0.9));
+    journey.pause(1.5);
 }
 
 // A band page stands under the band's upper half, and the thumbnails show: a tile comes only once
@@ -193,8 +242,12 @@ void pullUp(Journey& journey, const Geometry& g, WindowPoint from, int distance,
 
 void pullDown(Journey& journey, const Geometry& g, const std::string& name) {
     const WindowPoint bar{g.width / 16, int(g.contentTop() + g.barHeight / 2)};
-    journey.drag(bar, {bar.first, bar.second + g.contentHeight() * 2 / 3});
-    EXPECT_TRUE(journey.waitUntil([&] { return !toolbarOpen(journey, g); }, 5))
+    EXPECT_TRUE(gestureAroundTheAd(
+        journey,
+        [&] {
+            journey.drag(bar, {bar.first, bar.second + g.contentHeight() * 2 / 3});
+        },
+        [&] { return !toolbarOpen(journey, g); }, 5))
         << "the pull down did not close it";
     journey.pause(0.5);
     journey.step(name + "-closed");
@@ -237,14 +290,12 @@ void toolbarJourney(const Geometry& g) {
     const int panelY = int(g.contentTop() + g.barHeight + g.contentHeight() / 4);
 
     // A tap on the band opens the toolbar on the Radio tab; each tab shows its panel.
-    WindowPoint band = g.upperBand(0.5);
     closeAd(journey);
     const auto closed = journey.pixels();
-    journey.tap(band.first, band.second);
     // The container glides up (0.3 s), seen on its way (here, or on a later tap on the band).
     Motion glide(journey, "band-tap-glide");
-    auto frames = journey.watch("band-tap-glide");
-    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    std::vector<std::vector<std::uint32_t>> frames;
+    ASSERT_TRUE(openByBandTap(journey, g, [&] { frames = journey.watch("band-tap-glide"); }));
     journey.pause(1);
     glide.ran(closed, frames, journey.step("band-tap-open"));
     const struct {
@@ -269,17 +320,16 @@ void toolbarJourney(const Geometry& g) {
     for (int page = 0; page < 6; ++page) {
         closeAd(journey);
         const auto before = journey.pixels();
-        journey.tap(band.first, band.second);
-        frames = journey.watch("band-tap-glide-to-" + std::to_string(page));
-        ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
+        ASSERT_TRUE(openByBandTap(
+            journey, g, [&] { frames = journey.watch("band-tap-glide-to-" + std::to_string(page)); }))
+            << "page " << page;
         journey.pause(1.5);
         glide.ran(before, frames, journey.step("radio-page-" + std::to_string(page)));
         const std::string under = journey.viewsAt(g.width / 2, panelY);
         const std::string kind = sectionKind(under);
         EXPECT_FALSE(kind.empty()) << "no section on page " << page << ":\n" << under;
         pullDown(journey, g, "radio-page-" + std::to_string(page));
-        journey.drag(g.upperBand(0.2), g.upperBand(0.9));
-        journey.pause(1.5);
+        pageBack(journey, g);
     }
     glide.expectSeen();
     journey.expectCleanClose();
@@ -438,10 +488,7 @@ TEST(ClassicJourney, AnEpisodeFromThePodcastTabPlaysWithItsBarAndTheStripLeadsBa
     const auto station = windowtest::lastStation(journey.client());
 
     // The band opens the toolbar; its Podcast tab lists the station's programmes.
-    const WindowPoint band = g.upperBand(0.5);
-    closeAd(journey);
-    journey.tap(band.first, band.second);
-    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    ASSERT_TRUE(openByBandTap(journey, g));
     journey.tap(g.tab(1).first, g.tab(1).second);
     std::optional<WindowPoint> programme;
     ASSERT_TRUE(journey.waitUntil(
@@ -616,12 +663,9 @@ JourneyOptions clipOptions(const Geometry& g) {
 
 // Pages the band back until the Radio tab shows a clip's play button, and starts the clip there.
 void playAClip(Journey& journey, const Geometry& g) {
-    const WindowPoint band = g.upperBand(0.5);
     std::optional<WindowPoint> clip;
     for (int page = 0; page < 8 && !clip; ++page) {
-        closeAd(journey);
-        journey.tap(band.first, band.second);
-        ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5)) << "page " << page;
+        ASSERT_TRUE(openByBandTap(journey, g)) << "page " << page;
         journey.pause(1.5);
         for (const auto& line : windowtest::linesWith(journey.viewTree(), {"image=\"mediumPlayBTN\""}))
             if (auto at = windowtest::centreOf(line);
@@ -629,8 +673,7 @@ void playAClip(Journey& journey, const Geometry& g) {
                 clip = at;
         if (clip) break;
         pullDown(journey, g, "page-" + std::to_string(page));
-        journey.drag(g.upperBand(0.2), g.upperBand(0.9));
-        journey.pause(1.5);
+        pageBack(journey, g);
     }
     ASSERT_TRUE(clip) << "no page with a clip";
     journey.step("news-with-clip");
@@ -647,7 +690,6 @@ void clipJourney(const Geometry& g) {
     journey.pause(2);
     StripButton button{journey};
     ASSERT_TRUE(button.find());
-    const WindowPoint band = g.upperBand(0.5);
     playAClip(journey, g);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the clip is not heard";
@@ -655,9 +697,7 @@ void clipJourney(const Geometry& g) {
     expectNoTextUnderTheBar(journey, g);
     // Closed over the bar and opened again: the panel keeps above the bar.
     pullDown(journey, g, "over-the-clip");
-    closeAd(journey);
-    journey.tap(band.first, band.second);
-    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    ASSERT_TRUE(openByBandTap(journey, g));
     journey.pause(1.5);
     journey.step("reopened-over-the-clip");
     expectNoTextUnderTheBar(journey, g);
@@ -787,10 +827,7 @@ void podcastPagesJourney(const Geometry& g) {
     ASSERT_TRUE(journey.started());
     waitForBand(journey, g);
     journey.pause(2);
-    closeAd(journey);
-    const WindowPoint band = g.upperBand(0.5);
-    journey.tap(band.first, band.second);
-    ASSERT_TRUE(journey.waitUntil([&] { return toolbarOpen(journey, g); }, 5));
+    ASSERT_TRUE(openByBandTap(journey, g));
     journey.tap(g.tab(1).first, g.tab(1).second);
     ASSERT_TRUE(
         journey.waitUntil([&] { return placeOfText(journey.viewTree(), "Morgenlys", g).has_value(); }, 20))
