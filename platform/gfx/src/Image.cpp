@@ -2,6 +2,7 @@
 
 #include "ImageDecoding.hpp"
 #include "OnDemandBudget.hpp"
+#include "PixelLanes.hpp"
 #include "TurboJpeg.hpp"
 #include "gfx/Cairo.hpp"
 #include "platform/Folders.hpp"
@@ -15,9 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace gfx {
 
@@ -377,21 +375,7 @@ void blurColumns(unsigned char* data, int width, int height, int stride, int rad
     }
 }
 
-// The vector kernels below: two pixels' channels a vector, a 16-bit lane each.
-using Lanes = std::uint16_t __attribute__((vector_size(16)));
-using Bytes = std::uint8_t __attribute__((vector_size(8)));
-
-// The high 16 bits of each lane's product.
-Lanes multiplyHigh(Lanes a, Lanes b) {
-#ifdef __SSE2__
-    return reinterpret_cast<Lanes>(
-        _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-#else
-    using Wide = std::uint32_t __attribute__((vector_size(32)));
-    return __builtin_convertvector(
-        (__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, Lanes);
-#endif
-}
+using namespace lanes;
 
 // A box's rounded mean, (sum + span / 2) / span, as a multiply and a shift: with M = ceil(2^S /
 // span) and e = M x span - 2^S, floor(n x M / 2^S) is floor(n / span) for every n with n x e < 2^S.
@@ -418,16 +402,6 @@ struct BoxMean {
     Lanes operator()(Lanes sum) const { return multiplyHigh(sum + half, Lanes{} + multiplier) >> shift; }
 };
 
-Lanes widen(const unsigned char* pixels) {
-    Bytes bytes;
-    std::memcpy(&bytes, pixels, sizeof bytes);
-    return __builtin_convertvector(bytes, Lanes);
-}
-
-Bytes narrow(Lanes lanes) {
-    return __builtin_convertvector(lanes, Bytes);
-}
-
 // blurRows with two rows at once, one in each half of the lanes (the last, when the count is odd,
 // with itself).
 void blurRowPairs(unsigned char* data, int width, int height, int stride, int radius, const BoxMean& mean) {
@@ -442,7 +416,7 @@ void blurRowPairs(unsigned char* data, int width, int height, int stride, int ra
             unsigned char pair[8];
             std::memcpy(pair, first + x, 4);
             std::memcpy(pair + 4, second + x, 4);
-            line[static_cast<size_t>(i)] = widen(pair);
+            line[static_cast<size_t>(i)] = load2(pair);
         }
         Lanes sum{};
         for (int i = 1; i <= 2 * radius + 1; ++i)
@@ -473,9 +447,9 @@ void blurColumnPairs(unsigned char* data, int width, int height, int stride, int
         if (odd && pair == pairs - 1) {
             unsigned char last[8] = {};
             std::memcpy(last, row + static_cast<size_t>(pair) * 8, 4);
-            return widen(last);
+            return load2(last);
         }
-        return widen(row + static_cast<size_t>(pair) * 8);
+        return load2(row + static_cast<size_t>(pair) * 8);
     };
     std::vector<Lanes> sum(static_cast<size_t>(pairs));
     for (int k = -radius; k <= radius; ++k) {
@@ -495,7 +469,7 @@ void blurColumnPairs(unsigned char* data, int width, int height, int stride, int
         const unsigned char* leaving = keptRow(std::max(0, y - radius));
         const unsigned char* entering = rowIn(y + radius + 1);
         for (int p = 0; p < pairs; ++p)
-            sum[static_cast<size_t>(p)] += load(entering, p) - widen(leaving + static_cast<size_t>(p) * 8);
+            sum[static_cast<size_t>(p)] += load(entering, p) - load2(leaving + static_cast<size_t>(p) * 8);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gfx/Resample.hpp"
 
+#include "PixelLanes.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,35 +12,7 @@ namespace gfx {
 
 namespace {
 
-// Two pixels' channels, a 16-bit lane each: the widest sum here (255 x 64) fits a lane, and the
-// compiler keeps eight lanes to a vector register.
-using Lanes = std::uint16_t __attribute__((vector_size(16)));
-using Bytes = std::uint8_t __attribute__((vector_size(8)));
-using PixelLanes = std::uint16_t __attribute__((vector_size(8)));
-using PixelBytes = std::uint8_t __attribute__((vector_size(4)));
-
-Lanes load2(const unsigned char* pixels) {
-    Bytes bytes;
-    std::memcpy(&bytes, pixels, sizeof bytes);
-    return __builtin_convertvector(bytes, Lanes);
-}
-
-void store2(unsigned char* pixels, Lanes lanes) {
-    const Bytes bytes = __builtin_convertvector(lanes, Bytes);
-    std::memcpy(pixels, &bytes, sizeof bytes);
-}
-
-PixelLanes load1(const unsigned char* pixel) {
-    PixelBytes bytes;
-    std::memcpy(&bytes, pixel, sizeof bytes);
-    return __builtin_convertvector(bytes, PixelLanes);
-}
-
-// a x b / 255 for channels, rounded as Cairo's compositing rounds it.
-Lanes multiply(Lanes a, Lanes b) {
-    const Lanes t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
+using namespace lanes;
 
 int floorDiv(int a, int b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
