@@ -69,8 +69,10 @@ void enlarge(const unsigned char* reduced, int reducedWidth, int reducedHeight, 
     // A row of reduced pixels mixed down the column, each twice over (both halves of its lanes),
     // as the mix along the row makes a pair of target pixels from one reduced pixel.
     std::vector<Lanes> mixed(static_cast<size_t>(last - first + 1));
-    const int inFirst = std::clamp(first, 0, reducedWidth - 1),
-              inLast = std::clamp(last, 0, reducedWidth - 1);
+    // The columns of those inside the reduced image; an area wholly beyond one of its edges mixes
+    // that edge column alone.
+    const int inFirst = std::max(first, 0), inLast = std::min(last, reducedWidth - 1);
+    const int edge = last < 0 ? 0 : reducedWidth - 1;
     for (int row = area.y; row < area.y + area.height; ++row) {
         const int i = floorDiv(row - y, Factor);
         const int k = W::k(row - y - i * Factor);
@@ -80,25 +82,29 @@ void enlarge(const unsigned char* reduced, int reducedWidth, int reducedHeight, 
         const auto wBottom = static_cast<std::uint16_t>(W::Whole - wTop);
         const unsigned char* above = reduced + static_cast<size_t>(top) * reducedStride;
         const unsigned char* below = reduced + static_cast<size_t>(bottom) * reducedStride;
-        // The columns inside the reduced image two at a time, the last alone when odd; those past
-        // its edges are its edge columns.
-        int column = inFirst;
-        for (; column + 1 <= inLast; column += 2) {
-            const Lanes m = load2(above + column * 4) * wTop + load2(below + column * 4) * wBottom;
-            mixed[static_cast<size_t>(column - first)] =
-                __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
-            mixed[static_cast<size_t>(column + 1 - first)] =
-                __builtin_shufflevector(m, m, 4, 5, 6, 7, 4, 5, 6, 7);
-        }
-        if (column == inLast) {
+        auto mixOne = [&](int column) -> Lanes {
             const PixelLanes m = load1(above + column * 4) * wTop + load1(below + column * 4) * wBottom;
-            mixed[static_cast<size_t>(column - first)] =
-                __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
+            return __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
+        };
+        int column = first;
+        if (inFirst > inLast) {
+            std::fill(mixed.begin(), mixed.end(), mixOne(edge));
+        } else {
+            // The columns inside the reduced image two at a time, the last alone when odd; those
+            // past its edges are its edge columns.
+            for (column = inFirst; column + 1 <= inLast; column += 2) {
+                const Lanes m = load2(above + column * 4) * wTop + load2(below + column * 4) * wBottom;
+                mixed[static_cast<size_t>(column - first)] =
+                    __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
+                mixed[static_cast<size_t>(column + 1 - first)] =
+                    __builtin_shufflevector(m, m, 4, 5, 6, 7, 4, 5, 6, 7);
+            }
+            if (column == inLast) mixed[static_cast<size_t>(column - first)] = mixOne(column);
+            for (column = first; column < inFirst; ++column)
+                mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inFirst - first)];
+            for (column = inLast + 1; column <= last; ++column)
+                mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inLast - first)];
         }
-        for (column = first; column < inFirst; ++column)
-            mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inFirst - first)];
-        for (column = inLast + 1; column <= last; ++column)
-            mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inLast - first)];
 
         unsigned char* line = target + static_cast<size_t>(row) * targetStride;
         auto pairs = [&]<int... P>(std::integer_sequence<int, P...>, int c, auto&& each) {
@@ -230,8 +236,18 @@ bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surfac
     cairo_surface_flush(source);
     cairo_surface_flush(into);
     if (!cairo_image_surface_get_data(source) || !cairo_image_surface_get_data(into)) return false;
-    const bool inside =
-        x >= 0 && x + cairo_image_surface_get_width(into) * factor <= cairo_image_surface_get_width(source);
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    if (sourceWidth <= 0 || cairo_image_surface_get_height(source) <= 0) {
+        // No pixel to stand in for those beyond the edges: what a pad of nothing gives, none.
+        const int stride = cairo_image_surface_get_stride(into);
+        unsigned char* data = cairo_image_surface_get_data(into);
+        for (int row = 0; row < cairo_image_surface_get_height(into); ++row)
+            std::memset(data + static_cast<size_t>(row) * stride, 0,
+                        static_cast<size_t>(cairo_image_surface_get_width(into)) * 4);
+        cairo_surface_mark_dirty(into);
+        return true;
+    }
+    const bool inside = x >= 0 && x + cairo_image_surface_get_width(into) * factor <= sourceWidth;
     if (inside && factor == 4)
         reduceInside<4>(source, x, y, into);
     else if (inside && factor == 2)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,17 @@ TEST(Resample, AReducedPixelIsTheRoundedMeanOfItsBlockWithEdgePixelsBeyondTheEdg
     }
     gfx::CairoSurface into(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
     EXPECT_FALSE(gfx::reduceBoxes(source, 0, 0, 5, into));
+
+    // A source with no pixels over memory that has some: nothing of that memory is read.
+    std::vector<unsigned char> pixels(16 * 4, 0xff);
+    for (auto [width, height] : {std::pair{0, 4}, std::pair{4, 0}}) {
+        gfx::CairoSurface empty(
+            cairo_image_surface_create_for_data(pixels.data() + 32, CAIRO_FORMAT_ARGB32, width, height, 16));
+        ASSERT_TRUE(gfx::reduceBoxes(empty, 0, 0, 2, into));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(channel(into, x, y, 3), 0) << width << " x " << height;
+    }
 }
 
 TEST(Resample, AnEnlargementIsCairosBilinearOneWithinALevelAndTouchesOnlyItsArea) {
@@ -77,17 +89,27 @@ TEST(Resample, AnEnlargementIsCairosBilinearOneWithinALevelAndTouchesOnlyItsArea
         gfx::PixelBox area; // the pixels that may change: odd edges split a pair
         double alpha;
         bool copy, opaque;
+        int reducedWidth = 15, reducedHeight = 13;
     } cases[] = {
-        {4, 0, 0, {0, 0, 61, 47}, 1, true, true},          {4, 0, 0, {0, 0, 61, 47}, 1, false, false},
-        {4, -5, 3, {3, 1, 50, 40}, 0.5, false, true},      {4, 7, -2, {1, 2, 57, 44}, 0.03, false, false},
-        {2, 3, 5, {9, 4, 31, 29}, 0.71, false, false},     {2, -1, 0, {0, 0, 61, 47}, 1, true, false},
+        {4, 0, 0, {0, 0, 61, 47}, 1, true, true},
+        {4, 0, 0, {0, 0, 61, 47}, 1, false, false},
+        {4, -5, 3, {3, 1, 50, 40}, 0.5, false, true},
+        {4, 7, -2, {1, 2, 57, 44}, 0.03, false, false},
+        {2, 3, 5, {9, 4, 31, 29}, 0.71, false, false},
+        {2, -1, 0, {0, 0, 61, 47}, 1, true, false},
         {4, 2, 2, {-10, -10, 100, 100}, 0.9, false, true},
+        // Areas more than a reduced pixel beyond every edge of what the reduced image covers.
+        {2, 0, 0, {10, 0, 2, 2}, 1, true, false, 2, 2},
+        {2, 40, 30, {0, 0, 20, 20}, 1, true, false},
+        {4, -70, 0, {30, 0, 31, 47}, 0.5, false, false},
+        {2, 0, -40, {0, 10, 61, 37}, 1, true, true},
+        {4, 20, 10, {0, 40, 61, 7}, 1, false, false, 1, 1},
     };
     const gfx::CairoSurface under = noise(61, 47, 5, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << " at " << c.x << "," << c.y << " alpha "
                                         << c.alpha << (c.copy ? " copied" : " over"));
-        const gfx::CairoSurface reduced = noise(15, 13, 3, c.opaque);
+        const gfx::CairoSurface reduced = noise(c.reducedWidth, c.reducedHeight, 3, c.opaque);
         gfx::CairoSurface ours = copyOf(under), cairos = copyOf(under);
         ASSERT_TRUE(gfx::paintEnlarged(reduced, c.factor, ours, c.x, c.y, c.area, c.alpha, c.copy));
         {

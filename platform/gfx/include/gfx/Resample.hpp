@@ -17,7 +17,8 @@ struct PixelBox {
 
 // Each pixel of the ARGB32 image `into` is the rounded mean of a factor x factor block of the ARGB32
 // image `source`'s pixels from (x, y) on (edge pixels stand in for those past its edges): what a
-// good filter makes of a whole-number reduction, at a fraction of its cost. Factors 1 to 4; false,
+// good filter makes of a whole-number reduction, at a fraction of its cost; a source with no pixels
+// gives transparent ones. Factors 1 to 4; false,
 // changing nothing, for another factor or surfaces that are not ARGB32 images.
 bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surface_t* into);
 
