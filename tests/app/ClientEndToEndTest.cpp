@@ -522,6 +522,52 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
     }
 }
 
+// Without --channel a contribution goes to the channel the client plays first, never as "(null)";
+// when the channel list cannot be had the run is refused, saying what to give.
+TEST(ClientEndToEndTest, AContributionWithoutAChannelGoesToTheFirstChannelOrIsRefused) {
+    testsupport::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::writeFileAtomically(folder.file("photo.jpg"), "photo"));
+    demo::DemoConfig config;
+    config.upload = {"127.0.0.1", ftp.port(), "listener", "test-password"};
+    demo::DemoServer demo(config);
+    ASSERT_TRUE(demo.start(0));
+    // A broadcaster whose catalogue fails: the client would ask again and again.
+    testsupport::TestServer broken;
+    broken.route("/services/MetaContent.asmx/Stations", {.status = 503});
+    const struct {
+        std::string host;
+        int exitCode;
+        std::string lastLine;
+        std::string landedPrefix;
+    } cases[] = {
+        {demo.baseUrl(), 0, "speak-up: completed", "Skora%20Radio,"},
+        {broken.url("/"), 1,
+         "speak-up: error: no channel to send for: the channel list could not be fetched; give --channel "
+         "NAME",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ftp.clearUploads();
+        ClientRun run =
+            runClient({"--host", c.host, "--app-dir", folder.file("app-" + std::to_string(c.exitCode)),
+                       "--speak-up", folder.file("photo.jpg"), "--name", "Kari"});
+        SCOPED_TRACE(transcriptOf({&run}));
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), c.lastLine);
+        const auto files = ftp.files("listener");
+        if (c.landedPrefix.empty()) {
+            EXPECT_TRUE(files.empty());
+            continue;
+        }
+        ASSERT_EQ(files.size(), 2u);
+        for (const auto& name : files)
+            EXPECT_TRUE(name.starts_with(c.landedPrefix)) << name;
+    }
+    demo.stop();
+}
+
 // Two runs on one app folder: a run that starts while another is still sending its contribution to a
 // slow server leaves that contribution's folder alone, and both contributions land whole.
 TEST(ClientEndToEndTest, ARunStartingWhileAnotherSendsLeavesItsContributionAlone) {
