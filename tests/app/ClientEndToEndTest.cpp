@@ -463,6 +463,40 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     }));
 }
 
+// A broadcaster that moved: the second run, on the first one's app folder and its cached channel
+// list, ends up playing the stream the moved broadcaster's catalogue names, not the cached address.
+TEST(ClientEndToEndTest, AStreamAddressTheFreshCatalogueChangedIsPlayedThere) {
+    testsupport::TempFolder folder;
+    auto playUntilItSounds = [&](const std::string& host) {
+        return runClient({"--headless", "--host", host, "--audio-out", "null", "--duration", "20",
+                          "--app-dir", folder.path()},
+                         [](const std::string& line, pid_t client) {
+                             if (line == "stream: Playing (5)") kill(client, SIGINT);
+                         });
+    };
+    auto streamRequests = [](const demo::DemoServer& server) {
+        size_t found = 0;
+        for (const auto& request : server.requests())
+            found += request.path.starts_with("/live/");
+        return found;
+    };
+    demo::DemoServer first(demo::DemoConfig{});
+    ASSERT_TRUE(first.start(0));
+    const ClientRun before = playUntilItSounds(first.baseUrl());
+    first.stop();
+    ASSERT_EQ(before.count("stream: Playing (5)"), 1u) << transcriptOf({&before});
+
+    demo::DemoServer moved(demo::DemoConfig{});
+    ASSERT_TRUE(moved.start(0));
+    const ClientRun after = playUntilItSounds(moved.baseUrl());
+    moved.stop();
+    SCOPED_TRACE(transcriptOf({&after}));
+    EXPECT_EQ(after.count("stream: Playing (5)"), 1u);
+    EXPECT_GE(streamRequests(moved), 1u);
+    // The cached list was the one shown: it named the first broadcaster's stream.
+    EXPECT_EQ(after.count("  14  Skora Radio  " + first.baseUrl()), 1u);
+}
+
 // A contribution sent from a file reaches the FTP server that the broadcaster's settings document
 // names, with its side file; a login that the server refuses ends in the error's text and leaves the
 // contribution's folder, which the next run removes as it starts.
