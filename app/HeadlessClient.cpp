@@ -70,6 +70,13 @@ void HeadlessClient::say(const std::string& line) {
     std::fflush(out_);
 }
 
+std::shared_ptr<KRChannelInfo> HeadlessClient::channelToPlay(const KRChannelList& channels,
+                                                             std::string_view wanted) {
+    for (const auto& channel : channels)
+        if (channel && channel->channelName == wanted) return channel;
+    return channels.empty() ? nullptr : channels.front();
+}
+
 void HeadlessClient::start() {
     std::weak_ptr<HeadlessClient> weak = weak_from_this();
     stateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -139,17 +146,9 @@ void HeadlessClient::channelsArrived(const KRChannelList& channels) {
         say("  " + std::to_string(channel->channelId) + "  " + channel->channelName + "  " +
             channel->streamUrl);
     }
-    std::shared_ptr<KRChannelInfo> wanted;
-    for (const auto& channel : channels) {
-        if (wantedChannel_.empty() || channel->channelName == wantedChannel_) {
-            wanted = channel;
-            break;
-        }
-    }
-    if (!wanted) {
+    std::shared_ptr<KRChannelInfo> wanted = channelToPlay(channels, wantedChannel_);
+    if (wanted && !wantedChannel_.empty() && wanted->channelName != wantedChannel_)
         say("no channel named \"" + wantedChannel_ + "\"; playing the first one");
-        wanted = channels.front();
-    }
     select(wanted);
 
     KRChannelProvider::sharedProvider()->subscribeToMetadataUpdates(

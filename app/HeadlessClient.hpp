@@ -11,12 +11,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HeadlessClient : public std::enable_shared_from_this<HeadlessClient> {
 public:
     HeadlessClient(std::string wantedChannel, std::FILE* out);
     ~HeadlessClient();
+
+    // The channel the client plays from the list: the one named wanted, else the first; nullptr for
+    // an empty list.
+    static std::shared_ptr<KRChannelInfo> channelToPlay(const KRChannelList& channels,
+                                                        std::string_view wanted);
 
     void start();
     // With a screen that picks the channels itself: only the stream's states and station are told.

@@ -1,8 +1,11 @@
 #include "SpeakUpSender.hpp"
 
 #include "ClientOptions.hpp"
+#include "HeadlessClient.hpp"
 #include "platform/Folders.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
+#include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/store/KRUserData.hpp"
 #include "speakup/KRFtpManager.hpp"
 
@@ -92,6 +95,8 @@ SpeakUpSender::SpeakUpSender(const ClientOptions& options, std::FILE* out)
     , out_(out) {}
 
 SpeakUpSender::~SpeakUpSender() {
+    if (unavailableObserver_)
+        platform::NotificationCenter::defaultCenter().removeObserver(unavailableObserver_);
     auto& manager = KRFtpManager::sharedManager();
     manager.setOnFtpStarted(nullptr);
     manager.setOnFtpProgress(nullptr);
@@ -126,6 +131,43 @@ bool SpeakUpSender::start() {
         say("error: cannot read " + path_);
         return false;
     }
+    media_ = media;
+    fileName_ = fileName;
+    bytes_ = static_cast<size_t>(info.st_size);
+    if (station_.empty()) {
+        findStation();
+        return true;
+    }
+    send();
+    return true;
+}
+
+void SpeakUpSender::findStation() {
+    // Named after no channel, the contribution would reach the station as "(null)": it goes to the
+    // channel a listener hears when the client starts, as the catalogue says today.
+    std::weak_ptr<bool> alive = alive_;
+    auto refuse = [this](const std::string& why) {
+        say("error: " + why + "; give --channel NAME");
+        exitCode_ = 1;
+        platform::RunLoop::main().quit();
+    };
+    unavailableObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(KRChannelProviderProtocol::ChannelListUnavailableNotification), nullptr,
+        [alive, refuse](const platform::Notification&) {
+            if (!alive.expired()) refuse("no channel to send for: the channel list could not be fetched");
+        });
+    KRChannelProvider::sharedProvider()->provideChannelList(
+        [this, alive, refuse](const std::optional<KRChannelList>& channels) {
+            if (alive.expired() || !station_.empty()) return;
+            const auto channel = channels ? HeadlessClient::channelToPlay(*channels, "") : nullptr;
+            if (!channel) return refuse("no channel to send for: the channel list could not be read");
+            station_ = channel->channelName;
+            say("for " + station_ + ", the channel the client plays first");
+            send();
+        });
+}
+
+void SpeakUpSender::send() {
     // As the form does: what is typed is kept for next time, and what is left out comes from last time.
     auto& contact = KRUserData::sharedManager();
     if (name_) contact.setContactName(name_);
@@ -133,7 +175,7 @@ bool SpeakUpSender::start() {
     if (name_ || phone_) contact.save();
 
     KRFtpManager::Metadata metadata;
-    metadata["media"] = media;
+    metadata["media"] = media_;
     if (!station_.empty()) metadata["station"] = station_;
     if (contact.contactName()) metadata["name"] = *contact.contactName();
     if (contact.contactNumber()) metadata["phone"] = *contact.contactNumber();
@@ -158,7 +200,6 @@ bool SpeakUpSender::start() {
         exitCode_ = 1;
         platform::RunLoop::main().quit();
     });
-    say("sending " + path_ + " (" + std::to_string(info.st_size) + " bytes, " + media + ")");
-    manager.sendFile(copyPath_, fileName, metadata);
-    return true;
+    say("sending " + path_ + " (" + std::to_string(bytes_) + " bytes, " + media_ + ")");
+    manager.sendFile(copyPath_, fileName_, metadata);
 }

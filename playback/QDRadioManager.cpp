@@ -1,6 +1,7 @@
 #include "playback/QDRadioManager.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/Settings.hpp"
 #include "platform/SharedInstance.hpp"
 #include "platform/ThreadCheck.hpp"
@@ -10,6 +11,7 @@
 #include "playback/KRStreamHelper.hpp"
 #include "playback/VantorStreamPlayer.hpp"
 #include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRChannelProviderProtocol.hpp"
 
 #include <string>
 
@@ -73,9 +75,13 @@ std::string QDRadioManager::streamRequestAddress(std::string_view streamUrl, std
 
 QDRadioManager::QDRadioManager() {
     KRPlaybackManager::addExclusivePlayer(this);
+    platform::NotificationCenter::defaultCenter().addObserverFor(
+        this, std::string(KRChannelProviderProtocol::StreamAddressChangedNotification), nullptr,
+        [this](const platform::Notification& note) { streamAddressChanged(note); });
 }
 
 QDRadioManager::~QDRadioManager() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     KRPlaybackManager::removeExclusivePlayer(this);
     if (streamer_) {
         streamer_->stopObserving();
@@ -109,6 +115,7 @@ void QDRadioManager::playRadioStreamWithAlarmFallback(const void* target, float 
     KRPlaybackManager::soundAlone(this);
     fallbackTarget_ = target;
     paused_ = false;
+    listening_ = true;
     // A player whose failure or end has been reported never plays again, also while it winds down
     // before its teardown: a play in that time starts a new one at once.
     if (streamer_ && endedPlayer_.lock() == streamer_) {
@@ -162,6 +169,7 @@ void QDRadioManager::pauseRadioStream() {
     // interruption resume a stream that the listener has paused.
     // Paused before the player goes, so that those who hear its stop know the listener paused it.
     paused_ = true;
+    listening_ = false;
     destroyStreamer();
     notifyPaused();
 }
@@ -193,6 +201,24 @@ void QDRadioManager::setStationUrl(const std::string& url, const std::string& na
                        platform::loggableAddress(streamUrl_).c_str());
         playRadioStreamWithAlarmFallback(fallbackTarget_, DefaultPlayVolume);
     }
+}
+
+void QDRadioManager::streamAddressChanged(const platform::Notification& note) {
+    platform::assertMainThread();
+    using Protocol = KRChannelProviderProtocol;
+    if (streamUrl_.empty() || note.userInfo[Protocol::OldStreamUrlKey].stringOr() != streamUrl_) return;
+    const std::string address = note.userInfo[Protocol::StreamUrlKey].stringOr();
+    if (address.empty()) return;
+    // The old address is never played again: a play from now on starts the new one.
+    streamUrl_ = address;
+    platform::logf("Stream of %s moved to %s", orNull(stationName_).c_str(),
+                   platform::loggableAddress(streamUrl_).c_str());
+    // The listener still wants to hear it, whether it plays, is still starting, or failed to start
+    // at the old address.
+    if (!listening_) return;
+    destroyStreamer();
+    platform::logf("Restarting stream with updated url: %s", platform::loggableAddress(streamUrl_).c_str());
+    playRadioStreamWithAlarmFallback(fallbackTarget_, DefaultPlayVolume);
 }
 
 void QDRadioManager::destroyStreamer() {

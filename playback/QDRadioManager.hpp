@@ -2,8 +2,11 @@
 // The one live radio player of the process. It holds the selected channel's stream address and
 // name, owns at most one stream player at a time and reacts to that player's states. Pausing drops
 // the player, so playing again always resumes at the live position. It is the live stream (type 0)
-// of the playback registry and reports play time to analytics. Main thread only.
+// of the playback registry and reports play time to analytics. When the catalogue moves the
+// selected channel's stream, the new address replaces the old one, and a stream the listener wants
+// to hear (playing, starting, or failed to start) starts again there. Main thread only.
 
+#include "platform/NotificationCenter.hpp"
 #include "platform/RunLoop.hpp"
 #include "playback/KRExclusivePlayer.hpp"
 #include "playback/KRPlaybackControllerDelegate.hpp"
@@ -68,6 +71,7 @@ private:
     static constexpr platform::Seconds FailedPlayerTeardownDelay = 1.0;
 
     void playbackStateChanged(const std::shared_ptr<LiveStreamPlayer>& sender, vantor::State state);
+    void streamAddressChanged(const platform::Notification& note);
     void applyVolume(float volume);
     void notifyPaused();
     // Drops player later on the main loop if it is still the current one.
@@ -77,6 +81,8 @@ private:
     std::string streamUrl_;
     std::string stationName_;
     bool paused_ = false;
+    // From a play call until a pause: the listener wants sound, also while no player makes any.
+    bool listening_ = false;
     std::function<void()> pauseNotify_;
     const void* fallbackTarget_ = nullptr;
     // The player whose end (failure or close) has been reacted to, so it is reacted to once.

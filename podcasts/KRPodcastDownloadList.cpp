@@ -2,6 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
+#include "platform/WorkHold.hpp"
 #include "podcasts/PodcastFileNames.hpp"
 
 #include <cerrno>
@@ -179,6 +180,8 @@ bool KRPodcastDownloadList::write(const Downloads& downloads) const {
         platform::logf("Cannot write the downloads list: %s", std::strerror(errno));
         return false;
     }
+    // Until the rename: another run starting meanwhile must not sweep it away as a leftover.
+    auto hold = platform::WorkHold::take(temporary);
     bool ok = writeAll(fd, xml.get(), length) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), file_.c_str()) != 0) {

@@ -87,9 +87,9 @@ public:
     static std::string episodesFolder();
     // Removes what a process killed mid-way left behind: part files of episode downloads
     // ("<episode>.XXXXXX.part") and temporaries of the downloads list ("poddownloads.plist.XXXXXX").
-    // Only files last written before this process started go: a newer one belongs to a transfer of
-    // another instance that is still running. create() calls it once per process, before any
-    // download of the process starts.
+    // Only files last written before this process started and held by no running instance go: the
+    // instance that writes one holds it until it is in place, however long its peer stalls.
+    // create() calls it once per process, before any download of the process starts.
     static void removeStaleFiles();
     // Whether a local file may be played: a regular file inside the documents folder that the
     // downloads list names (links resolved on both sides). Nothing else on disk is ever opened.

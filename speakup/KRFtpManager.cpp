@@ -8,6 +8,7 @@
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
 #include "platform/VendorIdentifier.hpp"
+#include "platform/WorkHold.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -37,7 +38,8 @@ struct KRFtpManager::Contribution {
     std::string mediaPath;            // what is uploaded: the recording's snapshot, or the written bytes
     std::string recordingPath;        // sendFile's file, deleted once it is on the server
     std::optional<FileIdentity> recording;
-    std::string folder; // this contribution's own: its data.json and media files
+    std::string folder;      // this contribution's own: its data.json and media files
+    platform::WorkHold hold; // on folder, from its making to its removal
     std::string mediaRemote;
     std::string jsonRemote;
     std::string mediaId;
@@ -94,7 +96,8 @@ bool isContributionFolder(const std::string& name) {
     return name.starts_with(FolderPrefix) && g_uuid_string_is_valid(name.c_str() + FolderPrefix.size());
 }
 
-std::optional<std::string> makeContributionFolder() {
+// Made and held at once: the start-up sweep of another run of the app leaves a held folder alone.
+std::optional<std::pair<std::string, platform::WorkHold>> makeContributionFolder() {
     gchar* uuid = g_uuid_string_random();
     std::string path = platform::joinPath(platform::Folders::temporary(), std::string(FolderPrefix) + uuid);
     g_free(uuid);
@@ -102,7 +105,13 @@ std::optional<std::string> makeContributionFolder() {
         platform::logf("Error: cannot make the upload folder %s: %s", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    return path;
+    auto hold = platform::WorkHold::take(path);
+    if (!hold) {
+        platform::logf("Error: cannot hold the upload folder %s", path.c_str());
+        ::rmdir(path.c_str());
+        return std::nullopt;
+    }
+    return std::pair{std::move(path), std::move(*hold)};
 }
 
 // A file of the contribution's own folder: fresh, private and read by nobody before it is complete,
@@ -206,19 +215,21 @@ void KRFtpManager::send(std::shared_ptr<Contribution> contribution) {
     contribution->mediaRemote = remoteFileWithFilename(contribution->fileName, contribution->metadata, now);
     contribution->jsonRemote = remoteFileWithFilename("data.json", contribution->metadata, now);
     // What an earlier failed contribution left is of no further use once the listener sends anew.
-    for (const auto& folder : failedFolders_)
-        removeFolder(folder);
+    for (const auto& failed : failedFolders_)
+        removeFolder(failed.path);
     failedFolders_.clear();
-    const auto folder = makeContributionFolder();
+    auto folder = makeContributionFolder();
     if (!folder) {
         reportError(net::FtpError::withCode(net::FtpError::DataMissing, "cannot make the upload folder"));
         return;
     }
-    contribution->folder = *folder;
+    contribution->folder = folder->first;
+    contribution->hold = std::move(folder->second);
     if (!contribution->recordingPath.empty()) {
         // Taken at the send: a new recording may replace the file before the upload reads it.
         contribution->recording = identityOf(contribution->recordingPath);
-        contribution->mediaPath = platform::joinPath(*folder, localName(contribution->recordingPath));
+        contribution->mediaPath =
+            platform::joinPath(contribution->folder, localName(contribution->recordingPath));
         if (!contribution->recording || !snapshot(contribution->recordingPath, contribution->mediaPath)) {
             platform::logf("Error: cannot read the recording %s", contribution->recordingPath.c_str());
             end(contribution, false);
@@ -356,10 +367,11 @@ void KRFtpManager::end(const std::shared_ptr<Contribution>& contribution, bool f
     // A failed upload leaves its files unsent and in place (the recording itself always stays with
     // its caller) until the next contribution goes out.
     if (failed) {
-        failedFolders_.push_back(contribution->folder);
+        failedFolders_.push_back({contribution->folder, std::move(contribution->hold)});
         return;
     }
     removeFolder(contribution->folder);
+    contribution->hold.release();
 }
 
 void KRFtpManager::removeFolder(const std::string& folder) {

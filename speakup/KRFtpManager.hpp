@@ -12,6 +12,7 @@
 
 #include "net/FtpClient.hpp"
 #include "platform/Value.hpp"
+#include "platform/WorkHold.hpp"
 #include "radio/store/KRSettingsDocument.hpp"
 
 #include <functional>
@@ -67,7 +68,8 @@ public:
     static std::optional<Login> parseLoginXml(std::string_view bytes);
 
     // Removes the folders of contributions that an earlier run could not send (their recordings,
-    // photos and side files), which only that run would have removed. The app calls it as it starts.
+    // photos and side files), which only that run would have removed; the folders of a run that is
+    // still sending are held by it and stay. The app calls it as it starts.
     static void removeStaleFolders();
 
     // The client made with the first login that arrived, kept for the process; nullptr before.
@@ -111,8 +113,13 @@ private:
     net::FtpOptions options_;
     std::unique_ptr<net::FtpClient> manager_;
     std::map<std::string, std::shared_ptr<Contribution>, std::less<>> byRequest_;
-    // Folders of failed contributions, kept until the next send; a later run removes what is left.
-    std::vector<std::string> failedFolders_;
+    // Folders of failed contributions, kept (and held) until the next send; a later run removes what
+    // is left once this one has ended.
+    struct FailedFolder {
+        std::string path;
+        platform::WorkHold hold;
+    };
+    std::vector<FailedFolder> failedFolders_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     mutable std::mutex blocksMutex_;

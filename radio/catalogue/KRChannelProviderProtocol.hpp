@@ -25,6 +25,14 @@ public:
     // after a while): a screen still waiting for its channels can say why.
     static constexpr std::string_view ChannelListUnavailableNotification =
         "KRChannelListUnavailableNotification";
+    // Posted on the main thread when a newer catalogue names another stream address for a channel
+    // of the list handed out (whose streamUrl is the new one by then). Its user info: the channel's
+    // name, the address it replaced and the new one.
+    static constexpr std::string_view StreamAddressChangedNotification =
+        "KRChannelStreamAddressChangedNotification";
+    static constexpr std::string_view ChannelNameKey = "channelName";
+    static constexpr std::string_view OldStreamUrlKey = "oldStreamUrl";
+    static constexpr std::string_view StreamUrlKey = "streamUrl";
 
     virtual ~KRChannelProviderProtocol() = default;
 

@@ -15,6 +15,7 @@
 #include "radio/store/RNPersistentDataCache.hpp"
 
 #include <pugixml.hpp>
+#include <utility>
 
 namespace {
 
@@ -56,10 +57,14 @@ void KRSkoraChannelProvider::provideChannelList(ChannelListBlock block) {
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         if (list) {
             channelList_ = std::move(list);
-            const bool expired = cache->dataHasExpired(CacheKey);
-            if (expired) platform::log("Channel data has expired, reloading");
+            if (cache->dataHasExpired(CacheKey))
+                platform::log("Channel data has expired, reloading");
+            else
+                platform::log("Checking the cached channel list against the broadcaster's");
             deliverWithImages(std::move(block));
-            if (expired) downloadChannelList(nullptr, true);
+            // Also before it expires: a broadcaster that moved its streams would otherwise be looked
+            // for at the old address for up to a day.
+            downloadChannelList(nullptr, true);
             return;
         }
         // A stored document that does not parse would leave every start without channels.
@@ -128,10 +133,30 @@ void KRSkoraChannelProvider::downloadFinished(const net::HttpResponse& response,
         // Kept, it would stand in for the catalogue for a whole day.
         platform::log("Channel list does not parse; not cached");
     }
-    if (!block) return;
+    if (!block) {
+        if (document) applyStreamAddresses(KRStationParser::streamAddresses(*document));
+        return;
+    }
     KRStationParser::logXml(body);
     channelList_ = document ? KRStationParser::parseStationList(*document) : std::nullopt;
     deliverWithImages(block);
+}
+
+void KRSkoraChannelProvider::applyStreamAddresses(const std::map<std::int32_t, std::string>& addresses) {
+    if (!channelList_) return;
+    for (const auto& channel : *channelList_) {
+        const auto fresh = addresses.find(channel->channelId);
+        if (fresh == addresses.end() || fresh->second.empty() || fresh->second == channel->streamUrl)
+            continue;
+        const std::string old = std::exchange(channel->streamUrl, fresh->second);
+        platform::logf("Stream address of %s changed to %s", channel->channelName.c_str(),
+                       platform::loggableAddress(channel->streamUrl).c_str());
+        platform::NotificationCenter::defaultCenter().post(
+            std::string(StreamAddressChangedNotification), this,
+            platform::Dictionary{{std::string(ChannelNameKey), channel->channelName},
+                                 {std::string(OldStreamUrlKey), old},
+                                 {std::string(StreamUrlKey), channel->streamUrl}});
+    }
 }
 
 void KRSkoraChannelProvider::deliverWithImages(ChannelListBlock block) {

@@ -1,14 +1,19 @@
 #pragma once
 // The broadcaster's channel catalogue: loads the station list from the persistent cache or the
 // catalogue service (retrying every 10 s until it succeeds), hands it to the screen once, and keeps
-// each channel's current programme as the on-air poller reports it. Main thread only, but for the
-// request of an expired catalogue's refresh, which is built and queued on a background thread.
+// each channel's current programme as the on-air poller reports it. A list from the cache is checked
+// against the service's at once: the newer one is stored for the next start, and the stream
+// addresses it changed replace those of the list handed out (StreamAddressChangedNotification). Main thread
+// only, but for the request of an expired catalogue's refresh, which is built and queued on a background
+// thread.
 
 #include "net/HttpClient.hpp"
 #include "radio/catalogue/KRChannelProviderProtocol.hpp"
 #include "radio/onair/QDMetadataListener.hpp"
 #include "radio/onair/QDMetadataManager.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -52,6 +57,8 @@ private:
     void downloadFinished(const net::HttpResponse& response, const ChannelListBlock& block);
     // The list goes to the block once its logos and wallpapers have loaded (CatalogueImageLoader).
     void deliverWithImages(ChannelListBlock block);
+    // The list handed out takes a newer catalogue's stream addresses, each change told.
+    void applyStreamAddresses(const std::map<std::int32_t, std::string>& addresses);
     net::HttpRequest catalogueRequest() const;
     std::shared_ptr<net::HttpClient> client();
     KROnAirTimelineParser& timelineParser();

@@ -5,6 +5,7 @@
 #include "ui/Screen.hpp"
 
 #include <limits>
+#include <map>
 #include <pugixml.hpp>
 #include <string>
 
@@ -34,13 +35,15 @@ int attributeInt(const pugi::xml_node& node, const char* name) {
     return node.attribute(name).as_int(0);
 }
 
-void readDistributions(const pugi::xml_node& station, KRChannelInfo& channel) {
+// The first AAC distribution's address (or one whose codec is not given); empty when none.
+std::string streamAddress(const pugi::xml_node& station) {
     for (pugi::xml_node distribution : station.child("Distributions").children("Distribution")) {
         const auto url = childText(distribution, "Url");
-        if (!url) continue;
+        if (!url || url->empty()) continue;
         const auto codec = attributeText(distribution.child("Format"), "Codec");
-        if ((!codec || *codec == "AAC") && channel.streamUrl.empty()) channel.streamUrl = *url;
+        if (!codec || *codec == "AAC") return *url;
     }
+    return {};
 }
 
 void readAppSettings(const pugi::xml_node& station, KRChannelInfo& channel) {
@@ -117,7 +120,7 @@ std::shared_ptr<KRChannelInfo> KRStationParser::parseStation(const pugi::xml_nod
     auto channel = std::make_shared<KRChannelInfo>();
     channel->channelId = attributeInt(station, "Id");
     channel->channelName = attributeText(station, "Name").value_or("");
-    readDistributions(station, *channel);
+    channel->streamUrl = streamAddress(station);
     readAppSettings(station, *channel);
 
     platform::Dictionary properties;
@@ -160,6 +163,13 @@ std::shared_ptr<KRChannelInfo> KRStationParser::parseStation(const pugi::xml_nod
     }
     KRBackgroundSkinManager::sharedManager().setProperties(std::move(properties), channel->channelId);
     return channel;
+}
+
+std::map<std::int32_t, std::string> KRStationParser::streamAddresses(const pugi::xml_document& document) {
+    std::map<std::int32_t, std::string> addresses;
+    for (pugi::xml_node station : document.document_element().children("Station"))
+        addresses.emplace(attributeInt(station, "Id"), streamAddress(station));
+    return addresses;
 }
 
 bool KRStationParser::wallpaperFits(int width, int height) {

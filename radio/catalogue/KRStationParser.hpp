@@ -6,8 +6,11 @@
 #include "platform/Value.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pugi {
@@ -27,6 +30,9 @@ public:
     static constexpr size_t MaxLoggedXmlBytes = 4096;
     static std::optional<KRChannelList> parseStationList(const pugi::xml_document& document);
     static std::shared_ptr<KRChannelInfo> parseStation(const pugi::xml_node& station);
+    // Each station's stream address by channel id (the first station of an id), and nothing else:
+    // what a newer catalogue changes in a list already handed out.
+    static std::map<std::int32_t, std::string> streamAddresses(const pugi::xml_document& document);
     // Whether a wallpaper of W x H pixels suits the main screen.
     static bool wallpaperFits(int width, int height);
 

@@ -21,11 +21,13 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +89,15 @@ ClientRun runClient(const std::vector<std::string>& options,
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// The lines of the runs one after the other, for a failure's message.
+std::string transcriptOf(std::initializer_list<const ClientRun*> runs) {
+    std::string transcript;
+    for (const auto* run : runs)
+        for (const auto& line : run->lines)
+            transcript += line + "\n";
+    return transcript;
 }
 
 // Root mean square of the 16-bit samples after the 44-byte header of a WAV file.
@@ -452,6 +463,40 @@ TEST(ClientEndToEndTest, PlaysTheFirstChannelAndFollowsItsTracks) {
     }));
 }
 
+// A broadcaster that moved: the second run, on the first one's app folder and its cached channel
+// list, ends up playing the stream the moved broadcaster's catalogue names, not the cached address.
+TEST(ClientEndToEndTest, AStreamAddressTheFreshCatalogueChangedIsPlayedThere) {
+    testsupport::TempFolder folder;
+    auto playUntilItSounds = [&](const std::string& host) {
+        return runClient({"--headless", "--host", host, "--audio-out", "null", "--duration", "20",
+                          "--app-dir", folder.path()},
+                         [](const std::string& line, pid_t client) {
+                             if (line == "stream: Playing (5)") kill(client, SIGINT);
+                         });
+    };
+    auto streamRequests = [](const demo::DemoServer& server) {
+        size_t found = 0;
+        for (const auto& request : server.requests())
+            found += request.path.starts_with("/live/");
+        return found;
+    };
+    demo::DemoServer first(demo::DemoConfig{});
+    ASSERT_TRUE(first.start(0));
+    const ClientRun before = playUntilItSounds(first.baseUrl());
+    first.stop();
+    ASSERT_EQ(before.count("stream: Playing (5)"), 1u) << transcriptOf({&before});
+
+    demo::DemoServer moved(demo::DemoConfig{});
+    ASSERT_TRUE(moved.start(0));
+    const ClientRun after = playUntilItSounds(moved.baseUrl());
+    moved.stop();
+    SCOPED_TRACE(transcriptOf({&after}));
+    EXPECT_EQ(after.count("stream: Playing (5)"), 1u);
+    EXPECT_GE(streamRequests(moved), 1u);
+    // The cached list was the one shown: it named the first broadcaster's stream.
+    EXPECT_EQ(after.count("  14  Skora Radio  " + first.baseUrl()), 1u);
+}
+
 // A contribution sent from a file reaches the FTP server that the broadcaster's settings document
 // names, with its side file; a login that the server refuses ends in the error's text and leaves the
 // contribution's folder, which the next run removes as it starts.
@@ -509,6 +554,144 @@ TEST(ClientEndToEndTest, SendsASpeakUpContributionWhereTheSettingsSay) {
         EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[0]), bytes);
         EXPECT_EQ(platform::readFile(ftp.home("listener") + "/" + files[1]), "{\"Description\":\"Hilsen\"}");
     }
+}
+
+// Without --channel a contribution goes to the channel the client plays first, never as "(null)";
+// when the channel list cannot be had the run is refused, saying what to give.
+TEST(ClientEndToEndTest, AContributionWithoutAChannelGoesToTheFirstChannelOrIsRefused) {
+    testsupport::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::writeFileAtomically(folder.file("photo.jpg"), "photo"));
+    demo::DemoConfig config;
+    config.upload = {"127.0.0.1", ftp.port(), "listener", "test-password"};
+    demo::DemoServer demo(config);
+    ASSERT_TRUE(demo.start(0));
+    // A broadcaster whose catalogue fails: the client would ask again and again.
+    testsupport::TestServer broken;
+    broken.route("/services/MetaContent.asmx/Stations", {.status = 503});
+    const struct {
+        std::string host;
+        int exitCode;
+        std::string lastLine;
+        std::string landedPrefix;
+    } cases[] = {
+        {demo.baseUrl(), 0, "speak-up: completed", "Skora%20Radio,"},
+        {broken.url("/"), 1,
+         "speak-up: error: no channel to send for: the channel list could not be fetched; give --channel "
+         "NAME",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ftp.clearUploads();
+        ClientRun run =
+            runClient({"--host", c.host, "--app-dir", folder.file("app-" + std::to_string(c.exitCode)),
+                       "--speak-up", folder.file("photo.jpg"), "--name", "Kari"});
+        SCOPED_TRACE(transcriptOf({&run}));
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.lines.empty() ? "" : run.lines.back(), c.lastLine);
+        const auto files = ftp.files("listener");
+        if (c.landedPrefix.empty()) {
+            EXPECT_TRUE(files.empty());
+            continue;
+        }
+        ASSERT_EQ(files.size(), 2u);
+        for (const auto& name : files)
+            EXPECT_TRUE(name.starts_with(c.landedPrefix)) << name;
+    }
+    demo.stop();
+}
+
+// Two runs on one app folder: a run that starts while another is still sending its contribution to a
+// slow server leaves that contribution's folder alone, and both contributions land whole.
+TEST(ClientEndToEndTest, ARunStartingWhileAnotherSendsLeavesItsContributionAlone) {
+    // Four seconds for the first contribution's photo: the second run starts and ends meanwhile.
+    constexpr size_t BytesPerSecond = 64 * 1024;
+    testsupport::FtpTestServer ftp({.storeBytesPerSecond = BytesPerSecond});
+    ASSERT_TRUE(ftp.running()) << ftp.log();
+    testsupport::TempFolder folder;
+    std::string bytes(4 * BytesPerSecond, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    ASSERT_TRUE(platform::writeFileAtomically(folder.file("first.jpg"), bytes));
+    ASSERT_TRUE(platform::writeFileAtomically(folder.file("second.jpg"), "second photo"));
+    demo::DemoConfig config;
+    config.upload = {"127.0.0.1", ftp.port(), "listener", "test-password"};
+    demo::DemoServer server(config);
+    ASSERT_TRUE(server.start(0));
+    auto send = [&](const std::string& photo, const std::string& name,
+                    const std::function<void(const std::string&, pid_t)>& onLine) {
+        return runClient({"--host", server.baseUrl(), "--app-dir", folder.file("app"), "--speak-up",
+                          folder.file(photo), "--channel", "Skora Pop", "--name", name, "--description",
+                          name},
+                         onLine, SKORA_RADIO, true);
+    };
+    ClientRun second;
+    ClientRun first = send("first.jpg", "First", [&](const std::string& line, pid_t) {
+        if (line == "speak-up: started" && second.lines.empty()) second = send("second.jpg", "Second", {});
+    });
+    server.stop();
+    SCOPED_TRACE(transcriptOf({&first, &second}));
+    ASSERT_FALSE(second.lines.empty()) << "the second run never started";
+    EXPECT_EQ(second.count("speak-up: completed"), 1u);
+    EXPECT_EQ(second.count("Removed speakup-"), 0u);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.lines.empty() ? "" : first.lines.back(), "speak-up: completed");
+    std::map<std::string, std::string> landed;
+    for (const auto& name : ftp.files("listener")) {
+        const auto at = name.find(",image,");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string content =
+            platform::readFile(ftp.home("listener") + "/" + name).value_or("<unreadable>");
+        landed[name.substr(at + 7, name.find(',', at + 7) - at - 7) + name.substr(name.rfind('.'))] =
+            content == bytes ? "<the first photo, whole>" : content.substr(0, 64);
+    }
+    EXPECT_EQ(landed, (std::map<std::string, std::string>{{"First.jpg", "<the first photo, whole>"},
+                                                          {"First.json", "{\"Description\":\"First\"}"},
+                                                          {"Second.jpg", "second photo"},
+                                                          {"Second.json", "{\"Description\":\"Second\"}"}}));
+}
+
+// The same for an episode download: a run that starts while another waits on a slow episode server
+// leaves the other's part file, and the download ends in place.
+TEST(ClientEndToEndTest, ARunStartingWhileAnotherDownloadsLeavesItsPartFileAlone) {
+    testsupport::TempFolder folder;
+    testsupport::TestServer server;
+    const std::string episode(5000, 'e');
+    server.route("/ep.mp3", {.body = episode, .contentType = "audio/mpeg", .delay = 4});
+    server.route("/services/MetaContent.ashx",
+                 {.body = R"([{"Id": 1, "Name": "Prog", "Title": "Ep", "PodcastId": 1, "Path": ")" +
+                          server.url("/ep.mp3") + R"(", "PublishedDate": "2026-12-14 09:00:00"}])",
+                  .contentType = "application/json"});
+    auto run = [&](const std::vector<std::string>& more,
+                   const std::function<void(const std::string&, pid_t)>& onLine) {
+        std::vector<std::string> options{
+            "--host",      server.url("/"), "--audio-out", "null",       "--app-dir",
+            folder.path(), "--podcasts",    "14",          "--duration", "20"};
+        options.insert(options.end(), more.begin(), more.end());
+        return runClient(options, onLine, SKORA_RADIO, true);
+    };
+    auto partFiles = [&] {
+        size_t found = 0;
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(folder.file("Documents/podcasts"), error))
+            found += entry.path().filename().string().ends_with(".part");
+        return found;
+    };
+    ClientRun second;
+    ClientRun first = run({"--download-episode", "1"}, [&](const std::string& line, pid_t) {
+        if (!line.starts_with("downloading: ") || !second.lines.empty()) return;
+        for (int i = 0; i < 200 && partFiles() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        second = run({}, {});
+    });
+    SCOPED_TRACE(transcriptOf({&first, &second}));
+    ASSERT_FALSE(second.lines.empty()) << "the second run never started";
+    EXPECT_EQ(second.count("recent episodes:"), 1u);
+    EXPECT_EQ(second.count("Removed "), 0u);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(platform::readFile(folder.file("Documents/podcasts/ep.mp3")), episode);
 }
 
 TEST(ClientEndToEndTest, ListsPlaysAndDownloadsAStationsEpisodes) {

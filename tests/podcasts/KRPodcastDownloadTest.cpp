@@ -6,6 +6,7 @@
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
+#include "platform/WorkHold.hpp"
 #include "podcasts/KRPodcastDownloadList.hpp"
 #include "podcasts/KRPodcastService.hpp"
 
@@ -271,7 +272,8 @@ TEST_F(KRPodcastDownloadTest, DownloadsLargerThanTheLimitFail) {
 }
 
 // What a kill leaves behind: part files and list temporaries written before this process started go
-// at start (newer ones are a second running instance's); a finished episode whose list entry was
+// at start, unless a running instance holds them (newer ones and held ones are a second running
+// instance's, whose server may have been silent for long); a finished episode whose list entry was
 // lost is taken over by its next download rather than doubled.
 TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFileTakenOver) {
     const std::string documents = platform::Folders::documents();
@@ -293,6 +295,14 @@ TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFile
     }
     for (const auto& path : running)
         std::ofstream(path) << "another instance's";
+    const std::vector<std::string> held{folder() + "/ep3.mp3.R4t5Y6.part",
+                                        documents + "/poddownloads.plist.Ef34Gh"};
+    std::vector<platform::WorkHold> holds;
+    for (const auto& path : held) {
+        std::ofstream(path) << "another instance's, its server silent since";
+        fs::last_write_time(path, beforeThisProcess);
+        holds.push_back(*platform::WorkHold::take(path));
+    }
     std::ofstream(folder() + "/ep1.mp3") << "finished before the kill";
     KRPodcastService::removeStaleFiles();
     for (const auto& path : stale)
@@ -301,6 +311,12 @@ TEST_F(KRPodcastDownloadTest, LeftoversOfAKillAreClearedAndAnUnlistedEpisodeFile
         EXPECT_TRUE(fs::exists(path)) << path;
     for (const auto& path : running)
         EXPECT_TRUE(fs::exists(path)) << path;
+    for (const auto& path : held)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    holds.clear();
+    KRPodcastService::removeStaleFiles();
+    for (const auto& path : held)
+        EXPECT_FALSE(fs::exists(path)) << path << ": no longer held";
 
     auto [again, ok] = download(episode("/files/ep1.mp3"));
     ASSERT_TRUE(ok);

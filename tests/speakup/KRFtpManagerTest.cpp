@@ -9,6 +9,7 @@
 #include "platform/ManualRunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/VendorIdentifier.hpp"
+#include "platform/WorkHold.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -287,7 +288,8 @@ TEST_F(KRFtpManagerTest, ASecondContributionUsesTheFirstClientEvenWhenTheLoginCh
 }
 
 // A listener who quit after a failed send left the contribution's folder behind: the next run removes
-// it as it starts, and nothing else: not this run's folders, not other names, not what a link names.
+// it as it starts, and nothing else: not this run's folders, not those another running instance
+// holds, not other names, not what a link names.
 TEST(KRFtpManagerLeftovers, AnEarlierRunsUnsentFoldersGoAndNothingElse) {
     namespace fs = std::filesystem;
     testsupport::TempFolder root;
@@ -307,8 +309,12 @@ TEST(KRFtpManagerLeftovers, AnEarlierRunsUnsentFoldersGoAndNothingElse) {
         return path;
     };
     const std::string stale = contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3301", true);
+    const std::string held = contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3305", true);
+    auto hold = platform::WorkHold::take(held);
+    ASSERT_TRUE(hold);
     const std::vector<std::string> kept{
         contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3302", false), // this run's own
+        held,                                                                // another run's, still sending
         contribution("speakup-notes", true),
         contribution("speakup-3f2504e0-4f89-41d3-9a0c-0305e82c33", true),
         contribution("recordings", true),
@@ -324,6 +330,7 @@ TEST(KRFtpManagerLeftovers, AnEarlierRunsUnsentFoldersGoAndNothingElse) {
     KRFtpManager::removeStaleFolders();
     EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
     EXPECT_TRUE(log.contains("Removed speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3301, left by a contribution"));
+    EXPECT_TRUE(log.contains("Kept speakup-3f2504e0-4f89-41d3-9a0c-0305e82c3305: a running instance"));
     for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path + "/photo.jpg")) << path;
     EXPECT_TRUE(fs::exists(file));

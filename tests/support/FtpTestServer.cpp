@@ -63,6 +63,7 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
         config["tls"] = {{"certificate", options_.tls->certificateFile}, {"key", options_.tls->keyFile}};
     config["full"] = options_.full;
     config["stallStore"] = options_.stallStore;
+    config["storeBytesPerSecond"] = options_.storeBytesPerSecond;
 
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return;

@@ -10,6 +10,7 @@
 #include "TempFolder.hpp"
 #include "TestCertificate.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct FtpTestServerOptions {
     std::optional<TestCertificate> tls{}; // offers AUTH TLS with this certificate
     bool full = false;                    // every STOR is refused with 552
     bool stallStore = false;              // STOR is never answered
+    std::size_t storeBytesPerSecond = 0;  // uploads are read no faster than this (0: at once)
 };
 
 class FtpTestServer {

@@ -3,6 +3,7 @@
 #include "FolderPaths.hpp"
 #include "platform/Log.hpp"
 #include "platform/Settings.hpp"
+#include "platform/WorkHold.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -278,6 +279,14 @@ void removeLeftovers(const std::string& folder, LeftoverKind kind,
         if (!ofKind || !isLeftover(name)) continue;
         const auto written = entry.last_write_time(error);
         if (error || written >= processStart) continue;
+        // Held while it goes, so that the run that made it, should it still be alive, waits rather
+        // than writing into what is being removed.
+        bool heldElsewhere = false;
+        const auto hold = WorkHold::tryTake(entry.path().string(), &heldElsewhere);
+        if (!hold) {
+            if (heldElsewhere) logf("Kept %s: a running instance is still at work on it", name.c_str());
+            continue;
+        }
         // remove_all takes a link inside the folder away without following it.
         const bool removed = kind == LeftoverKind::File ? fs::remove(entry.path(), error)
                                                         : fs::remove_all(entry.path(), error) > 0;

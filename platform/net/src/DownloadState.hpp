@@ -3,6 +3,7 @@
 
 #include "net/FileDownload.hpp"
 #include "net/curl/Worker.hpp"
+#include "platform/WorkHold.hpp"
 
 #include <atomic>
 
@@ -12,6 +13,8 @@ struct FileDownload::State {
     std::string address;
     std::string targetPath;
     std::string partPath; // the file of its own; empty until started
+    // On partPath until it is moved into place or removed: another run's start-up sweep leaves it.
+    platform::WorkHold partHold;
     HttpOptions options;
     std::int64_t maxBytes = -1;
     Progress progress;

@@ -42,6 +42,7 @@ void FileDownload::State::finish(const std::string& error) {
     transfer.reset();
     if (error.empty() && beforeReplace) beforeReplace();
     if (error.empty() && std::rename(partPath.c_str(), targetPath.c_str()) == 0) {
+        partHold.release();
         deliverProgress();
         if (success) success();
         return;
@@ -50,6 +51,7 @@ void FileDownload::State::finish(const std::string& error) {
         error.empty() ? std::string("Cannot move the downloaded file into place: ") + std::strerror(errno)
                       : error;
     if (!partPath.empty()) ::unlink(partPath.c_str());
+    partHold.release();
     platform::logf("Error: download of %s failed: %s", displayAddress(address).c_str(), reason.c_str());
     if (failure) failure(reason + " (" + displayAddress(address) + ")");
 }
@@ -118,6 +120,12 @@ void FileDownload::start() {
     const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0) return fail(std::string("Cannot create the download file: ") + std::strerror(errno));
     state_->partPath = name.data();
+    auto hold = platform::WorkHold::take(state_->partPath);
+    if (!hold) {
+        ::close(fd);
+        return fail("Cannot hold the download file");
+    }
+    state_->partHold = std::move(*hold);
 
     auto transfer = std::make_shared<DownloadTransfer>(state_, fd);
     if (auto error = applyHttpOptions(transfer->easy(), state_->address, state_->options); error.failed())
@@ -133,6 +141,7 @@ void FileDownload::cancel() {
     if (auto transfer = state_->transfer.lock()) curl::Worker::shared().cancel(std::move(transfer));
     state_->transfer.reset();
     if (!state_->partPath.empty()) ::unlink(state_->partPath.c_str());
+    state_->partHold.release();
 }
 
 } // namespace net

@@ -3,10 +3,13 @@
 #include "FakeStreamPlayer.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "platform/Settings.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "radio/app/KRAnalytics.hpp"
+#include "radio/catalogue/KRChannelProviderProtocol.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -269,6 +272,67 @@ TEST_F(QDRadioManagerTest, StreamClosedCleanlyIsDroppedAndPlayStartsANewOne) {
     radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
     EXPECT_EQ(players.size(), 2u);
     EXPECT_TRUE(radio->hasStream());
+}
+
+// The catalogue moved P1's stream to P2: a stream the listener wants to hear starts again there at
+// once, whatever became of it at the old address; a radio that is silent by the listener's choice
+// only takes the new address, which its next play starts. Another channel's move changes nothing.
+TEST_F(QDRadioManagerTest, AStreamTheCatalogueMovedStartsAgainAtTheNewAddressOnlyForAListener) {
+    const std::string moved = std::string(P2) + "?GqiWvlu&iOS";
+    auto move = [](const std::string& from, const std::string& to) {
+        platform::NotificationCenter::defaultCenter().post(
+            std::string(KRChannelProviderProtocol::StreamAddressChangedNotification), nullptr,
+            platform::Dictionary{{std::string(KRChannelProviderProtocol::ChannelNameKey), "P1"},
+                                 {std::string(KRChannelProviderProtocol::OldStreamUrlKey), from},
+                                 {std::string(KRChannelProviderProtocol::StreamUrlKey), to}});
+    };
+    const struct {
+        const char* when;
+        std::function<void()> before;
+        bool startsAtOnce;
+    } cases[] = {
+        {"playing", [&] { playerIn(Vantor::State::Playing); }, true},
+        {"still starting", [&] { playerIn(Vantor::State::WaitingForData); }, true},
+        {"failed to start",
+         [&] {
+             auto& failed =
+                 playerIn(Vantor::State::WaitingForData, Vantor::ErrorCode::NetworkConnectionFailed);
+             failed.announce(Vantor::State::Stopping);
+             loop->advance(2); // the failed player is gone
+         },
+         true},
+        {"paused by the listener",
+         [&] {
+             playerIn(Vantor::State::Playing);
+             radio->pauseRadioStream();
+         },
+         false},
+        {"never played", [&] { radio->setStationUrl(P1, "P1"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        radio = std::make_shared<QDRadioManager>();
+        players.clear();
+        c.before();
+        const size_t made = players.size();
+        move("http://127.0.0.1:9/other.mp3", P2);
+        EXPECT_EQ(radio->streamUrl(), P1) << "another channel's move";
+        EXPECT_EQ(players.size(), made);
+        move(P1, P2);
+        EXPECT_EQ(radio->streamUrl(), P2);
+        EXPECT_EQ(radio->stationName(), "P1");
+        for (size_t i = 0; i < made; ++i)
+            EXPECT_FALSE(players[i]->observer) << "the old address's player is let go";
+        if (!c.startsAtOnce) {
+            EXPECT_EQ(players.size(), made);
+            EXPECT_FALSE(radio->hasStream());
+            radio->playRadioStreamWithAlarmFallback(nullptr, 1000);
+        }
+        ASSERT_EQ(players.size(), made + 1);
+        EXPECT_EQ(players.back()->address, moved);
+        EXPECT_EQ(players.back()->calls, std::vector<std::string>{"start"});
+        EXPECT_EQ(radio->streamer(), players.back());
+    }
 }
 
 TEST_F(QDRadioManagerTest, PauseDuringAnInterruptionIsKept) {

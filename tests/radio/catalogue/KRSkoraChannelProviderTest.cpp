@@ -3,6 +3,7 @@
 #include "CatalogueTestSupport.hpp"
 #include "platform/Dates.hpp"
 #include "platform/Log.hpp"
+#include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelProvider.hpp"
 #include "radio/onair/KRElementHost.hpp"
 
@@ -58,8 +59,13 @@ protected:
     std::vector<double> deliveredAt;
 };
 
-TEST_F(ChannelProviderTest, FreshCacheIsDeliveredAtOnceWithoutARequest) {
+TEST_F(ChannelProviderTest, FreshCacheIsDeliveredAtOnceAndCheckedAfterwards) {
     storeCatalogue(catalogue, 3600);
+    server.route(StationsRoute, {.body = catalogue, .contentType = "text/xml"});
+    std::vector<platform::Notification> moves;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(KRChannelProviderProtocol::StreamAddressChangedNotification), nullptr,
+        [&](const platform::Notification& note) { moves.push_back(note); });
     provider->provideChannelList(recorder());
     ASSERT_TRUE(waitFor([&] { return !delivered.empty(); })); // once the logos are in
     ASSERT_EQ(delivered.size(), 1u);
@@ -67,8 +73,11 @@ TEST_F(ChannelProviderTest, FreshCacheIsDeliveredAtOnceWithoutARequest) {
     ASSERT_EQ(delivered[0]->size(), 20u);
     EXPECT_EQ((*delivered[0])[0]->channelId, 14);
     EXPECT_EQ((*delivered[0])[0]->streamUrl, base() + "/live/14.aac");
+    ASSERT_TRUE(waitFor([&] { return server.answered(StationsRoute) == 1; }));
     settle();
-    EXPECT_EQ(server.hits(StationsRoute), 0u);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(moves.empty()) << "the same addresses move nothing";
+    EXPECT_EQ(delivered.size(), 1u);
     EXPECT_EQ(provider->channelNameForId(3), "Skora P3");
     EXPECT_FALSE(provider->channelNameForId(99));
     EXPECT_TRUE(provider->imageForChannelName("Skora Metal")); // channel 14's logo
@@ -76,23 +85,45 @@ TEST_F(ChannelProviderTest, FreshCacheIsDeliveredAtOnceWithoutARequest) {
     EXPECT_FALSE(provider->imageForChannelName("Nowhere"));
 }
 
-TEST_F(ChannelProviderTest, ExpiredCacheIsDeliveredAtOnceAndRefreshedForTheNextStart) {
-    storeCatalogue(catalogue, -60);
-    const std::string newer = replaceBase(fixture("stations20.xml"), "http://127.0.0.1:1");
-    server.route(StationsRoute, {.body = newer, .contentType = "text/xml"});
-    platform::LogCapture log;
-    provider->provideChannelList(recorder());
-    ASSERT_TRUE(waitFor([&] { return !delivered.empty(); }));
-    const auto list = provider->channelList();
-    EXPECT_TRUE(log.contains("Channel data has expired, reloading"));
+// A newer catalogue is stored for the next start; of the list already handed out it changes only
+// the stream addresses, each change told, so that the player follows a broadcaster that moved.
+TEST_F(ChannelProviderTest, ACachedListTakesTheNewerCataloguesStreamAddressesAndNothingElse) {
+    const std::string moved = "http://127.0.0.1:1";
+    const std::string newer = replaceBase(fixture("stations20.xml"), moved);
+    for (const double expiresIn : {-60.0, 3600.0}) {
+        SCOPED_TRACE(expiresIn);
+        delivered.clear();
+        provider = std::make_shared<KRSkoraChannelProvider>();
+        storeCatalogue(catalogue, expiresIn);
+        server.route(StationsRoute, {.body = newer, .contentType = "text/xml"});
+        std::vector<platform::Notification> moves;
+        const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+            std::string(KRChannelProviderProtocol::StreamAddressChangedNotification), nullptr,
+            [&](const platform::Notification& note) { moves.push_back(note); });
+        platform::LogCapture log;
+        provider->provideChannelList(recorder());
+        ASSERT_TRUE(waitFor([&] { return !delivered.empty(); }));
+        const auto list = provider->channelList();
+        EXPECT_EQ(log.contains("Channel data has expired, reloading"), expiresIn < 0);
 
-    ASSERT_TRUE(waitFor([&] { return cachedText() == newer; }));
-    EXPECT_FALSE(cache->dataHasExpired(KRSkoraChannelProvider::CacheKey));
-    EXPECT_EQ(platform::readFile(platform::joinPath(platform::Folders::documents(), "stations.xml")), newer);
-    settle();
-    EXPECT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(provider->channelList(), list); // the same channel objects
-    EXPECT_EQ((*provider->channelList())[0]->streamUrl, base() + "/live/14.aac");
+        ASSERT_TRUE(waitFor([&] { return cachedText() == newer; }));
+        EXPECT_FALSE(cache->dataHasExpired(KRSkoraChannelProvider::CacheKey));
+        EXPECT_EQ(platform::readFile(platform::joinPath(platform::Folders::documents(), "stations.xml")),
+                  newer);
+        settle();
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+        EXPECT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(provider->channelList(), list); // the same channel objects
+        const auto& lead = *(*provider->channelList())[0];
+        EXPECT_EQ(lead.streamUrl, moved + "/live/14.aac");
+        EXPECT_EQ(lead.cachedImage->address, base() + "/img/14-logo.png") << "only the stream moves";
+        ASSERT_EQ(moves.size(), 20u);
+        EXPECT_EQ(moves[0].userInfo[KRChannelProviderProtocol::ChannelNameKey].stringOr(), lead.channelName);
+        EXPECT_EQ(moves[0].userInfo[KRChannelProviderProtocol::OldStreamUrlKey].stringOr(),
+                  base() + "/live/14.aac");
+        EXPECT_EQ(moves[0].userInfo[KRChannelProviderProtocol::StreamUrlKey].stringOr(), lead.streamUrl);
+        EXPECT_TRUE(log.contains("Stream address of " + lead.channelName + " changed to " + lead.streamUrl));
+    }
 }
 
 TEST_F(ChannelProviderTest, FailuresRetryEveryTenSecondsAndDeliverOnce) {

@@ -41,9 +41,10 @@ bool fileExists(const std::string& path);
 bool removeFile(const std::string& path); // true when a file was removed
 
 // Removes from folder what an earlier run left behind: the entries of the kind asked (regular files,
-// or folders with all they hold) whose names isLeftover accepts and that were last written before
-// this process started; a newer one belongs to another instance that is still at work. Links are
-// neither followed nor removed. Each removal is logged as "Removed NAME, left by " + leftBy.
+// or folders with all they hold) whose names isLeftover accepts, that were last written before this
+// process started, and that no running instance holds (WorkHold): a run still at work on an entry
+// holds it, however old its last write. Links are neither followed nor removed. Each removal is
+// logged as "Removed NAME, left by " + leftBy.
 enum class LeftoverKind { File, Folder };
 void removeLeftovers(const std::string& folder, LeftoverKind kind,
                      const std::function<bool(const std::string& name)>& isLeftover, std::string_view leftBy);
