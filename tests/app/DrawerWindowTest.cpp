@@ -810,6 +810,46 @@ TEST(DrawerJourney, TheDesktopsMediaKeysDriveTheRadioWhenAPageHasPlayedAClip) {
     journey.expectCleanClose();
 }
 
+// A page's clip pauses the radio; whatever brings the radio back silences the clip, as heard on the
+// sink the page plays into (the private sound server's only sink: the radio goes to the WAV file).
+// Space is the page's while one of its buttons has the focus (it presses that button), so the
+// keyboard's media key stands for the keys here.
+TEST(DrawerJourney, TheRadioComingBackByAMediaKeyOrTheDesktopSilencesThePagesClip) {
+    Journey journey({.pulse = true, .desktop = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    auto& sink = *journey.pulse();
+    constexpr double Heard = 300, Silent = 30;
+    // A story's clip lasts 12 s: each round uses a story of its own, heard from its start.
+    const struct {
+        const char* via;
+        windowtest::WindowPoint listen;
+        std::function<bool()> resume;
+    } rounds[] = {
+        {"media-key", {66, 153}, [&] { return journey.key("XF86AudioPlay"), true; }},
+        {"desktop", {66, 286}, [&] { return journey.desktopKey("play-pause"); }},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.via);
+        ASSERT_TRUE(tapInPageUntil(
+            journey, round.listen, [&] { return journey.silentFor(2); }, 8))
+            << "the clip did not pause the radio";
+        double level = 0;
+        ASSERT_TRUE(journey.waitUntil([&] { return (level = sink.levelFor(0.5)) > Heard; }, 5))
+            << "the page's clip is not heard: " << level;
+        journey.step(std::string("clip-playing-") + round.via);
+        ASSERT_TRUE(round.resume());
+        EXPECT_TRUE(journey.waitUntil([&] { return (level = sink.levelFor(0.5)) < Silent; }, 3))
+            << "the page's clip plays on under the radio: " << level;
+        EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the radio is not heard";
+        EXPECT_LT(sink.levelFor(1), Silent) << "the page's clip came back";
+        journey.step(std::string("radio-back-") + round.via);
+    }
+    journey.expectCleanClose();
+}
+
 // The most entries a "---> Updated timeline with N items" line of the log has named.
 size_t largestTimeline(const std::string& log) {
     static const std::string marker = "---> Updated timeline with ";
