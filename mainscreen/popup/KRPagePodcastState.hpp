@@ -27,7 +27,6 @@ public:
         if (playing) toggles.push_back(*playing);
         return toggles;
     }
-    const std::optional<std::string>& shown() const { return shown_; }
 
 private:
     std::optional<std::string> shown_;
