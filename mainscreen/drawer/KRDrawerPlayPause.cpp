@@ -10,9 +10,12 @@
 
 KRDrawerPlayPause::KRDrawerPlayPause(const KRDrawerOutlets& outlets, std::function<bool()> podcastMode)
     : outlets_(outlets)
-    , podcastMode_(std::move(podcastMode)) {}
+    , podcastMode_(std::move(podcastMode)) {
+    KRPlaybackManager::addExclusivePlayer(this);
+}
 
 KRDrawerPlayPause::~KRDrawerPlayPause() {
+    KRPlaybackManager::removeExclusivePlayer(this);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -85,4 +88,22 @@ void KRDrawerPlayPause::enableRemoteControl() {
                                   if (alive.lock()) updatePlayPauseButton();
                               });
                           });
+    // The episode pauses, resumes or ends by any path (the keys, the desktop, its own end): the
+    // buttons and the page follow once the change has settled, so that a new episode replacing the
+    // last one reaches the page as the one change it is.
+    center.addObserverFor(this, std::string(KROfflinePlayer::StatusChangedNotification), nullptr,
+                          [this, alive = std::weak_ptr<bool>(alive_)](const platform::Notification&) {
+                              platform::post([this, alive] {
+                                  if (!alive.lock()) return;
+                                  updatePlayPauseButton();
+                                  if (auto popup = outlets_.popupContentView.lock())
+                                      popup->showPodcastStateInPage();
+                              });
+                          });
+}
+
+void KRDrawerPlayPause::giveWayToOtherPlayer() {
+    // A closed popup stopped its page's media as it closed; a native view has none.
+    auto popup = outlets_.popupContentView.lock();
+    if (popup && !popup->isHidden() && !popup->attachView()) popup->stopWebAudio();
 }

@@ -1,19 +1,22 @@
 #pragma once
 // Play/pause on the drawer screen: the play button, the popup bar's button and the remote keys
-// steer the live radio or, in podcast mode, the on-demand player, and every button shows what the
-// player it steers does now. Main thread only.
+// steer the live radio or, in podcast mode, the on-demand player, and every button, the popup
+// page's episode buttons among them, shows what the player it steers does now. The popup page's
+// own media is one of the players that sound alone: whatever starts the radio or an episode stops
+// it. Main thread only.
 
 #include "mainscreen/drawer/KRDrawerOutlets.hpp"
+#include "playback/KRExclusivePlayer.hpp"
 #include "ui/AppEvents.hpp"
 
 #include <functional>
 #include <memory>
 
-class KRDrawerPlayPause {
+class KRDrawerPlayPause : public KRExclusivePlayer {
 public:
     // podcastMode: whether the on-demand player is the one steered.
     KRDrawerPlayPause(const KRDrawerOutlets& outlets, std::function<bool()> podcastMode);
-    ~KRDrawerPlayPause();
+    ~KRDrawerPlayPause() override;
     KRDrawerPlayPause(const KRDrawerPlayPause&) = delete;
     KRDrawerPlayPause& operator=(const KRDrawerPlayPause&) = delete;
 
@@ -22,8 +25,10 @@ public:
     // The popup page's own audio starts: the screen's player pauses.
     void pauseStream();
     void remoteControlReceivedWithEvent(ui::RemoteEvent event);
-    // Listens for remote keys and the live player's state from now on.
+    // Listens for remote keys and both players' states from now on.
     void enableRemoteControl();
+    // KRExclusivePlayer: the radio or an episode starts, the page shown in the popup stops its media.
+    void giveWayToOtherPlayer() override;
 
 private:
     const KRDrawerOutlets& outlets_;

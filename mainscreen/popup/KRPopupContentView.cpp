@@ -10,6 +10,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Settings.hpp"
 #include "platform/Url.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
 #include "ui/Animation.hpp"
@@ -99,7 +100,7 @@ void KRPopupContentView::setUp() {
         }
         // The bar lives in this panel: its blocks hold the panel weakly.
         bar->onPauseButtonToggle = [weak] {
-            if (auto self = weak.lock()) self->togglePodcastInPage();
+            if (auto self = weak.lock()) self->showPodcastStateInPage();
         };
         bar->shouldStopWebAudio = [weak] {
             if (auto self = weak.lock()) self->stopWebAudio();
@@ -164,15 +165,20 @@ void KRPopupContentView::stopWebAudio() {
     });
 }
 
-void KRPopupContentView::togglePodcastInPage() {
-    const std::string id = podcastBundle_ ? podcastBundle_->podcastId : std::string();
-    platform::logf("Toggle podcast %s", id.c_str());
-    const std::string call = KRPopupBridge::togglePodcastCall(id);
-    platform::logf("Calling JS -> %s", call.c_str());
-    if (!webView_) return;
-    webView_->evaluateScript(call, [](std::optional<std::string> result) {
-        platform::logf("Result = %s", result ? result->c_str() : "(failed)");
-    });
+void KRPopupContentView::showPodcastStateInPage() {
+    std::optional<std::string> playing;
+    if (podcastBundle_ && KROfflinePlayer::exists() && KROfflinePlayer::sharedPlayer().isPlaying())
+        playing = podcastBundle_->podcastId;
+    for (const std::string& id : pagePodcast_.togglesToShow(playing)) {
+        pagePodcast_.toggled(id);
+        platform::logf("Toggle podcast %s", id.c_str());
+        const std::string call = KRPopupBridge::togglePodcastCall(id);
+        platform::logf("Calling JS -> %s", call.c_str());
+        if (!webView_) continue;
+        webView_->evaluateScript(call, [](std::optional<std::string> result) {
+            platform::logf("Result = %s", result ? result->c_str() : "(failed)");
+        });
+    }
 }
 
 void KRPopupContentView::updateBottomBarState() {
@@ -259,8 +265,10 @@ bool KRPopupContentView::shouldStartNavigation(ui::WebView& view, const ui::Navi
 
 void KRPopupContentView::runCommand(const std::string& name, const KRBridgeParameters& parameters) {
     if (name == "pausePodcast") {
+        pagePodcast_.pagePaused();
         if (onPodcastPaused) onPodcastPaused(std::nullopt);
     } else if (name == "playPodcast") {
+        pagePodcast_.pagePlayed(parameter(parameters, "podcastId"));
         if (onPodcastPlayed) onPodcastPlayed(parameters);
     } else if (name == "pauseStream" || name == "stopStream") {
         if (onPauseStream) onPauseStream();
@@ -297,6 +305,7 @@ void KRPopupContentView::runCommand(const std::string& name, const KRBridgeParam
 
 void KRPopupContentView::didFinishLoad(ui::WebView&) {
     platform::log("webViewDidFinishLoad");
+    pagePodcast_.pageLoaded();
 }
 
 void KRPopupContentView::didFailLoad(ui::WebView&, const std::string& error) {

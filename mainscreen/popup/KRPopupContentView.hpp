@@ -15,6 +15,7 @@
 // address a page handed over) shows, but its commands, like those of inner frames and redirects,
 // are logged and dropped.
 
+#include "mainscreen/popup/KRPagePodcastState.hpp"
 #include "mainscreen/popup/KRPodcastBundle.hpp"
 #include "mainscreen/popup/KRPopupBridge.hpp"
 #include "ui/ActivityIndicator.hpp"
@@ -61,6 +62,9 @@ public:
     // Asks the page to stop its media ("zemu.stopMedia()").
     void stopWebAudio();
     void updateBottomBarState();
+    // Brings the page's episode buttons in step with the on-demand player, whatever changed it:
+    // the page is told ("zemu.togglePodcastButtonState") only where it shows otherwise.
+    void showPodcastStateInPage();
     // Slides the bottom bar out, gives it the title and slides it back.
     void updateBottomBarWithPodcastTitle(const std::string& title);
     // Allows landscape while a web video is full screen; NO restores portrait and relays out.
@@ -112,7 +116,6 @@ public:
 private:
     void setUp();
     void runCommand(const std::string& command, const KRBridgeParameters& parameters);
-    void togglePodcastInPage();
 
     ui::ViewPtr content_; // the popup layout file's tree
     std::weak_ptr<KRPopupTitleCollectionView> titleScroller_;
@@ -125,6 +128,7 @@ private:
     std::optional<std::string> url_;
     std::vector<std::string> trustedPageAddresses_;
     std::shared_ptr<KRPodcastBundle> podcastBundle_;
+    KRPagePodcastState pagePodcast_;
     std::shared_ptr<ui::ActivityIndicator> activityIndicator_;
     std::weak_ptr<ui::ViewController> rootViewController_;
     std::shared_ptr<ui::TapGestureRecognizer> closeTap_;

@@ -432,6 +432,103 @@ TEST(DrawerJourney, AnEpisodeFromThePodcastPagePlaysInPodcastModeAndTheStripRetu
     journey.expectCleanClose();
 }
 
+// The demo's episode button shows this colour while its episode plays ("Pause"), and not otherwise.
+constexpr std::uint32_t PlayingEpisodeButton = 0xe0a020;
+
+// Plays the podcast page's first episode from its own button: podcast mode, the episode heard.
+testing::AssertionResult playFirstEpisode(Journey& journey) {
+    if (!openPageAndWait(journey, PhonePages.podkast, PhonePopup.buttonY))
+        return testing::AssertionFailure() << "the podcast page never showed";
+    journey.tap(64, 202);
+    if (!journey.waitUntil([&] { return journey.viewTree().find("KRPodcastBarView") != std::string::npos; },
+                           10))
+        return testing::AssertionFailure() << "no podcast mode";
+    if (!journey.waitUntil([&] { return journey.hears(2); }, 15))
+        return testing::AssertionFailure() << "the episode is not heard";
+    return testing::AssertionSuccess();
+}
+
+// The page's button follows the episode whatever pauses or resumes it: the desktop's play/pause as
+// much as the bar's button.
+TEST(DrawerJourney, ThePodcastPagesButtonFollowsTheEpisodeWhenTheDesktopPausesAndResumesIt) {
+    Journey journey({.desktop = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(playFirstEpisode(journey));
+    auto pageShowsPlaying = [&] { return shareOf(journey.pixels(), PlayingEpisodeButton) > 0.002; };
+    EXPECT_TRUE(journey.waitUntil(pageShowsPlaying, 5)) << "the page does not show its episode playing";
+    journey.step("episode-playing");
+    const struct {
+        const char* by;
+        std::function<bool()> press;
+    } ways[] = {
+        {"desktop", [&] { return journey.desktopKey("play-pause"); }},
+        {"bar", [&] { return journey.tap(PhonePopup.playPause.first, PhonePopup.playPause.second), true; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.by);
+        ASSERT_TRUE(way.press());
+        EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 5))
+            << "the episode did not pause";
+        EXPECT_TRUE(journey.waitUntil([&] { return !pageShowsPlaying(); }, 5))
+            << "the page shows the paused episode playing";
+        journey.step(std::string("paused-by-") + way.by);
+        ASSERT_TRUE(way.press());
+        EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the episode did not resume";
+        EXPECT_TRUE(journey.waitUntil(pageShowsPlaying, 5)) << "the page shows the resumed episode paused";
+        journey.step(std::string("resumed-by-") + way.by);
+    }
+    journey.expectCleanClose();
+}
+
+// Played to its end, the episode leaves the screen's button offering play, and its times below the
+// bar are readable.
+TEST(DrawerJourney, AnEpisodePlayedToItsEndLeavesThePlayButtonOfferingPlay) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    ASSERT_TRUE(playFirstEpisode(journey));
+    ASSERT_TRUE(closeByTheBar(journey, Phone, PhonePopup));
+    auto button = [&] {
+        const auto lines = windowtest::linesWith(journey.viewTree(), {"Button", "_btn_n"});
+        return lines.empty() ? std::string() : lines.front();
+    };
+    EXPECT_NE(button().find("\"pause_btn_n\""), std::string::npos) << button();
+    journey.pause(2);
+    journey.step("podcast-mode");
+    // The bar's handle (at its left end, the episode just begun) taken almost to the end: the rest
+    // plays out.
+    const auto bars = windowtest::linesOfClass(journey.viewTree(), "KRPodcastBarView");
+    const auto bar = bars.empty() ? std::nullopt : windowtest::frameOf(bars.front());
+    ASSERT_TRUE(bar) << journey.viewTree();
+    const auto [x, y, width, height] = *bar;
+    journey.drag({int(x + 22), int(y + 11)}, {int(x + width * 0.93), int(y + 11)});
+    EXPECT_TRUE(journey.waitUntil([&] { return journey.silentFor(2); }, 20)) << "the episode did not end";
+    EXPECT_TRUE(journey.waitUntil([&] { return button().find("\"play_btn_n\"") != std::string::npos; }, 5))
+        << button();
+    const auto ended = journey.step("episode-ended");
+    // The times below the bar ("1:30" and "/ 1:30", in the bar's small type) are drawn in black,
+    // not in strokes so thin that they show as a pale grey.
+    for (const std::string text : {"1:30", "/ 1:30"}) {
+        SCOPED_TRACE(text);
+        const auto labels = windowtest::linesWith(journey.viewTree(), {"Label", "text=\"" + text + "\""});
+        const auto frame = labels.empty() ? std::nullopt : windowtest::frameOf(labels.front());
+        ASSERT_TRUE(frame) << journey.viewTree();
+        int darkest = 255;
+        size_t dark = 0;
+        for (int py = int((*frame)[1]); py < int((*frame)[1] + (*frame)[3]); ++py)
+            for (int px = int((*frame)[0]); px < int((*frame)[0] + (*frame)[2]); ++px) {
+                const std::uint32_t pixel = ended[size_t(py) * Phone.width + size_t(px)];
+                const int level = int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff)) / 3;
+                darkest = std::min(darkest, level);
+                dark += level < 96;
+            }
+        EXPECT_LT(darkest, 64) << "the time's darkest pixel";
+        EXPECT_GE(dark, text.size() * 2) << "too few dark pixels to read the time by";
+    }
+    journey.expectCleanClose();
+}
+
 // Whether the popup's own spinner turns: the activity indicator directly inside the panel.
 bool popupSpinnerTurning(const std::string& tree) {
     std::istringstream lines(tree);
@@ -807,6 +904,46 @@ TEST(DrawerJourney, TheDesktopsMediaKeysDriveTheRadioWhenAPageHasPlayedAClip) {
         << "the desktop's pause is not heard";
     ASSERT_TRUE(journey.desktopKey("play-pause"));
     EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 15)) << "the desktop's play is not heard";
+    journey.expectCleanClose();
+}
+
+// A page's clip pauses the radio; whatever brings the radio back silences the clip, as heard on the
+// sink the page plays into (the private sound server's only sink: the radio goes to the WAV file).
+// Space is the page's while one of its buttons has the focus (it presses that button), so the
+// keyboard's media key stands for the keys here.
+TEST(DrawerJourney, TheRadioComingBackByAMediaKeyOrTheDesktopSilencesThePagesClip) {
+    Journey journey({.pulse = true, .desktop = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    auto& sink = *journey.pulse();
+    constexpr double Heard = 300, Silent = 30;
+    // A story's clip lasts 12 s: each round uses a story of its own, heard from its start.
+    const struct {
+        const char* via;
+        windowtest::WindowPoint listen;
+        std::function<bool()> resume;
+    } rounds[] = {
+        {"media-key", {66, 153}, [&] { return journey.key("XF86AudioPlay"), true; }},
+        {"desktop", {66, 286}, [&] { return journey.desktopKey("play-pause"); }},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.via);
+        ASSERT_TRUE(tapInPageUntil(
+            journey, round.listen, [&] { return journey.silentFor(2); }, 8))
+            << "the clip did not pause the radio";
+        double level = 0;
+        ASSERT_TRUE(journey.waitUntil([&] { return (level = sink.levelFor(0.5)) > Heard; }, 5))
+            << "the page's clip is not heard: " << level;
+        journey.step(std::string("clip-playing-") + round.via);
+        ASSERT_TRUE(round.resume());
+        EXPECT_TRUE(journey.waitUntil([&] { return (level = sink.levelFor(0.5)) < Silent; }, 3))
+            << "the page's clip plays on under the radio: " << level;
+        EXPECT_TRUE(journey.waitUntil([&] { return journey.hears(2); }, 10)) << "the radio is not heard";
+        EXPECT_LT(sink.levelFor(1), Silent) << "the page's clip came back";
+        journey.step(std::string("radio-back-") + round.via);
+    }
     journey.expectCleanClose();
 }
 

@@ -7,8 +7,9 @@
 //
 // What the listener sees is read from the window's pixels and, through the client's view probe
 // (a Unix socket in the journey's temporary folder, see app/ViewProbe.hpp), from the views under a
-// point; what the listener hears from the WAV file the client writes; the desktop's view of the
-// player from MPRIS on the private bus. Every wait is bounded.
+// point; what the listener hears from the WAV file the client writes (and a page's own sound from
+// the private sound server's sink); the desktop's view of the player from MPRIS on the private bus.
+// Every wait is bounded.
 
 #include "MappedLibraries.hpp"
 #include "PrivateDisplay.hpp"
@@ -32,7 +33,8 @@ namespace windowtest {
 
 struct JourneyOptions {
     bool tablet = false;
-    // A private PulseAudio server whose default source hears a tone (for recording).
+    // A private PulseAudio server whose default source hears a tone (for recording). The client's
+    // pages play into its sink, where PulseTestServer::levelFor hears them apart from the radio.
     bool pulse = false;
     demo::DemoConfig demo{};
     std::vector<std::string> extraArgs{};

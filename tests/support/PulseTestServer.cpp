@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -119,6 +120,25 @@ bool PulseTestServer::startTone(double hertz) {
         pa_simple_free(out);
     });
     return true;
+}
+
+double PulseTestServer::levelFor(double seconds) {
+    constexpr std::uint32_t Rate = 44100;
+    pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
+    int code = 0;
+    const std::string monitor = std::string(SinkName) + ".monitor";
+    pa_simple* in = pa_simple_new(server().c_str(), "test ear", PA_STREAM_RECORD, monitor.c_str(), "ear",
+                                  &spec, nullptr, nullptr, &code);
+    if (!in) return -1;
+    std::vector<std::int16_t> samples(static_cast<size_t>(seconds * Rate));
+    int error = 0;
+    const bool read = pa_simple_read(in, samples.data(), samples.size() * sizeof(std::int16_t), &error) == 0;
+    pa_simple_free(in);
+    if (!read) return -1;
+    double sum = 0;
+    for (auto sample : samples)
+        sum += double(sample) * sample;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
 bool PulseTestServer::suspend(bool suspended) {

@@ -37,6 +37,11 @@ public:
     bool startTone(double hertz = 440);
     void stopTone();
 
+    // What the null sink plays over the next seconds, heard on its monitor: the root mean square of
+    // its 16-bit samples (0 when nothing plays), or a negative value when the server cannot be
+    // recorded.
+    double levelFor(double seconds);
+
     // Suspends or resumes the null sink, and with it its monitor (the default source): while
     // suspended, a recorder hears nothing at all, as from an input that stopped delivering. Stop
     // any tone first: its writes would wait for the sink.

@@ -42,6 +42,11 @@ constexpr std::array<FaceMapping, 16> FaceTable{{
     {"Courier", "DejaVu Sans Mono", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL},
 }};
 
+// Below this size (points, one pixel each in the window) a cut lighter than the regular one has
+// strokes thinner than a pixel, which the screen shows as a pale grey whatever the text's colour:
+// such text takes the regular weight.
+constexpr double LightCutsFromSize = 10;
+
 const FaceMapping& mappingFor(const std::string& name) {
     for (const auto& m : FaceTable)
         if (m.name == name) return m;
@@ -65,7 +70,8 @@ PangoFontDescription* Font::pangoDescription() const {
     const FaceMapping& m = mappingFor(name_);
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, std::string(m.family).c_str());
-    pango_font_description_set_weight(d, m.weight);
+    pango_font_description_set_weight(
+        d, size_ < LightCutsFromSize && m.weight < PANGO_WEIGHT_NORMAL ? PANGO_WEIGHT_NORMAL : m.weight);
     pango_font_description_set_style(d, m.style);
     pango_font_description_set_size(d, static_cast<gint>(size_ * PANGO_SCALE + 0.5));
     return d;

@@ -12,6 +12,7 @@
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "platform/NotificationCenter.hpp"
+#include "platform/Settings.hpp"
 #include "playback/KROfflinePlayer.hpp"
 #include "playback/KRPlaybackManager.hpp"
 #include "playback/QDRadioManager.hpp"
@@ -27,8 +28,12 @@
 #include "ui/Screen.hpp"
 #include "ui/Window.hpp"
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,32 @@ struct QuietSink : media::AudioSink {
     bool open(const media::SinkFormat&) override { return true; }
     bool write(const std::int16_t*, std::size_t) override { return true; }
     std::string name() const override { return "quiet"; }
+};
+
+// An episode's server that takes the connection and never answers: the episode stays loading,
+// playing as far as the app can tell, until the test ends it.
+class SilentEpisodeServer {
+public:
+    SilentEpisodeServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            std::abort();
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentEpisodeServer() { ::close(fd_); }
+    // Percent-escaped, as a page sends it.
+    std::string escapedAddress(const std::string& name) const {
+        return "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port_) + "%2F" + name;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };
 
 class DrawerControlsTest : public ::testing::Test {
@@ -373,6 +404,152 @@ TEST_F(DrawerControlsTest, LandscapeOnlyWithThePopupFullyShownAndAVideoFullScree
     EXPECT_EQ(screen->supportedInterfaceOrientations(), 26u);
     app.setIsVideoInFullScreenMode(false);
     EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u);
+}
+
+// Whatever starts the radio or an episode while the popup shows a page stops the page's own media:
+// the page's clip has paused the radio, and any way back to the radio must silence it.
+TEST_F(DrawerControlsTest, WhateverStartsTheRadioOrAnEpisodeStopsThePagesMedia) {
+    show({320, 568});
+    auto& radio = QDRadioManager::sharedManager();
+    radio.setStationUrl("http://127.0.0.1:9/p1.aac", "P1");
+    auto stops = [&] {
+        loop->runUntilIdle();
+        return log.count("stopWebAudio = ");
+    };
+    const struct {
+        const char* path;
+        std::function<void()> start;
+    } paths[] = {
+        {"Space or a media key",
+         [&] { screen->playPause().remoteControlReceivedWithEvent(ui::RemoteEvent::TogglePlayPause); }},
+        {"the desktop's play", [&] { KRPlaybackManager::sharedManager().playCurrentStream(); }},
+        {"the screen's button",
+         [&] { must(screen->pauseButton.lock()).sendActions(ui::ControlEvent::TouchUpInside); }},
+        {"a channel pick in podcast mode", [&] { screen->podcastMode().closePodcastAndPlayRadio(true); }},
+        {"an episode",
+         [&] {
+             screen->podcastMode().playPodcastWithProperties(
+                 {{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
+         }},
+    };
+    radio.toggleRadioStream(); // the radio has played: the registry knows it
+    screen->openPopupViewWithUrl("http://127.0.0.1/recent");
+    step();
+    step();
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        if (std::string(path.path).starts_with("a channel pick"))
+            screen->podcastMode().playPodcastWithProperties(
+                {{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
+        radio.pauseRadioStream();
+        KROfflinePlayer::sharedPlayer().pause();
+        const size_t before = stops();
+        path.start();
+        EXPECT_GT(stops(), before) << "the page's media plays on";
+    }
+
+    // A closed popup stopped its page as it closed; the Speak Up panel has no page media.
+    screen->popup().close();
+    step();
+    step();
+    radio.pauseRadioStream();
+    size_t before = stops();
+    radio.toggleRadioStream();
+    EXPECT_EQ(stops(), before);
+    screen->topButtons().openRezazPopup();
+    radio.pauseRadioStream();
+    before = stops();
+    radio.toggleRadioStream();
+    EXPECT_EQ(stops(), before);
+}
+
+// The popup page's episode buttons follow the episode whatever pauses or resumes it: the page is
+// told once for each change it did not make itself, never for one it made.
+TEST_F(DrawerControlsTest, ThePagesEpisodeButtonFollowsTheEpisodeByEveryPath) {
+    const std::string host = "http://127.0.0.1:8642/";
+    const std::string kept = platform::Settings::shared().get(platform::setting::WebHost);
+    platform::Settings::shared().set(platform::setting::WebHost, host);
+    show({320, 568});
+    SilentEpisodeServer episodes;
+    auto& popup = must(screen->popupContentView.lock());
+    screen->openPopupViewWithUrl(host + "podcast?channel=1");
+    step();
+    step();
+    auto pageSends = [&](const std::string& command) {
+        popup.webView()->navigate(ui::NavigationRequest{"rorurudade://" + command,
+                                                        ui::NavigationType::LinkClicked,
+                                                        ui::NavigationFrame::Main,
+                                                        host + "podcast?channel=1",
+                                                        {}});
+        loop->runUntilIdle();
+    };
+    auto told = [&] {
+        loop->runUntilIdle();
+        return log.count(R"(Calling JS -> zemu.togglePodcastButtonState("77"))");
+    };
+    auto& player = KROfflinePlayer::sharedPlayer();
+    pageSends("playPodcast?podcastId=77&title=E&path=" + episodes.escapedAddress("ep77.mp3"));
+    ASSERT_TRUE(screen->podcastMode().isPodcastMode());
+    ASSERT_TRUE(player.isPlaying());
+    loop->advance(1); // the bar has slid in with the episode's title
+    EXPECT_EQ(told(), 0u) << "the page shows the episode it started";
+
+    const struct {
+        const char* path;
+        std::function<void()> act;
+        bool playing;
+    } changes[] = {
+        {"the desktop's pause",
+         [&] { screen->playPause().remoteControlReceivedWithEvent(ui::RemoteEvent::Pause); }, false},
+        {"the desktop's play",
+         [&] { screen->playPause().remoteControlReceivedWithEvent(ui::RemoteEvent::Play); }, true},
+        {"Space",
+         [&] { screen->playPause().remoteControlReceivedWithEvent(ui::RemoteEvent::TogglePlayPause); },
+         false},
+        {"the screen's button",
+         [&] { must(screen->pauseButton.lock()).sendActions(ui::ControlEvent::TouchUpInside); }, true},
+        {"the bar's button", [&] { must(popup.bottomBar()).pauseButtonPressed(); }, false},
+        {"the player alone", [&] { player.resume(); }, true},
+    };
+    size_t expected = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.path);
+        change.act();
+        EXPECT_EQ(player.isPlaying(), change.playing);
+        EXPECT_EQ(told(), ++expected) << "the page was not told exactly once";
+    }
+    // The page's own pause and play: it shows them already.
+    pageSends("pausePodcast");
+    EXPECT_FALSE(player.isPlaying());
+    pageSends("playPodcast?podcastId=77&title=E&path=" + episodes.escapedAddress("ep77.mp3"));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(told(), expected);
+    // Another episode from the page replaces this one: one change for the page, made by it.
+    pageSends("playPodcast?podcastId=78&title=F&path=" + episodes.escapedAddress("ep78.mp3"));
+    EXPECT_EQ(told(), expected);
+    EXPECT_EQ(log.count("Calling JS -> zemu.togglePodcastButtonState"), expected);
+    // The radio comes back (a channel pick): the episode stops, and the page shows it.
+    screen->podcastMode().closePodcastAndPlayRadio(true);
+    loop->runUntilIdle();
+    EXPECT_EQ(log.count(R"(Calling JS -> zemu.togglePodcastButtonState("78"))"), 1u);
+    platform::Settings::shared().set(platform::setting::WebHost, kept);
+}
+
+// An episode that ends or fails by itself leaves both play buttons offering play.
+TEST_F(DrawerControlsTest, AnEpisodeThatEndsLeavesThePlayButtonsOfferingPlay) {
+    show({320, 568});
+    screen->podcastMode().playPodcastWithProperties({{"path", "http://127.0.0.1:9/ep.mp3"}, {"title", "E"}});
+    ASSERT_TRUE(screen->podcastMode().isPodcastMode());
+    auto& player = KROfflinePlayer::sharedPlayer();
+    EXPECT_EQ(must(screen->pauseButton.lock()).imageForState(ui::StateNormal),
+              ui::Image::named("pause_btn_n"));
+    ASSERT_TRUE(loop->runUntil([&] { return !player.isPlaying(); }, std::chrono::seconds(10)))
+        << "the episode's address answered";
+    loop->runUntilIdle();
+    EXPECT_TRUE(screen->podcastMode().isPodcastMode());
+    EXPECT_EQ(must(screen->pauseButton.lock()).imageForState(ui::StateNormal),
+              ui::Image::named("play_btn_n"));
+    EXPECT_EQ(must(must(screen->popupContentView.lock()).bottomBar()).playPauseImageName(), "play_btn_n");
 }
 
 } // namespace

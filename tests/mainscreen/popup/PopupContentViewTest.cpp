@@ -244,14 +244,23 @@ TEST_F(PopupContentViewTest, TheShareDialogSharesTheMessageAndAnAddressTheAppOpe
     }
 }
 
+// The bar tells the page of the episode's state where the page shows otherwise: here the page
+// shows the episode it started playing, which no longer plays.
 TEST_F(PopupContentViewTest, TheBarsBlocksTalkToThePageAndHoldThePanelWeakly) {
     auto bundle = std::make_shared<KRPodcastBundle>();
-    bundle->podcastId = R"(9"); stolen(")";
+    bundle->podcastId = "9";
     popup->setPodcastBundle(bundle);
+    popup->setUrl("http://127.0.0.1:8642/podcast?channel=p1");
+    popup->updateBeforeDisplay();
+    popup->webView()->finishLoad();
     auto bar = popup->bottomBar();
     ASSERT_TRUE(bar && bar->onPauseButtonToggle && bar->shouldStopWebAudio);
     bar->onPauseButtonToggle();
-    EXPECT_TRUE(log.contains(R"(Calling JS -> zemu.togglePodcastButtonState("9\"); stolen(\""))"));
+    EXPECT_FALSE(log.contains("Calling JS -> ")) << "the page shows nothing playing already";
+    EXPECT_FALSE(pageNavigates("rorurudade://playPodcast?podcastId=9&path=x"));
+    bar->onPauseButtonToggle();
+    bar->onPauseButtonToggle();
+    EXPECT_EQ(log.count(R"(Calling JS -> zemu.togglePodcastButtonState("9"))"), 1u);
     bar->shouldStopWebAudio();
     EXPECT_TRUE(log.contains("stopWebAudio = "));
 

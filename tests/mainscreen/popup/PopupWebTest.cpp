@@ -11,6 +11,7 @@
 #include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "mainscreen/popup/KRShareSheet.hpp"
 #include "platform/Url.hpp"
+#include "playback/KROfflinePlayer.hpp"
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
@@ -186,7 +187,11 @@ TEST_F(PopupWebTest, TheAppCallsThePagesZemuObject) {
     popup->setPodcastBundle(bundle);
     auto bar = popup->bottomBar();
     ASSERT_TRUE(bar && bar->onPauseButtonToggle);
+    // The episode plays (while its address is asked for): the page, which shows none playing, is
+    // told of it.
+    KROfflinePlayer::sharedPlayer().playContentAtUrl(server.url("/episode.mp3"), {});
     bar->onPauseButtonToggle();
+    KROfflinePlayer::resetSharedPlayer();
     ASSERT_TRUE(spinUntil([&] { return log.contains("Result = toggled"); }));
     EXPECT_EQ(evaluate("JSON.stringify(zemu.toggled)"), R"(["string:7\"); document.title = (\"owned"])");
     EXPECT_EQ(evaluate("document.title"), "Podkast");

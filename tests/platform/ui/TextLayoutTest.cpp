@@ -22,6 +22,16 @@ TEST(Font, EveryNamedFaceMapsToAnInstalledFace) {
     EXPECT_GT(ui::singleLineWidth("Nyheter", Font("Avenir-Light", 14)), 10);
 }
 
+// A light cut set so small that its strokes would be thinner than a pixel takes the regular weight;
+// from 10 points on it keeps its own.
+TEST(Font, LightCutsBelowTenPointsTakeTheRegularWeight) {
+    for (const char* name : {"Avenir-Light", "HelveticaNeue-Light", "HelveticaNeue-UltraLight"}) {
+        EXPECT_EQ(Font(name, 8).installedFace(), Font("HelveticaNeue", 8).installedFace()) << name;
+        EXPECT_NE(Font(name, 10).installedFace(), Font("HelveticaNeue", 10).installedFace()) << name;
+    }
+    EXPECT_EQ(Font("HelveticaNeue-Bold", 8).installedFace(), "DejaVu Sans Bold 8");
+}
+
 TEST(Font, DescriptionIgnoresTheProcessLocale) {
     // The test main runs under nb_NO, whose decimal separator is a comma.
     EXPECT_EQ(Font("HelveticaNeue-Light", 14.5).description(), "HelveticaNeue-Light 14.5");
