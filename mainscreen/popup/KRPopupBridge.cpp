@@ -54,9 +54,13 @@ std::string origin(const std::string& url) {
     return text;
 }
 
-bool cannotHarm(std::string_view command) {
-    return command == "pausePodcast" || command == "pauseStream" || command == "stopStream" ||
-           command == "spinner";
+bool cannotHarm(const KRBridgeCommand& command) {
+    const std::string& name = command.name;
+    if (name == "enableVideoRotation") {
+        auto enable = command.parameters.find("enable");
+        return enable == command.parameters.end() || enable->second != "true";
+    }
+    return name == "pausePodcast" || name == "pauseStream" || name == "stopStream" || name == "spinner";
 }
 
 std::optional<std::string> refusal(const ui::NavigationRequest& request,
@@ -65,7 +69,7 @@ std::optional<std::string> refusal(const ui::NavigationRequest& request,
     if (request.frame == ui::NavigationFrame::Inner) return "sent by an inner frame";
     if (request.frame == ui::NavigationFrame::MainOrInner) {
         auto command = parseCommand(request.url);
-        if (!command || !cannotHarm(command->name)) return "may have been sent by an inner frame";
+        if (!command || !cannotHarm(*command)) return "may have been sent by an inner frame";
     }
     if (request.frame == ui::NavigationFrame::NewWindow) return "sent as a new window";
     if (request.frame != ui::NavigationFrame::Main && request.frame != ui::NavigationFrame::MainOrInner)

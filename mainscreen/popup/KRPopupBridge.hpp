@@ -38,9 +38,9 @@ std::optional<KRBridgeCommand> parseCommand(const std::string& url);
 // no host.
 std::string origin(const std::string& url);
 
-// The commands that only stop or hide something (the stream, the podcast, the spinner): whoever
-// sends them, the listener loses nothing that a tap does not give back.
-bool cannotHarm(std::string_view command);
+// The commands that only stop, hide or withdraw something (the stream, the podcast, the spinner,
+// the landscape allowance): whoever sends them, the listener loses nothing a tap does not give back.
+bool cannotHarm(const KRBridgeCommand& command);
 
 // Whether a bridge navigation may run: made by the main frame itself (not through a redirect, not
 // by an inner frame, not as a new window), on a page of a trusted origin, asked by a document of a

@@ -97,7 +97,7 @@ TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameItselfOnAPageOfATrustedOr
 }
 
 // The page's own frame, sent where an inner frame the listener touched may have sent it: what only
-// stops or hides something runs; what plays, opens, shares or turns the screen does not.
+// stops, hides or withdraws something runs; what plays, opens, shares or turns the screen does not.
 TEST(PopupBridgeTest, AMainFrameNavigationAnInnerFrameMayHaveMadeRunsOnlyWhatCannotHarm) {
     const std::vector<std::string> trusted = {"http://127.0.0.1:8642/"};
     const struct {
@@ -113,7 +113,9 @@ TEST(PopupBridgeTest, AMainFrameNavigationAnInnerFrameMayHaveMadeRunsOnlyWhatCan
         {"openExternalUrl?url=http%3A%2F%2Fx", false},
         {"openShareDialog?message=m", false},
         {"enableVideoRotation?enable=true", false},
-        {"enableVideoRotation?enable=false", false},
+        {"enableVideoRotation?enable=false", true},
+        {"enableVideoRotation", true},
+        {"enableVideoRotation?enable=TRUE", true}, // as the command reads it: not "true"
         {"somethingNew", false},
         {"StopStream", false}, // names are exact
     };

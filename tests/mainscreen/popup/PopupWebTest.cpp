@@ -378,10 +378,14 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
          [&] { return pages.url("/with/player-pauses"); }, [&] { tap(0.25); }, std::nullopt, "pauseStream"},
         {"the page plays an episode after the player's start, without a tap of its own",
          [&] { return pages.url("/with/player-plays"); }, [&] { tap(0.25); }, MaybeInner, "playPodcast"},
+        // The second tap once the first has been told of: what the frames tell of a tap is put to
+        // the last press, so a tell that comes after the next press makes that one unproven.
         {"the page plays an episode on a tap on its own part, after one on the player",
          [&] { return pages.url("/with/player-pauses"); },
          [&] {
+             const int paused = record->pausedStream;
              tap(0.25);
+             EXPECT_TRUE(spinUntil([&] { return record->pausedStream > paused; }));
              tap(0.75);
          },
          std::nullopt, "playPodcast"},
@@ -428,7 +432,7 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
         route.command();
         if (!route.refusal) {
             EXPECT_TRUE(spinUntil(ran));
-            EXPECT_EQ(log.count("Popup bridge: dropped"), dropped);
+            EXPECT_EQ(log.count("Popup bridge: dropped"), dropped) << log.text();
         } else {
             EXPECT_TRUE(spinUntil([&] { return refusals() >= refused + route.refusals || ran(); }))
                 << refusal;
