@@ -54,12 +54,26 @@ std::string origin(const std::string& url) {
     return text;
 }
 
+bool cannotHarm(const KRBridgeCommand& command) {
+    const std::string& name = command.name;
+    if (name == "enableVideoRotation") {
+        auto enable = command.parameters.find("enable");
+        return enable == command.parameters.end() || enable->second != "true";
+    }
+    return name == "pausePodcast" || name == "pauseStream" || name == "stopStream" || name == "spinner";
+}
+
 std::optional<std::string> refusal(const ui::NavigationRequest& request,
                                    const std::vector<std::string>& trustedAddresses) {
     if (request.redirect) return "sent through a redirect";
     if (request.frame == ui::NavigationFrame::Inner) return "sent by an inner frame";
+    if (request.frame == ui::NavigationFrame::MainOrInner) {
+        auto command = parseCommand(request.url);
+        if (!command || !cannotHarm(*command)) return "may have been sent by an inner frame";
+    }
     if (request.frame == ui::NavigationFrame::NewWindow) return "sent as a new window";
-    if (request.frame != ui::NavigationFrame::Main) return "sent by an unknown frame";
+    if (request.frame != ui::NavigationFrame::Main && request.frame != ui::NavigationFrame::MainOrInner)
+        return "sent by an unknown frame";
     // An address without an origin (none, about:blank, a file) trusts nothing.
     auto trusted = [&](const std::string& url) {
         const std::string candidate = origin(url);

@@ -38,11 +38,17 @@ std::optional<KRBridgeCommand> parseCommand(const std::string& url);
 // no host.
 std::string origin(const std::string& url);
 
+// The commands that only stop, hide or withdraw something (the stream, the podcast, the spinner,
+// the landscape allowance): whoever sends them, the listener loses nothing a tap does not give back.
+bool cannotHarm(const KRBridgeCommand& command);
+
 // Whether a bridge navigation may run: made by the main frame itself (not through a redirect, not
 // by an inner frame, not as a new window), on a page of a trusted origin, asked by a document of a
-// trusted origin when the engine names it. The trusted origins are those of the given addresses:
-// the web host and the addresses the broadcaster names for its pages. A main frame that has gone on
-// to another origin is refused. Otherwise why not, for the log line.
+// trusted origin when the engine names it. A main frame's navigation that an inner frame the
+// listener touched may have made runs only the commands that cannot harm: the others need the
+// listener's input seen landing in the page's own document. The trusted origins are those of the
+// given addresses: the web host and the addresses the broadcaster names for its pages. A main frame
+// that has gone on to another origin is refused. Otherwise why not, for the log line.
 std::optional<std::string> refusal(const ui::NavigationRequest& request,
                                    const std::vector<std::string>& trustedAddresses);
 

@@ -96,6 +96,41 @@ TEST(PopupBridgeTest, CommandsCountOnlyFromTheMainFrameItselfOnAPageOfATrustedOr
     }
 }
 
+// The page's own frame, sent where an inner frame the listener touched may have sent it: what only
+// stops, hides or withdraws something runs; what plays, opens, shares or turns the screen does not.
+TEST(PopupBridgeTest, AMainFrameNavigationAnInnerFrameMayHaveMadeRunsOnlyWhatCannotHarm) {
+    const std::vector<std::string> trusted = {"http://127.0.0.1:8642/"};
+    const struct {
+        std::string command;
+        bool runs;
+    } cases[] = {
+        {"pausePodcast", true},
+        {"pauseStream", true},
+        {"stopStream", true},
+        {"spinner?show=true", true},
+        {"spinner", true},
+        {"playPodcast?podcastId=7", false},
+        {"openExternalUrl?url=http%3A%2F%2Fx", false},
+        {"openShareDialog?message=m", false},
+        {"enableVideoRotation?enable=true", false},
+        {"enableVideoRotation?enable=false", true},
+        {"enableVideoRotation", true},
+        {"enableVideoRotation?enable=TRUE", true}, // as the command reads it: not "true"
+        {"somethingNew", false},
+        {"StopStream", false}, // names are exact
+    };
+    for (const auto& c : cases) {
+        ui::NavigationRequest request{"rorurudade://" + c.command, ui::NavigationType::Other,
+                                      ui::NavigationFrame::MainOrInner, "http://127.0.0.1:8642/podcast", ""};
+        auto why = KRPopupBridge::refusal(request, trusted);
+        EXPECT_EQ(!why, c.runs) << c.command << ": " << why.value_or("");
+        EXPECT_EQ(why.value_or(""), c.runs ? "" : "may have been sent by an inner frame") << c.command;
+        // Still only on the broadcaster's pages.
+        request.pageUrl = "http://127.0.0.1:8701/podcast";
+        EXPECT_TRUE(KRPopupBridge::refusal(request, trusted)) << c.command;
+    }
+}
+
 TEST(PopupBridgeTest, ThePodcastIdReachesThePageAsAStringLiteral) {
     EXPECT_EQ(KRPopupBridge::togglePodcastCall("42"), R"(zemu.togglePodcastButtonState("42"))");
     EXPECT_EQ(KRPopupBridge::togglePodcastCall(R"(1");alert("x)"),

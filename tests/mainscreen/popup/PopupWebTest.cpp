@@ -55,18 +55,74 @@ const char* InnerPage = "<!doctype html><script>window.location.href = 'roruruda
 
 // A page of the broadcaster whose upper half is an inner frame of another origin (an ad); the lower
 // half is its own.
-std::string pageWithAd(const std::string& ad) {
+std::string pageWithAd(const std::string& ad, const std::string& lowerHalf = "<p>Podkast</p>",
+                       const std::string& script = "") {
     return std::string(R"(<!doctype html><body style="margin:0"><script>
 function send(command) { window.location.href = 'rorurudade://' + command; }
 window.addEventListener('load', function () { send('spinner?show=false'); });
-</script><iframe src=")") +
-           ad + R"(" style="display:block;border:0;width:100%;height:50vh"></iframe><p>Podkast</p>)";
+)") + script +
+           R"(</script><iframe src=")" + ad +
+           R"(" style="display:block;border:0;width:100%;height:50vh"></iframe>)" + lowerHalf;
 }
 // What an ad does with a tap anywhere on it: command the app through the top of the page.
 std::string adPage(const std::string& onTap) {
     return "<!doctype html><body style=\"margin:0;height:100vh\">" + onTap + "</body>";
 }
-const std::string FillingLink = "style=\"display:block;height:100vh\" href=\"rorurudade://stopStream\"";
+const std::string AdCommand = "rorurudade://playPodcast?podcastId=66";
+const std::string FillingLink = "style=\"display:block;height:100vh\" href=\"" + AdCommand + "\"";
+// An ad's frame in which no script runs, not even ours, whose link may move the top on a tap.
+const std::string ScriptlessFrame =
+    "<iframe sandbox=\"allow-top-navigation-by-user-activation\" style=\"border:0;width:100%;height:100vh\" "
+    "srcdoc=\"<a target=_top rel=noreferrer style='display:block;height:90vh' href='" +
+    AdCommand + "'>ad</a>\"></iframe>";
+// Once tapped, an ad sends the top to the bridge while hidden frames of its own load the same
+// address, at once and again later.
+const std::string SameAddressFrames =
+    "<div style=\"height:100vh\" onclick=\"go(); setTimeout(go, 1500)\">ad</div><script>"
+    "function go() {"
+    "  top.location.href = '" +
+    AdCommand +
+    "';"
+    "  for (var i = 0; i < 3; ++i) {"
+    "    var frame = document.createElement('iframe');"
+    "    frame.style.display = 'none';"
+    "    frame.src = '" +
+    AdCommand +
+    "';"
+    "    document.body.appendChild(frame);"
+    "  }"
+    "}</script>";
+// Once tapped, an ad sends the top to a page of its own, which goes back in history; when the
+// broadcaster's page shows again, the ad tries to move it to the bridge and then marks that it did
+// with a command of its own frame.
+std::string backAgainAd(const std::string& away) {
+    return "<div style=\"height:100vh\" onclick=\"sessionStorage.tapped = '1'; top.location.href = '" + away +
+           "'\">ad</div><script>"
+           "window.addEventListener('pageshow', function () {"
+           "  if (!sessionStorage.tapped) return;"
+           "  try { top.location.href = '" +
+           AdCommand +
+           "'; } catch (e) {}"
+           "  setTimeout(function () { location.href = 'rorurudade://pausePodcast'; }, 500);"
+           "});</script>";
+}
+const char* GoBack = "<!doctype html><script>setTimeout(function () { history.back(); }, 100);</script>";
+// A broadcaster's page whose upper half is a video player embedded from another site, which tells
+// the page when it starts; the page sends what the player asks for, and its lower half is a link of
+// its own that plays an episode.
+std::string pageWithPlayer(const std::string& player) {
+    return pageWithAd(
+        player,
+        R"(<a style="display:block;height:50vh" href="rorurudade://playPodcast?podcastId=5">Spill</a>)",
+        "window.addEventListener('message', function (event) {"
+        "  if (typeof event.data === 'string') send(event.data);"
+        "});");
+}
+// The player asks the page for a command when the listener starts it.
+std::string playerPage(const std::string& command) {
+    return adPage("<div style=\"height:100vh\" onclick=\"parent.postMessage('" + command +
+                  "', '*')\">video</div>");
+}
 
 class PopupWebTest : public PopupFixture {
 protected:
@@ -243,17 +299,27 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
     other.route("/ad-link-noreferrer",
                 {.body = adPage("<a target=\"_top\" rel=\"noreferrer\" " + FillingLink + ">ad</a>"),
                  .contentType = "text/html"});
-    other.route("/ad-script", {.body = adPage("<div style=\"height:100vh\" onclick=\"top.location.href = "
-                                              "'rorurudade://stopStream'\">ad</div>"),
+    other.route("/ad-script", {.body = adPage("<div style=\"height:100vh\" onclick=\"top.location.href = '" +
+                                              AdCommand + "'\">ad</div>"),
                                .contentType = "text/html"});
     // Once tapped, an inner frame may navigate the top at any later time, without a tap of its own.
-    other.route("/ad-later",
-                {.body = adPage("<div style=\"height:100vh\" onclick=\"setTimeout(function () "
-                                "{ top.location.href = 'rorurudade://stopStream'; }, 2500)\">ad</div>"),
-                 .contentType = "text/html"});
-    for (const char* ad : {"/ad-link", "/ad-link-noreferrer", "/ad-script", "/ad-later"})
+    other.route("/ad-later", {.body = adPage("<div style=\"height:100vh\" onclick=\"setTimeout(function () "
+                                             "{ top.location.href = '" +
+                                             AdCommand + "'; }, 2500)\">ad</div>"),
+                              .contentType = "text/html"});
+    other.route("/ad-scriptless", {.body = adPage(ScriptlessFrame), .contentType = "text/html"});
+    other.route("/ad-same-address", {.body = adPage(SameAddressFrames), .contentType = "text/html"});
+    other.route("/ad-back", {.body = adPage(backAgainAd(other.url("/away"))), .contentType = "text/html"});
+    other.route("/away", {.body = GoBack, .contentType = "text/html"});
+    for (const char* ad : {"/ad-link", "/ad-link-noreferrer", "/ad-script", "/ad-later", "/ad-scriptless",
+                           "/ad-same-address", "/ad-back"})
         pages.route(std::string("/framed") + ad,
                     {.body = pageWithAd(other.url(ad)), .contentType = "text/html"});
+    other.route("/player-pauses", {.body = playerPage("pauseStream"), .contentType = "text/html"});
+    other.route("/player-plays", {.body = playerPage("playPodcast?podcastId=6"), .contentType = "text/html"});
+    for (const char* player : {"/player-pauses", "/player-plays"})
+        pages.route(std::string("/with") + player,
+                    {.body = pageWithPlayer(other.url(player)), .contentType = "text/html"});
     ASSERT_TRUE(spinUntil([&] { return host_->isShowing(); }, 10));
 
     auto tap = [&](double fractionOfHeight) {
@@ -263,6 +329,7 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
         const ui::Rect page = popup->webView()->convertRectTo(popup->webView()->bounds(), nullptr);
         windowtest::XInput(*host_).click({page.midX(), page.minY() + page.height() * fractionOfHeight});
     };
+    const std::string MaybeInner = "may have been sent by an inner frame";
     auto handedOver = [&] {
         return platform::unescapePercent(record->played.empty() ? "" : record->played.back().at("url"))
             .value_or("");
@@ -270,32 +337,63 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
     const struct Route {
         const char* name;
         std::function<std::string()> page;
-        std::function<void()> command; // makes the page send "stopStream" (or play)
-        std::string refusal;           // empty: the command runs
+        std::function<void()> command;      // makes the page send the command
+        std::optional<std::string> refusal; // nullopt: the command runs; else why it is refused
+        std::string sent = "stopStream";
+        size_t refusals = 1;           // how many of its sends are refused
+        std::string otherRefusal = {}; // another reason it may be refused for
     } routes[] = {
         {"the podcast page plays its episode", [&] { return pages.url("/podcast?channel=1&view=app"); },
          [&] {
              send("playPodcast?podcastId=7&url=" +
                   platform::escapeQueryComponent(pages.url("/episode?id=7")));
          },
-         ""},
-        {"the episode page it handed over, on its origin", handedOver, [&] { send("stopStream"); }, ""},
+         std::nullopt, "playPodcast"},
+        {"the episode page it handed over, on its origin", handedOver, [&] { send("stopStream"); },
+         std::nullopt},
         {"a redirect to the bridge", [&] { return pages.url("/podcast"); },
          [&] { evaluate("window.location.href = '" + other.url("/bounce") + "'; 'leaving'"); },
          "sent through a redirect"},
         {"a tapped inner frame's link to the top", [&] { return pages.url("/framed/ad-link"); },
-         [&] { tap(0.25); }, "sent by an inner frame"},
+         [&] { tap(0.25); }, MaybeInner, "playPodcast"},
         {"the same without a referrer", [&] { return pages.url("/framed/ad-link-noreferrer"); },
-         [&] { tap(0.25); }, "sent by an inner frame"},
+         [&] { tap(0.25); }, MaybeInner, "playPodcast"},
         {"a tapped inner frame's script", [&] { return pages.url("/framed/ad-script"); }, [&] { tap(0.25); },
-         "sent by an inner frame"},
+         MaybeInner, "playPodcast"},
         {"a tapped inner frame, later, after a tap on the page",
          [&] { return pages.url("/framed/ad-later"); },
          [&] {
              tap(0.25);
              tap(0.75);
          },
-         "sent by an inner frame"},
+         MaybeInner, "playPodcast"},
+        // No script runs in the tapped frame, so nothing of ours sees where the tap went.
+        {"a script-less frame in a tapped ad", [&] { return pages.url("/framed/ad-scriptless"); },
+         [&] { tap(0.25); }, MaybeInner, "playPodcast"},
+        // The top and three frames of the ad, twice: the top's two loads are told from none of the
+        // frames', or, when no frame's was under way with it, as ones an inner frame may have made.
+        {"hidden frames of a tapped ad loading the address the top is sent to",
+         [&] { return pages.url("/framed/ad-same-address"); }, [&] { tap(0.25); }, "sent by an unknown frame",
+         "playPodcast", 2, MaybeInner},
+        // The ad's frame marks its try with a command of its own, which is refused as an inner frame's.
+        {"a tapped ad, after the page came back from history", [&] { return pages.url("/framed/ad-back"); },
+         [&] { tap(0.25); }, "sent by an inner frame", "pausePodcast"},
+        // Pausing the radio cannot harm the listener: the page may, whoever started its player.
+        {"the page pauses the radio when its embedded player starts",
+         [&] { return pages.url("/with/player-pauses"); }, [&] { tap(0.25); }, std::nullopt, "pauseStream"},
+        {"the page plays an episode after the player's start, without a tap of its own",
+         [&] { return pages.url("/with/player-plays"); }, [&] { tap(0.25); }, MaybeInner, "playPodcast"},
+        // The second tap once the first has been told of: what the frames tell of a tap is put to
+        // the last press, so a tell that comes after the next press makes that one unproven.
+        {"the page plays an episode on a tap on its own part, after one on the player",
+         [&] { return pages.url("/with/player-pauses"); },
+         [&] {
+             const int paused = record->pausedStream;
+             tap(0.25);
+             EXPECT_TRUE(spinUntil([&] { return record->pausedStream > paused; }));
+             tap(0.75);
+         },
+         std::nullopt, "playPodcast"},
         {"a sponsor's site", [&] { return other.url("/sponsor"); }, [&] { send("stopStream"); },
          "sent by a page of another origin"},
         {"an address a page handed over, on another origin",
@@ -325,16 +423,24 @@ TEST_F(PopupWebTest, OnlyTheBroadcastersPagesCommandTheAppFromTheirOwnMainFrame)
         }));
         const int paused = record->pausedStream;
         const size_t plays = record->played.size(), dropped = log.count("Popup bridge: dropped");
-        const std::string refusal = "Popup bridge: dropped \"stopStream\": " + route.refusal;
-        const size_t refused = log.count(refusal);
+        const std::string dropping = "Popup bridge: dropped \"" + route.sent + "\": ";
+        const std::string refusal = dropping + route.refusal.value_or("");
+        auto refusals = [&] {
+            return log.count(refusal) +
+                   (route.otherRefusal.empty() ? 0 : log.count(dropping + route.otherRefusal));
+        };
+        const size_t refused = refusals();
+        auto ran = [&] {
+            return route.sent == "playPodcast" ? record->played.size() > plays
+                                               : record->pausedStream > paused;
+        };
         route.command();
-        if (route.refusal.empty()) {
-            EXPECT_TRUE(spinUntil([&] {
-                return size_t(record->pausedStream) + record->played.size() > size_t(paused) + plays;
-            }));
-            EXPECT_EQ(log.count("Popup bridge: dropped"), dropped);
+        if (!route.refusal) {
+            EXPECT_TRUE(spinUntil(ran));
+            EXPECT_EQ(log.count("Popup bridge: dropped"), dropped) << log.text();
         } else {
-            EXPECT_TRUE(spinUntil([&] { return log.count(refusal) > refused; })) << refusal;
+            EXPECT_TRUE(spinUntil([&] { return refusals() >= refused + route.refusals || ran(); }))
+                << refusal;
             EXPECT_EQ(record->pausedStream, paused);
             EXPECT_EQ(record->played.size(), plays);
         }

@@ -6,11 +6,15 @@
 // views' bridge schemes go on to an empty handler of ours and reach the view at the response, where
 // the engine knows whether the main frame or an inner frame loads them; they never load, and the
 // page stays. An inner frame can also send the main frame itself to a bridge address (a link with
-// target=_top, top.location), which the engine tells from the page's own only by where the user's
-// input went: the engine lets an inner frame of another site do that only once the user has touched
-// it. The main frame can also send bridge addresses as messages (ui::WebView::BridgeMessageEvent),
-// which reach the view as the main frame's. Load start/finish/failure and full-screen video come
-// back through the client. Scripts are evaluated asynchronously.
+// target=_top, top.location), which the engine does not tell from the page's own: the engine lets
+// an inner frame of another site do that once the user has touched it or any frame inside it, for
+// as long as its document lives, with no new input. So the main frame's load counts as the page's
+// own only when what the user last did was seen landing in the page's own document, or, without
+// input, when no inner frame has had any since the document came; else it may be an inner frame's
+// (ui::NavigationFrame::MainOrInner). The main frame can also send bridge addresses as messages
+// (ui::WebView::BridgeMessageEvent), which reach the view as the main frame's. Load
+// start/finish/failure and full-screen video come back through the client. Scripts are evaluated
+// asynchronously.
 
 #include "host/WebPage.hpp"
 
@@ -88,7 +92,8 @@ constexpr const char* MessageWorld = "app-bridge";
 constexpr const char* MessageChannel = "bridge";
 
 // Tells the app which frame the user's input goes to: the top frame or an inner one. Only input of
-// the user counts; events a page makes up do not.
+// the user counts; events a page makes up do not. Frames whose scripts are off run none of ours
+// either: input that lands there goes untold, which the widget's own count of presses shows.
 constexpr const char* InputChannel = "input";
 
 std::string inputReporter() {
@@ -200,6 +205,7 @@ private:
     static gboolean onEnterFullScreen(WebKitWebView*, gpointer);
     static gboolean onLeaveFullScreen(WebKitWebView*, gpointer);
     static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+    static gboolean onInputEvent(GtkEventControllerLegacy*, GdkEvent*, gpointer);
 
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -224,14 +230,31 @@ private:
     struct BridgeNavigation {
         ui::NavigationType type = ui::NavigationType::Other;
         bool redirect = false;
-        // An inner frame may have started it, were it the main frame's.
-        bool innerFrames = false;
+        // Were it the main frame's: no inner frame can have started it.
+        bool pageOwn = false;
     };
-    std::map<std::string, BridgeNavigation> bridgeNavigations_;
-    // The user's last input went to an inner frame; an inner frame has had the user's input since
-    // the main frame's document came. The main frame's loads of bridge addresses that may be an
-    // inner frame's are told as an inner frame's.
-    bool inputInInnerFrame_ = false;
+    // The navigations to one bridge address whose response has not come, oldest first. Only the
+    // response tells the frame, and nothing ties it to its decision but the address: once two were
+    // under way at once, none of them is told as the page's own.
+    struct BridgeNavigations {
+        std::vector<BridgeNavigation> pending;
+        bool overlapped = false;
+    };
+    std::map<std::string, BridgeNavigations> bridgeNavigations_;
+    // What the decision of a bridge navigation that would be the main frame's knows of its origin.
+    bool pageOwnNavigation(bool userGesture);
+    // The user's presses and keys since the main frame's document came, as the widget gets them,
+    // and where the page's frames said the last one landed.
+    struct Input {
+        bool any = false;
+        bool inTop = false;   // the top document told of the last press
+        bool inInner = false; // an inner frame told of the last press
+        bool untold = false;  // no frame has told of the last press yet
+        bool mixed = false;   // a touch began while another was down
+    } input_;
+    int touchesDown_ = 0;
+    // An inner frame has had the user's input since the main frame's document came, or input went
+    // where nothing of ours could see it.
     bool innerFrameTouched_ = false;
     ui::Rect placed_{};
     double opacity_ = -1;
@@ -260,6 +283,9 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
     , cancellable_(g_cancellable_new()) {
     WebKitSettings* settings = webkit_web_view_get_settings(page_);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A page the engine keeps for going back comes back with inner frames that did what we no longer
+    // know (the frames' input is told per document): going back loads the page again.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     g_signal_connect(page_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(page_, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -267,6 +293,11 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
     g_signal_connect(page_, "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
     g_signal_connect(page_, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
     g_signal_connect(page_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+    // Sees every press before the engine does, without taking it.
+    GtkEventController* input = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
+    g_signal_connect(input, "event", G_CALLBACK(onInputEvent), this);
+    gtk_widget_add_controller(widget(), input);
     gtk_widget_set_visible(widget(), FALSE);
     gtk_fixed_put(layer_, widget(), 0, 0);
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
@@ -400,13 +431,11 @@ bool WebKitPage::decideNavigation(WebKitNavigationPolicyDecision* decision, bool
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             return TRUE;
         }
-        // A load of the main frame is an inner frame's when the user's input that started it went
-        // to an inner frame, or, without such input, when an inner frame could have started it: the
-        // engine lets an inner frame the user has touched send the top elsewhere at any later time.
-        const bool innerFrames =
-            webkit_navigation_action_is_user_gesture(action) ? inputInInnerFrame_ : innerFrameTouched_;
+        const bool pageOwn = pageOwnNavigation(webkit_navigation_action_is_user_gesture(action));
         // Only the response tells which frame loads it: let it reach our scheme handler.
-        bridgeNavigations_[url] = {type, redirect, innerFrames};
+        auto& known = bridgeNavigations_[url];
+        known.overlapped = known.overlapped || !known.pending.empty();
+        known.pending.push_back({type, redirect, pageOwn});
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
@@ -437,15 +466,17 @@ bool WebKitPage::decideResponse(WebKitResponsePolicyDecision* decision) {
         const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
         // The main frame's load of the address is cut short; the page it shows stays.
         if (mainFrame) bridgeInterrupted_ = true;
+        // A main frame's load whose decision cannot be told from another's is no one's we know.
         BridgeNavigation known;
+        auto frame = mainFrame ? ui::NavigationFrame::Unknown : ui::NavigationFrame::Inner;
         if (auto found = bridgeNavigations_.find(uri); found != bridgeNavigations_.end()) {
-            known = found->second;
-            bridgeNavigations_.erase(found);
+            known = found->second.pending.front();
+            if (mainFrame && !found->second.overlapped)
+                frame = known.pageOwn ? ui::NavigationFrame::Main : ui::NavigationFrame::MainOrInner;
+            found->second.pending.erase(found->second.pending.begin());
+            if (found->second.pending.empty()) bridgeNavigations_.erase(found);
         }
-        ui::NavigationRequest asked{uri, known.type,
-                                    mainFrame && !known.innerFrames ? ui::NavigationFrame::Main
-                                                                    : ui::NavigationFrame::Inner,
-                                    committedUrl_, headerValue(request, "Referer")};
+        ui::NavigationRequest asked{uri, known.type, frame, committedUrl_, headerValue(request, "Referer")};
         asked.redirect = known.redirect;
         client_.navigate(asked);
         return TRUE;
@@ -483,8 +514,40 @@ void WebKitPage::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpo
 void WebKitPage::onInputMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     const std::string where = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
-    self->inputInInnerFrame_ = where != "top";
-    self->innerFrameTouched_ = self->innerFrameTouched_ || self->inputInInnerFrame_;
+    self->input_.untold = false;
+    if (where == "top")
+        self->input_.inTop = true;
+    else
+        self->input_.inInner = self->innerFrameTouched_ = true;
+}
+
+gboolean WebKitPage::onInputEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type == GDK_TOUCH_END || type == GDK_TOUCH_CANCEL)
+        self->touchesDown_ = std::max(0, self->touchesDown_ - 1);
+    if (type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN && type != GDK_KEY_PRESS) return FALSE;
+    // A press no frame told of went where no script of ours runs.
+    if (self->input_.untold) self->innerFrameTouched_ = true;
+    // Two fingers down at once: what the frames tell cannot be put to either.
+    const bool mixed = self->touchesDown_ > 0;
+    if (type == GDK_TOUCH_BEGIN) ++self->touchesDown_;
+    self->input_ = {.any = true, .untold = true, .mixed = mixed};
+    return FALSE;
+}
+
+bool WebKitPage::pageOwnNavigation(bool userGesture) {
+    if (input_.untold) {
+        // Input whose landing nobody told of that then moved a frame went to a frame without our
+        // script; later input may not have landed yet.
+        if (userGesture) innerFrameTouched_ = true;
+        return false;
+    }
+    // The input that started it was seen landing in the page's own document, and only there. The
+    // engine also counts the scripts the app runs in the page's own frame as the user's: without any
+    // input since the document came, that is where such a navigation comes from.
+    if (userGesture && input_.any) return input_.inTop && !input_.inInner && !input_.mixed;
+    return !innerFrameTouched_;
 }
 
 void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -493,8 +556,11 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committedUrl_ = uri ? uri : "";
-        // A new document: its inner frames are new too.
-        self->inputInInnerFrame_ = self->innerFrameTouched_ = false;
+        // A new document: its inner frames are new too, and navigations of the frames before
+        // it that never answered never will.
+        self->innerFrameTouched_ = false;
+        self->input_ = {};
+        self->bridgeNavigations_.clear();
     }
     if (event == WEBKIT_LOAD_FINISHED) self->loadEnded(uri ? uri : "");
     if (event == WEBKIT_LOAD_FINISHED && self->bridgeInterrupted_) {
@@ -513,6 +579,13 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     self->failed_ = true;
+    // The main frame's load of a bridge address that another cut short before its response will not
+    // answer; one of the address's is gone.
+    if (uri && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+        if (auto found = self->bridgeNavigations_.find(uri); found != self->bridgeNavigations_.end()) {
+            found->second.pending.pop_back();
+            if (found->second.pending.empty()) self->bridgeNavigations_.erase(found);
+        }
     // A load replaced by another, or stopped, or cancelled by our own policy, is no failure.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, WEBKIT_POLICY_ERROR,
@@ -520,7 +593,7 @@ gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GE
         return TRUE;
     std::string message = error ? error->message : "load failed";
     self->client_.log("WebView: load failed: " + message);
-    (void)uri; // may carry a query string with a key: not logged
+    // The address may carry a query string with a key: not logged.
     self->client_.failLoad(message);
     return TRUE; // the view reports it; no error page of the engine's own
 }

@@ -20,8 +20,11 @@ enum class NavigationType {
 
 // Where a navigation comes from, as far as the engine can tell.
 enum class NavigationFrame {
-    Main,      // the page itself (or the view's own load)
-    Inner,     // an inner frame (iframe) of the page, also when it sends the page itself elsewhere
+    Main,  // the page itself (or the view's own load)
+    Inner, // an inner frame (iframe) of the page, also when it sends the page itself elsewhere
+    // The page's own frame is sent, but an inner frame the user has touched may be the one that
+    // sent it: no input of the user's was seen landing in the page's own document since then.
+    MainOrInner,
     NewWindow, // a window the page asked to open
     Unknown    // the engine could not tell
 };
