@@ -10,6 +10,7 @@
 #include <array>
 #include <cairo.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -161,8 +162,9 @@ bool openPageAndWait(Journey& journey, int x, int y) {
     const size_t loads = count(journey.log(), "webViewDidFinishLoad");
     journey.tap(x, y);
     if (!journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20)) return false;
-    // The blank page, then the page itself.
-    if (!journey.waitUntil([&] { return count(journey.log(), "webViewDidFinishLoad") >= loads + 2; }, 20))
+    // The page shows once it has loaded; the blank page before it may end without a load of its own
+    // when the page replaces it at once.
+    if (!journey.waitUntil([&] { return count(journey.log(), "webViewDidFinishLoad") > loads; }, 20))
         return false;
     journey.pause(1.5);
     return true;
@@ -633,6 +635,98 @@ TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
     page = journey.step("podkast-page");
     EXPECT_GT(windowtest::differingPixels(page, news), page.size() / 20) << "the news page is still up";
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The page's rows as a listener tells pages apart in a fade: the change of brightness from each row
+// of the page's place to the next, over its left part (cards' edges, headings, buttons). A page faded
+// over the blur keeps its rows' changes, scaled by its alpha; the blur behind it has none to speak of.
+std::vector<double> rowChanges(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
+    std::vector<double> rows;
+    for (int y = top; y < bottom; ++y) {
+        double sum = 0;
+        for (int x = 16; x < width / 2; ++x) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+        }
+        rows.push_back(sum);
+    }
+    std::vector<double> changes;
+    for (size_t i = 1; i < rows.size(); ++i)
+        changes.push_back(rows[i] - rows[i - 1]);
+    return changes;
+}
+
+// How alike two pages' rows are, from -1 to 1 (Pearson's correlation).
+double alike(const std::vector<double>& a, const std::vector<double>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= double(n);
+    mb /= double(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// On a tablet the engine draws a page's first picture a while after the page has loaded: the popup
+// must not show the picture it kept of the page before meanwhile. As a listener goes: the news page,
+// read for a while, closed; a moment later the podcast page, whose opening is watched grab by grab.
+TEST(DrawerJourney, OnATabletANewPopupNeverShowsThePageOfThePopupBeforeIt) {
+    Journey journey({.tablet = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const Geometry& g = Tablet;
+    const PopupPlaces& p = TabletPopup;
+    // The page's place in the window, but for the part the bar takes as it slides in.
+    int top = 0, bottom = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(openPageAndWait(journey, TabletPages.aktuelt, p.buttonY)) << "the news page never showed";
+        if (attempt == 0) {
+            const auto lines = windowtest::linesOfClass(journey.viewTree(), "WebView");
+            ASSERT_FALSE(lines.empty()) << journey.viewTree();
+            const auto frame = windowtest::frameOf(lines.front()).value();
+            top = int(frame[1]) + 1;
+            bottom = std::min(int(frame[1] + frame[3]), p.close.second - 60);
+            ASSERT_GT(bottom - top, 300);
+        }
+        journey.pause(5);
+        const auto news = journey.step("news-page-" + std::to_string(attempt));
+        ASSERT_TRUE(closeByTheBar(journey, g, p));
+        journey.pause(1.5);
+        journey.tap(TabletPages.podkast, p.buttonY);
+        const auto opening = journey.watch("podkast-opening-" + std::to_string(attempt), 2.5, false);
+        std::vector<std::uint32_t> podcast;
+        ASSERT_TRUE(journey.waitUntil(
+            [&] {
+                podcast = journey.pixels();
+                return shareOf(podcast, PageBackground) > 0.2;
+            },
+            15))
+            << "the podcast page never showed";
+        journey.pause(1.5);
+        podcast = journey.step("podkast-page-" + std::to_string(attempt));
+        const auto newsRows = rowChanges(news, g.width, top, bottom);
+        const auto podcastRows = rowChanges(podcast, g.width, top, bottom);
+        ASSERT_LT(alike(newsRows, podcastRows), 0.5) << "the two pages look alike";
+        for (size_t i = 0; i < opening.size(); ++i) {
+            const auto rows = rowChanges(opening[i], g.width, top, bottom);
+            const double asNews = alike(rows, newsRows), asPodcast = alike(rows, podcastRows);
+            EXPECT_FALSE(asNews > 0.5 && asNews > asPodcast + 0.2)
+                << "try " << attempt << ", grab " << i << " of the opening shows the news page (alike "
+                << asNews << ", the podcast page " << asPodcast << ")";
+        }
+        ASSERT_TRUE(closeByTheBar(journey, g, p));
+        journey.pause(1);
+        if (testing::Test::HasFailure()) break;
+    }
     journey.expectCleanClose();
 }
 
