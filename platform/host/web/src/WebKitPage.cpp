@@ -151,6 +151,24 @@ constexpr const char* PaintedFrames =
     "  function frame() { if (--left > 0) requestAnimationFrame(frame); else done(true); }"
     "  requestAnimationFrame(frame);"
     "});";
+// Tells the app once a document's content has been through frames of its own, from the end of its
+// parsing on: the page shows then, not at the end of its load, which a page's media elements can
+// hold back by seconds (the engine counts a clip that waits for a tap as loading until it stalls) and
+// its pictures by as long as they take.
+constexpr const char* PaintedChannel = "painted";
+std::string paintedReporter() {
+    return std::string("document.addEventListener('DOMContentLoaded', function () {"
+                       "  var left = 3;"
+                       "  function frame() {"
+                       "    if (--left > 0) { requestAnimationFrame(frame); return; }"
+                       "    window.webkit.messageHandlers.") +
+           PaintedChannel +
+           ".postMessage('');"
+           "  }"
+           "  requestAnimationFrame(frame);"
+           "});";
+}
+
 // A veiled page is drawn, so that the engine hands it its frames (it hands a page the next only once
 // the last was drawn), but too faint to see: the toolkit keeps a widget's opacity in 255 steps and
 // draws nothing at all of one at the step 0.
@@ -214,6 +232,7 @@ private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onScriptMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onInputMessage(WebKitUserContentManager*, JSCValue*, gpointer);
+    static void onPaintedMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
     static gboolean onEnterFullScreen(WebKitWebView*, gpointer);
@@ -267,6 +286,8 @@ private:
     // nothing.
     unsigned veiledLoads_ = 0;
     bool unveiling_ = false;
+    // A document has come since the veil went up.
+    bool committedSinceVeil_ = false;
     void showWidget();
     // Loads of ours that a later one replaced before they ended: their end lifts no veil, as the
     // page that the later one asks for has not painted yet.
@@ -314,6 +335,10 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
                      G_CALLBACK(onInputMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, MessageChannel, MessageWorld);
     webkit_user_content_manager_register_script_message_handler(content, InputChannel, MessageWorld);
+    g_signal_connect(content, (std::string("script-message-received::") + PaintedChannel).c_str(),
+                     G_CALLBACK(onPaintedMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content, PaintedChannel, PaintWorld);
+    addUserScript(paintedReporter(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, PaintWorld);
     addUserScript(messageForwarder(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, MessageWorld);
     addUserScript(inputReporter(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, MessageWorld);
     addUserScript(VideoPictureAfterFullScreen, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, VideoWorld);
@@ -420,8 +445,9 @@ void WebKitPage::loadEnded(const std::string& uri) {
 
 // The engine hands the widget a page's first picture a few frames after the page has loaded (on a
 // large page, a good part of a second later): until then the widget shows the picture it kept of the
-// page before. The veil goes once the page has been through frames of its own, asked of the page
-// in a world of ours, or after a bound, for a page that draws no frames (one never shown).
+// page before. At the end of a load the veil goes once the page has been through frames of its own,
+// asked of the page in a world of ours, or after a bound, for a page that draws no frames (one never
+// shown). Most pages have lifted it before, when their parsed content had drawn (PaintedChannel).
 void WebKitPage::unveilOncePainted() {
     if (!veiled_ || unveiling_) return;
     unveiling_ = true;
@@ -607,6 +633,14 @@ void WebKitPage::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpo
                                                  self->committedUrl_});
 }
 
+void WebKitPage::onPaintedMessage(WebKitUserContentManager*, JSCValue*, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    // Only a document that came after the veil: the one before it may still finish its own parsing.
+    if (!self->veiled_ || !self->committedSinceVeil_) return;
+    self->unveiling_ = false;
+    self->veil(false);
+}
+
 void WebKitPage::onInputMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     const std::string where = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
@@ -620,6 +654,7 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committedUrl_ = uri ? uri : "";
+        self->committedSinceVeil_ = true;
         // The first document after a load of ours (a blank page it replaced before its end is not).
         const bool superseded =
             std::any_of(self->supersededLoads_.begin(), self->supersededLoads_.end(),
@@ -710,6 +745,7 @@ void WebKitPage::veil(bool veiled) {
     // A load of ours that starts anew waits for its own frames.
     if (veiled) {
         unveiling_ = false;
+        committedSinceVeil_ = false;
         ++veiledLoads_;
     }
     if (veiled == veiled_) return;
