@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -727,6 +728,112 @@ TEST(DrawerJourney, OnATabletANewPopupNeverShowsThePageOfThePopupBeforeIt) {
         journey.pause(1);
         if (testing::Test::HasFailure()) break;
     }
+    journey.expectCleanClose();
+}
+
+// The demo pages' buttons by their colours: the first button of a colour in the page's place, from
+// the top (or from the bottom), found by a run of its pixels. Its middle, or -1, -1.
+constexpr std::uint32_t PlayButton = 0x90005a, QuietButton = 0x46596d;
+windowtest::WindowPoint buttonOf(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom,
+                                 std::uint32_t colour, bool fromBottom = false, int rightOf = 0,
+                                 int row = -1) {
+    for (int i = top; i < bottom; ++i) {
+        const int y = row >= 0 ? row : fromBottom ? bottom - 1 - (i - top) : i;
+        int run = 0;
+        for (int x = rightOf; x < width; ++x) {
+            run = pixels[size_t(y) * size_t(width) + size_t(x)] == colour ? run + 1 : 0;
+            if (run == 12) return {x, y};
+        }
+        if (row >= 0) break;
+    }
+    return {-1, -1};
+}
+
+// An episode's page replaces the podcast page inside the popup; its own link leads back, and so do
+// the desktop's back gestures, Alt+Left and the mouse's back button, while the page has somewhere to
+// go back to. The podcast page itself, opened by the app, has not: the gestures leave it as it is.
+TEST(DrawerJourney, AnEpisodesPageLeadsBackToThePodcastPageByItsLinkAltLeftAndTheBackButton) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.podkast, p.buttonY)) << "the podcast page never showed";
+    const int w = journey.width(), bottom = p.close.second - 40;
+    const auto list = journey.step("podcast-page");
+    // "Om episoden" follows the first episode's "Spill": beside it, or on a narrow page below it.
+    const auto play = buttonOf(list, w, 0, bottom, PlayButton);
+    ASSERT_GE(play.first, 0) << "no episode's play button on the podcast page";
+    auto info = buttonOf(list, w, 0, bottom, QuietButton, false, play.first + 20, play.second);
+    if (info.first < 0) info = buttonOf(list, w, play.second + 20, bottom, QuietButton);
+    ASSERT_GE(info.first, 0) << "no \"Om episoden\" beside the play button";
+    const auto atList = [&] {
+        return windowtest::differingPixels(journey.pixels(), list) < list.size() / 20;
+    };
+    const auto openEpisode = [&](const std::string& name) {
+        const size_t before = journey.requestsTo("/demo/pages/episode/");
+        journey.tap(info.first + 10, info.second);
+        EXPECT_TRUE(
+            journey.waitUntil([&] { return journey.requestsTo("/demo/pages/episode/") > before; }, 10))
+            << "the episode's page was not asked for";
+        EXPECT_TRUE(journey.waitUntil([&] { return !atList(); }, 10)) << "the episode's page does not show";
+        journey.pause(1);
+        return journey.step(name);
+    };
+    // The podcast page, opened by the app, has no page before it in the popup.
+    journey.key("Alt+Left");
+    journey.pause(1.5);
+    EXPECT_TRUE(atList()) << "Alt+Left took the podcast page away";
+
+    openEpisode("episode-page");
+    journey.key("Alt+Left");
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "Alt+Left did not lead back to the podcast page";
+    journey.step("back-by-alt-left");
+
+    openEpisode("episode-page-again");
+    journey.backButton(w / 2, 300);
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "the back button did not lead back to the podcast page";
+    journey.step("back-by-the-back-button");
+
+    const auto episode = openEpisode("episode-page-once-more");
+    const auto back = buttonOf(episode, w, 0, 120, QuietButton);
+    ASSERT_GE(back.first, 0) << "the episode's page shows no way back at its top";
+    journey.tap(back.first + 10, back.second);
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "the page's own link did not lead back";
+    journey.step("back-by-its-link");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The news page's "Tips oss" is a mail link: on a desktop without a mail program the listener is told
+// so, with the address to write to, and the alert's answer leaves the page as it was.
+TEST(DrawerJourney, AMailLinkWithoutAMailProgramIsToldInAnAlert) {
+    GAppInfo* mail = g_app_info_get_default_for_uri_scheme("mailto");
+    if (mail) {
+        g_object_unref(mail);
+        GTEST_SKIP() << "this desktop has a mail program";
+    }
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    const auto page = journey.step("news-page");
+    // "Tips oss" is the last of the page's quiet buttons.
+    const auto tips = buttonOf(page, journey.width(), 0, p.close.second - 40, QuietButton, true);
+    ASSERT_GE(tips.first, 0) << "no \"Tips oss\" on the news page";
+    EXPECT_TRUE(tapInPageUntil(
+        journey, {tips.first + 10, tips.second},
+        [&] { return journey.logHas("Alert: Kan ikke åpne lenken"); }, 5))
+        << "no alert for the mail link";
+    journey.pause(1);
+    const auto told = journey.step("no-mail-program");
+    EXPECT_GT(windowtest::differingPixels(told, page), page.size() / 10) << "the alert does not show";
+    journey.key("Return");
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return windowtest::differingPixels(journey.pixels(), page) < page.size() / 20; }, 10))
+        << "the news page did not come back after the alert";
+    journey.step("alert-answered");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     journey.expectCleanClose();
 }
 
