@@ -749,6 +749,27 @@ windowtest::WindowPoint buttonOf(const std::vector<std::uint32_t>& pixels, int w
     return {-1, -1};
 }
 
+// "Om episoden" of the podcast page's first episode: it follows the episode's "Spill", beside it or,
+// on a narrow page, below it.
+windowtest::WindowPoint episodeInfoButton(const std::vector<std::uint32_t>& page, int width, int bottom) {
+    const auto play = buttonOf(page, width, 0, bottom, PlayButton);
+    if (play.first < 0) return play;
+    const auto beside = buttonOf(page, width, 0, bottom, QuietButton, false, play.first + 20, play.second);
+    return beside.first >= 0 ? beside : buttonOf(page, width, play.second + 20, bottom, QuietButton);
+}
+
+// Opens the podcast page on a phone: its picture, and the first episode's "Om episoden".
+testing::AssertionResult openPodcastPage(Journey& journey, std::vector<std::uint32_t>& page,
+                                         windowtest::WindowPoint& info) {
+    if (!openPageAndWait(journey, PhonePages.podkast, PhonePopup.buttonY))
+        return testing::AssertionFailure() << "the podcast page never showed";
+    page = journey.step("podcast-page");
+    info = episodeInfoButton(page, journey.width(), PhonePopup.close.second - 40);
+    if (info.first < 0)
+        return testing::AssertionFailure() << "no \"Om episoden\" after the first episode's play button";
+    return testing::AssertionSuccess();
+}
+
 // An episode's page replaces the podcast page inside the popup; its own link leads back, and so do
 // the desktop's back gestures, Alt+Left and the mouse's back button, while the page has somewhere to
 // go back to. The podcast page itself, opened by the app, has not: the gestures leave it as it is.
@@ -757,15 +778,10 @@ TEST(DrawerJourney, AnEpisodesPageLeadsBackToThePodcastPageByItsLinkAltLeftAndTh
     if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
     ASSERT_TRUE(journey.started());
     const PopupPlaces& p = PhonePopup;
-    ASSERT_TRUE(openPageAndWait(journey, PhonePages.podkast, p.buttonY)) << "the podcast page never showed";
-    const int w = journey.width(), bottom = p.close.second - 40;
-    const auto list = journey.step("podcast-page");
-    // "Om episoden" follows the first episode's "Spill": beside it, or on a narrow page below it.
-    const auto play = buttonOf(list, w, 0, bottom, PlayButton);
-    ASSERT_GE(play.first, 0) << "no episode's play button on the podcast page";
-    auto info = buttonOf(list, w, 0, bottom, QuietButton, false, play.first + 20, play.second);
-    if (info.first < 0) info = buttonOf(list, w, play.second + 20, bottom, QuietButton);
-    ASSERT_GE(info.first, 0) << "no \"Om episoden\" beside the play button";
+    const int w = journey.width();
+    std::vector<std::uint32_t> list;
+    windowtest::WindowPoint info;
+    ASSERT_TRUE(openPodcastPage(journey, list, info));
     const auto atList = [&] {
         return windowtest::differingPixels(journey.pixels(), list) < list.size() / 20;
     };
@@ -800,6 +816,50 @@ TEST(DrawerJourney, AnEpisodesPageLeadsBackToThePodcastPageByItsLinkAltLeftAndTh
     journey.tap(back.first + 10, back.second);
     EXPECT_TRUE(journey.waitUntil(atList, 10)) << "the page's own link did not lead back";
     journey.step("back-by-its-link");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The share sheet comes over the page the listener shares from: the page stays in sight under the
+// sheet's dimming, as the page was, and is back as it was when the sheet goes.
+TEST(DrawerJourney, TheShareSheetLiesOverThePageItSharesFrom) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    std::vector<std::uint32_t> list;
+    windowtest::WindowPoint info;
+    ASSERT_TRUE(openPodcastPage(journey, list, info));
+    const PopupPlaces& p = PhonePopup;
+    const int w = journey.width();
+    // "Del" is the quiet button after the first episode's "Om episoden".
+    const auto share =
+        buttonOf(list, w, 0, p.close.second - 40, QuietButton, false, info.first + 90, info.second);
+    ASSERT_GE(share.first, 0) << "no \"Del\" beside \"Om episoden\"";
+    const auto cancel = [&] { return placeOf(journey, {"Button", "title=\"Avbryt\""}); };
+    EXPECT_TRUE(tapInPageUntil(
+        journey, {share.first + 6, share.second}, [&] { return cancel().first > 0; }, 5))
+        << "no share sheet";
+    journey.pause(1);
+    const auto sheet = journey.step("share-sheet");
+    // Above the sheet: the page's background, dimmed.
+    size_t dimmedPage = 0, seen = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < w; ++x, ++seen) {
+            const std::uint32_t px = sheet[size_t(y) * size_t(w) + size_t(x)];
+            const int r = int(px >> 16) & 0xFF, g = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            dimmedPage += std::abs(r - 17) <= 3 && std::abs(g - 26) <= 3 && std::abs(b - 35) <= 3;
+        }
+    EXPECT_GT(dimmedPage * 3, seen) << "the page is not in sight under the sheet";
+    const auto c = cancel();
+    journey.tap(c.first, c.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return cancel().first < 0 &&
+                   windowtest::differingPixels(journey.pixels(), list) < list.size() / 20;
+        },
+        10))
+        << "the page is not back as it was after the sheet";
+    journey.step("sheet-gone");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     journey.expectCleanClose();
 }

@@ -13,6 +13,7 @@
 // back through the client. Scripts are evaluated asynchronously.
 
 #include "host/WebPage.hpp"
+#include "host/WidgetTexture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +227,7 @@ public:
     void stop() override;
     void evaluateScript(const std::string& script, ui::ScriptCompletion done) override;
     void place(const ui::Rect& frame, double opacity, bool visible) override;
+    bool picture(int& width, int& height, double& scale, std::vector<std::uint32_t>& pixels) override;
     GtkWidget* widget() const override { return GTK_WIDGET(page_); }
 
 private:
@@ -739,6 +741,20 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
         visible_ = visible;
         showWidget();
     }
+}
+
+bool WebKitPage::picture(int& width, int& height, double& scale, std::vector<std::uint32_t>& pixels) {
+    if (veiled_ || !gtk_widget_get_mapped(widget())) return false;
+    scale = gtk_widget_get_scale_factor(widget());
+    GdkTexture* texture = renderWidget(widget(), scale);
+    if (!texture) return false;
+    width = gdk_texture_get_width(texture);
+    height = gdk_texture_get_height(texture);
+    pixels.assign(size_t(width) * size_t(height), 0);
+    // The toolkit's default memory layout is Cairo's ARGB32 in the machine's byte order.
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), size_t(width) * 4);
+    g_object_unref(texture);
+    return true;
 }
 
 void WebKitPage::veil(bool veiled) {

@@ -8,7 +8,9 @@
 #include "ui/WebView.hpp"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace host {
@@ -126,6 +128,9 @@ public:
     void follow(const ui::View& root);
 
 private:
+    // Gives the view the page's picture to draw in its place.
+    void keepPicture();
+
     ui::WebView* view_ = nullptr;
     std::shared_ptr<WebPage> page_;
 };
@@ -149,12 +154,36 @@ void LayerPage::follow(const ui::View& root) {
         }
         top = v;
     }
-    visible =
-        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
+    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    const bool covered = visible && coveredByLaterScreen(root, branch);
     const ui::Rect bounds = view_->presentation().bounds;
     const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
     const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    page_->place(frame, opacity, visible && !frame.isEmpty());
+    // A screen over the page (a sheet, an alert) dims what lies under it: the page goes, as it would
+    // lie over that screen, and its picture stays in its place under it.
+    if (covered && !view_->hasStandInPicture())
+        keepPicture();
+    else if (!covered && view_->hasStandInPicture())
+        view_->setStandInPicture(nullptr);
+    page_->place(frame, opacity, visible && !covered && !frame.isEmpty());
+}
+
+void LayerPage::keepPicture() {
+    int width = 0, height = 0;
+    double scale = 1;
+    std::vector<std::uint32_t> pixels;
+    if (!page_->picture(width, height, scale, pixels)) return;
+    ui::ImagePtr picture = ui::Image::create(width, height, scale);
+    cairo_surface_t* surface = picture ? picture->surface() : nullptr;
+    if (!surface) return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data + size_t(y) * size_t(stride), pixels.data() + size_t(y) * size_t(width),
+                    size_t(width) * 4);
+    cairo_surface_mark_dirty(surface);
+    view_->setStandInPicture(std::move(picture));
 }
 
 WebLayer::WebLayer(GtkFixed* layer, const ui::View& root)

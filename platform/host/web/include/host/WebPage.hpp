@@ -9,6 +9,7 @@
 #include "ui/Geometry.hpp"
 #include "ui/WebNavigation.hpp"
 
+#include <cstdint>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ public:
     virtual void evaluateScript(const std::string& script, ui::ScriptCompletion done) = 0;
     // Moves, sizes and fades the page (in layer points), or hides it.
     virtual void place(const ui::Rect& frame, double opacity, bool visible) = 0;
+    // The page as it shows now: premultiplied ARGB32 (Cairo's) rows of width pixels, scale pixels a
+    // point; false when it shows nothing (not drawn, or veiled while a load of ours goes on).
+    virtual bool picture(int& width, int& height, double& scale, std::vector<std::uint32_t>& pixels) = 0;
     virtual GtkWidget* widget() const = 0;
 };
 
