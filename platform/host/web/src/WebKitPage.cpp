@@ -227,7 +227,7 @@ public:
     void stop() override;
     void evaluateScript(const std::string& script, ui::ScriptCompletion done) override;
     void place(const ui::Rect& frame, double opacity, bool visible) override;
-    bool picture(int& width, int& height, double& scale, std::vector<std::uint32_t>& pixels) override;
+    void picture(PictureDone done) override;
     GtkWidget* widget() const override { return GTK_WIDGET(page_); }
 
 private:
@@ -743,18 +743,50 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     }
 }
 
-bool WebKitPage::picture(int& width, int& height, double& scale, std::vector<std::uint32_t>& pixels) {
-    if (veiled_ || !gtk_widget_get_mapped(widget())) return false;
-    scale = gtk_widget_get_scale_factor(widget());
-    GdkTexture* texture = renderWidget(widget(), scale);
-    if (!texture) return false;
-    width = gdk_texture_get_width(texture);
-    height = gdk_texture_get_height(texture);
-    pixels.assign(size_t(width) * size_t(height), 0);
-    // The toolkit's default memory layout is Cairo's ARGB32 in the machine's byte order.
+namespace {
+// The texture's pixels as Cairo's ARGB32 rows (the toolkit's default memory layout in the machine's
+// byte order).
+void handTexture(GdkTexture* texture, double scale, const WebPage::PictureDone& done) {
+    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+    std::vector<std::uint32_t> pixels(size_t(width) * size_t(height));
     gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), size_t(width) * 4);
-    g_object_unref(texture);
-    return true;
+    done(width, height, scale, std::move(pixels));
+}
+} // namespace
+
+void WebKitPage::picture(PictureDone done) {
+    if (veiled_ || !gtk_widget_get_mapped(widget())) return done(0, 0, 1, {});
+    const double scale = gtk_widget_get_scale_factor(widget());
+    // The frame the widget holds, drawn at once; between two of the engine's frames it may hold none
+    // to draw, and the engine then draws the page anew.
+    if (GdkTexture* texture = renderWidget(widget(), scale)) {
+        handTexture(texture, scale, done);
+        g_object_unref(texture);
+        return;
+    }
+    struct Asked {
+        std::weak_ptr<WebKitPage> page;
+        double scale;
+        PictureDone done;
+    };
+    webkit_web_view_get_snapshot(
+        page_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+            GError* error = nullptr;
+            GdkTexture* texture =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            if (cancelled || !asked->page.lock()) {
+                if (texture) g_object_unref(texture);
+                return;
+            }
+            if (!texture) return asked->done(0, 0, 1, {});
+            handTexture(texture, asked->scale, asked->done);
+            g_object_unref(texture);
+        },
+        new Asked{weak_from_this(), scale, std::move(done)});
 }
 
 void WebKitPage::veil(bool veiled) {

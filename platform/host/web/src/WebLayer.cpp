@@ -86,7 +86,9 @@ bool coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
 } // namespace
 
 // One view's page: the view's engine on this side, the page's client on the module's.
-class LayerPage final : public ui::WebEngine, public WebPageClient {
+class LayerPage final : public ui::WebEngine,
+                        public WebPageClient,
+                        public std::enable_shared_from_this<LayerPage> {
 public:
     explicit LayerPage(GtkFixed* layer) { webModule().makePage(layer, this, &page_); }
     bool made() const { return page_ != nullptr; }
@@ -130,6 +132,9 @@ public:
 private:
     // Gives the view the page's picture to draw in its place.
     void keepPicture();
+    // A screen lies over the page; its picture is asked for.
+    bool covered_ = false;
+    bool pictureAsked_ = false;
 
     ui::WebView* view_ = nullptr;
     std::shared_ptr<WebPage> page_;
@@ -155,7 +160,7 @@ void LayerPage::follow(const ui::View& root) {
         top = v;
     }
     visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
-    const bool covered = visible && coveredByLaterScreen(root, branch);
+    const bool covered = covered_ = visible && coveredByLaterScreen(root, branch);
     const ui::Rect bounds = view_->presentation().bounds;
     const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
     const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
@@ -169,21 +174,27 @@ void LayerPage::follow(const ui::View& root) {
 }
 
 void LayerPage::keepPicture() {
-    int width = 0, height = 0;
-    double scale = 1;
-    std::vector<std::uint32_t> pixels;
-    if (!page_->picture(width, height, scale, pixels)) return;
-    ui::ImagePtr picture = ui::Image::create(width, height, scale);
-    cairo_surface_t* surface = picture ? picture->surface() : nullptr;
-    if (!surface) return;
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(data + size_t(y) * size_t(stride), pixels.data() + size_t(y) * size_t(width),
-                    size_t(width) * 4);
-    cairo_surface_mark_dirty(surface);
-    view_->setStandInPicture(std::move(picture));
+    if (pictureAsked_) return;
+    pictureAsked_ = true;
+    std::weak_ptr<LayerPage> weak = weak_from_this();
+    page_->picture([weak](int width, int height, double scale, std::vector<std::uint32_t> pixels) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->pictureAsked_ = false;
+        // The screen over the page may have gone while the picture was drawn.
+        if (!self->covered_ || !self->view_ || pixels.empty()) return;
+        ui::ImagePtr picture = ui::Image::create(width, height, scale);
+        cairo_surface_t* surface = picture ? picture->surface() : nullptr;
+        if (!surface) return;
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data + size_t(y) * size_t(stride), pixels.data() + size_t(y) * size_t(width),
+                        size_t(width) * 4);
+        cairo_surface_mark_dirty(surface);
+        self->view_->setStandInPicture(std::move(picture));
+    });
 }
 
 WebLayer::WebLayer(GtkFixed* layer, const ui::View& root)
