@@ -4,7 +4,8 @@
 // still for a while, closes the popup by its bar and waits for the main screen. For each round, in
 // seconds after the tap:
 // - popup: the client logged "Opening popup with";
-// - blank, loaded: the blank page's and the page's "webViewDidFinishLoad";
+// - finish1, finish2: the first and second "webViewDidFinishLoad" (the blank page's, when it ends
+//   before the page replaces it, then the page's; the page's alone otherwise);
 // - first: the first grab that shows some of the page;
 // - shown: the first grab that is the page as it stays (it differs from the last grab by less than a
 //   fiftieth of its pixels: the engine's scroll indicator, which shows for a second after a page
@@ -59,7 +60,7 @@ struct Grab {
 };
 
 struct Round {
-    double popup = -1, blank = -1, loaded = -1, first = -1, shown = -1, still = -1;
+    double popup = -1, finish1 = -1, finish2 = -1, first = -1, shown = -1, still = -1;
 };
 
 void waitForStill(windowtest::Journey& journey, double seconds) {
@@ -91,8 +92,8 @@ Round openOnce(windowtest::Journey& journey, windowtest::WindowPoint button) {
         const std::string log = journey.log();
         if (round.popup < 0 && occurrences(log, "Opening popup with") > opensBefore) round.popup = grab.at;
         const size_t loads = occurrences(log, "webViewDidFinishLoad") - loadsBefore;
-        if (round.blank < 0 && loads >= 1) round.blank = grab.at;
-        if (round.loaded < 0 && loads >= 2) round.loaded = grab.at;
+        if (round.finish1 < 0 && loads >= 1) round.finish1 = grab.at;
+        if (round.finish2 < 0 && loads >= 2) round.finish2 = grab.at;
         if (round.first < 0 && shareOf(grab.pixels, PageBackground) > 0.05) round.first = grab.at;
         if (!grabs.empty() && grab.pixels != grabs.back().pixels) stillSince = Clock::now();
         const bool changed = grabs.empty() || grab.pixels != grabs.back().pixels;
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
                 page.c_str(), delay);
     for (int i = 0; i < rounds; ++i) {
         const Round r = openOnce(journey, button);
-        std::printf("round=%d popup=%.2f blank=%.2f loaded=%.2f first=%.2f shown=%.2f still=%.2f\n", i + 1,
-                    r.popup, r.blank, r.loaded, r.first, r.shown, r.still);
+        std::printf("round=%d popup=%.2f finish1=%.2f finish2=%.2f first=%.2f shown=%.2f still=%.2f\n", i + 1,
+                    r.popup, r.finish1, r.finish2, r.first, r.shown, r.still);
         std::fflush(stdout);
         journey.tap(close.first, close.second);
         waitForStill(journey, 1.5);
