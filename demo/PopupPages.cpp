@@ -253,13 +253,25 @@ std::optional<std::string> episodePage(const std::string& name, const DemoLinks&
                 {"path", links.episode(name)},
                 {"image", links.artwork("podcast", channel.slug + "-" + programme.slug, 640, 640)},
                 {"url", links.popupPage("episode", name)}};
-            return head(e["title"].get<std::string>()) + "<div class=\"card\"><img class=\"cover\" src=\"" +
+            // The way back a broadcaster's page gives: the page it came from, or else the channel's
+            // episodes (for a page opened on its own).
+            const std::string list =
+                links.popupPage("navigation", "podcast") + "?channel=" + std::to_string(channel.id);
+            return head(e["title"].get<std::string>()) + "<div class=\"row\" style=\"margin:0 0 12px\">" +
+                   "<a class=\"button quiet\" id=\"back\" href=\"" + escapeHtml(list) +
+                   "\">\u2039 Tilbake</a></div>\n<div class=\"card\"><img class=\"cover\" src=\"" +
                    escapeHtml(e["image"]) + "\" alt=\"\"><h1>" + escapeHtml(e["title"]) + "</h1><p>" +
                    escapeHtml(programme.description) + "</p><p>" + escapeHtml(channel.name) +
                    "</p><div class=\"row\"><button id=\"play\" data-podcast=\"" + escapeHtml(e["podcastId"]) +
                    "\"></button><button class=\"quiet\" id=\"share\">Del</button></div></div>\n<script>\nvar "
                    "e = " +
                    scriptJson(e) + R"html(;
+document.getElementById('back').onclick = function () {
+  // Opened from a page: back to it, where it stood. Opened by the app itself: the link.
+  if (!document.referrer) return true;
+  history.back();
+  return false;
+};
 document.getElementById('play').onclick = function () { playOrPause(e); };
 document.getElementById('share').onclick = function () { share('Hør ' + e.title + ' på Skora', e.url); };
 showPlaying(null);

@@ -13,6 +13,7 @@
 #include "playback/KROfflinePlayer.hpp"
 #include "radio/app/AppInfo.hpp"
 #include "radio/shell/KRAppDelegate.hpp"
+#include "radio/ui/KRInAppBrowser.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Application.hpp"
 #include "ui/LayoutLoader.hpp"
@@ -279,7 +280,7 @@ void KRPopupContentView::runCommand(const std::string& name, const KRBridgeParam
         if (isWebAddress(*url) && root)
             root->presentViewController(std::make_shared<ui::WebBrowserViewController>(*url), true);
         else
-            ui::Application::shared().openURL(*url); // only the allowed schemes leave the app
+            KRInAppBrowser::openOutside(*url); // only the allowed schemes leave the app
     } else if (name == "openShareDialog") {
         const std::string message = unescaped(parameters, "message");
         const std::string text = unescaped(parameters, "url");

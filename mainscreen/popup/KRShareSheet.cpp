@@ -2,7 +2,7 @@
 
 #include "platform/Log.hpp"
 #include "platform/Url.hpp"
-#include "ui/Application.hpp"
+#include "radio/ui/KRInAppBrowser.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/Pasteboard.hpp"
 #include "ui/Screen.hpp"
@@ -90,11 +90,11 @@ void KRShareSheet::copyLink() {
 }
 
 void KRShareSheet::openInBrowser() {
-    if (url_) ui::Application::shared().openURL(*url_);
+    if (url_) KRInAppBrowser::openOutside(*url_);
     dismissViewController(true);
 }
 
 void KRShareSheet::sendByEmail() {
-    ui::Application::shared().openURL(mailtoAddress(message_, url_));
+    KRInAppBrowser::openOutside(mailtoAddress(message_, url_));
     dismissViewController(true);
 }

@@ -3,6 +3,7 @@
 #include "platform/Log.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/Url.hpp"
+#include "ui/AlertView.hpp"
 #include "ui/Application.hpp"
 #include "ui/LinkLabel.hpp"
 #include "ui/WebBrowserViewController.hpp"
@@ -34,7 +35,28 @@ void KRInAppBrowser::openURL(const std::string& url) {
         sharedBrowser()->openUrlInApp(url);
         return;
     }
-    ui::Application::shared().openURL(url);
+    openOutside(url);
+}
+
+bool KRInAppBrowser::openOutside(const std::string& url) {
+    ui::Application& application = ui::Application::shared();
+    const std::string scheme = ui::urlScheme(url);
+    if (!ui::Application::allowedSchemes().count(scheme)) return application.openURL(url); // logs why
+    if (application.canOpenURL(url) && application.openURL(url)) return true;
+    platform::logf("KRInAppBrowser: no program opens %s addresses", scheme.c_str());
+    std::string message = "Ingen app på maskinen kan åpne lenken.";
+    if (scheme == "mailto") {
+        // The address without its scheme and any subject or body, as the listener would write it.
+        const std::string to = url.substr(url.find(':') + 1, url.find('?') - url.find(':') - 1);
+        const std::string shown = platform::unescapePercent(to).value_or(to);
+        message = shown.empty() ? "Det finnes ikke noe e-postprogram på maskinen."
+                                : "Det finnes ikke noe e-postprogram på maskinen. Skriv til " + shown +
+                                      " fra e-posten din.";
+    }
+    auto alert = std::make_shared<ui::AlertView>("Kan ikke åpne lenken", message);
+    alert->setCancelButton("Ok");
+    alert->show();
+    return false;
 }
 
 void KRInAppBrowser::openUrlInApp(const std::string& url) {

@@ -16,6 +16,10 @@ public:
 
     // The link rule: "http:" or "https:" at the start (case-sensitive) opens in the app.
     static void openURL(const std::string& url);
+    // Hands the address to the desktop. When no program of the desktop takes its scheme (a mail
+    // link without a mail program), or the opener cannot be started, the listener is told with an
+    // alert; an address of a scheme the app never hands on is only logged. True when it went.
+    static bool openOutside(const std::string& url);
     // Presents an in-app browser for the address on rootViewController, animated.
     void openUrlInApp(const std::string& url);
 

@@ -10,9 +10,11 @@
 #include <array>
 #include <cairo.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -161,8 +163,9 @@ bool openPageAndWait(Journey& journey, int x, int y) {
     const size_t loads = count(journey.log(), "webViewDidFinishLoad");
     journey.tap(x, y);
     if (!journey.waitUntil([&] { return shareOf(journey.pixels(), PageBackground) > 0.2; }, 20)) return false;
-    // The blank page, then the page itself.
-    if (!journey.waitUntil([&] { return count(journey.log(), "webViewDidFinishLoad") >= loads + 2; }, 20))
+    // The page shows once it has loaded; the blank page before it may end without a load of its own
+    // when the page replaces it at once.
+    if (!journey.waitUntil([&] { return count(journey.log(), "webViewDidFinishLoad") > loads; }, 20))
         return false;
     journey.pause(1.5);
     return true;
@@ -729,6 +732,264 @@ TEST(DrawerJourney, APopupNeverShowsThePageOfThePopupBeforeIt) {
     journey.pause(1);
     page = journey.step("podkast-page");
     EXPECT_GT(windowtest::differingPixels(page, news), page.size() / 20) << "the news page is still up";
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The page's rows as a listener tells pages apart in a fade: the change of brightness from each row
+// of the page's place to the next, over its left part (cards' edges, headings, buttons). A page faded
+// over the blur keeps its rows' changes, scaled by its alpha; the blur behind it has none to speak of.
+std::vector<double> rowChanges(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
+    std::vector<double> rows;
+    for (int y = top; y < bottom; ++y) {
+        double sum = 0;
+        for (int x = 16; x < width / 2; ++x) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+        }
+        rows.push_back(sum);
+    }
+    std::vector<double> changes;
+    for (size_t i = 1; i < rows.size(); ++i)
+        changes.push_back(rows[i] - rows[i - 1]);
+    return changes;
+}
+
+// How alike two pages' rows are, from -1 to 1 (Pearson's correlation).
+double alike(const std::vector<double>& a, const std::vector<double>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= double(n);
+    mb /= double(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// On a tablet the engine draws a page's first picture a while after the page has loaded: the popup
+// must not show the picture it kept of the page before meanwhile. As a listener goes: the news page,
+// read for a while, closed; a moment later the podcast page, whose opening is watched grab by grab.
+TEST(DrawerJourney, OnATabletANewPopupNeverShowsThePageOfThePopupBeforeIt) {
+    Journey journey({.tablet = true});
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const Geometry& g = Tablet;
+    const PopupPlaces& p = TabletPopup;
+    // The page's place in the window, but for the part the bar takes as it slides in.
+    int top = 0, bottom = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(openPageAndWait(journey, TabletPages.aktuelt, p.buttonY)) << "the news page never showed";
+        if (attempt == 0) {
+            const auto lines = windowtest::linesOfClass(journey.viewTree(), "WebView");
+            ASSERT_FALSE(lines.empty()) << journey.viewTree();
+            const auto frame = windowtest::frameOf(lines.front()).value();
+            top = int(frame[1]) + 1;
+            bottom = std::min(int(frame[1] + frame[3]), p.close.second - 60);
+            ASSERT_GT(bottom - top, 300);
+        }
+        journey.pause(5);
+        const auto news = journey.step("news-page-" + std::to_string(attempt));
+        ASSERT_TRUE(closeByTheBar(journey, g, p));
+        journey.pause(1.5);
+        journey.tap(TabletPages.podkast, p.buttonY);
+        const auto opening = journey.watch("podkast-opening-" + std::to_string(attempt), 2.5, false);
+        std::vector<std::uint32_t> podcast;
+        ASSERT_TRUE(journey.waitUntil(
+            [&] {
+                podcast = journey.pixels();
+                return shareOf(podcast, PageBackground) > 0.2;
+            },
+            15))
+            << "the podcast page never showed";
+        journey.pause(1.5);
+        podcast = journey.step("podkast-page-" + std::to_string(attempt));
+        const auto newsRows = rowChanges(news, g.width, top, bottom);
+        const auto podcastRows = rowChanges(podcast, g.width, top, bottom);
+        ASSERT_LT(alike(newsRows, podcastRows), 0.5) << "the two pages look alike";
+        for (size_t i = 0; i < opening.size(); ++i) {
+            const auto rows = rowChanges(opening[i], g.width, top, bottom);
+            const double asNews = alike(rows, newsRows), asPodcast = alike(rows, podcastRows);
+            EXPECT_FALSE(asNews > 0.5 && asNews > asPodcast + 0.2)
+                << "try " << attempt << ", grab " << i << " of the opening shows the news page (alike "
+                << asNews << ", the podcast page " << asPodcast << ")";
+        }
+        ASSERT_TRUE(closeByTheBar(journey, g, p));
+        journey.pause(1);
+        if (testing::Test::HasFailure()) break;
+    }
+    journey.expectCleanClose();
+}
+
+// The demo pages' buttons by their colours: the first button of a colour in the page's place, from
+// the top (or from the bottom), found by a run of its pixels. Its middle, or -1, -1.
+constexpr std::uint32_t PlayButton = 0x90005a, QuietButton = 0x46596d;
+windowtest::WindowPoint buttonOf(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom,
+                                 std::uint32_t colour, bool fromBottom = false, int rightOf = 0,
+                                 int row = -1) {
+    for (int i = top; i < bottom; ++i) {
+        const int y = row >= 0 ? row : fromBottom ? bottom - 1 - (i - top) : i;
+        int run = 0;
+        for (int x = rightOf; x < width; ++x) {
+            run = pixels[size_t(y) * size_t(width) + size_t(x)] == colour ? run + 1 : 0;
+            if (run == 12) return {x, y};
+        }
+        if (row >= 0) break;
+    }
+    return {-1, -1};
+}
+
+// "Om episoden" of the podcast page's first episode: it follows the episode's "Spill", beside it or,
+// on a narrow page, below it.
+windowtest::WindowPoint episodeInfoButton(const std::vector<std::uint32_t>& page, int width, int bottom) {
+    const auto play = buttonOf(page, width, 0, bottom, PlayButton);
+    if (play.first < 0) return play;
+    const auto beside = buttonOf(page, width, 0, bottom, QuietButton, false, play.first + 20, play.second);
+    return beside.first >= 0 ? beside : buttonOf(page, width, play.second + 20, bottom, QuietButton);
+}
+
+// Opens the podcast page on a phone: its picture, and the first episode's "Om episoden".
+testing::AssertionResult openPodcastPage(Journey& journey, std::vector<std::uint32_t>& page,
+                                         windowtest::WindowPoint& info) {
+    if (!openPageAndWait(journey, PhonePages.podkast, PhonePopup.buttonY))
+        return testing::AssertionFailure() << "the podcast page never showed";
+    page = journey.step("podcast-page");
+    info = episodeInfoButton(page, journey.width(), PhonePopup.close.second - 40);
+    if (info.first < 0)
+        return testing::AssertionFailure() << "no \"Om episoden\" after the first episode's play button";
+    return testing::AssertionSuccess();
+}
+
+// An episode's page replaces the podcast page inside the popup; its own link leads back, and so do
+// the desktop's back gestures, Alt+Left and the mouse's back button, while the page has somewhere to
+// go back to. The podcast page itself, opened by the app, has not: the gestures leave it as it is.
+TEST(DrawerJourney, AnEpisodesPageLeadsBackToThePodcastPageByItsLinkAltLeftAndTheBackButton) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    const int w = journey.width();
+    std::vector<std::uint32_t> list;
+    windowtest::WindowPoint info;
+    ASSERT_TRUE(openPodcastPage(journey, list, info));
+    const auto atList = [&] {
+        return windowtest::differingPixels(journey.pixels(), list) < list.size() / 20;
+    };
+    const auto openEpisode = [&](const std::string& name) {
+        const size_t before = journey.requestsTo("/demo/pages/episode/");
+        journey.tap(info.first + 10, info.second);
+        EXPECT_TRUE(
+            journey.waitUntil([&] { return journey.requestsTo("/demo/pages/episode/") > before; }, 10))
+            << "the episode's page was not asked for";
+        EXPECT_TRUE(journey.waitUntil([&] { return !atList(); }, 10)) << "the episode's page does not show";
+        journey.pause(1);
+        return journey.step(name);
+    };
+    // The podcast page, opened by the app, has no page before it in the popup.
+    journey.key("Alt+Left");
+    journey.pause(1.5);
+    EXPECT_TRUE(atList()) << "Alt+Left took the podcast page away";
+
+    openEpisode("episode-page");
+    journey.key("Alt+Left");
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "Alt+Left did not lead back to the podcast page";
+    journey.step("back-by-alt-left");
+
+    openEpisode("episode-page-again");
+    journey.backButton(w / 2, 300);
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "the back button did not lead back to the podcast page";
+    journey.step("back-by-the-back-button");
+
+    const auto episode = openEpisode("episode-page-once-more");
+    const auto back = buttonOf(episode, w, 0, 120, QuietButton);
+    ASSERT_GE(back.first, 0) << "the episode's page shows no way back at its top";
+    journey.tap(back.first + 10, back.second);
+    EXPECT_TRUE(journey.waitUntil(atList, 10)) << "the page's own link did not lead back";
+    journey.step("back-by-its-link");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The share sheet comes over the page the listener shares from: the page stays in sight under the
+// sheet's dimming, as the page was, and is back as it was when the sheet goes.
+TEST(DrawerJourney, TheShareSheetLiesOverThePageItSharesFrom) {
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    std::vector<std::uint32_t> list;
+    windowtest::WindowPoint info;
+    ASSERT_TRUE(openPodcastPage(journey, list, info));
+    const PopupPlaces& p = PhonePopup;
+    const int w = journey.width();
+    // "Del" is the quiet button after the first episode's "Om episoden".
+    const auto share =
+        buttonOf(list, w, 0, p.close.second - 40, QuietButton, false, info.first + 90, info.second);
+    ASSERT_GE(share.first, 0) << "no \"Del\" beside \"Om episoden\"";
+    const auto cancel = [&] { return placeOf(journey, {"Button", "title=\"Avbryt\""}); };
+    EXPECT_TRUE(tapInPageUntil(
+        journey, {share.first + 6, share.second}, [&] { return cancel().first > 0; }, 5))
+        << "no share sheet";
+    journey.pause(1);
+    const auto sheet = journey.step("share-sheet");
+    // Above the sheet: the page's background, dimmed.
+    size_t dimmedPage = 0, seen = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < w; ++x, ++seen) {
+            const std::uint32_t px = sheet[size_t(y) * size_t(w) + size_t(x)];
+            const int r = int(px >> 16) & 0xFF, g = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            dimmedPage += std::abs(r - 17) <= 3 && std::abs(g - 26) <= 3 && std::abs(b - 35) <= 3;
+        }
+    EXPECT_GT(dimmedPage * 3, seen) << "the page is not in sight under the sheet";
+    const auto c = cancel();
+    journey.tap(c.first, c.second);
+    EXPECT_TRUE(journey.waitUntil(
+        [&] {
+            return cancel().first < 0 &&
+                   windowtest::differingPixels(journey.pixels(), list) < list.size() / 20;
+        },
+        10))
+        << "the page is not back as it was after the sheet";
+    journey.step("sheet-gone");
+    EXPECT_TRUE(closeByTheBar(journey, Phone, p));
+    journey.expectCleanClose();
+}
+
+// The news page's "Tips oss" is a mail link: on a desktop without a mail program the listener is told
+// so, with the address to write to, and the alert's answer leaves the page as it was.
+TEST(DrawerJourney, AMailLinkWithoutAMailProgramIsToldInAnAlert) {
+    GAppInfo* mail = g_app_info_get_default_for_uri_scheme("mailto");
+    if (mail) {
+        g_object_unref(mail);
+        GTEST_SKIP() << "this desktop has a mail program";
+    }
+    Journey journey;
+    if (!journey.skipReason().empty()) GTEST_SKIP() << journey.skipReason();
+    ASSERT_TRUE(journey.started());
+    const PopupPlaces& p = PhonePopup;
+    ASSERT_TRUE(openPageAndWait(journey, PhonePages.aktuelt, p.buttonY)) << "the news page never showed";
+    const auto page = journey.step("news-page");
+    // "Tips oss" is the last of the page's quiet buttons.
+    const auto tips = buttonOf(page, journey.width(), 0, p.close.second - 40, QuietButton, true);
+    ASSERT_GE(tips.first, 0) << "no \"Tips oss\" on the news page";
+    EXPECT_TRUE(tapInPageUntil(
+        journey, {tips.first + 10, tips.second},
+        [&] { return journey.logHas("Alert: Kan ikke åpne lenken"); }, 5))
+        << "no alert for the mail link";
+    journey.pause(1);
+    const auto told = journey.step("no-mail-program");
+    EXPECT_GT(windowtest::differingPixels(told, page), page.size() / 10) << "the alert does not show";
+    journey.key("Return");
+    EXPECT_TRUE(journey.waitUntil(
+        [&] { return windowtest::differingPixels(journey.pixels(), page) < page.size() / 20; }, 10))
+        << "the news page did not come back after the alert";
+    journey.step("alert-answered");
     EXPECT_TRUE(closeByTheBar(journey, Phone, p));
     journey.expectCleanClose();
 }

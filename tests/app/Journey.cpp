@@ -279,6 +279,10 @@ void Journey::tap(int x, int y) {
     EXPECT_TRUE(clickWindowNamed(display_->name(), title_, x, y)) << "no window to tap";
 }
 
+void Journey::backButton(int x, int y) {
+    EXPECT_TRUE(clickWindowNamed(display_->name(), title_, x, y, 8)) << "no window for the back button";
+}
+
 void Journey::drag(WindowPoint from, WindowPoint to, int steps) {
     EXPECT_TRUE(dragWindowNamed(display_->name(), title_, from, to, steps)) << "no window to drag on";
 }

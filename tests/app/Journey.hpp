@@ -100,6 +100,8 @@ public:
 
     // Input, in window points (the window shows one pixel per point).
     void tap(int x, int y);
+    // The mouse's back button (button 8) pressed and released at x, y.
+    void backButton(int x, int y);
     void drag(WindowPoint from, WindowPoint to, int steps = 12);
     void key(const std::string& keysym);
     void type(const std::string& text);

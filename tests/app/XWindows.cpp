@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <chrono>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 namespace windowtest {
@@ -70,8 +71,8 @@ void moveTo(Display* display, Window window, int x, int y) {
     XSync(display, False);
 }
 
-void button(Display* display, bool down) {
-    XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+void button(Display* display, bool down, unsigned number = 1) {
+    XTestFakeButtonEvent(display, number, down ? True : False, 0);
     XSync(display, False);
 }
 
@@ -111,11 +112,12 @@ bool closeWindowNamed(const std::string& displayName, const std::string& title) 
     return withWindow(displayName, title, askToClose);
 }
 
-bool clickWindowNamed(const std::string& displayName, const std::string& title, int x, int y) {
+bool clickWindowNamed(const std::string& displayName, const std::string& title, int x, int y,
+                      unsigned number) {
     return withWindow(displayName, title, [&](Display* display, Window window) {
         moveTo(display, window, x, y);
-        button(display, true);
-        button(display, false);
+        button(display, true, number);
+        button(display, false, number);
     });
 }
 
@@ -151,11 +153,17 @@ bool releaseWindowNamed(const std::string& displayName, const std::string& title
 }
 
 bool keyWindowNamed(const std::string& displayName, const std::string& title, const std::string& keysym) {
-    KeySym sym = XStringToKeysym(keysym.c_str());
+    const std::string_view AltPrefix = "Alt+";
+    const bool alt = keysym.starts_with(AltPrefix);
+    KeySym sym = XStringToKeysym(keysym.substr(alt ? AltPrefix.size() : 0).c_str());
     if (sym == NoSymbol) return false;
     return withWindow(displayName, title, [&](Display* display, Window window) {
         pointerInto(display, window);
+        const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
+        if (alt) XTestFakeKeyEvent(display, altCode, True, 0);
         pressKey(display, sym, false);
+        if (alt) XTestFakeKeyEvent(display, altCode, False, 0);
+        XSync(display, False);
     });
 }
 

@@ -15,8 +15,10 @@ using WindowPoint = std::pair<int, int>;
 
 // False when the display cannot be opened or no toplevel window has that title.
 bool closeWindowNamed(const std::string& display, const std::string& title);
-// A press and release of the first button at x, y of the window (in its pixels).
-bool clickWindowNamed(const std::string& display, const std::string& title, int x, int y);
+// A press and release of a button (the first unless told: 8 is the mouse's back button) at x, y of
+// the window (in its pixels).
+bool clickWindowNamed(const std::string& display, const std::string& title, int x, int y,
+                      unsigned button = 1);
 // A press at from, the pointer moved in steps (stepMs apart) to to, a release there: a finger's
 // drag, with the intermediate motion a pan recognizer needs.
 bool dragWindowNamed(const std::string& display, const std::string& title, WindowPoint from, WindowPoint to,
@@ -27,7 +29,7 @@ bool pressWindowNamed(const std::string& display, const std::string& title, Wind
 bool moveWindowNamed(const std::string& display, const std::string& title, WindowPoint to);
 bool releaseWindowNamed(const std::string& display, const std::string& title);
 // Presses and releases a key, named as X names its keysyms ("space", "Escape", "Return", "a"), with
-// the pointer over the window so that it has the keyboard.
+// the pointer over the window so that it has the keyboard; "Alt+Left" holds Alt down meanwhile.
 bool keyWindowNamed(const std::string& display, const std::string& title, const std::string& keysym);
 // Types printable ASCII text key by key (Shift for capitals and shifted signs).
 bool typeWindowNamed(const std::string& display, const std::string& title, const std::string& text);

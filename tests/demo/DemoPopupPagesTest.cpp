@@ -48,6 +48,14 @@ TEST_F(DemoPopupPagesTest, EpisodesLeadToTheirInfoPagesAndFiles) {
     const std::string info = page(found[1]);
     EXPECT_TRUE(std::regex_search(info, std::regex("<h1>[^<]+ #[0-9]+</h1>"))) << info.substr(0, 2000);
     EXPECT_NE(info.find("window.zemu"), std::string::npos);
+    // Its own way back, as a broadcaster's page gives one: to the channel's episodes, whose page is
+    // where the link leads when there is no page to go back to.
+    std::smatch back;
+    ASSERT_TRUE(std::regex_search(
+        info, back, std::regex(R"re(<a [^>]*id="back" href="http://127\.0\.0\.1:\d+([^"]+)">)re")))
+        << info.substr(0, 2000);
+    EXPECT_EQ(back[1].str(), "/demo/pages/navigation/podcast.html?channel=22");
+    EXPECT_NE(page(back[1]).find("Podkast fra"), std::string::npos);
     ASSERT_TRUE(std::regex_search(
         html, found, std::regex(R"re("path":"http://127\.0\.0\.1:\d+(/demo/episodes/[^"]+)")re")));
     EXPECT_EQ(get(found[1])->status, 200);

@@ -5,6 +5,7 @@
 #include "TiledCanvas.hpp"
 #include "host/GtkImagePicker.hpp"
 #include "host/WebLayer.hpp"
+#include "host/WidgetTexture.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
 #include "ui/AppEvents.hpp"
@@ -20,24 +21,6 @@ namespace {
 
 // Whether initialize() turned GTK's GL off (the user's own GDK_DEBUG is left as it is).
 bool glTurnedOff = false;
-
-// Renders a widget's snapshot to a texture at a scale (the widget's own size in points times scale).
-GdkTexture* renderWidget(GtkWidget* widget, double scale) {
-    int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-    if (width <= 0 || height <= 0 || !renderer) return nullptr;
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gtk_snapshot_scale(snapshot, float(scale), float(scale));
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    g_object_unref(paintable);
-    if (!node) return nullptr;
-    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width * scale), float(height * scale));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
-    gsk_render_node_unref(node);
-    return texture;
-}
 
 constexpr int DisplayOpenAttempts = 4;
 constexpr gulong DisplayOpenPauseMicroseconds = 250000;

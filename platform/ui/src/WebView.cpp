@@ -33,6 +33,25 @@ WebEngine* WebView::startEngine() {
     return engine_.get();
 }
 
+void WebView::setStandInPicture(ImagePtr picture) {
+    if (!picture) {
+        if (standIn_) standIn_->removeFromSuperview();
+        standIn_.reset();
+        return;
+    }
+    if (!standIn_) {
+        standIn_ = make<ImageView>(bounds());
+        // Only a picture: what is presented over it takes the touches.
+        standIn_->setUserInteractionEnabled(false);
+        addSubview(standIn_);
+    }
+    standIn_->setImage(std::move(picture));
+}
+
+void WebView::layoutSubviews() {
+    if (standIn_) standIn_->setFrame(bounds());
+}
+
 void WebView::setEngineFactory(std::function<std::shared_ptr<WebEngine>()> factory) {
     engineFactory() = std::move(factory);
 }

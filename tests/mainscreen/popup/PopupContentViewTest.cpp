@@ -10,6 +10,7 @@
 #include "mainscreen/timeline/KRSynchronizedScrollManager.hpp"
 #include "mainscreen/timeline/KRTimelineContainerView.hpp"
 #include "radio/app/AppInfo.hpp"
+#include "ui/AlertView.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Button.hpp"
 #include "ui/ImageView.hpp"
@@ -220,6 +221,35 @@ TEST_F(PopupContentViewTest, ExternalAddressesGoThroughTheAllowList) {
     EXPECT_EQ(opener->opened, std::vector<std::string>{"mailto:redaksjon@radio.example"});
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(log.count("not opening an address"), 2u);
+}
+
+// A page's mail link on a desktop without a mail program, and the share sheet's mail and browser
+// choices without theirs: the listener is told, with the address to write to, and nothing is started.
+TEST_F(PopupContentViewTest, AnAddressNoProgramOpensIsToldInAnAlert) {
+    opener->unhandled = {"mailto", "http"};
+    const struct {
+        std::function<void()> ask;
+        std::string told;
+    } cases[] = {
+        {[&] { pageNavigates("rorurudade://openExternalUrl?url=mailto%3Atips%40skora.example"); },
+         "Skriv til tips@skora.example fra e-posten din."},
+        {[&] { std::make_shared<KRShareSheet>("Hør dette", "http://127.0.0.1:8642/e/1")->sendByEmail(); },
+         "Det finnes ikke noe e-postprogram på maskinen."},
+        {[&] { std::make_shared<KRShareSheet>("Hør dette", "http://127.0.0.1:8642/e/1")->openInBrowser(); },
+         "Ingen app på maskinen kan åpne lenken."},
+    };
+    for (const auto& c : cases) {
+        c.ask();
+        auto alert = ui::AlertView::visibleAlert("Kan ikke åpne lenken");
+        ASSERT_TRUE(alert) << c.told;
+        EXPECT_NE(alert->message().find(c.told), std::string::npos) << alert->message();
+        alert->dismissWithButtonIndex(0);
+    }
+    EXPECT_TRUE(opener->opened.empty());
+    EXPECT_EQ(log.count("no program opens mailto addresses"), 2u);
+    // A scheme the app never hands on is no listener's business: a log line, no alert.
+    pageNavigates("rorurudade://openExternalUrl?url=file%3A%2F%2F%2Fetc%2Fpasswd");
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(PopupContentViewTest, TheShareDialogSharesTheMessageAndAnAddressTheAppOpens) {

@@ -11,15 +11,18 @@
 #include "ui/Application.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 struct RecordingOpener : ui::UrlOpener {
     std::vector<std::string> opened;
+    // Schemes no program of the desktop takes.
+    std::set<std::string> unhandled;
     bool open(const std::string& url) override {
         opened.push_back(url);
         return true;
     }
-    bool canOpenScheme(const std::string&) override { return true; }
+    bool canOpenScheme(const std::string& scheme) override { return !unhandled.count(scheme); }
 };
 
 struct PopupRecord {

@@ -17,6 +17,7 @@
 // asynchronously.
 
 #include "host/WebPage.hpp"
+#include "host/WidgetTexture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,40 @@ constexpr const char* VideoPictureAfterFullScreen = R"js(
 })();
 )js";
 
+// Resolves once the page has been through three frames of its own: the first has by then been drawn
+// and handed to the widget. Run in a world of ours, which the page cannot reach.
+constexpr const char* PaintWorld = "app-paint";
+constexpr const char* PaintedFrames =
+    "return new Promise(function (done) {"
+    "  var left = 3;"
+    "  function frame() { if (--left > 0) requestAnimationFrame(frame); else done(true); }"
+    "  requestAnimationFrame(frame);"
+    "});";
+// Tells the app once a document's content has been through frames of its own, from the end of its
+// parsing on: the page shows then, not at the end of its load, which a page's media elements can
+// hold back by seconds (the engine counts a clip that waits for a tap as loading until it stalls) and
+// its pictures by as long as they take.
+constexpr const char* PaintedChannel = "painted";
+std::string paintedReporter() {
+    return std::string("document.addEventListener('DOMContentLoaded', function () {"
+                       "  var left = 3;"
+                       "  function frame() {"
+                       "    if (--left > 0) { requestAnimationFrame(frame); return; }"
+                       "    window.webkit.messageHandlers.") +
+           PaintedChannel +
+           ".postMessage('');"
+           "  }"
+           "  requestAnimationFrame(frame);"
+           "});";
+}
+
+// A veiled page is drawn, so that the engine hands it its frames (it hands a page the next only once
+// the last was drawn), but too faint to see: the toolkit keeps a widget's opacity in 255 steps and
+// draws nothing at all of one at the step 0.
+constexpr double VeiledOpacity = 1.0 / 255;
+// A page that draws no frames (never shown, or its process busy) shows after this all the same.
+constexpr guint PaintBoundMs = 1500;
+
 // The folder of what the engine loads into its page processes, beside this module.
 constexpr const char* PageProcessFolder = "skora-web-extensions";
 
@@ -172,6 +207,9 @@ void usePageProcessExtensions(WebPageClient& client) {
     webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(), folder.c_str());
 }
 
+// The mouse's back button, as the desktop numbers it.
+constexpr guint BackButton = 8;
+
 // The width, in the page's points, that the engine's full-screen media controls take.
 constexpr double FullScreenControlsWidth = 480;
 
@@ -194,18 +232,22 @@ public:
     void stop() override;
     void evaluateScript(const std::string& script, ui::ScriptCompletion done) override;
     void place(const ui::Rect& frame, double opacity, bool visible) override;
+    void picture(PictureDone done) override;
     GtkWidget* widget() const override { return GTK_WIDGET(page_); }
 
 private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onScriptMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onInputMessage(WebKitUserContentManager*, JSCValue*, gpointer);
+    static void onPaintedMessage(WebKitUserContentManager*, JSCValue*, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer);
     static gboolean onEnterFullScreen(WebKitWebView*, gpointer);
     static gboolean onLeaveFullScreen(WebKitWebView*, gpointer);
     static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static gboolean onInputEvent(GtkEventControllerLegacy*, GdkEvent*, gpointer);
+    static gboolean onKeyPressed(GtkEventControllerKey*, guint, guint, GdkModifierType, gpointer);
+    static void onButtonPressed(GtkGestureClick*, int, double, double, gpointer);
 
     bool decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     bool decideResponse(WebKitResponsePolicyDecision* decision);
@@ -264,12 +306,29 @@ private:
     // paints, but transparent.
     bool veiled_ = false;
     void veil(bool veiled);
+    void unveilOncePainted();
+    // Counts veils and the page's answers awaited, so that an answer for a load replaced since lifts
+    // nothing.
+    unsigned veiledLoads_ = 0;
+    bool unveiling_ = false;
+    // A document has come since the veil went up.
+    bool committedSinceVeil_ = false;
     void showWidget();
     // Loads of ours that a later one replaced before they ended: their end lifts no veil, as the
     // page that the later one asks for has not painted yet.
     std::vector<std::string> supersededLoads_;
     void ownLoadStarts(const std::string& url);
     void loadEnded(const std::string& uri);
+    // The document the load of ours that the page shows now brought: the desktop's back gestures go
+    // back through what the page opened after it, never past it to what a view showed before.
+    WebKitBackForwardListItem* openedItem_ = nullptr;
+    // Owned by the widget.
+    GtkEventController* backKeys_ = nullptr;
+    GtkEventController* backButton_ = nullptr;
+    bool ownLoadCommitPending_ = false;
+    void ownLoadCommitted();
+    // Back to the page before, when the page has opened one since our load; false when it has not.
+    bool goBack();
     // The page shows an element in full screen (between enter-fullscreen and leave-fullscreen).
     bool fullScreen_ = false;
     // The page's zoom before it went full screen.
@@ -309,9 +368,26 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
                      G_CALLBACK(onInputMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, MessageChannel, MessageWorld);
     webkit_user_content_manager_register_script_message_handler(content, InputChannel, MessageWorld);
+    g_signal_connect(content, (std::string("script-message-received::") + PaintedChannel).c_str(),
+                     G_CALLBACK(onPaintedMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content, PaintedChannel, PaintWorld);
+    addUserScript(paintedReporter(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, PaintWorld);
     addUserScript(messageForwarder(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, MessageWorld);
     addUserScript(inputReporter(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, MessageWorld);
     addUserScript(VideoPictureAfterFullScreen, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, VideoWorld);
+
+    // The desktop's back gestures: Alt+Left (and a keyboard's Back key) and the mouse's back button.
+    // They go to the page before they reach the page itself, as a browser's do.
+    backKeys_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(backKeys_, GTK_PHASE_CAPTURE);
+    g_signal_connect(backKeys_, "key-pressed", G_CALLBACK(onKeyPressed), this);
+    gtk_widget_add_controller(widget(), backKeys_);
+    GtkGesture* back = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(back), BackButton);
+    backButton_ = GTK_EVENT_CONTROLLER(back);
+    gtk_event_controller_set_propagation_phase(backButton_, GTK_PHASE_CAPTURE);
+    g_signal_connect(backButton_, "pressed", G_CALLBACK(onButtonPressed), this);
+    gtk_widget_add_controller(widget(), backButton_);
 }
 
 void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames,
@@ -323,6 +399,9 @@ void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjec
 }
 
 WebKitPage::~WebKitPage() {
+    if (openedItem_) g_object_unref(openedItem_);
+    g_signal_handlers_disconnect_by_data(backKeys_, this);
+    g_signal_handlers_disconnect_by_data(backButton_, this);
     g_signal_handlers_disconnect_by_data(page_, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(page_), this);
     g_cancellable_cancel(cancellable_);
@@ -349,7 +428,39 @@ void WebKitPage::ownLoadStarts(const std::string& url) {
     if (veiled_) supersededLoads_.push_back(ownLoad_);
     ownLoad_ = url;
     ownLoadPending_ = true;
+    ownLoadCommitPending_ = true;
     veil(true);
+}
+
+void WebKitPage::ownLoadCommitted() {
+    ownLoadCommitPending_ = false;
+    if (openedItem_) g_object_unref(openedItem_);
+    openedItem_ = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(page_));
+    if (openedItem_) g_object_ref(openedItem_);
+}
+
+bool WebKitPage::goBack() {
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(page_);
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
+    if (!webkit_web_view_can_go_back(page_) || !current || current == openedItem_ || fullScreen_)
+        return false;
+    webkit_web_view_go_back(page_);
+    return true;
+}
+
+gboolean WebKitPage::onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                                  gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    const GdkModifierType held =
+        GdkModifierType(state & (GDK_ALT_MASK | GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
+    const bool back = (held == GDK_ALT_MASK && (keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left)) ||
+                      (held == 0 && keyval == GDK_KEY_Back);
+    return back && self->goBack();
+}
+
+void WebKitPage::onButtonPressed(GtkGestureClick* gesture, int, double, double, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    if (self->goBack()) gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
 }
 
 void WebKitPage::loadEnded(const std::string& uri) {
@@ -362,7 +473,51 @@ void WebKitPage::loadEnded(const std::string& uri) {
     // A load that failed or was cut short painted nothing new: the frame before would show.
     if (failed_ && !bridgeInterrupted_) return;
     supersededLoads_.clear();
-    veil(false);
+    unveilOncePainted();
+}
+
+// The engine hands the widget a page's first picture a few frames after the page has loaded (on a
+// large page, a good part of a second later): until then the widget shows the picture it kept of the
+// page before. At the end of a load the veil goes once the page has been through frames of its own,
+// asked of the page in a world of ours, or after a bound, for a page that draws no frames (one never
+// shown). Most pages have lifted it before, when their parsed content had drawn (PaintedChannel).
+void WebKitPage::unveilOncePainted() {
+    if (!veiled_ || unveiling_) return;
+    unveiling_ = true;
+    const unsigned load = ++veiledLoads_;
+    auto lift = [](std::weak_ptr<WebKitPage> weak, unsigned asked) {
+        auto self = weak.lock();
+        if (!self || self->veiledLoads_ != asked || !self->unveiling_) return;
+        self->unveiling_ = false;
+        self->veil(false);
+    };
+    struct Asked {
+        std::weak_ptr<WebKitPage> page;
+        unsigned load;
+        decltype(lift) done;
+    };
+    webkit_web_view_call_async_javascript_function(
+        page_, PaintedFrames, -1, nullptr, PaintWorld, nullptr, cancellable_,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(source), result, &error))
+                g_object_unref(value);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            if (!cancelled) asked->done(asked->page, asked->load);
+        },
+        new Asked{weak_from_this(), load, lift});
+    auto* bound = new Asked{weak_from_this(), load, lift};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, PaintBoundMs,
+        [](gpointer data) -> gboolean {
+            auto* asked = static_cast<Asked*>(data);
+            asked->done(asked->page, asked->load);
+            return G_SOURCE_REMOVE;
+        },
+        bound, [](gpointer data) { delete static_cast<Asked*>(data); });
 }
 
 void WebKitPage::stop() {
@@ -511,6 +666,14 @@ void WebKitPage::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpo
                                                  self->committedUrl_});
 }
 
+void WebKitPage::onPaintedMessage(WebKitUserContentManager*, JSCValue*, gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    // Only a document that came after the veil: the one before it may still finish its own parsing.
+    if (!self->veiled_ || !self->committedSinceVeil_) return;
+    self->unveiling_ = false;
+    self->veil(false);
+}
+
 void WebKitPage::onInputMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     auto* self = static_cast<WebKitPage*>(data);
     const std::string where = jsc_value_is_string(value) ? scriptResultText(value) : std::string();
@@ -556,6 +719,12 @@ void WebKitPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
     const char* uri = webkit_web_view_get_uri(self->page_);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committedUrl_ = uri ? uri : "";
+        self->committedSinceVeil_ = true;
+        // The first document after a load of ours (a blank page it replaced before its end is not).
+        const bool superseded =
+            std::any_of(self->supersededLoads_.begin(), self->supersededLoads_.end(),
+                        [&](const std::string& asked) { return sameAddress(asked, self->committedUrl_); });
+        if (self->ownLoadCommitPending_ && !superseded) self->ownLoadCommitted();
         // A new document: its inner frames are new too, and navigations of the frames before
         // it that never answered never will.
         self->innerFrameTouched_ = false;
@@ -647,10 +816,62 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
     }
 }
 
+namespace {
+// The texture's pixels as Cairo's ARGB32 rows (the toolkit's default memory layout in the machine's
+// byte order).
+void handTexture(GdkTexture* texture, double scale, const WebPage::PictureDone& done) {
+    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+    std::vector<std::uint32_t> pixels(size_t(width) * size_t(height));
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), size_t(width) * 4);
+    done(width, height, scale, std::move(pixels));
+}
+} // namespace
+
+void WebKitPage::picture(PictureDone done) {
+    if (veiled_ || !gtk_widget_get_mapped(widget())) return done(0, 0, 1, {});
+    const double scale = gtk_widget_get_scale_factor(widget());
+    // The frame the widget holds, drawn at once; between two of the engine's frames it may hold none
+    // to draw, and the engine then draws the page anew.
+    if (GdkTexture* texture = renderWidget(widget(), scale)) {
+        handTexture(texture, scale, done);
+        g_object_unref(texture);
+        return;
+    }
+    struct Asked {
+        std::weak_ptr<WebKitPage> page;
+        double scale;
+        PictureDone done;
+    };
+    webkit_web_view_get_snapshot(
+        page_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+            GError* error = nullptr;
+            GdkTexture* texture =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_clear_error(&error);
+            if (cancelled || !asked->page.lock()) {
+                if (texture) g_object_unref(texture);
+                return;
+            }
+            if (!texture) return asked->done(0, 0, 1, {});
+            handTexture(texture, asked->scale, asked->done);
+            g_object_unref(texture);
+        },
+        new Asked{weak_from_this(), scale, std::move(done)});
+}
+
 void WebKitPage::veil(bool veiled) {
+    // A load of ours that starts anew waits for its own frames.
+    if (veiled) {
+        unveiling_ = false;
+        committedSinceVeil_ = false;
+        ++veiledLoads_;
+    }
     if (veiled == veiled_) return;
     veiled_ = veiled;
-    gtk_widget_set_opacity(widget(), veiled ? 0 : (opacity_ < 0 ? 1 : opacity_));
+    gtk_widget_set_opacity(widget(), veiled ? VeiledOpacity : (opacity_ < 0 ? 1 : opacity_));
     showWidget();
 }
 

@@ -8,7 +8,9 @@
 #include "ui/WebView.hpp"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace host {
@@ -84,7 +86,9 @@ bool coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
 } // namespace
 
 // One view's page: the view's engine on this side, the page's client on the module's.
-class LayerPage final : public ui::WebEngine, public WebPageClient {
+class LayerPage final : public ui::WebEngine,
+                        public WebPageClient,
+                        public std::enable_shared_from_this<LayerPage> {
 public:
     explicit LayerPage(GtkFixed* layer) { webModule().makePage(layer, this, &page_); }
     bool made() const { return page_ != nullptr; }
@@ -126,6 +130,12 @@ public:
     void follow(const ui::View& root);
 
 private:
+    // Gives the view the page's picture to draw in its place.
+    void keepPicture();
+    // A screen lies over the page; its picture is asked for.
+    bool covered_ = false;
+    bool pictureAsked_ = false;
+
     ui::WebView* view_ = nullptr;
     std::shared_ptr<WebPage> page_;
 };
@@ -149,12 +159,42 @@ void LayerPage::follow(const ui::View& root) {
         }
         top = v;
     }
-    visible =
-        visible && top == &root && opacity >= MinimumVisibleAlpha && !coveredByLaterScreen(root, branch);
+    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    const bool covered = covered_ = visible && coveredByLaterScreen(root, branch);
     const ui::Rect bounds = view_->presentation().bounds;
     const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
     const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    page_->place(frame, opacity, visible && !frame.isEmpty());
+    // A screen over the page (a sheet, an alert) dims what lies under it: the page goes, as it would
+    // lie over that screen, and its picture stays in its place under it.
+    if (covered && !view_->hasStandInPicture())
+        keepPicture();
+    else if (!covered && view_->hasStandInPicture())
+        view_->setStandInPicture(nullptr);
+    page_->place(frame, opacity, visible && !covered && !frame.isEmpty());
+}
+
+void LayerPage::keepPicture() {
+    if (pictureAsked_) return;
+    pictureAsked_ = true;
+    std::weak_ptr<LayerPage> weak = weak_from_this();
+    page_->picture([weak](int width, int height, double scale, std::vector<std::uint32_t> pixels) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->pictureAsked_ = false;
+        // The screen over the page may have gone while the picture was drawn.
+        if (!self->covered_ || !self->view_ || pixels.empty()) return;
+        ui::ImagePtr picture = ui::Image::create(width, height, scale);
+        cairo_surface_t* surface = picture ? picture->surface() : nullptr;
+        if (!surface) return;
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data + size_t(y) * size_t(stride), pixels.data() + size_t(y) * size_t(width),
+                        size_t(width) * 4);
+        cairo_surface_mark_dirty(surface);
+        self->view_->setStandInPicture(std::move(picture));
+    });
 }
 
 WebLayer::WebLayer(GtkFixed* layer, const ui::View& root)

@@ -3,6 +3,7 @@
 // there is none, and the view records what it was asked to load while navigations can be played
 // through it. Every navigation, the first load included, asks the delegate first. Main thread only.
 
+#include "ui/ImageView.hpp"
 #include "ui/View.hpp"
 #include "ui/WebNavigation.hpp"
 
@@ -103,6 +104,13 @@ public:
     void setFullScreen(bool fullScreen);
     bool isFullScreen() const { return fullScreen_; }
     void describe(std::string& out) const override;
+    void layoutSubviews() override;
+
+    // The page as it last showed, drawn in its place while the host must take the page itself away
+    // (pages lie above everything drawn, and a screen presented over it lets it show through);
+    // nullptr removes it.
+    void setStandInPicture(ImagePtr picture);
+    bool hasStandInPicture() const { return standIn_ != nullptr; }
 
 private:
     WebEngine* startEngine();
@@ -113,6 +121,7 @@ private:
     bool loading_ = false;
     bool scalesPageToFit_ = false;
     bool fullScreen_ = false;
+    std::shared_ptr<ImageView> standIn_;
 };
 
 } // namespace ui

@@ -9,6 +9,8 @@
 #include "ui/Geometry.hpp"
 #include "ui/WebNavigation.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -44,6 +46,12 @@ public:
     virtual void evaluateScript(const std::string& script, ui::ScriptCompletion done) = 0;
     // Moves, sizes and fades the page (in layer points), or hides it.
     virtual void place(const ui::Rect& frame, double opacity, bool visible) = 0;
+    // The page as it shows now, handed to done (on the main loop, at once or a little later, unless
+    // the page went away first): premultiplied ARGB32 (Cairo's) rows of width pixels, scale pixels a
+    // point. No pixels when it shows nothing (not drawn, or veiled while a load of ours goes on).
+    using PictureDone =
+        std::function<void(int width, int height, double scale, std::vector<std::uint32_t> pixels)>;
+    virtual void picture(PictureDone done) = 0;
     virtual GtkWidget* widget() const = 0;
 };
 
