@@ -42,6 +42,9 @@ KRPodcastPlayer::KRPodcastPlayer(const ui::Rect& frame, KRPodcastClock clock)
     progressView_->setMask(progressMask_);
     addSubview(progressView_);
     barView_ = ui::make<ui::ImageView>(ui::Image::named("podcastBarHandle"));
+    // The knob grows with the tablet's doubled drag handle and track.
+    const ui::Size knob = barView_->frame().size;
+    barView_->setFrame({0, 0, scaled(knob.width), scaled(knob.height)});
     dragHandle_ = ui::make<ui::View>(ui::Rect(0, 0, scaled(kDragHandleSide), scaled(kDragHandleSide)));
     dragHandle_->setBackgroundColor(ui::Color::clear());
     dragHandle_->setBackgroundColor(ui::Color(0, 1, 0, 0.3));
