@@ -138,6 +138,24 @@ TEST_P(SpeakUpHostsTest, EveryPanelStaysInsideTheWindow) {
     expectNothingCutOrOutside("photo");
 }
 
+// Both hosts open the same form: the description box shows its hint until the listener writes.
+TEST_P(SpeakUpHostsTest, TheFormsDescriptionBoxShowsItsHint) {
+    ui::ScopedScreen size{GetParam().screenSize};
+    host();
+    ASSERT_TRUE(screen && screen->audioRecView()) << "the layout file did not load";
+    screen->audioButtonPressed();
+    loop->advance(1.5);
+    screen->audioRecButtonPressed();
+    loop->advance(2);
+    screen->audioRecButtonPressed();
+    loop->advance(1);
+    screen->sendButtonPressed();
+    loop->advance(1);
+    const auto& box = must(screen->textViewDescription());
+    EXPECT_EQ(box.text(), "Fortell oss kort om bidraget ditt");
+    EXPECT_EQ(box.text(), must(screen->textFieldEmail()).placeholder());
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, SpeakUpHostsTest,
                          ::testing::Values(HostCase{"DrawerPhone", Host::DrawerPopup, {320, 568}},
                                            HostCase{"DrawerTablet", Host::DrawerPopup, {768, 1024}},
