@@ -150,8 +150,9 @@ TEST_F(PodcastBarsTest, TabletHandleSizes) {
 }
 
 // The marks a finger aims at grow with the tablet's doubled controls beside them: the classic bar's
-// knob with its drag handle, the popup bar's close mark with its play button.
-TEST_F(PodcastBarsTest, OnATabletTheKnobAndTheCloseMarkAreTwiceAPhones) {
+// knob with its drag handle (as far as the times under it leave room), the popup bar's close mark
+// with its play button.
+TEST_F(PodcastBarsTest, OnATabletTheKnobAndTheCloseMarkGrow) {
     const ui::Size knob = ui::Image::named("podcastBarHandle")->size();
     const ui::Size mark = ui::Image::named("lukkBar")->size();
     for (const bool tablet : {false, true}) {
@@ -159,7 +160,13 @@ TEST_F(PodcastBarsTest, OnATabletTheKnobAndTheCloseMarkAreTwiceAPhones) {
         ui::ScopedScreen device(tablet ? ui::Size{768, 1024} : ui::Size{320, 568});
         const double f = tablet ? 2 : 1;
         auto classic = ui::make<KRPodcastPlayer>(ui::Rect(0, 0, 768, 123), player.clock());
-        EXPECT_EQ(classic->barView()->frame().size, (ui::Size{f * knob.width, f * knob.height}));
+        const ui::Rect shown = classic->barView()->frame();
+        if (tablet)
+            EXPECT_GE(shown.height(), 1.25 * knob.height);
+        else
+            EXPECT_EQ(shown.size, knob);
+        EXPECT_LE(shown.maxY(), classic->elapsedLabel()->frame().y() + 1); // as the phone has it
+        EXPECT_DOUBLE_EQ(shown.width() / shown.height(), knob.width / knob.height);
         auto bar = KRMetadataBottomView::fromLayout(ui::Rect(0, 0, 768, 2 * f * 44));
         EXPECT_EQ(bar->closeButton()->frame().size, (ui::Size{f * mark.width, f * mark.height}));
     }
