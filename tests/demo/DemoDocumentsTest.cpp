@@ -471,8 +471,8 @@ TEST_F(DemoDocumentsTest, RecordsTheQueryAndUserAgentOfEachRequest) {
 }
 
 // A picture's text breaks between words only, at every size the pictures come in: a word that does
-// not fit is set smaller (the channel strip read "Konkurran-se" on a tablet's large thumbnail), and
-// one that fits at no size ends in an ellipsis.
+// not fit is set smaller (a tablet's large thumbnail read "Konkurran-se"), and one that fits at no
+// size ends in an ellipsis.
 TEST(DemoArtworkText, LinesBreakBetweenWordsOnly) {
     const struct {
         const char* text;
