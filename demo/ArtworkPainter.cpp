@@ -2,6 +2,7 @@
 
 #include "gfx/Cairo.hpp"
 #include "gfx/CairoSave.hpp"
+#include "gfx/WordsThatFit.hpp"
 
 #include <algorithm>
 #include <cairo.h>
@@ -76,30 +77,56 @@ void circles(cairo_t* cr, const ArtworkSpec& s, int count, double alpha) {
     }
 }
 
-// Text centred in the box (left, top, width, band), shrunk until it fits.
-void textIn(cairo_t* cr, const std::string& line, double left, double top, double width, double band,
-            bool bold) {
-    if (line.empty() || band < 4 || width < 4) return;
-    // One font map for the process, used under the painting lock: Pango's default map is made per
-    // thread, and each worker thread would set up (and tear down) fonts of its own.
-    static PangoFontMap* fontMap = pango_cairo_font_map_new();
-    PangoContext* context = pango_font_map_create_context(fontMap);
-    pango_cairo_update_context(cr, context);
+// One font map for the process, used under the painting lock: Pango's default map is made per
+// thread, and each worker thread would set up (and tear down) fonts of its own.
+PangoFontMap* fontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
+// The line set in the box (width, band), as large as it fits: smaller until every word fits a line
+// (lines break between words only) and the lines fit the band; at the smallest size a word still
+// too long ends in an ellipsis.
+PangoLayout* fittedLayout(PangoContext* context, const std::string& line, double width, double band,
+                          bool bold) {
     auto* layout = pango_layout_new(context);
-    g_object_unref(context);
-    pango_layout_set_text(layout, line.c_str(), -1);
+    // One line of text as it would be set, for the words' widths.
+    auto* measuring = pango_layout_new(context);
     pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    pango_layout_set_width(layout, static_cast<int>(width * 0.86 * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    const double lineWidth = width * 0.86;
+    pango_layout_set_width(layout, static_cast<int>(lineWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    const gfx::LineWidth measure = [measuring](std::string_view text) {
+        pango_layout_set_text(measuring, text.data(), static_cast<int>(text.size()));
+        int w = 0;
+        pango_layout_get_pixel_size(measuring, &w, nullptr);
+        return double(w);
+    };
     for (double px = band * 0.8; px >= 4; px *= 0.85) {
         auto* font = pango_font_description_from_string(bold ? "DejaVu Sans Bold" : "DejaVu Sans");
         pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
         pango_layout_set_font_description(layout, font);
+        pango_layout_set_font_description(measuring, font);
         pango_font_description_free(font);
+        const std::string fitted = gfx::withWordsThatFit(line, lineWidth, measure);
+        pango_layout_set_text(layout, fitted.c_str(), -1);
+        if (fitted != line && px * 0.85 >= 4) continue;
         int w = 0, h = 0;
         pango_layout_get_pixel_size(layout, &w, &h);
         if (h <= band && w <= width * 0.9) break;
     }
+    g_object_unref(measuring);
+    return layout;
+}
+
+// Text centred in the box (left, top, width, band), shrunk until it fits.
+void textIn(cairo_t* cr, const std::string& line, double left, double top, double width, double band,
+            bool bold) {
+    if (line.empty() || band < 4 || width < 4) return;
+    PangoContext* context = pango_font_map_create_context(fontMap());
+    pango_cairo_update_context(cr, context);
+    auto* layout = fittedLayout(context, line, width, band, bold);
+    g_object_unref(context);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     double x = left + width * 0.07, y = top + (band - h) / 2;
@@ -203,12 +230,16 @@ std::vector<std::uint8_t> jpeg(cairo_surface_t* surface, int width, int height) 
     return out;
 }
 
+// Fontconfig and Pango keep process-wide state; one picture at a time, whichever server asks.
+std::mutex& paintingLock() {
+    static std::mutex painting;
+    return painting;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
-    // Fontconfig and Pango keep process-wide state; one picture at a time, whichever server asks.
-    static std::mutex painting;
-    std::lock_guard lock(painting);
+    std::lock_guard lock(paintingLock());
     gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.width, s.height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return {};
     gfx::CairoContext cr(surface);
@@ -249,6 +280,21 @@ std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& s) {
         break;
     }
     return s.png ? png(surface.get()) : jpeg(surface.get(), s.width, s.height);
+}
+
+std::vector<std::string> textLines(const std::string& line, double width, double band, bool bold) {
+    std::lock_guard lock(paintingLock());
+    PangoContext* context = pango_font_map_create_context(fontMap());
+    auto* layout = fittedLayout(context, line, width, band, bold);
+    g_object_unref(context);
+    const std::string set = pango_layout_get_text(layout);
+    std::vector<std::string> lines;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* one = static_cast<PangoLayoutLine*>(l->data);
+        lines.push_back(set.substr(size_t(one->start_index), size_t(one->length)));
+    }
+    g_object_unref(layout);
+    return lines;
 }
 
 } // namespace demo

@@ -24,4 +24,7 @@ struct ArtworkSpec {
 // Empty on a drawing or encoding failure.
 std::vector<std::uint8_t> paintArtwork(const ArtworkSpec& spec);
 
+// The lines of a picture's text set in a box width wide and band high, as the pictures set them.
+std::vector<std::string> textLines(const std::string& line, double width, double band, bool bold);
+
 } // namespace demo

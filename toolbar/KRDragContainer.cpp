@@ -1,6 +1,7 @@
 #include "toolbar/KRDragContainer.hpp"
 
 #include "platform/Log.hpp"
+#include "radio/ads/KRAdManager.hpp"
 #include "toolbar/KRFollowView.hpp"
 #include "toolbar/KRToolbarView.hpp"
 #include "toolbar/RecognizeTogether.hpp"
@@ -15,6 +16,19 @@ namespace {
 
 // The closed strip's band behind its grip, across the whole strip on any width.
 const ui::Color kGripBand = ui::Color::rgba8(0x22, 0x22, 0x22, 0x99);
+
+// Every finger that goes down on the strip or on the open toolbar's panel is the listener at work,
+// whatever it touches there (a list row, a segment, a button): the ads keep away for a while after
+// it. It never recognises anything, so it takes nothing from the gestures and controls under it.
+class ListenerTouch : public ui::GestureRecognizer {
+public:
+    std::string className() const override { return "ListenerTouch"; }
+    void touchBegan(const ui::Touch& touch) override {
+        GestureRecognizer::touchBegan(touch);
+        KRAdManager::actionCompleted();
+        setState(ui::GestureState::Failed);
+    }
+};
 
 } // namespace
 
@@ -59,6 +73,8 @@ void KRDragContainer::installGestures() {
     });
     tap->setDelegate(gestureDelegate_);
     addGestureRecognizer(tap);
+    addGestureRecognizer(std::make_shared<ListenerTouch>());
+    followView_->addGestureRecognizer(std::make_shared<ListenerTouch>());
 }
 
 double KRDragContainer::threshold() const {

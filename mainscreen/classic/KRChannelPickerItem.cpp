@@ -1,49 +1,11 @@
 #include "mainscreen/classic/KRChannelPickerItem.hpp"
 
+#include "gfx/WordsThatFit.hpp"
 #include "mainscreen/classic/ClassicMetrics.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/ui/UIFontKovra.hpp"
 #include "ui/TextLayout.hpp"
-
-#include <algorithm>
-#include <string_view>
-
-namespace {
-
-constexpr std::string_view Ellipsis = "\u2026";
-
-// The longest start of word that fits the width with an ellipsis after it (at least one character).
-std::string cutToWidth(const std::string& word, const ui::Font& font, double width) {
-    size_t end = word.size();
-    std::string cut;
-    do {
-        do
-            --end;
-        while (end > 0 && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80);
-        cut = word.substr(0, end) + std::string(Ellipsis);
-    } while (end > 1 && ui::singleLineWidth(cut, font) > width);
-    return cut;
-}
-
-// The tile's label wraps between words; a word too long for a line of its own would be broken
-// inside (the reader sees "Speleman-nslag"), so it is cut with an ellipsis instead.
-std::string withWordsThatFit(const std::string& text, const ui::Font& font, double width) {
-    std::string out;
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t space = std::min(text.find(' ', from), text.size());
-        const std::string word = text.substr(from, space - from);
-        out +=
-            word.empty() || ui::singleLineWidth(word, font) <= width ? word : cutToWidth(word, font, width);
-        if (space == text.size()) break;
-        out += ' ';
-        from = space + 1;
-    }
-    return out;
-}
-
-} // namespace
 
 KRChannelPickerItem::KRChannelPickerItem(const ui::Rect& frame)
     : ui::View(frame) {
@@ -105,7 +67,12 @@ void KRChannelPickerItem::updateMetadataForChannel(const KRChannelInfo& channel)
     const std::string text = !program->artist.empty() && !program->title.empty()
                                  ? program->artist + " - " + program->title
                                  : program->programName;
-    metadataLabel_->setText(withWordsThatFit(text, metadataLabel_->font(), metadataLabel_->frame().width()));
+    // The label wraps between words; a word too long for a line of its own would be broken inside
+    // (the reader sees "Speleman-nslag"), so it is cut with an ellipsis instead.
+    const ui::Font font = metadataLabel_->font();
+    metadataLabel_->setText(
+        gfx::withWordsThatFit(text, metadataLabel_->frame().width(),
+                              [&](std::string_view line) { return ui::singleLineWidth(line, font); }));
 }
 
 void KRChannelPickerItem::setShowInfoLabel(bool show) {

@@ -2,6 +2,7 @@
 
 #include "mainscreen/classic/ClassicMetrics.hpp"
 #include "mainscreen/classic/KRAdHeaderPresenter.hpp"
+#include "platform/RunLoop.hpp"
 #include "radio/ads/KRAdManager.hpp"
 #include "radio/ui/UIButtonWithBlock.hpp"
 #include "ui/Animation.hpp"
@@ -62,6 +63,13 @@ void KRClassicAdSpace::show(ui::ViewPtr adView, ui::Size size) {
     container_->addSubview(forceClose);
     container_->addSubview(holder);
     framedView_->addSubview(container_);
+    // A finger already on its way to what lay here must reach it, not the banner that came over it
+    // meanwhile: the banner takes no touch until the listener has had time to see it.
+    container_->setUserInteractionEnabled(false);
+    std::weak_ptr<ui::View> shown = container_;
+    untouchable_ = platform::RunLoop::main().after(TouchDelay, [shown] {
+        if (auto container = shown.lock()) container->setUserInteractionEnabled(true);
+    });
 }
 
 void KRClassicAdSpace::hide() {

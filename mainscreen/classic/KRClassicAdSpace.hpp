@@ -4,6 +4,7 @@
 // "Force close" button), never above the channel strip's bottom, and fades the container out when
 // the banner goes. Main thread only.
 
+#include "platform/RunLoop.hpp"
 #include "ui/View.hpp"
 
 #include <memory>
@@ -16,6 +17,8 @@ class KRMainControllerDelegate;
 class KRClassicAdSpace : public std::enable_shared_from_this<KRClassicAdSpace> {
 public:
     static constexpr double FadeDuration = 0.5;
+    // How long a new banner lets touches through to what lies under it.
+    static constexpr double TouchDelay = 1.0;
 
     // The container goes into framedView, over contentPanel and below channelStrip.
     KRClassicAdSpace(ui::ViewPtr framedView, ui::ViewPtr contentPanel, ui::ViewPtr channelStrip);
@@ -35,5 +38,6 @@ private:
     ui::ViewPtr contentPanel_;
     ui::ViewPtr channelStrip_;
     ui::ViewPtr container_;
+    platform::TimerHandle untouchable_;
     bool started_ = false;
 };

@@ -4,6 +4,7 @@
 #include "radio/catalogue/KRChannelInfo.hpp"
 #include "radio/context/KRInfoPanelContext.hpp"
 #include "speakup/ui/KRSpeakUpViewController.hpp"
+#include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/Button.hpp"
 
 namespace {
@@ -30,6 +31,11 @@ void KRClassicSpeakUpPresenter::present(const std::shared_ptr<ui::ViewController
         context->channelName = channel->channelName;
     }
     controller_->setContext(context);
+    // The form is the one the toolbar's panel shows, hint and stored contact included.
+    std::weak_ptr<KRSpeakUpViewController> shown = controller_;
+    controller_->setOnContactFormVisible([shown] {
+        if (auto controller = shown.lock()) KRToolbarSpeakUpPanel::fillContactForm(controller);
+    });
     auto screen = controller_->view();
     const double origin = KRSpeakUpViewController::PresentedOrigin.x;
     const ui::Size size = screen->bounds().size;

@@ -42,6 +42,12 @@ KRPodcastPlayer::KRPodcastPlayer(const ui::Rect& frame, KRPodcastClock clock)
     progressView_->setMask(progressMask_);
     addSubview(progressView_);
     barView_ = ui::make<ui::ImageView>(ui::Image::named("podcastBarHandle"));
+    // The knob grows with the tablet's doubled drag handle and track, as far as the times below it
+    // leave room: they start under the track, below the knob's middle.
+    const ui::Size knob = barView_->frame().size;
+    const double room = 2 * (progressView_->frame().height() + kLabelGap - scaled(kHandleY));
+    const double side = std::min(scaled(knob.height), std::max(knob.height, room));
+    barView_->setFrame({0, 0, knob.width * side / knob.height, side});
     dragHandle_ = ui::make<ui::View>(ui::Rect(0, 0, scaled(kDragHandleSide), scaled(kDragHandleSide)));
     dragHandle_->setBackgroundColor(ui::Color::clear());
     dragHandle_->setBackgroundColor(ui::Color(0, 1, 0, 0.3));

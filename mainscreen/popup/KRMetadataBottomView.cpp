@@ -36,6 +36,9 @@ KRMetadataBottomView::KRMetadataBottomView(const ui::Rect& frame)
 
 void KRMetadataBottomView::configure() {
     closeButton_ = ui::make<ui::ImageView>(ui::Image::named("lukkBar"));
+    // Beside the tablet's doubled button the mark is doubled too, as a finger's target.
+    const ui::Size mark = closeButton_->frame().size;
+    closeButton_->setFrame({0, 0, scaled(mark.width), scaled(mark.height)});
     addSubview(closeButton_);
     auto line = [this](std::shared_ptr<ui::Label>& label, const char* style) {
         label = ui::make<ui::Label>();

@@ -28,6 +28,10 @@ constexpr int kEmptyLabelStyle = 18;
 // Where the empty text stands: under the segment control, across the screen.
 constexpr double kEmptyLabelY = 40, kEmptyLabelHeight = 80;
 constexpr double kListTitleSize = 16, kTabletListTitleSize = 32;
+// Below the tablet's doubled header as well.
+double emptyLabelY() {
+    return ui::isTablet() ? 2 * kEmptyLabelY : kEmptyLabelY;
+}
 
 } // namespace
 
@@ -123,11 +127,38 @@ void KRPodcastViewController::loadView() {
         list->setTableDelegate(listSource_);
     }
     if (auto title = titleLabel_.lock()) title->setFont(ui::Font::boldSystemFont(ui::isTablet() ? 34 : 17));
+    if (ui::isTablet()) doubleTheHeader();
+}
+
+// The layout is a phone's: on a tablet the header above the grid and the list (the segments, or the
+// back button with the programme's title) is twice as high and its titles twice as large, and the
+// grid and the list start below it.
+void KRPodcastViewController::doubleTheHeader() {
+    const double width = view()->bounds().width();
+    // Each keeps its margins to the screen's edges, doubled.
+    auto doubled = [width](const ui::View& v) {
+        const ui::Rect f = v.frame();
+        const double right = v.autoresizingMask() & ui::FlexibleWidth ? width - f.maxX() : -1;
+        const double w = right < 0 ? 2 * f.width() : width - 2 * f.x() - 2 * right;
+        return ui::Rect(2 * f.x(), 2 * f.y(), w, 2 * f.height());
+    };
+    if (auto control = segmentControl_.lock()) {
+        control->setFrame(doubled(*control));
+        control->setFont(ui::Font::systemFont(2 * control->font().size()));
+    }
+    if (auto back = backButton_.lock()) back->setFrame(doubled(*back));
+    if (auto title = titleLabel_.lock()) title->setFrame(doubled(*title));
+    for (const std::shared_ptr<ui::View>& below :
+         {std::shared_ptr<ui::View>(collectionView_.lock()), std::shared_ptr<ui::View>(tableView_.lock())}) {
+        if (!below) continue;
+        const ui::Rect f = below->frame();
+        below->setFrame({f.x(), 2 * f.y(), f.width(), f.height() - f.y()});
+    }
 }
 
 void KRPodcastViewController::viewWillAppear(bool) {
     if (emptyPodcastLabel_)
-        emptyPodcastLabel_->setFrame({0, kEmptyLabelY, view()->bounds().width(), kEmptyLabelHeight});
+        emptyPodcastLabel_->setFrame({0, emptyLabelY(), view()->bounds().width(), kEmptyLabelHeight});
 }
 
 void KRPodcastViewController::configureCollectionForStation(std::int64_t stationId) {
@@ -151,7 +182,7 @@ void KRPodcastViewController::configureCollectionForStation(std::int64_t station
     emptyPodcastLabel_->setHidden(true);
     // The host adds this view as a plain subview, so the appearance call may never come: the label
     // gets its frame now.
-    emptyPodcastLabel_->setFrame({0, kEmptyLabelY, root->bounds().width(), kEmptyLabelHeight});
+    emptyPodcastLabel_->setFrame({0, emptyLabelY(), root->bounds().width(), kEmptyLabelHeight});
     emptyPodcastLabel_->setAutoresizingMask(ui::FlexibleWidth);
     root->addSubview(emptyPodcastLabel_);
 

@@ -99,6 +99,7 @@ public:
 private:
     struct GridSource;
     struct ListSource;
+    void doubleTheHeader();
 
     void requestFeedForPodcast(const std::shared_ptr<KRPodcastChannel>& podcast, unsigned token);
     void requestRecentPodcastsForStation(std::int64_t stationId, unsigned token);

@@ -61,6 +61,7 @@ bool KRSpeakUpViewController::loadLayout() {
     bind("finalSendButton", &KRSpeakUpViewController::finalSendButton);
     auto loaded = LayoutLoader::load("KRSpeakUpViewController", b);
     if (!loaded) return false;
+    SpeakUpLayout::fitToDevice(*loaded.root);
     setView(loaded.root);
     return true;
 }

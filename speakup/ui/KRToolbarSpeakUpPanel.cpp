@@ -89,23 +89,26 @@ void KRToolbarSpeakUpPanel::prepareForContext(const std::shared_ptr<KRInfoPanelC
 }
 
 void KRToolbarSpeakUpPanel::contactFormVisible() {
-    if (!screen_) return;
-    auto box = screen_->textViewDescription();
-    auto email = screen_->textFieldEmail();
+    if (screen_) fillContactForm(screen_);
+}
+
+void KRToolbarSpeakUpPanel::fillContactForm(const std::shared_ptr<KRSpeakUpViewController>& screen) {
+    auto box = screen->textViewDescription();
+    auto email = screen->textFieldEmail();
     const std::string placeholder = email ? email->placeholder() : std::string();
     // What the listener typed before closing the form stays; only empty places are filled.
     if (box) {
         box->setBorder(1.0, LightGrey);
-        box->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(screen_));
+        box->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(screen));
         if (box->text().empty() || box->text() == placeholder) {
             box->setText(placeholder);
             box->setTextColor(LightGrey);
         }
     }
     auto& contact = KRUserData::sharedManager();
-    auto name = screen_->textFieldName();
+    auto name = screen->textFieldName();
     if (name && name->text().empty()) name->setText(contact.contactName().value_or(""));
-    auto phone = screen_->textFieldPhone();
+    auto phone = screen->textFieldPhone();
     if (phone && phone->text().empty()) phone->setText(contact.contactNumber().value_or(""));
 }
 

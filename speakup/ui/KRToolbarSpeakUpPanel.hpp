@@ -46,6 +46,9 @@ public:
     void tappedOutside(ui::GestureRecognizer& recognizer);
 
     const std::shared_ptr<KRSpeakUpViewController>& speakUpViewController() const { return screen_; }
+    // The opened form of a Speak Up screen, wherever it is shown: the description box's border and
+    // its hint (the e-mail field's placeholder, in light grey), and the stored name and number.
+    static void fillContactForm(const std::shared_ptr<KRSpeakUpViewController>& screen);
 
     // The hosted screen is shown while the panel is in its host: it hears of its appearing and
     // disappearing (ads are suspended meanwhile).

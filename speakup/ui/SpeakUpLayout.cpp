@@ -3,14 +3,23 @@
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace ui;
+
+// The layout file is a phone's; a tablet shows it twice as large.
+double scale() {
+    return isTablet() ? 2 : 1;
+}
 
 std::shared_ptr<ImageView> centredImage(const char* name, const View& on, double dx, double alpha) {
     auto view = make<ImageView>();
     view->setImage(Image::named(name));
     view->sizeToFit();
+    view->setFrame({0, 0, scale() * view->bounds().width(), scale() * view->bounds().height()});
     view->setCenter({on.center().x + dx, on.center().y});
     view->setAlpha(alpha);
     view->setUserInteractionEnabled(false);
@@ -52,39 +61,44 @@ void SpeakUpLayout::style() {
     auto recView = audioRecView.lock();
     auto recButton = audioRecButton.lock();
     if (!recView || !recButton) return;
-    if (auto title = titleLabel.lock()) title->setFont(Font("HelveticaNeue-Bold", 22));
+    const double f = scale();
+    if (auto title = titleLabel.lock()) title->setFont(Font("HelveticaNeue-Bold", f * 22));
     for (const auto& label : {introLabel, audioRecHint})
-        if (auto l = label.lock()) l->setFont(Font("HelveticaNeue", 13));
+        if (auto l = label.lock()) l->setFont(Font("HelveticaNeue", f * 13));
     for (const auto& label : {audioLabel, fotoLabel, takePhotoLabel, choosePhotoLabel, audioRecLabel})
-        if (auto l = label.lock()) l->setFont(Font("HelveticaNeue-Medium", 15));
+        if (auto l = label.lock()) l->setFont(Font("HelveticaNeue-Medium", f * 15));
+    if (auto back = backFotoButton.lock()) {
+        back->titleLabel().setFont(Font("HelveticaNeue-Medium", f * 15));
+        back->setTitle(back->titleForState(StateNormal));
+    }
     for (const auto& button : {sendButton, contactSendButton})
         if (auto b = button.lock()) {
-            b->titleLabel().setFont(Font("HelveticaNeue-Bold", 16));
+            b->titleLabel().setFont(Font("HelveticaNeue-Bold", f * 16));
             // The button sizes its title when the title is set: again, in the new font.
             b->setTitle(b->titleForState(StateNormal));
             b->setCornerRadius(b->bounds().height() / 2);
         }
     for (const auto& field : {textFieldName, textFieldPhone})
-        if (auto f = field.lock()) {
-            f->setFont(Font("HelveticaNeue", 16));
-            f->setBorder(1, Color::white(0.8));
-            f->setCornerRadius(4);
+        if (auto text = field.lock()) {
+            text->setFont(Font("HelveticaNeue", f * 16));
+            text->setBorder(1, Color::white(0.8));
+            text->setCornerRadius(f * 4);
         }
     if (auto box = textViewDescription.lock()) {
-        box->setFont(Font("HelveticaNeue", 15));
-        box->setCornerRadius(4);
+        box->setFont(Font("HelveticaNeue", f * 15));
+        box->setCornerRadius(f * 4);
     }
     recButton->setCornerRadius(recButton->bounds().width() / 2);
     if (auto slider = audioRecSlider.lock()) slider->setProgressTintColor(Color::rgba8(0x90, 0x00, 0x5A));
 
     recCenter = centredImage("recCenter", *recButton, 0, RecCenterAlpha);
-    recPlayCenter = centredImage("playBTNspeakup", *recButton, PlayMarkOffset, 1);
+    recPlayCenter = centredImage("playBTNspeakup", *recButton, f * PlayMarkOffset, 1);
     recView->addSubview(recCenter);
     recView->addSubview(recPlayCenter);
     // A tablet's recorder panel only fades; it stands where it ends up from the start. Its title
     // keeps clear of the back button from the start, where a phone's moves aside for it.
     if (!phone()) {
-        setTitleLeft(titleLeft() + TitleShift);
+        setTitleLeft(titleLeft() + f * TitleShift);
         Rect frame = recView->frame();
         frame.origin.x = 0;
         recView->setFrame(frame);
@@ -112,7 +126,22 @@ void SpeakUpLayout::centreRecordMarks() {
     // and marks resized the same way would drift off its middle.
     const Point middle = recButton->center();
     if (recCenter) recCenter->setCenter(middle);
-    if (recPlayCenter) recPlayCenter->setCenter({middle.x + PlayMarkOffset, middle.y});
+    if (recPlayCenter) recPlayCenter->setCenter({middle.x + scale() * PlayMarkOffset, middle.y});
+}
+
+void SpeakUpLayout::fitToDevice(View& root) {
+    if (scale() == 1) return;
+    // Every frame as the file gives it, then each set twice as large from the root down: a parent's
+    // new size moves its children by their autoresizing, and their own doubled frames follow.
+    std::vector<std::pair<View*, Rect>> frames;
+    auto collect = [&frames](auto& self, View& view) -> void {
+        frames.emplace_back(&view, view.frame());
+        for (const auto& child : view.subviews())
+            self(self, *child);
+    };
+    collect(collect, root);
+    for (const auto& [view, f] : frames)
+        view->setFrame({scale() * f.x(), scale() * f.y(), scale() * f.width(), scale() * f.height()});
 }
 
 bool SpeakUpLayout::phone() {

@@ -30,6 +30,8 @@ struct SpeakUpLayout {
 
     // Names every outlet for the layout loader.
     void bindOutlets(ui::LayoutBindings& bindings);
+    // The file's phone layout at the device's size: twice as large on a tablet. Before style().
+    static void fitToDevice(ui::View& root);
     // Fonts, borders and the record button's marks; once the layout has loaded.
     void style();
 

@@ -2,6 +2,7 @@
 
 #include "AudioDecoding.hpp"
 #include "DemoServerFixture.hpp"
+#include "demo/ArtworkPainter.hpp"
 #include "demo/AudioClips.hpp"
 #include "demo/AudioEncoder.hpp"
 #include "demo/DemoTime.hpp"
@@ -467,4 +468,34 @@ TEST_F(DemoDocumentsTest, RecordsTheQueryAndUserAgentOfEachRequest) {
     EXPECT_EQ(r.query, "detailLevel=Extended&imageWidth=640&items=10&method=OnairInformation&stationId=14");
     EXPECT_EQ(r.params.find("stationId")->second, "14");
     EXPECT_EQ(r.userAgent, "GqiWvlu/iOS-Linux-Skora Radio");
+}
+
+// A picture's text breaks between words only, at every size the pictures come in: a word that does
+// not fit is set smaller (a tablet's large thumbnail read "Konkurran-se"), and one that fits at no
+// size ends in an ellipsis.
+TEST(DemoArtworkText, LinesBreakBetweenWordsOnly) {
+    const struct {
+        const char* text;
+        double width, band;
+    } cases[] = {{"Konkurranse", 640, 192},   {"Konkurranse", 150, 45},
+                 {"Ettermiddag", 130, 39},    {"Lytterne forteller", 640, 192},
+                 {"Gjest i studio", 150, 45}, {"Spelemannslagsfestivalen", 40, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(int(c.width)));
+        const auto lines = demo::textLines(c.text, c.width, c.band, true);
+        ASSERT_FALSE(lines.empty());
+        std::string words;
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.find('-'), std::string::npos) << line;
+            words +=
+                (words.empty() || line.empty() ? "" : " ") + line.substr(0, line.find_last_not_of(' ') + 1);
+        }
+        // Either every word whole, or a word cut at its end with an ellipsis.
+        const std::string text = c.text;
+        if (words != text) {
+            ASSERT_GE(words.size(), 3u);
+            EXPECT_EQ(words.substr(words.size() - 3), "\u2026") << words;
+            EXPECT_EQ(text.find(words.substr(0, words.size() - 3)), 0u) << words;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "mainscreen/classic/KRPodcastPlayer.hpp"
 #include "mainscreen/drawer/KRPodcastBarView.hpp"
 #include "mainscreen/drawer/KRPodcastTimelineView.hpp"
+#include "mainscreen/popup/KRMetadataBottomView.hpp"
 #include "platform/ManualRunLoop.hpp"
 #include "ui/Screen.hpp"
 
@@ -146,6 +147,29 @@ TEST_F(PodcastBarsTest, TabletHandleSizes) {
     auto drawer = ui::make<KRPodcastBarView>(ui::Rect(50, 0, 573, 38), player.clock());
     EXPECT_EQ(drawer->dragHandle()->frame().size, (ui::Size{88, 88}));
     EXPECT_DOUBLE_EQ(drawer->barDragView()->frame().x(), 8);
+}
+
+// The marks a finger aims at grow with the tablet's doubled controls beside them: the classic bar's
+// knob with its drag handle (as far as the times under it leave room), the popup bar's close mark
+// with its play button.
+TEST_F(PodcastBarsTest, OnATabletTheKnobAndTheCloseMarkGrow) {
+    const ui::Size knob = ui::Image::named("podcastBarHandle")->size();
+    const ui::Size mark = ui::Image::named("lukkBar")->size();
+    for (const bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        ui::ScopedScreen device(tablet ? ui::Size{768, 1024} : ui::Size{320, 568});
+        const double f = tablet ? 2 : 1;
+        auto classic = ui::make<KRPodcastPlayer>(ui::Rect(0, 0, 768, 123), player.clock());
+        const ui::Rect shown = classic->barView()->frame();
+        if (tablet)
+            EXPECT_GE(shown.height(), 1.25 * knob.height);
+        else
+            EXPECT_EQ(shown.size, knob);
+        EXPECT_LE(shown.maxY(), classic->elapsedLabel()->frame().y() + 1); // as the phone has it
+        EXPECT_DOUBLE_EQ(shown.width() / shown.height(), knob.width / knob.height);
+        auto bar = KRMetadataBottomView::fromLayout(ui::Rect(0, 0, 768, 2 * f * 44));
+        EXPECT_EQ(bar->closeButton()->frame().size, (ui::Size{f * mark.width, f * mark.height}));
+    }
 }
 
 TEST(PodcastTimelineViewTest, ATapReturnsToTheLiveRadio) {

@@ -138,6 +138,48 @@ TEST_P(SpeakUpHostsTest, EveryPanelStaysInsideTheWindow) {
     expectNothingCutOrOutside("photo");
 }
 
+// Both hosts open the same form: the description box shows its hint until the listener writes.
+TEST_P(SpeakUpHostsTest, TheFormsDescriptionBoxShowsItsHint) {
+    ui::ScopedScreen size{GetParam().screenSize};
+    host();
+    ASSERT_TRUE(screen && screen->audioRecView()) << "the layout file did not load";
+    screen->audioButtonPressed();
+    loop->advance(1.5);
+    screen->audioRecButtonPressed();
+    loop->advance(2);
+    screen->audioRecButtonPressed();
+    loop->advance(1);
+    screen->sendButtonPressed();
+    loop->advance(1);
+    const auto& box = must(screen->textViewDescription());
+    EXPECT_EQ(box.text(), "Fortell oss kort om bidraget ditt");
+    EXPECT_EQ(box.text(), must(screen->textFieldEmail()).placeholder());
+}
+
+// On a tablet's doubled panel (600 points high in place of 300) the screen's content is doubled
+// too: its texts, fields and buttons are not left at a phone's size.
+TEST_F(SpeakUpScreenTest, OnATabletTheScreensContentIsTwiceAPhones) {
+    struct Measures {
+        double audio, name, send, recordButton;
+        ui::Rect nameField;
+    };
+    auto measure = [](ui::Size device) {
+        ui::ScopedScreen size{device};
+        auto made = std::make_shared<KRSpeakUpViewController>();
+        made->view();
+        return Measures{must(made->audioRecLabel()).font().size(), must(made->textFieldName()).font().size(),
+                        must(made->contactSendButton()).titleLabel().font().size(),
+                        must(made->audioRecButton()).frame().width(), must(made->textFieldName()).frame()};
+    };
+    const Measures small = measure({320, 568}), tablet = measure({768, 1024});
+    EXPECT_EQ(tablet.audio, 2 * small.audio);
+    EXPECT_EQ(tablet.name, 2 * small.name);
+    EXPECT_EQ(tablet.send, 2 * small.send);
+    EXPECT_EQ(tablet.recordButton, 2 * small.recordButton);
+    EXPECT_EQ(tablet.nameField.height(), 2 * small.nameField.height());
+    EXPECT_EQ(tablet.nameField.y(), 2 * small.nameField.y());
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, SpeakUpHostsTest,
                          ::testing::Values(HostCase{"DrawerPhone", Host::DrawerPopup, {320, 568}},
                                            HostCase{"DrawerTablet", Host::DrawerPopup, {768, 1024}},

@@ -14,7 +14,13 @@ public:
 
     std::optional<std::string> title;
 
+    static constexpr double MinimumHeight = 80;
+
     void createContent() override;
-    // 80 points on phones and tablets alike.
-    double preferredHeight() const override { return 80; }
+    // 80 points on phones and tablets alike, more for a name of two lines that a line of 60 points
+    // does not hold.
+    double preferredHeight() const override { return height_; }
+
+private:
+    double height_ = MinimumHeight;
 };

@@ -8,6 +8,7 @@
 #include "ClassicScreenSupport.hpp"
 #include "FakeStreamPlayer.hpp"
 #include "demo/DemoServer.hpp"
+#include "mainscreen/classic/KRClassicAdSpace.hpp"
 #include "mainscreen/classic/KRDragToolbar.hpp"
 #include "mainscreen/classic/KRViewController.hpp"
 #include "net/NetworkMonitor.hpp"
@@ -279,6 +280,55 @@ TEST_P(ClassicToolbarTest, TheSpeakUpTabPresentsOverTheScreenWithoutKeepingItAli
     ASSERT_TRUE(host);
     EXPECT_EQ(host->panel()->ownerViewController(), screen);
     // The fixture checks that the screen goes with its last owner.
+}
+
+// Ads keep away for a while after every touch of the listener in the open toolbar, and a banner
+// that comes as a finger goes down lets that touch through to what lay there before it.
+TEST_P(ClassicToolbarTest, TouchesInTheOpenToolbarKeepAdsAwayAndANewBannerLetsThemThrough) {
+    startScreen();
+    auto& ads = KRAdManager::sharedManager();
+    ASSERT_TRUE(settle([&] { return ads.adHeader().has_value(); })); // the settings document answered
+    ASSERT_GT(ads.timeAfterAction(), 0);
+    ASSERT_TRUE(bandShown());
+    touches->tap(centreOf(*screen->bandImageScroller()));
+    ASSERT_TRUE(settle([&] { return toolbar->dragContainer()->dragMode(); }));
+    animationsEnd();
+
+    // A touch on the open panel, away from the tabs, postpones the next ad as a tab's tap does.
+    const auto& follow = toolbar->dragContainer()->followView();
+    const ui::Rect panel = follow->convertRectTo(follow->bounds(), screen->view().get());
+    const ui::Point onPanel{panel.midX(), panel.maxY() - 40};
+    const ui::View* hit = screen->view()->hitTest(onPanel);
+    ASSERT_TRUE(hit && hit->isDescendantOf(follow.get()) &&
+                !hit->isDescendantOf(toolbar->toolbarView().get()));
+    // Late enough for the pause after the touch to end after the first ad's time (not yet due).
+    const double before = ads.showAdAtTime().value_or(0);
+    loop->advance(std::max(0.0, before - ads.timeAfterAction() - loop->now()) + 1);
+    ASSERT_LT(before, loop->now() + ads.timeAfterAction());
+    ASSERT_FALSE(screen->adContainerView());
+    const double touched = loop->now();
+    touches->tap(onPanel);
+    EXPECT_EQ(ads.showAdAtTime().value_or(0) - before, touched + ads.timeAfterAction() - before);
+
+    // A banner arrives over the panel: the tap aimed at the panel is the panel's, not the ad's.
+    int adTaps = 0;
+    auto banner = ui::make<ui::View>();
+    banner->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer& tap) {
+        if (tap.state() == ui::GestureState::Ended) ++adTaps;
+    }));
+    screen->showAdView(banner, {320, 320});
+    ASSERT_TRUE(screen->adContainerView());
+    const ui::Point onBanner = centreOf(*banner);
+    ASSERT_TRUE(panel.contains(onBanner));
+    loop->advance(KRClassicAdSpace::TouchDelay / 5);
+    const double tapped = loop->now();
+    touches->tap(onBanner);
+    EXPECT_EQ(adTaps, 0);
+    EXPECT_EQ(ads.showAdAtTime().value_or(0) - before, tapped + ads.timeAfterAction() - before);
+    // Once the listener has had time to see it, the banner is the one tapped.
+    loop->advance(KRClassicAdSpace::TouchDelay);
+    touches->tap(onBanner);
+    EXPECT_EQ(adTaps, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ClassicToolbarTest,

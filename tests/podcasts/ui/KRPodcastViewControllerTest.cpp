@@ -108,6 +108,33 @@ TEST_F(KRPodcastViewControllerTest, AProgrammeOpensAfterTheFadeAndBackReturnsToT
     EXPECT_EQ(sizes.back(), 520);
 }
 
+// The header over the grid and the list reads on both devices: its titles at the device's size,
+// the programme's title whole (descenders and all), and the first row clear below it.
+TEST_F(KRPodcastViewControllerTest, TheHeaderFitsItsTitlesAndTheRowsStartBelowIt) {
+    for (const bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        ui::ScopedScreen device(tablet ? ui::Size{768, 1024} : ui::Size{320, 568});
+        openBrowser();
+        const auto& segments = must(browser->segmentControl());
+        EXPECT_EQ(segments.font().size(), tablet ? 26 : 13);
+        EXPECT_GE(segments.frame().height(), 2 * segments.font().size());
+        EXPECT_LE(segments.frame().maxX(), browser->view()->bounds().width());
+        const ui::Rect grid = must(browser->collectionView()).frame();
+        EXPECT_GT(grid.y(), segments.frame().maxY());
+
+        browser->itemSelected(0);
+        ASSERT_TRUE(fadeAndWaitForList());
+        const auto& title = must(browser->titleLabel());
+        const double needed = title.sizeThatFits({ui::UnboundedWidth, 0}).height;
+        EXPECT_GE(title.frame().height(), needed) << title.text() << " is cut";
+        const auto& back = must(browser->backButton());
+        EXPECT_LE(back.frame().maxX(), title.frame().x());
+        const ui::Rect list = must(browser->tableView()).frame();
+        EXPECT_GT(list.y(), title.frame().maxY()) << "the title touches the first row";
+        EXPECT_GT(list.y(), back.frame().maxY());
+    }
+}
+
 TEST_F(KRPodcastViewControllerTest, AnswersAndFadesAreDroppedOnceTheListenerHasMovedOn) {
     openBrowser();
     // Back to the programmes before the fade ends: nothing is asked.

@@ -77,16 +77,22 @@ TEST_F(Contract, NameSectionPrefersTitleThenArtistThenProgramme) {
         EXPECT_EQ(label[0]->textAlignment(), ui::TextAlignment::Center);
         EXPECT_EQ(section.preferredHeight(), 80);
     }
-    // The no-data text is wider than a line: it takes two, and all of it shows.
-    KRInfoPanelNameSection section(contextWith("Podcast"));
-    section.title = "Ingen informasjon tilgjengelig";
-    section.createContent();
-    auto label = all<ui::Label>(section).at(0);
-    const ui::Size needed =
-        ui::measureText(*section.title, label->font(), label->frame().width(), label->numberOfLines());
-    EXPECT_EQ(ui::measureText(*section.title, label->font(), label->frame().width()).height, needed.height)
-        << "no line is dropped";
-    EXPECT_LE(needed.height, label->frame().height());
+    // The no-data text is wider than a line: it takes two, and all of it shows, within the section.
+    for (bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        ui::ScopedScreen screen(tablet ? ui::Size(768, 1024) : ui::Size(320, 568));
+        KRInfoPanelNameSection section(contextWith("Podcast"));
+        section.title = "Ingen informasjon tilgjengelig";
+        section.createContent();
+        auto label = all<ui::Label>(section).at(0);
+        const ui::Size needed =
+            ui::measureText(*section.title, label->font(), label->frame().width(), label->numberOfLines());
+        EXPECT_EQ(ui::measureText(*section.title, label->font(), label->frame().width()).height,
+                  needed.height)
+            << "no line is dropped";
+        EXPECT_LE(needed.height, label->frame().height());
+        EXPECT_LE(label->frame().maxY() + 10, section.preferredHeight());
+    }
 }
 
 TEST_F(Contract, ProgressSectionStandsAt374OnTablets) {

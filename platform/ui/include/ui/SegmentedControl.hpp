@@ -25,6 +25,11 @@ public:
     void setSelectedSegmentIndex(int index);
     Color tintColor() const { return tint_; }
     void setTintColor(const Color& color) { tint_ = color; }
+    const Font& font() const { return font_; }
+    void setFont(const Font& font) {
+        font_ = font;
+        setNeedsDisplay();
+    }
 
     void touchesEnded(const Touch& touch) override;
     void draw(cairo_t* cr) const override;
