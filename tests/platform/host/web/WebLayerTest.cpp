@@ -10,6 +10,8 @@
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,9 @@ namespace {
 // The page engine works in other processes: waits are real, bounded, and end as soon as the
 // condition holds.
 constexpr double PageTimeout = 60; // the first page of a process waits for the engine's processes to start
+
+// A page that waits for its own to draw is drawn this faint, to be handed its frames.
+constexpr double Unseen = 1.0 / 255;
 
 bool spinUntil(const std::function<bool()>& done, double seconds = PageTimeout) {
     return testsupport::runMainContextUntil(done, seconds);
@@ -350,19 +355,20 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     web->setFrame({0, 40, 120, 80});
     box->setAlpha(0.5);
     layer_->update();
-    ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(page()) == 120 && !web->isLoading(); }));
+    // The opacity is kept in 8 bits.
+    auto atViewsAlpha = [&] { return std::abs(gtk_widget_get_opacity(page()) - 0.5) <= 1.0 / 255; };
+    ASSERT_TRUE(spinUntil(
+        [&] { return gtk_widget_get_width(page()) == 120 && !web->isLoading() && atViewsAlpha(); }));
     b = bounds();
     EXPECT_EQ(b.origin.x, 10);
     EXPECT_EQ(b.origin.y, 60);
     EXPECT_EQ(b.size.height, 80);
-    EXPECT_NEAR(gtk_widget_get_opacity(page()), 0.5, 1.0 / 255); // kept in 8 bits
 
-    // The page before stays unseen until the next one has loaded, the view's alpha kept meanwhile.
+    // The page before stays unseen until the next one has drawn, the view's alpha kept meanwhile.
     web->loadHtmlString("<p>next</p>");
-    EXPECT_EQ(gtk_widget_get_opacity(page()), 0);
+    EXPECT_LE(gtk_widget_get_opacity(page()), Unseen);
     EXPECT_TRUE(gtk_widget_get_mapped(page()));
-    ASSERT_TRUE(spinUntil([&] { return !web->isLoading(); }));
-    EXPECT_NEAR(gtk_widget_get_opacity(page()), 0.5, 1.0 / 255);
+    ASSERT_TRUE(spinUntil([&] { return !web->isLoading() && atViewsAlpha(); }));
 
     box->setHidden(true); // an ancestor hides it
     layer_->update();
@@ -407,8 +413,9 @@ TEST_F(WebLayerTest, APageLoadedWhileHiddenShowsNothingOfThePageBeforeUntilItsOw
     auto web = addWebView({0, 0, 320, 400});
     web->loadHtmlString("<p>before</p>");
     layer_->update();
-    ASSERT_TRUE(spinUntil([&] { return !web->isLoading() && gtk_widget_get_mapped(page()); }));
-    EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
+    ASSERT_TRUE(spinUntil([&] {
+        return !web->isLoading() && gtk_widget_get_mapped(page()) && gtk_widget_get_opacity(page()) == 1;
+    }));
     const int loads = delegate_->finished;
 
     web->setHidden(true);
@@ -420,16 +427,19 @@ TEST_F(WebLayerTest, APageLoadedWhileHiddenShowsNothingOfThePageBeforeUntilItsOw
     ASSERT_TRUE(spinUntil([&] { return !gtk_widget_get_visible(page()); }, 5));
 
     web->loadUrl("about:blank");
+    // The server answers 1.5 s after it is asked: nothing of the page's own can show before.
+    const auto asked = std::chrono::steady_clock::now();
     web->loadUrl(server.url("/slow"));
     web->setHidden(false);
     layer_->update();
     bool shownEarly = false;
     ASSERT_TRUE(spinUntil([&] {
-        const bool loaded = web->url() == server.url("/slow") && !web->isLoading();
-        shownEarly = shownEarly || (!loaded && gtk_widget_get_opacity(page()) > 0);
-        return loaded;
+        const bool shown = gtk_widget_get_opacity(page()) > Unseen;
+        shownEarly = shownEarly ||
+                     (shown && std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(1400));
+        return web->url() == server.url("/slow") && !web->isLoading() && shown;
     }));
-    EXPECT_FALSE(shownEarly) << "a page showed before its own had loaded";
+    EXPECT_FALSE(shownEarly) << "a page showed before its own had come";
     EXPECT_TRUE(gtk_widget_get_mapped(page()));
     EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
     EXPECT_EQ(evaluate("document.title"), "Slow");
