@@ -25,7 +25,9 @@ void SharedPixelsKeeper::release() {
     if (kept_) cairo_surface_destroy(kept_);
     kept_ = nullptr;
     if (clock_) {
-        g_signal_handler_disconnect(clock_, afterPaint_);
+        // A window that went first took its clock's handlers with it.
+        if (g_signal_handler_is_connected(clock_, afterPaint_))
+            g_signal_handler_disconnect(clock_, afterPaint_);
         g_object_unref(clock_);
     }
     clock_ = nullptr;
