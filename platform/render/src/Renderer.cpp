@@ -714,24 +714,27 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
         cairo_clip(cr);
     }
     if (const ui::BlurView* blur = asBlur(view)) paintBackdrop(cr, *blur, backdrop);
-    // Under a subview whose underlay covers everything here, nothing before it is seen.
-    const std::size_t covers = backdrop.image ? 0 : coveringUnderlay(cr, view);
-    const std::size_t underlaid = covers ? covers - 1 : paintUnderlay(cr, view);
-    if (!covers && !underlaid && !p.backgroundColor.isClear()) {
-        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
-        setColor(cr, p.backgroundColor);
-        cairo_fill(cr);
-    }
-    if (!covers) {
-        cairo_save(cr);
-        view.draw(cr);
-        cairo_restore(cr);
-    }
     // A partial redraw clips to the dirty area; subviews wholly outside it are not walked at all.
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     const Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
     const auto [covering, covered] = coveringBlur(cr, view);
+    // Under a blur whose kept backdrop covers everything here, or a subview whose underlay does,
+    // nothing before it is seen: not the view's own background and drawing either.
+    const bool blurCovers = covering > 0 && clip.minX() >= covered.minX() && clip.maxX() <= covered.maxX() &&
+                            clip.minY() >= covered.minY() && clip.maxY() <= covered.maxY();
+    const std::size_t covers = backdrop.image || blurCovers ? 0 : coveringUnderlay(cr, view);
+    const std::size_t underlaid = covers ? covers - 1 : blurCovers ? 0 : paintUnderlay(cr, view);
+    if (!blurCovers && !covers && !underlaid && !p.backgroundColor.isClear()) {
+        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
+        setColor(cr, p.backgroundColor);
+        cairo_fill(cr);
+    }
+    if (!blurCovers && !covers) {
+        cairo_save(cr);
+        view.draw(cr);
+        cairo_restore(cr);
+    }
     for (size_t i = underlaid; i < view.subviews().size(); ++i) {
         const auto& sub = view.subviews()[i];
         if (!visible(*sub)) continue;
