@@ -10,6 +10,7 @@
 #include "host/MprisPlayer.hpp"
 #include "media/Codecs.hpp"
 #include "platform/Folders.hpp"
+#include "platform/LargeBlocks.hpp"
 #include "platform/LeakSuppressions.hpp"
 #include "platform/Log.hpp"
 #include "platform/NotificationCenter.hpp"
@@ -30,16 +31,8 @@
 #include <cstdlib>
 #include <functional>
 #include <glib-unix.h>
-#include <malloc.h>
 
 namespace {
-
-// Pictures are decoded on worker threads into buffers of a megabyte and more. Once the first such
-// buffer is freed, glibc raises its mapping threshold past that size, and every later picture is
-// carved out of its worker's heap arena, whose holes are not handed back: the drawer screen grew by
-// some 200 MB an hour on the fastest schedule. A fixed threshold keeps each large buffer in a
-// mapping of its own, returned to the system when the picture goes.
-constexpr int OwnMappingFromBytes = 128 * 1024;
 
 // How often a screenshot asked for before the window shows looks again.
 constexpr double ScreenshotRetry = 0.1;
@@ -106,7 +99,7 @@ int sendSpeakUp(const ClientOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    mallopt(M_MMAP_THRESHOLD, OwnMappingFromBytes);
+    platform::mapLargeBlocksApart();
     ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
         std::fputs(ThisProgram.usage(), stdout);

@@ -9,6 +9,7 @@
 #include "speakup/ui/KRToolbarSpeakUpPanel.hpp"
 #include "ui/Animation.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,15 +61,20 @@ inline bool startDrawerSlide(KRUI3ViewController& screen) {
     return ui::isPresentingAnimations();
 }
 
-// The popup over the blur: its two 0.4 s steps in, then out.
-inline bool startPopupFade(KRUI3ViewController& screen) {
+// The popup over the blur: its two 0.4 s steps in, then out. open() puts the content in as the
+// screen's own callers do (a plain white view unless given).
+inline bool startPopupFade(KRUI3ViewController& screen, const std::function<void()>& open = {}) {
     using State = KRDrawerPopupPresenter::State;
     // Between its two steps: the second starts from the first one's completion, a frame later.
     if (screen.popup().state() == State::Opening || screen.popup().state() == State::Closing) return true;
     if (screen.popup().state() == State::Hidden) {
-        auto page = ui::make<ui::View>(ui::Rect(0, 0, 200, 200));
-        page->setBackgroundColor(ui::Color(1, 1, 1, 0.9));
-        screen.popup().open(page, std::nullopt);
+        if (open) {
+            open();
+        } else {
+            auto page = ui::make<ui::View>(ui::Rect(0, 0, 200, 200));
+            page->setBackgroundColor(ui::Color(1, 1, 1, 0.9));
+            screen.popup().open(page, std::nullopt);
+        }
     } else if (screen.popup().state() == State::Shown) {
         screen.popup().close();
     }

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <poll.h>
@@ -28,8 +29,9 @@ public:
     ScreenUpdates(const ScreenUpdates&) = delete;
     ScreenUpdates& operator=(const ScreenUpdates&) = delete;
 
-    // False when the display (DISPLAY) has no damage extension or does not open.
-    bool start() {
+    // False when the display (DISPLAY) has no damage extension or does not open. With a window, only
+    // what is drawn into it counts (not the pointer's picture, which the server draws on the root).
+    bool start(unsigned long window = 0) {
         display_ = XOpenDisplay(nullptr);
         if (!display_) return false;
         int error = 0;
@@ -38,7 +40,8 @@ public:
             display_ = nullptr;
             return false;
         }
-        damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportNonEmpty);
+        damage_ = XDamageCreate(display_, window ? Window(window) : DefaultRootWindow(display_),
+                                XDamageReportNonEmpty);
         XSync(display_, False);
         running_ = true;
         thread_ = std::thread([this] { watch(); });
@@ -54,8 +57,16 @@ public:
         display_ = nullptr;
     }
 
-    // The start of each update so far, CLOCK_MONOTONIC microseconds (GLib's monotonic time).
-    std::vector<long long> updates() const {
+    // An update's start: when this process saw it, CLOCK_MONOTONIC microseconds (GLib's monotonic
+    // time), and the X server's own time stamp on it, milliseconds of the server's clock.
+    struct Update {
+        long long at = 0;
+        unsigned long serverTime = 0;
+        long pixels = 0; // of the rectangle around all the update changed
+    };
+
+    // Each update so far.
+    std::vector<Update> updates() const {
         std::lock_guard lock(mutex_);
         return updates_;
     }
@@ -79,12 +90,25 @@ private:
             XNextEvent(display_, &event);
             if (event.type != event_ + XDamageNotify) continue;
             const long long at = now();
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            const unsigned long serverTime = damage.timestamp;
             // Armed again for the next change.
             XDamageSubtract(display_, damage_, None, None);
             XFlush(display_);
-            if (at - last > BurstGapMicroseconds) {
+            {
                 std::lock_guard lock(mutex_);
-                updates_.push_back(at);
+                if (at - last > BurstGapMicroseconds || updates_.empty()) {
+                    updates_.push_back({at, serverTime});
+                    box_ = damage.area;
+                } else {
+                    const int right = std::max(box_.x + box_.width, damage.area.x + damage.area.width);
+                    const int bottom = std::max(box_.y + box_.height, damage.area.y + damage.area.height);
+                    box_.x = std::min(box_.x, damage.area.x);
+                    box_.y = std::min(box_.y, damage.area.y);
+                    box_.width = static_cast<unsigned short>(right - box_.x);
+                    box_.height = static_cast<unsigned short>(bottom - box_.y);
+                }
+                updates_.back().pixels = long(box_.width) * box_.height;
             }
             last = at;
         }
@@ -96,7 +120,8 @@ private:
     std::atomic<bool> running_{false};
     std::thread thread_;
     mutable std::mutex mutex_;
-    std::vector<long long> updates_;
+    std::vector<Update> updates_;
+    XRectangle box_{}; // around the last update's changes so far
 };
 
 } // namespace bench

@@ -1,8 +1,9 @@
-// The popup blur's three steps at a tablet window's pixels (768 x 1024, the blur's reach of 48
-// pixels made at a quarter of them): the reduction of the window's pixels, the box blur of the
-// reduced ones and their enlargement back onto the window, copied and at half alpha over it. The
-// reduction beside its general path, the enlargement beside Cairo's bilinear filter: what the
-// renderer used for them before.
+// The popup blur's three steps at a tablet window's pixels, at scale 1 (768 x 1024) and at a
+// high-density screen's scale 2 (1536 x 2048), the argument of each benchmark (the blur's reach of 48
+// pixels made at a quarter of them at either scale): the reduction of the window's pixels, the box
+// blur of the reduced ones and their enlargement back onto the window, copied and at half alpha over
+// it. The reduction beside its general path, the enlargement beside Cairo's bilinear filter: what
+// the renderer used for them before.
 
 #include "gfx/Cairo.hpp"
 #include "gfx/Image.hpp"
@@ -13,7 +14,15 @@
 
 namespace {
 
-constexpr int Width = 768, Height = 1024, Factor = 4, Radius = 12, Passes = 2;
+constexpr int TabletWidth = 768, TabletHeight = 1024, Factor = 4, Radius = 12, Passes = 2;
+
+// The window's pixels at the benchmark's scale.
+struct Window {
+    explicit Window(const benchmark::State& state)
+        : width(TabletWidth * int(state.range(0)))
+        , height(TabletHeight * int(state.range(0))) {}
+    int width, height;
+};
 
 gfx::CairoSurface pixels(int width, int height) {
     gfx::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -30,8 +39,9 @@ gfx::CairoSurface pixels(int width, int height) {
 }
 
 void BM_Reduce(benchmark::State& state) {
-    const gfx::CairoSurface window = pixels(Width, Height);
-    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    const Window w(state);
+    const gfx::CairoSurface window = pixels(w.width, w.height);
+    const gfx::CairoSurface reduced = pixels(w.width / Factor, w.height / Factor);
     for (auto _ : state)
         gfx::reduceBoxes(window, 0, 0, Factor, reduced);
 }
@@ -39,28 +49,32 @@ void BM_Reduce(benchmark::State& state) {
 // The general path, with a block past the source's left edge: the lane-by-lane sums every
 // reduction took before, one pixel at a time.
 void BM_ReduceByTheGeneralPath(benchmark::State& state) {
-    const gfx::CairoSurface window = pixels(Width, Height);
-    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    const Window w(state);
+    const gfx::CairoSurface window = pixels(w.width, w.height);
+    const gfx::CairoSurface reduced = pixels(w.width / Factor, w.height / Factor);
     for (auto _ : state)
         gfx::reduceBoxes(window, -1, 0, Factor, reduced);
 }
 
 void BM_Blur(benchmark::State& state) {
-    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
+    const Window w(state);
+    const gfx::CairoSurface reduced = pixels(w.width / Factor, w.height / Factor);
     for (auto _ : state)
         gfx::blurPixels(reduced, Radius, Passes);
 }
 
 void enlarge(benchmark::State& state, double alpha, bool copy) {
-    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
-    const gfx::CairoSurface window = pixels(Width, Height);
+    const Window w(state);
+    const gfx::CairoSurface reduced = pixels(w.width / Factor, w.height / Factor);
+    const gfx::CairoSurface window = pixels(w.width, w.height);
     for (auto _ : state)
-        gfx::paintEnlarged(reduced, Factor, window, 0, 0, {0, 0, Width, Height}, alpha, copy);
+        gfx::paintEnlarged(reduced, Factor, window, 0, 0, {0, 0, w.width, w.height}, alpha, copy);
 }
 
 void enlargeByCairo(benchmark::State& state, double alpha, bool copy) {
-    const gfx::CairoSurface reduced = pixels(Width / Factor, Height / Factor);
-    const gfx::CairoSurface window = pixels(Width, Height);
+    const Window w(state);
+    const gfx::CairoSurface reduced = pixels(w.width / Factor, w.height / Factor);
+    const gfx::CairoSurface window = pixels(w.width, w.height);
     for (auto _ : state) {
         gfx::CairoContext cr(window);
         cairo_scale(cr, Factor, Factor);
@@ -87,11 +101,11 @@ void BM_EnlargeAtHalfAlphaByCairo(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Reduce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReduceByTheGeneralPath)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnlargeCopied)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnlargeCopiedByCairo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnlargeAtHalfAlpha)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnlargeAtHalfAlphaByCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reduce)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceByTheGeneralPath)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeCopied)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeCopiedByCairo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeAtHalfAlpha)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeAtHalfAlphaByCairo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,10 +6,11 @@ controls (MPRIS) or, with --pause space, by the Space key sent to its window as 
 and wake-ups as the voluntary context switches of all threads (a thread that wakes and sleeps again
 switches once), of the window process, every process under it (the web engine's page and network
 processes) and the X server (the one DISPLAY names: what the window makes it draw is the window's
-cost too), counting those of threads and processes that ended during the count too. Prints one
-line, summed over them all:
+cost too), counting those of threads and processes that ended during the count too. The client plays
+to a private PulseAudio server, as a listener's talks to the desktop's sound server (--null-output:
+to its own paced null output); the summary names which. Prints one line, summed over them all:
 
-  screen=drawer size=phone pause=mpris seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 processes=2 threads=14 threads_started=0 threads_ended=0
+  screen=drawer size=phone pause=mpris output=pulse seconds=60 playing=0 cpu_percent=0.02 wakeups_per_s=0.4 involuntary_per_s=0.0 processes=2 threads=14 threads_started=0 threads_ended=0
 
 then the same figures for each process:
 
@@ -22,7 +23,7 @@ woke from (the trace is kept in --trace-file). Run it under xvfb-run and dbus-ru
 need a session bus), with a small window manager in the X server as on a desktop:
 
   WM=openbox bench/private_x.sh dbus-run-session bench/rest_wakeups.py [HOST] [--screen classic] [--seconds 60]
-      [--playing] [--pause mpris|space] [--tablet] [--threads] [--strace 20] [--pin 6,7] [--pulse]
+      [--playing] [--pause mpris|space] [--tablet] [--threads] [--strace 20] [--pin 6,7] [--null-output]
 
 The client runs with an application folder of its own, so that no channel list kept by an earlier
 run (whose streams may point at a broadcaster long gone) takes the place of HOST's. The run gives up
@@ -291,9 +292,13 @@ def main():
     parser.add_argument("--strace", type=float, default=0)
     parser.add_argument("--trace-file", default="rest_wakeups.strace")
     parser.add_argument("--pin", help="CPUs for the client (taskset -c)")
-    parser.add_argument("--pulse", action="store_true",
-                        help="play to a private PulseAudio server (one silent sink) in place of the null "
-                             "output, and say which streams the client holds there at rest")
+    output = parser.add_mutually_exclusive_group()
+    # A listener's client talks to the sound server: the count is of that unless --null-output.
+    output.add_argument("--pulse", action="store_true", default=True,
+                        help="play to a private PulseAudio server (one silent sink), and say which streams "
+                             "the client holds there at rest (the default)")
+    output.add_argument("--null-output", dest="pulse", action="store_false",
+                        help="play to the client's paced null output instead of a sound server")
     parser.add_argument("--client", default="build/app/skora-radio")
     args = parser.parse_args()
 
@@ -381,7 +386,8 @@ def main():
                     f"involuntary_per_s={involuntary / args.seconds:.2f}")
 
         print(f"screen={args.screen} size={'tablet' if args.tablet else 'phone'} "
-              f"pause={'none' if args.playing else args.pause} seconds={args.seconds:g} "
+              f"pause={'none' if args.playing else args.pause} output={'pulse' if args.pulse else 'null'} "
+              f"seconds={args.seconds:g} "
               f"playing={int(args.playing)} {figures(*(sum(getattr(r, f) for r in rows) for f in Row._fields[1:4]))} "
               f"processes={len(rows)} threads={sum(r.threads for r in rows)} "
               f"threads_started={sum(r.started for r in rows)} threads_ended={len(ended)}", flush=True)

@@ -8,17 +8,27 @@
 // - what a listener sees: the moments the X server changed the screen (damage on the root window,
 //   ScreenUpdates.hpp), the intervals between them and the updates a second.
 // Frames and updates between motions are not counted. A line a run: median, p99 and max
-// milliseconds of each, and the frames a second of each side (60 when it keeps up with the display).
+// milliseconds of each, and the frames a second of each side (60 when it keeps up with the display);
+// the screen's intervals twice, as this process saw the damage arrive (screen_interval) and by the
+// X server's own time stamps on it (server_interval, whole milliseconds).
 //
-//   bench_window_motion [phone|tablet] [slide|popup|speakup] [FRAMES]
+//   bench_window_motion [phone|tablet] [slide|popup|sendinn|webpage|speakup] [FRAMES]
 //
-// bench/window_motion.sh runs the rounds pinned, the X server on a core of its own.
+// slide: the channel drawer out and back; popup: the popup over its blur with a plain white view;
+// sendinn: the popup with the Speak Up panel, as "Send inn" opens it; webpage: the popup with a
+// page of the demo broadcaster (started here, on 127.0.0.1) in the web engine; speakup: the photo
+// panel inside the Speak Up screen in the popup. The window runs at the display's scale (GDK_SCALE).
+// bench/window_motion.sh runs the rounds pinned, the X server on a core of its own. SKORA_BENCH_SLOW
+// names a file for the slowest frames' times, as in the frame benches (FrameTimes.hpp).
 
 #include "DrawerMotions.hpp"
 #include "ScreenUpdates.hpp"
+#include "demo/DemoServer.hpp"
 #include "host/GtkWindowHost.hpp"
 #include "mainscreen/drawer/KRUI3ViewController.hpp"
+#include "platform/LargeBlocks.hpp"
 #include "platform/Log.hpp"
+#include "platform/Settings.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 #include "ui/Window.hpp"
@@ -61,9 +71,10 @@ struct Frames {
     int starts = 0;             // motions set going so far (start() counts them)
     std::vector<double> warmUp; // the first round's frames, tick to after-paint, ms
     bool failed = false;
-    bool moving = false;           // a motion was on at this frame's tick
-    gint64 begun = 0;              // this frame's before-paint, monotonic microseconds
-    std::vector<double> drawn;     // tick to after-paint, ms
+    bool moving = false;                            // a motion was on at this frame's tick
+    gint64 begun = 0;                               // this frame's before-paint, monotonic microseconds
+    std::vector<double> drawn;                      // tick to after-paint, ms
+    std::vector<std::pair<gint64, gint64>> drawnAt; // each counted frame's tick and after-paint
     std::vector<gint64> counters;  // frame counters of counted frames whose timings are not complete
     std::vector<double> presented; // tick (the timings' frame time) to presentation, ms
     int unpresented = 0;           // complete timings without a presentation time
@@ -90,6 +101,7 @@ struct Frames {
             warmUp.push_back((now - begun) / 1000.0);
         } else if (moving && int(drawn.size()) < wanted) {
             drawn.push_back((now - begun) / 1000.0);
+            drawnAt.emplace_back(begun, now);
             counters.push_back(gdk_frame_clock_get_frame_counter(clock));
             if (!firstTick) firstTick = begun;
             lastTick = begun;
@@ -131,31 +143,58 @@ void report(const char* what, std::vector<double> ms) {
                 ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], what, ms.back());
 }
 
+// With SKORA_BENCH_SLOW=FILE, the monotonic-clock window (seconds) of every counted frame at or
+// past the p99 goes to FILE, one "start end ms label" a line, as the frame benches write it: a
+// profile taken on the same clock (perf record -k CLOCK_MONOTONIC) is cut down to those frames
+// with perf script --time.
+void writeSlowFrames(const Frames& frames, const std::string& label) {
+    const char* path = std::getenv("SKORA_BENCH_SLOW");
+    if (!path || frames.drawn.empty()) return;
+    std::vector<double> sorted = frames.drawn;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    FILE* out = std::fopen(path, "a");
+    if (!out) return;
+    for (const auto& [begin, end] : frames.drawnAt)
+        if ((end - begin) / 1000.0 >= p99)
+            std::fprintf(out, "%.6f %.6f %.3f %s\n", begin / 1e6, end / 1e6, (end - begin) / 1000.0,
+                         label.c_str());
+    std::fclose(out);
+}
+
 // The screen's updates while the motions ran: the intervals between updates of one motion (ms) and
 // the updates a second over the motions' time. The server draws a frame after the client has handed
 // it over, so a span reaches a little past its last after-paint.
 struct Seen {
-    std::vector<double> intervals;
+    std::vector<double> intervals;       // as this process saw the damage arrive
+    std::vector<double> serverIntervals; // by the X server's time stamps
     std::size_t updates = 0;
     double perSecond = 0;
 };
 
-Seen seenDuring(const std::vector<Frames::Span>& spans, const std::vector<long long>& updates) {
+Seen seenDuring(const std::vector<Frames::Span>& spans,
+                const std::vector<bench::ScreenUpdates::Update>& updates) {
     constexpr long long Lag = bench::ScreenUpdates::BurstGapMicroseconds;
     Seen seen;
     long long counted = 0, time = 0;
     for (const Frames::Span& span : spans) {
-        long long first = 0, last = 0;
-        for (long long at : updates) {
-            if (at < span.begin || at > span.end + Lag) continue;
-            if (last) seen.intervals.push_back((at - last) / 1000.0);
-            if (!first) first = at;
-            last = at;
+        const bench::ScreenUpdates::Update* first = nullptr;
+        const bench::ScreenUpdates::Update* last = nullptr;
+        for (const bench::ScreenUpdates::Update& update : updates) {
+            if (update.at < span.begin || update.at > span.end + Lag) continue;
+            if (last) {
+                seen.intervals.push_back((update.at - last->at) / 1000.0);
+                // The server's clock is 32 bits of milliseconds, which wrap.
+                seen.serverIntervals.push_back(
+                    double(static_cast<unsigned long>(update.serverTime - last->serverTime) & 0xffffffffUL));
+            }
+            if (!first) first = &update;
+            last = &update;
             ++counted;
             ++seen.updates;
         }
         if (first) {
-            time += last - first;
+            time += last->at - first->at;
             --counted; // intervals, not updates
         }
     }
@@ -170,6 +209,19 @@ int main(int argc, char** argv) {
     const std::string motion = argc > 2 ? argv[2] : "slide";
     const int wanted = argc > 3 ? std::atoi(argv[3]) : 300;
     const ui::Size size = device == "phone" ? host::PhoneSize : host::TabletSize;
+    // As the client: its heap behaves as the client's does, frames included.
+    platform::mapLargeBlocksApart();
+    std::unique_ptr<demo::DemoServer> server;
+    if (motion == "webpage") {
+        server = std::make_unique<demo::DemoServer>(demo::DemoConfig{});
+        if (!server->start(0)) {
+            std::fprintf(stderr, "the demo broadcaster did not start\n");
+            return 2;
+        }
+        for (auto key : {platform::setting::WebHost, platform::setting::ArtistHost, platform::setting::AdHost,
+                         platform::setting::AnalyticsHost, platform::setting::AttributionHost})
+            platform::Settings::shared().set(key, server->baseUrl());
+    }
     // The screens' log lines would be written in the frames being timed.
     platform::LogCapture quiet;
     if (!host::GtkWindowHost::initialize()) {
@@ -204,6 +256,20 @@ int main(int argc, char** argv) {
             const State state = screen->popup().state();
             if (state == State::Hidden || state == State::Shown) ++frames.starts;
             return bench::startPopupFade(*screen);
+        };
+    } else if (motion == "sendinn" || motion == "webpage") {
+        const std::string page = server ? server->baseUrl() + "demo/pages/news/skora-radio.html" : "";
+        std::function<void()> open = [&] {
+            if (page.empty())
+                screen->topButtons().openRezazPopup();
+            else
+                screen->openPopupViewWithUrl(page);
+        };
+        frames.start = [&, open] {
+            using State = KRDrawerPopupPresenter::State;
+            const State state = screen->popup().state();
+            if (state == State::Hidden || state == State::Shown) ++frames.starts;
+            return bench::startPopupFade(*screen, open);
         };
     } else if (motion == "speakup") {
         screen->topButtons().openRezazPopup();
@@ -243,9 +309,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the motion stopped after %zu frames\n", frames.drawn.size());
         return 1;
     }
-    std::printf("%s-%d frames=%zu motions=%zu", motion.c_str(), int(size.width), frames.drawn.size(),
-                frames.spans.size());
+    std::printf("%s-%d scale=%d frames=%zu motions=%zu", motion.c_str(), int(size.width),
+                gtk_widget_get_scale_factor(host->canvas()), frames.drawn.size(), frames.spans.size());
     report("drawn", frames.drawn);
+    writeSlowFrames(frames, motion);
     report("presented", frames.presented);
     report("first_round", frames.warmUp);
     const double seconds = (frames.lastTick - frames.firstTick) / 1e6;
@@ -253,11 +320,13 @@ int main(int argc, char** argv) {
                 seconds > 0 ? (frames.drawn.size() - 1) / seconds : 0.0);
     const Seen seen = seenDuring(frames.spans, screenUpdates.updates());
     report("screen_interval", seen.intervals);
+    report("server_interval", seen.serverIntervals);
     std::printf(" screen_updates=%zu screen_fps=%.1f\n", seen.updates, seen.perSecond);
     for (int i = 0; i < 4 && (ui::pendingAnimationCount() || ui::isPresentingAnimations()); ++i)
         ui::cancelAllAnimations();
     host->window()->setRootViewController(nullptr);
     host.reset();
     KRChannelProvider::setSharedProvider(nullptr);
+    if (server) server->stop();
     return 0;
 }

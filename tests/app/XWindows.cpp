@@ -204,6 +204,12 @@ bool displayAnswers(const std::string& displayName) {
     return display != nullptr;
 }
 
+unsigned long windowIdNamed(const std::string& displayName, const std::string& title) {
+    unsigned long id = 0;
+    withWindow(displayName, title, [&](Display*, Window window) { id = window; });
+    return id;
+}
+
 WindowPoint windowSizeNamed(const std::string& displayName, const std::string& title) {
     WindowPoint size{0, 0};
     withWindow(displayName, title, [&](Display* display, Window window) {

@@ -37,6 +37,8 @@ bool typeWindowNamed(const std::string& display, const std::string& title, const
 std::vector<std::uint32_t> grabWindowNamed(const std::string& display, const std::string& title);
 // Whether a connection to the display opens.
 bool displayAnswers(const std::string& display);
+// The window's X id; 0 when there is no such window.
+unsigned long windowIdNamed(const std::string& display, const std::string& title);
 // The window's size in pixels; 0, 0 when there is no such window.
 WindowPoint windowSizeNamed(const std::string& display, const std::string& title);
 // Whether a window manager runs on the display (it names its check window on the root).

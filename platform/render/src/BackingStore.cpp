@@ -22,9 +22,19 @@ std::vector<ui::Rect> BackingStore::redraw(const ui::View& root, const std::vect
     for (const auto& r : dirty)
         cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // A root that covers the store with an opaque background (a window's black) leaves no pixel as
+    // it was: clearing first would only cost a pass over every pixel redrawn.
+    const ui::Presentation p = root.presentation();
+    const ui::Rect frame = p.frame();
+    const bool opaque = !root.isHidden() && p.alpha >= 1 && p.backgroundColor.alpha >= 1 &&
+                        p.cornerRadius <= 0 && p.transform.isIdentity() && !root.layer().mask &&
+                        frame.minX() <= 0 && frame.minY() <= 0 && frame.maxX() >= points_.width &&
+                        frame.maxY() >= points_.height;
+    if (!opaque) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     renderView(cr, root);
     cairo_destroy(cr);
     cairo_surface_flush(image_->surface());

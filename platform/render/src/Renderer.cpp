@@ -1,5 +1,6 @@
 #include "render/Renderer.hpp"
 
+#include "gfx/CairoSave.hpp"
 #include "gfx/DevicePixels.hpp"
 #include "gfx/Resample.hpp"
 #include "platform/Log.hpp"
@@ -491,6 +492,218 @@ std::pair<size_t, Rect> coveringBlur(cairo_t* cr, const View& view) {
     return {0, {}};
 }
 
+// A large view's still underlay: its background and the subviews at the bottom of its stack that did
+// not change since the last frame (a wallpaper and the picture over it, under a page that fades),
+// kept as one picture of the view's device pixels. While something above them moves, each frame
+// copies that picture once where it would paint the background and blend each of those subviews
+// again, which at a high-density screen's size is most of a frame.
+struct KeptUnderlay {
+    std::weak_ptr<const View> view;
+    std::vector<std::vector<std::uint64_t>>
+        lastSeen;                      // the last frame's inputs: the view's own, then each subview's
+    std::vector<std::uint64_t> inputs; // what the kept pixels were made from
+    std::size_t count = 0;             // the subviews in them, from the bottom
+    gfx::CairoSurface pixels;
+    bool opaque = false;
+};
+
+// Never destroyed, as every process-wide table keyed by views.
+std::unordered_map<const View*, KeptUnderlay>& keptUnderlays() {
+    static auto* kept = new std::unordered_map<const View*, KeptUnderlay>;
+    return *kept;
+}
+
+// Views smaller than this many device pixels draw their stack as it is.
+constexpr double MinUnderlayPixels = 512.0 * 512.0;
+
+// The device pixels of the view's bounds under cr, when an underlay can stand for its bottom
+// layers there: on whole pixels, unrotated, square-cornered, drawn into an image.
+std::optional<Rect> underlayArea(cairo_t* cr, const View& view) {
+    // A plain view, which draws nothing of its own but its background: its own pixels depend only
+    // on what the inputs hold (a view's generation also counts what moves over it).
+    if (!RasterCache::isEnabled() || view.subviews().size() < 2 || typeid(view) != typeid(View))
+        return std::nullopt;
+    const ui::Presentation p = view.presentation();
+    if (p.cornerRadius > 0) return std::nullopt;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return std::nullopt;
+    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return std::nullopt;
+    const Rect device = gfx::deviceBox(m, p.bounds);
+    double x0 = p.bounds.minX(), y0 = p.bounds.minY(), x1 = p.bounds.maxX(), y1 = p.bounds.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (!(Rect(x0, y0, x1 - x0, y1 - y0) == device)) return std::nullopt;
+    if (device.width() * device.height() < MinUnderlayPixels || device.width() > MaxRasterSide ||
+        device.height() > MaxRasterSide)
+        return std::nullopt;
+    return device;
+}
+
+// What the view's own pixels under its subviews depend on (its place on the device and its
+// background) and, one entry a subview, what each subview's pixels depend on.
+std::vector<std::vector<std::uint64_t>> underlayInputs(cairo_t* cr, const View& view, const Rect& device) {
+    std::vector<std::vector<std::uint64_t>> in(view.subviews().size() + 1);
+    const ui::Presentation p = view.presentation();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+    addValues(in[0], {m.xx, m.yy, offsetX, offsetY, device.x(), device.y(), device.width(), device.height(),
+                      p.bounds.x(), p.bounds.y(), p.backgroundColor.red, p.backgroundColor.green,
+                      p.backgroundColor.blue, p.backgroundColor.alpha});
+    in[0].push_back(reinterpret_cast<std::uintptr_t>(cairo_get_group_target(cr)));
+    for (std::size_t i = 0; i < view.subviews().size(); ++i) {
+        const View& sub = *view.subviews()[i];
+        addPlacement(in[i + 1], sub);
+        in[i + 1].push_back(sub.displayGeneration());
+        in[i + 1].push_back(sub.clipsToBounds());
+    }
+    return in;
+}
+
+// Whether the device pixels cover all of cr's target: nothing drawn beyond them can be seen.
+bool coversTarget(cairo_t* cr, const Rect& device) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const Rect all(-offsetX, -offsetY, cairo_image_surface_get_width(target),
+                   cairo_image_surface_get_height(target));
+    return device.intersection(all) == all;
+}
+
+// How many subviews from the bottom can lie in the view's underlay: those unchanged since the last
+// frame that do not read what lies under them (a blur), and draw only inside the view unless the
+// view covers all there is to draw (a wallpaper larger than the window, to move against a tilt).
+std::size_t stillSubviews(const View& view, bool coversAll,
+                          const std::vector<std::vector<std::uint64_t>>& now,
+                          const std::vector<std::vector<std::uint64_t>>& last) {
+    if (last.size() != now.size() || last[0] != now[0]) return 0;
+    const Rect bounds = view.presentation().bounds;
+    std::size_t still = 0;
+    for (; still < view.subviews().size(); ++still) {
+        const View& sub = *view.subviews()[still];
+        if (now[still + 1] != last[still + 1] || sub.holdsBlur() || sub.isPresentingAnimation()) break;
+        if (!visible(sub) || coversAll) continue;
+        const std::optional<Rect> area = paintableArea(sub);
+        if (!area || !(area->intersection(bounds) == *area)) break;
+    }
+    return still;
+}
+
+std::vector<std::uint64_t> joined(const std::vector<std::vector<std::uint64_t>>& inputs, std::size_t count) {
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = 0; i <= count && i < inputs.size(); ++i)
+        out.insert(out.end(), inputs[i].begin(), inputs[i].end());
+    return out;
+}
+
+// Paints the view's kept underlay over cr's clip and answers how many of its subviews it holds
+// (the view's own background is then in it too); 0 when the view is drawn as it is.
+std::size_t paintUnderlay(cairo_t* cr, const View& view) {
+    const std::optional<Rect> device = underlayArea(cr, view);
+    if (!device) {
+        if (!keptUnderlays().empty()) keptUnderlays().erase(&view);
+        return 0;
+    }
+    auto& table = keptUnderlays();
+    auto found = table.find(&view);
+    if (found != table.end() && found->second.view.lock().get() != &view) {
+        table.erase(found);
+        found = table.end();
+    }
+    const auto now = underlayInputs(cr, view, *device);
+    if (found == table.end()) {
+        std::erase_if(table, [](const auto& entry) { return entry.second.view.expired(); });
+        table[&view] = {view.weak_from_this(), now, {}, 0, {}, false};
+        return 0;
+    }
+    KeptUnderlay& kept = found->second;
+    const std::size_t still = stillSubviews(view, coversTarget(cr, *device), now, kept.lastSeen);
+    kept.lastSeen = now;
+    if (!kept.pixels || kept.count == 0 || kept.count > still || kept.inputs != joined(now, kept.count)) {
+        kept.pixels = {};
+        kept.count = 0;
+        // Made once the bottom of the stack has stood still for a frame, and only when something
+        // above it is still to be drawn each frame.
+        if (still == 0 || still == view.subviews().size()) return 0;
+        gfx::CairoSurface pixels =
+            SurfacePool::shared().take(static_cast<int>(device->width()), static_cast<int>(device->height()));
+        if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) return 0;
+        {
+            gfx::CairoContext c(pixels);
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            double offsetX = 0, offsetY = 0;
+            cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+            m.x0 += offsetX - device->x();
+            m.y0 += offsetY - device->y();
+            cairo_set_matrix(c, &m);
+            const ui::Presentation p = view.presentation();
+            if (!p.backgroundColor.isClear()) {
+                cairo_rectangle(c, p.bounds.x(), p.bounds.y(), p.bounds.width(), p.bounds.height());
+                setColor(c, p.backgroundColor);
+                cairo_fill(c);
+            }
+            for (std::size_t i = 0; i < still; ++i) {
+                const auto& sub = view.subviews()[i];
+                if (!visible(*sub)) continue;
+                gfx::CairoSave saved(c);
+                enterSubview(c, *sub);
+                paintView(c, *sub);
+            }
+        }
+        cairo_surface_flush(pixels);
+        kept.pixels = std::move(pixels);
+        kept.count = still;
+        kept.inputs = joined(now, still);
+        kept.opaque = isOpaque(*ui::Image::adopt(cairo_surface_reference(kept.pixels), 1.0));
+    }
+    gfx::CairoSave saved(cr);
+    cairo_identity_matrix(cr);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+    cairo_rectangle(cr, device->x(), device->y(), device->width(), device->height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, kept.pixels, device->x(), device->y());
+    // Over what lies under it an opaque underlay is a copy, which costs a fraction of blending.
+    if (kept.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    return kept.count;
+}
+
+// The first subview whose kept underlay still holds, is opaque and covers all of cr's clip: what
+// the view would paint before it (its background, its drawing, the subviews under it) is not seen.
+// Its index plus one, or 0 when there is none.
+std::size_t coveringUnderlay(cairo_t* cr, const View& view) {
+    const auto& table = keptUnderlays();
+    if (table.empty()) return 0;
+    for (std::size_t i = 0; i < view.subviews().size(); ++i) {
+        const View& sub = *view.subviews()[i];
+        const auto found = table.find(&sub);
+        if (found == table.end() || !found->second.pixels || !found->second.opaque) continue;
+        const ui::Presentation p = sub.presentation();
+        if (!visible(sub) || p.alpha < 1 || sub.layer().mask ||
+            (p.shadowOpacity > 0 && !sub.layer().shadowColor.isClear()))
+            return 0;
+        gfx::CairoSave saved(cr);
+        enterSubview(cr, sub);
+        const std::optional<Rect> device = underlayArea(cr, sub);
+        if (!device) return 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        const Rect clip(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+        const KeptUnderlay& kept = found->second;
+        if (clip.intersection(*device) == clip &&
+            kept.inputs == joined(underlayInputs(cr, sub, *device), kept.count))
+            return i + 1;
+        return 0;
+    }
+    return 0;
+}
+
 void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
     const ui::Layer& layer = view.layer();
     const ui::Presentation p = view.presentation();
@@ -501,20 +714,28 @@ void paintContent(cairo_t* cr, const View& view, const Backdrop& backdrop) {
         cairo_clip(cr);
     }
     if (const ui::BlurView* blur = asBlur(view)) paintBackdrop(cr, *blur, backdrop);
-    if (!p.backgroundColor.isClear()) {
-        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
-        setColor(cr, p.backgroundColor);
-        cairo_fill(cr);
-    }
-    cairo_save(cr);
-    view.draw(cr);
-    cairo_restore(cr);
     // A partial redraw clips to the dirty area; subviews wholly outside it are not walked at all.
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     const Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
     const auto [covering, covered] = coveringBlur(cr, view);
-    for (size_t i = 0; i < view.subviews().size(); ++i) {
+    // Under a blur whose kept backdrop covers everything here, or a subview whose underlay does,
+    // nothing before it is seen: not the view's own background and drawing either.
+    const bool blurCovers = covering > 0 && clip.minX() >= covered.minX() && clip.maxX() <= covered.maxX() &&
+                            clip.minY() >= covered.minY() && clip.maxY() <= covered.maxY();
+    const std::size_t covers = backdrop.image || blurCovers ? 0 : coveringUnderlay(cr, view);
+    const std::size_t underlaid = covers ? covers - 1 : blurCovers ? 0 : paintUnderlay(cr, view);
+    if (!blurCovers && !covers && !underlaid && !p.backgroundColor.isClear()) {
+        roundedPath(cr, b, p.cornerRadius, layer.maskedCorners);
+        setColor(cr, p.backgroundColor);
+        cairo_fill(cr);
+    }
+    if (!blurCovers && !covers) {
+        cairo_save(cr);
+        view.draw(cr);
+        cairo_restore(cr);
+    }
+    for (size_t i = underlaid; i < view.subviews().size(); ++i) {
         const auto& sub = view.subviews()[i];
         if (!visible(*sub)) continue;
         const std::optional<Rect> area = paintableArea(*sub);

@@ -3,12 +3,14 @@
 #include "render/BackingStore.hpp"
 
 #include "platform/ManualRunLoop.hpp"
+#include "render/RasterCache.hpp"
 #include "render/Renderer.hpp"
 #include "render/TestScreen.hpp"
 #include "ui/ScrollView.hpp"
 #include "ui/Window.hpp"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,69 @@ TEST(BackingStore, PartialRedrawsMatchAFullRedraw) {
     ImagePtr full = render::renderToImage(*window, 2);
     ASSERT_TRUE(full);
     EXPECT_EQ(differingPixels(*store.image(), *full), 0);
+}
+
+// A screen whose bottom stands still while its page fades: a translucent wallpaper larger than the
+// window with a mark on it, a picture over part of it, and the page.
+struct FadingScreen {
+    std::shared_ptr<Window> window = make<Window>(Rect(0, 0, 320, 568));
+    ViewPtr screen = make<View>(Rect(0, 0, 320, 568));
+    ViewPtr wallpaper = make<View>(Rect(-13, -32, 346, 632));
+    ViewPtr mark = make<View>(Rect(40, 60, 50, 50));
+    ViewPtr overlay = make<View>(Rect(0, 300, 320, 268));
+    ViewPtr page = make<View>(Rect(20, 150, 280, 200));
+
+    FadingScreen() {
+        screen->setBackgroundColor(Color(0.1, 0.1, 0.3, 1));
+        wallpaper->setBackgroundColor(Color(0.8, 0.2, 0.1, 0.6));
+        mark->setBackgroundColor(Color(0, 0, 1, 1));
+        wallpaper->addSubview(mark);
+        overlay->setBackgroundColor(Color(0, 0, 0, 0.5));
+        page->setBackgroundColor(Color(1, 1, 1, 0.9));
+        for (const auto& view : {wallpaper, overlay, page})
+            screen->addSubview(view);
+        window->addSubview(screen);
+    }
+};
+
+TEST(BackingStore, AStillBottomOfTheStackKeptUnderAFadeShowsWhatDrawingAfreshShows) {
+    platform::ScopedManualRunLoop loop;
+    FadingScreen kept, fresh;
+    render::BackingStore store;
+    ASSERT_TRUE(store.resize({320, 568}, 2));
+    store.redrawAll(*kept.window);
+    kept.window->setRedrawHandler([&](const std::vector<Rect>& dirty) { store.redraw(*kept.window, dirty); });
+    loop->runUntilIdle();
+    // The same screen drawn afresh each time, without anything kept.
+    auto same = [&](const std::function<void(FadingScreen&)>& change) {
+        change(kept);
+        change(fresh);
+        loop->runUntilIdle();
+        render::RasterCache::setEnabled(false);
+        ImagePtr drawn = render::renderToImage(*fresh.window, 2);
+        render::RasterCache::setEnabled(true);
+        return drawn ? differingPixels(*store.image(), *drawn) : -1;
+    };
+
+    // From the second frame of the fade on, the still views below the page are kept.
+    for (double alpha : {0.9, 0.7, 0.5, 0.3})
+        EXPECT_EQ(same([&](FadingScreen& s) { s.page->setAlpha(alpha); }), 0) << "page at alpha " << alpha;
+    // A change deep inside a kept view, one of a kept view itself and one of the screen's own
+    // background each show in the next frame.
+    EXPECT_EQ(same([](FadingScreen& s) {
+                  s.mark->setCenter({200, 400});
+                  s.page->setAlpha(0.6);
+              }),
+              0)
+        << "after the mark moved";
+    EXPECT_EQ(same([](FadingScreen& s) {
+                  s.overlay->setBackgroundColor(Color(0, 0.5, 0, 0.5));
+                  s.page->setAlpha(0.4);
+              }),
+              0)
+        << "after the picture changed";
+    EXPECT_EQ(same([](FadingScreen& s) { s.screen->setBackgroundColor(Color(0.3, 0.3, 0.1, 1)); }), 0)
+        << "after the background changed";
 }
 
 } // namespace
