@@ -2,8 +2,8 @@
 // high-density screen's scale 2 (1536 x 2048), the argument of each benchmark (the blur's reach of 48
 // pixels made at a quarter of them at either scale): the reduction of the window's pixels, the box
 // blur of the reduced ones and their enlargement back onto the window, copied and at half alpha over
-// it. The reduction beside its general path, the enlargement beside Cairo's bilinear filter: what
-// the renderer used for them before.
+// it. The reduction beside its general path, the enlargement beside Cairo's bilinear filter (what
+// the renderer used for them before) and beside its kernel kept to the baseline machine's vectors.
 
 #include "gfx/Cairo.hpp"
 #include "gfx/Image.hpp"
@@ -98,6 +98,12 @@ void BM_EnlargeAtHalfAlpha(benchmark::State& state) {
 void BM_EnlargeAtHalfAlphaByCairo(benchmark::State& state) {
     enlargeByCairo(state, 0.5, false);
 }
+// The same kernel kept to the vectors every machine of its kind has.
+void BM_EnlargeAtHalfAlphaWithBaselineVectors(benchmark::State& state) {
+    gfx::useVectors(gfx::Vectors::Baseline);
+    enlarge(state, 0.5, false);
+    gfx::useVectors(gfx::Vectors::Widest);
+}
 
 } // namespace
 
@@ -108,4 +114,5 @@ BENCHMARK(BM_EnlargeCopied)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnlargeCopiedByCairo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnlargeAtHalfAlpha)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnlargeAtHalfAlphaByCairo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnlargeAtHalfAlphaWithBaselineVectors)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -38,10 +38,11 @@ inline void store2(unsigned char* pixels, Lanes lanes) {
     std::memcpy(pixels, &bytes, sizeof bytes);
 }
 
-// a x b / 255 for channels, rounded as Cairo's compositing rounds it.
-inline Lanes multiply(Lanes a, Lanes b) {
-    const Lanes t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
+// a x b / 255 into a, for channels, rounded as Cairo's compositing rounds it; any vector of 16-bit
+// lanes (in place: a vector wider than the default machine's is passed differently on others).
+template <typename V> inline void multiply(V& a, const V& b) {
+    const V t = a * b + 128;
+    a = (t + (t >> 8)) >> 8;
 }
 
 // The high 16 bits of each lane's product.

@@ -3,6 +3,8 @@
 #include "PixelLanes.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -20,119 +22,215 @@ int floorDiv(int a, int b) {
 
 // Each target pixel lies at its centre; seen from the reduced pixels (centres at whole numbers) the
 // j-th of a factor's pixels lies k / (2 x factor) from its own reduced pixel, k = 2j + 1 - factor:
-// it mixes that pixel with its left neighbour when k < 0, its right one when k > 0. Target pixels
-// go in pairs, j and j + 1, four lanes each.
-template <int Factor> struct Weights {
-    static constexpr int Whole = 2 * Factor;          // the weights of one direction sum to this
-    static constexpr int Shift = Factor == 2 ? 4 : 6; // log2(Whole x Whole)
-    static constexpr int k(int j) { return 2 * j + 1 - Factor; }
-    static constexpr std::uint16_t left(int j) { return static_cast<std::uint16_t>(k(j) < 0 ? -k(j) : 0); }
-    static constexpr std::uint16_t right(int j) { return static_cast<std::uint16_t>(k(j) > 0 ? k(j) : 0); }
-    static constexpr std::uint16_t own(int j) {
-        return static_cast<std::uint16_t>(Whole - left(j) - right(j));
-    }
-    static constexpr Lanes pair(std::uint16_t a, std::uint16_t b) { return Lanes{a, a, a, a, b, b, b, b}; }
+// it mixes that pixel with its left neighbour when k < 0 (the first half of them), its right one
+// when k > 0. A reduced pixel's factor target pixels on a row go in vectors of as many as the
+// machine's vectors hold, four lanes each (two pixels a vector at the baseline, four with wider
+// ones): the work is a few vector operations a reduced pixel.
+// Every function below that takes or gives a vector wider than the default machine's is inlined
+// into the one that dispatches, so none crosses a call, whose passing would differ between them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <int Pixels> struct GroupVectors;
+template <> struct GroupVectors<2> {
+    using Group = Lanes;
+    using GroupBytes = Bytes;
+    using Halves = std::uint8_t __attribute__((vector_size(16)));
+    using Pixels = std::uint64_t __attribute__((vector_size(16)));
+};
+template <> struct GroupVectors<4> {
+    using Group = std::uint16_t __attribute__((vector_size(32)));
+    using GroupBytes = std::uint8_t __attribute__((vector_size(16)));
+    using Halves = std::uint8_t __attribute__((vector_size(32)));
+    using Pixels = std::uint64_t __attribute__((vector_size(32)));
+};
 
-    // Pair p of a reduced pixel o's target pixels, mixed along the row (l and r its neighbours;
-    // each lane Whole times a channel) and then rounded down to a channel.
-    template <int P> static Lanes mix(const Lanes& l, const Lanes& o, const Lanes& r) {
-        constexpr int j = 2 * P;
-        Lanes sum = pair(own(j), own(j + 1)) * o + static_cast<std::uint16_t>(Whole * Whole / 2);
-        if constexpr (left(j) + left(j + 1) > 0) sum += pair(left(j), left(j + 1)) * l;
-        if constexpr (right(j) + right(j + 1) > 0) sum += pair(right(j), right(j + 1)) * r;
-        return sum >> Shift;
+enum class Put { Copy, Over, OverAtAlpha };
+
+template <int Factor, int Widest> struct Enlargement {
+    static constexpr int Per = std::min(Factor, Widest); // target pixels a vector
+    static constexpr int Count = 4 * Per;                // its lanes
+    using Group = typename GroupVectors<Per>::Group;
+    using GroupBytes = typename GroupVectors<Per>::GroupBytes;
+    static constexpr int Whole = 2 * Factor; // the weights of one direction sum to this
+    static constexpr int Shift = std::countr_zero(static_cast<unsigned>(Whole * Whole));
+    static constexpr int side(int j) {
+        const int k = 2 * j + 1 - Factor;
+        return k < 0 ? -k : k;
+    }
+    static constexpr auto Each = std::make_index_sequence<Count>{};
+    static constexpr auto Pixel = std::make_index_sequence<Per>{};
+    static constexpr auto Vectors = std::make_integer_sequence<int, Factor / Per>{};
+
+    // Vector V of the target pixels of reduced pixel m[0], mixed along the row with m[-1] and m[1],
+    // its neighbours (each lane Whole times a channel, mixed down the column), rounded down to
+    // channels. A mixed pixel's lanes are spread as one 64-bit lane, which the machine copies across
+    // a vector in one step.
+    template <int V, std::size_t... I, std::size_t... J>
+    [[gnu::always_inline]] static void mix(Group& into, const PixelLanes* m, std::index_sequence<I...>,
+                                           std::index_sequence<J...>) {
+        constexpr Group Side{static_cast<std::uint16_t>(side(V * Per + int(I) / 4))...};
+        constexpr Group Own = Whole - Side;
+        using Pixels = typename GroupVectors<Per>::Pixels;
+        std::uint64_t l, o, r;
+        std::memcpy(&l, m - 1, sizeof l);
+        std::memcpy(&o, m, sizeof o);
+        std::memcpy(&r, m + 1, sizeof r);
+        const Pixels own{((void)J, o)...}, sides{(V * Per + int(J) < Factor / 2 ? l : r)...};
+        into =
+            ((Group)own * Own + (Group)sides * Side + static_cast<std::uint16_t>(Whole * Whole / 2)) >> Shift;
+    }
+
+    // Target pixels put where they go: copied, or over what is there at alpha (of 255, in each
+    // lane). How is the caller's constant, so that each way has a loop of its own with no branch.
+    template <Put How, std::size_t... I>
+    [[gnu::always_inline]] static void put(unsigned char* at, const Group& mixed, const Group& alpha,
+                                           std::index_sequence<I...>) {
+        Group s = mixed;
+        if constexpr (How != Put::Copy) {
+            if constexpr (How == Put::OverAtAlpha) multiply(s, alpha);
+            const Group coverage = __builtin_shufflevector(s, s, (I | 3)...);
+            GroupBytes bytes;
+            std::memcpy(&bytes, at, sizeof bytes);
+            Group under = __builtin_convertvector(bytes, Group);
+            multiply(under, 255 - coverage);
+            s += under;
+        }
+        // Each lane's low byte, its channel: a conversion packs two pixels' lanes in one step; four
+        // it makes byte by byte, where a shuffle of the bytes takes two.
+        if constexpr (Per == 2) {
+            store2(at, s);
+        } else {
+            const auto halves = (typename GroupVectors<Per>::Halves)s;
+            const GroupBytes bytes = __builtin_shufflevector(halves, halves, (2 * I)...);
+            std::memcpy(at, &bytes, sizeof bytes);
+        }
+    }
+
+    template <Put How>
+    [[gnu::always_inline]] static void run(const unsigned char* reduced, int reducedWidth, int reducedHeight,
+                                           int reducedStride, unsigned char* target, int targetStride, int x,
+                                           int y, const PixelBox& area, std::uint16_t alpha) {
+        const Group alphaLanes = Group{} + alpha;
+        // The reduced columns the area's pixels mix, with one more on each side.
+        const int first = floorDiv(area.x - x, Factor) - 1;
+        const int last = floorDiv(area.x + area.width - 1 - x, Factor) + 1;
+        // Columns whose target pixels all lie inside the area go straight into the target.
+        const int areaEnd = area.x + area.width;
+        const int wholeFirst = std::max(first + 1, floorDiv(area.x - x + Factor - 1, Factor));
+        const int wholeLast = std::min(last - 1, floorDiv(areaEnd - x, Factor) - 1);
+        // A row of reduced pixels mixed down the column.
+        std::vector<PixelLanes> mixed(static_cast<size_t>(last - first + 1));
+        // The columns of those inside the reduced image; an area wholly beyond one of its edges
+        // mixes that edge column alone.
+        const int inFirst = std::max(first, 0), inLast = std::min(last, reducedWidth - 1);
+        const int edge = last < 0 ? 0 : reducedWidth - 1;
+        for (int row = area.y; row < area.y + area.height; ++row) {
+            const int i = floorDiv(row - y, Factor);
+            const int k = 2 * (row - y - i * Factor) + 1 - Factor;
+            const int top = std::clamp(k < 0 ? i - 1 : i, 0, reducedHeight - 1);
+            const int bottom = std::clamp(k < 0 ? i : i + 1, 0, reducedHeight - 1);
+            const auto wTop = static_cast<std::uint16_t>(k < 0 ? -k : Whole - k);
+            const auto wBottom = static_cast<std::uint16_t>(Whole - wTop);
+            const unsigned char* above = reduced + static_cast<size_t>(top) * reducedStride;
+            const unsigned char* below = reduced + static_cast<size_t>(bottom) * reducedStride;
+            PixelLanes* m = mixed.data() - first; // m[column]
+            if (inFirst > inLast) {
+                std::fill(mixed.begin(), mixed.end(),
+                          load1(above + edge * 4) * wTop + load1(below + edge * 4) * wBottom);
+            } else {
+                // Four columns a vector, those left one at a time; those past the reduced image's
+                // edges are its edge columns.
+                using Four = GroupVectors<4>;
+                int column = inFirst;
+                for (; column + 3 <= inLast; column += 4) {
+                    Four::GroupBytes a, b;
+                    std::memcpy(&a, above + column * 4, sizeof a);
+                    std::memcpy(&b, below + column * 4, sizeof b);
+                    const Four::Group sum = __builtin_convertvector(a, Four::Group) * wTop +
+                                            __builtin_convertvector(b, Four::Group) * wBottom;
+                    std::memcpy(&m[column], &sum, sizeof sum);
+                }
+                for (; column <= inLast; ++column)
+                    m[column] = load1(above + column * 4) * wTop + load1(below + column * 4) * wBottom;
+                for (column = first; column < inFirst; ++column)
+                    m[column] = m[inFirst];
+                for (column = inLast + 1; column <= last; ++column)
+                    m[column] = m[inLast];
+            }
+
+            unsigned char* line = target + static_cast<size_t>(row) * targetStride;
+            auto each = [&]<int... V>(std::integer_sequence<int, V...>, const PixelLanes* mc,
+                                      unsigned char* out) __attribute__((always_inline)) {
+                Group s;
+                ((mix<V>(s, mc, Each, Pixel), put<How>(out + V * Per * 4, s, alphaLanes, Each)), ...);
+            };
+            for (int column = wholeFirst; column <= wholeLast; ++column)
+                each(Vectors, m + column, line + static_cast<size_t>(x + column * Factor) * 4);
+            // At the area's two ends, reading and writing only the pixels inside.
+            for (int column = first + 1; column < last; ++column) {
+                if (column >= wholeFirst && column <= wholeLast) continue;
+                const int px = x + column * Factor;
+                const int from = std::max(px, area.x), to = std::min(px + Factor, areaEnd);
+                if (from >= to) continue;
+                unsigned char pixels[4 * Factor] = {};
+                const size_t inside = static_cast<size_t>(to - from) * 4;
+                std::memcpy(pixels + (from - px) * 4, line + static_cast<size_t>(from) * 4, inside);
+                each(Vectors, m + column, pixels);
+                std::memcpy(line + static_cast<size_t>(from) * 4, pixels + (from - px) * 4, inside);
+            }
+        }
     }
 };
 
-// A pair of target pixels put where they go: copied, or over what is there at alpha (of 255).
-void put(unsigned char* at, Lanes s, std::uint16_t alpha, bool copy) {
-    if (!copy) {
-        if (alpha < 255) s = multiply(s, Lanes{} + alpha);
-        const Lanes coverage = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-        s += multiply(load2(at), 255 - coverage);
-    }
-    store2(at, s);
+template <int Factor, int Widest>
+[[gnu::always_inline]] inline void enlargeBy(const unsigned char* reduced, int reducedWidth,
+                                             int reducedHeight, int reducedStride, unsigned char* target,
+                                             int targetStride, int x, int y, const PixelBox& area,
+                                             std::uint16_t alpha, bool copy) {
+    using E = Enlargement<Factor, Widest>;
+    if (copy)
+        E::template run<Put::Copy>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride,
+                                   x, y, area, alpha);
+    else if (alpha == 255)
+        E::template run<Put::Over>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride,
+                                   x, y, area, alpha);
+    else
+        E::template run<Put::OverAtAlpha>(reduced, reducedWidth, reducedHeight, reducedStride, target,
+                                          targetStride, x, y, area, alpha);
 }
 
-template <int Factor>
-void enlarge(const unsigned char* reduced, int reducedWidth, int reducedHeight, int reducedStride,
-             unsigned char* target, int targetStride, int x, int y, const PixelBox& area, std::uint16_t alpha,
-             bool copy) {
-    using W = Weights<Factor>;
-    // The reduced columns the area's pixels mix, with one more on each side.
-    const int first = floorDiv(area.x - x, Factor) - 1;
-    const int last = floorDiv(area.x + area.width - 1 - x, Factor) + 1;
-    // Columns whose target pixels all lie inside the area go straight into the target.
-    const int areaEnd = area.x + area.width;
-    const int wholeFirst = floorDiv(area.x - x + Factor - 1, Factor);
-    const int wholeLast = floorDiv(areaEnd - x, Factor) - 1;
-    // A row of reduced pixels mixed down the column, each twice over (both halves of its lanes),
-    // as the mix along the row makes a pair of target pixels from one reduced pixel.
-    std::vector<Lanes> mixed(static_cast<size_t>(last - first + 1));
-    // The columns of those inside the reduced image; an area wholly beyond one of its edges mixes
-    // that edge column alone.
-    const int inFirst = std::max(first, 0), inLast = std::min(last, reducedWidth - 1);
-    const int edge = last < 0 ? 0 : reducedWidth - 1;
-    for (int row = area.y; row < area.y + area.height; ++row) {
-        const int i = floorDiv(row - y, Factor);
-        const int k = W::k(row - y - i * Factor);
-        const int top = std::clamp(k < 0 ? i - 1 : i, 0, reducedHeight - 1);
-        const int bottom = std::clamp(k < 0 ? i : i + 1, 0, reducedHeight - 1);
-        const auto wTop = static_cast<std::uint16_t>(k < 0 ? -k : W::Whole - k);
-        const auto wBottom = static_cast<std::uint16_t>(W::Whole - wTop);
-        const unsigned char* above = reduced + static_cast<size_t>(top) * reducedStride;
-        const unsigned char* below = reduced + static_cast<size_t>(bottom) * reducedStride;
-        auto mixOne = [&](int column) -> Lanes {
-            const PixelLanes m = load1(above + column * 4) * wTop + load1(below + column * 4) * wBottom;
-            return __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
-        };
-        int column = first;
-        if (inFirst > inLast) {
-            std::fill(mixed.begin(), mixed.end(), mixOne(edge));
-        } else {
-            // The columns inside the reduced image two at a time, the last alone when odd; those
-            // past its edges are its edge columns.
-            for (column = inFirst; column + 1 <= inLast; column += 2) {
-                const Lanes m = load2(above + column * 4) * wTop + load2(below + column * 4) * wBottom;
-                mixed[static_cast<size_t>(column - first)] =
-                    __builtin_shufflevector(m, m, 0, 1, 2, 3, 0, 1, 2, 3);
-                mixed[static_cast<size_t>(column + 1 - first)] =
-                    __builtin_shufflevector(m, m, 4, 5, 6, 7, 4, 5, 6, 7);
-            }
-            if (column == inLast) mixed[static_cast<size_t>(column - first)] = mixOne(column);
-            for (column = first; column < inFirst; ++column)
-                mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inFirst - first)];
-            for (column = inLast + 1; column <= last; ++column)
-                mixed[static_cast<size_t>(column - first)] = mixed[static_cast<size_t>(inLast - first)];
-        }
-
-        unsigned char* line = target + static_cast<size_t>(row) * targetStride;
-        auto pairs = [&]<int... P>(std::integer_sequence<int, P...>, int c, auto&& each) {
-            const Lanes* m = &mixed[static_cast<size_t>(c - first)];
-            (each(P, W::template mix<P>(m[-1], m[0], m[1])), ...);
-        };
-        constexpr auto Pairs = std::make_integer_sequence<int, Factor / 2>{};
-        for (column = std::max(first + 1, wholeFirst); column <= std::min(last - 1, wholeLast); ++column) {
-            unsigned char* out = line + static_cast<size_t>(x + column * Factor) * 4;
-            pairs(Pairs, column, [&](int p, Lanes s) { put(out + 8 * p, s, alpha, copy); });
-        }
-        // At the area's two ends, pair by pair, reading and writing only the pixels inside.
-        for (column = first + 1; column < last; ++column) {
-            if (column >= wholeFirst && column <= wholeLast) continue;
-            pairs(Pairs, column, [&](int p, Lanes s) {
-                const int px = x + column * Factor + 2 * p;
-                unsigned char pair[8] = {};
-                for (int n = 0; n < 2; ++n)
-                    if (px + n >= area.x && px + n < areaEnd)
-                        std::memcpy(pair + 4 * n, line + static_cast<size_t>(px + n) * 4, 4);
-                put(pair, s, alpha, copy);
-                for (int n = 0; n < 2; ++n)
-                    if (px + n >= area.x && px + n < areaEnd)
-                        std::memcpy(line + static_cast<size_t>(px + n) * 4, pair + 4 * n, 4);
-            });
-        }
-    }
+template <int Widest>
+[[gnu::always_inline]] inline void enlarge(int factor, const unsigned char* reduced, int reducedWidth,
+                                           int reducedHeight, int reducedStride, unsigned char* target,
+                                           int targetStride, int x, int y, const PixelBox& area,
+                                           std::uint16_t alpha, bool copy) {
+    if (factor == 2)
+        enlargeBy<2, Widest>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y,
+                             area, alpha, copy);
+    else
+        enlargeBy<4, Widest>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y,
+                             area, alpha, copy);
 }
+
+void enlargeByBaseline(int factor, const unsigned char* reduced, int reducedWidth, int reducedHeight,
+                       int reducedStride, unsigned char* target, int targetStride, int x, int y,
+                       const PixelBox& area, std::uint16_t alpha, bool copy) {
+    enlarge<2>(factor, reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y, area,
+               alpha, copy);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void enlargeByWidest(int factor, const unsigned char* reduced, int reducedWidth,
+                                             int reducedHeight, int reducedStride, unsigned char* target,
+                                             int targetStride, int x, int y, const PixelBox& area,
+                                             std::uint16_t alpha, bool copy) {
+    enlarge<4>(factor, reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y, area,
+               alpha, copy);
+}
+#else
+constexpr auto* enlargeByWidest = &enlargeByBaseline;
+#endif
+#pragma GCC diagnostic pop
 
 // Any factor up to 4, blocks partly past the source's edges too.
 void reduceAnyBoxes(cairo_surface_t* source, int x0, int y0, int reduction, cairo_surface_t* into) {
@@ -224,12 +322,27 @@ template <int Factor> void reduceInside(cairo_surface_t* source, int x0, int y0,
     }
 }
 
+std::atomic<bool> baselineOnly{false};
+
+// The machine's widest vectors the kernels were compiled for, unless told to keep to the baseline.
+bool widest() {
+#if defined(__x86_64__) || defined(__i386__)
+    return !baselineOnly.load(std::memory_order_relaxed) && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 bool isImage(cairo_surface_t* surface) {
     return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
 }
 
 } // namespace
+
+void useVectors(Vectors vectors) {
+    baselineOnly.store(vectors == Vectors::Baseline, std::memory_order_relaxed);
+}
 
 bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surface_t* into) {
     if (factor < 1 || factor > 4 || !isImage(source) || !isImage(into)) return false;
@@ -281,10 +394,8 @@ bool paintEnlarged(cairo_surface_t* reduced, int factor, cairo_surface_t* target
     if (!from || !to) return false;
     const int fromStride = cairo_image_surface_get_stride(reduced);
     const int toStride = cairo_image_surface_get_stride(target);
-    if (factor == 2)
-        enlarge<2>(from, reducedWidth, reducedHeight, fromStride, to, toStride, x, y, inside, mask, copy);
-    else
-        enlarge<4>(from, reducedWidth, reducedHeight, fromStride, to, toStride, x, y, inside, mask, copy);
+    (widest() ? enlargeByWidest : enlargeByBaseline)(factor, from, reducedWidth, reducedHeight, fromStride,
+                                                     to, toStride, x, y, inside, mask, copy);
     cairo_surface_mark_dirty_rectangle(target, inside.x, inside.y, inside.width, inside.height);
     return true;
 }

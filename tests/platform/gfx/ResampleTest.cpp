@@ -145,3 +145,35 @@ TEST(Resample, AnEnlargementIsCairosBilinearOneWithinALevelAndTouchesOnlyItsArea
     gfx::CairoSurface target = copyOf(under);
     EXPECT_FALSE(gfx::paintEnlarged(reduced, 3, target, 0, 0, {0, 0, 12, 12}, 1, true));
 }
+
+// The kernels compiled for the machine's widest vectors and for the baseline draw the same pixels,
+// at every way of drawing and at areas whose edges split a reduced pixel's target pixels.
+TEST(Resample, AnEnlargementDrawsTheSamePixelsWithTheBaselineVectorsAsWithTheWidest) {
+    struct Case {
+        int factor, x, y;
+        gfx::PixelBox area;
+        double alpha;
+        bool copy;
+    } cases[] = {
+        {4, 0, 0, {0, 0, 61, 47}, 1, true},     {4, 0, 0, {0, 0, 61, 47}, 1, false},
+        {4, -5, 3, {3, 1, 50, 40}, 0.5, false}, {4, 7, -2, {1, 2, 57, 44}, 0.03, false},
+        {2, 3, 5, {9, 4, 31, 29}, 0.71, false}, {2, -1, 0, {0, 0, 61, 47}, 1, true},
+        {2, 1, 1, {5, 3, 37, 11}, 1, false},    {4, -70, 0, {30, 0, 31, 47}, 0.5, false},
+    };
+    const gfx::CairoSurface under = noise(61, 47, 5, false);
+    const gfx::CairoSurface reduced = noise(15, 13, 3, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " at " << c.x << "," << c.y << " alpha "
+                                        << c.alpha << (c.copy ? " copied" : " over"));
+        gfx::CairoSurface widest = copyOf(under), baseline = copyOf(under);
+        gfx::useVectors(gfx::Vectors::Baseline);
+        ASSERT_TRUE(gfx::paintEnlarged(reduced, c.factor, baseline, c.x, c.y, c.area, c.alpha, c.copy));
+        gfx::useVectors(gfx::Vectors::Widest);
+        ASSERT_TRUE(gfx::paintEnlarged(reduced, c.factor, widest, c.x, c.y, c.area, c.alpha, c.copy));
+        for (int y = 0; y < 47; ++y)
+            for (int x = 0; x < 61; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_EQ(channel(baseline, x, y, ch), channel(widest, x, y, ch))
+                        << "at " << x << "," << y << " channel " << ch;
+    }
+}

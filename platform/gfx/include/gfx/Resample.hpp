@@ -10,6 +10,11 @@
 
 namespace gfx {
 
+// The vectors the kernels use: the widest the machine has that they were compiled for (by default),
+// or the baseline every machine of its kind has, to compare the two. Process-wide.
+enum class Vectors { Widest, Baseline };
+void useVectors(Vectors vectors);
+
 // Target pixels, whole, from (x, y) on.
 struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
