@@ -207,8 +207,11 @@ template <int Widest>
     if (factor == 2)
         enlargeBy<2, Widest>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y,
                              area, alpha, copy);
-    else
+    else if (factor == 4)
         enlargeBy<4, Widest>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y,
+                             area, alpha, copy);
+    else
+        enlargeBy<8, Widest>(reduced, reducedWidth, reducedHeight, reducedStride, target, targetStride, x, y,
                              area, alpha, copy);
 }
 
@@ -232,7 +235,7 @@ constexpr auto* enlargeByWidest = &enlargeByBaseline;
 #endif
 #pragma GCC diagnostic pop
 
-// Any factor up to 4, blocks partly past the source's edges too.
+// Any factor up to 8, blocks partly past the source's edges too.
 void reduceAnyBoxes(cairo_surface_t* source, int x0, int y0, int reduction, cairo_surface_t* into) {
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
     const int sstride = cairo_image_surface_get_stride(source);
@@ -244,7 +247,7 @@ void reduceAnyBoxes(cairo_surface_t* source, int x0, int y0, int reduction, cair
     std::vector<int> columns(static_cast<size_t>(w) * reduction);
     for (int x = 0; x < w * reduction; ++x)
         columns[static_cast<size_t>(x)] = std::clamp(x0 + x, 0, sw - 1);
-    // A pixel's four channels summed two at a time, each in a 16-bit lane of its own: at most 16
+    // A pixel's four channels summed two at a time, each in a 16-bit lane of its own: at most 64
     // pixels of 255 a lane, so no lane carries into the next.
     constexpr std::uint32_t TwoChannels = 0x00ff00ffu;
     const bool inside = x0 >= 0 && x0 + w * reduction <= sw;
@@ -292,7 +295,7 @@ void reduceAnyBoxes(cairo_surface_t* source, int x0, int y0, int reduction, cair
     }
 }
 
-// Factor 2 or 4 with every block's columns inside the source: a row of blocks is read in order,
+// Factor 2, 4 or 8 with every block's columns inside the source: a row of blocks is read in order,
 // two pixels' channels a vector.
 template <int Factor> void reduceInside(cairo_surface_t* source, int x0, int y0, cairo_surface_t* into) {
     const int sh = cairo_image_surface_get_height(source);
@@ -301,7 +304,7 @@ template <int Factor> void reduceInside(cairo_surface_t* source, int x0, int y0,
     const int w = cairo_image_surface_get_width(into), h = cairo_image_surface_get_height(into);
     const int stride = cairo_image_surface_get_stride(into);
     unsigned char* data = cairo_image_surface_get_data(into);
-    constexpr int Shift = Factor == 2 ? 2 : 4; // log2(Factor x Factor)
+    constexpr int Shift = std::countr_zero(static_cast<unsigned>(Factor * Factor));
     for (int y = 0; y < h; ++y) {
         const unsigned char* rows[Factor];
         for (int k = 0; k < Factor; ++k)
@@ -345,7 +348,7 @@ void useVectors(Vectors vectors) {
 }
 
 bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surface_t* into) {
-    if (factor < 1 || factor > 4 || !isImage(source) || !isImage(into)) return false;
+    if (factor < 1 || (factor > 4 && factor != 8) || !isImage(source) || !isImage(into)) return false;
     cairo_surface_flush(source);
     cairo_surface_flush(into);
     if (!cairo_image_surface_get_data(source) || !cairo_image_surface_get_data(into)) return false;
@@ -363,6 +366,8 @@ bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surfac
     const bool inside = x >= 0 && x + cairo_image_surface_get_width(into) * factor <= sourceWidth;
     if (inside && factor == 4)
         reduceInside<4>(source, x, y, into);
+    else if (inside && factor == 8)
+        reduceInside<8>(source, x, y, into);
     else if (inside && factor == 2)
         reduceInside<2>(source, x, y, into);
     else
@@ -373,7 +378,7 @@ bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surfac
 
 bool paintEnlarged(cairo_surface_t* reduced, int factor, cairo_surface_t* target, int x, int y,
                    const PixelBox& area, double alpha, bool copy) {
-    if ((factor != 2 && factor != 4) || !isImage(reduced) || !isImage(target)) return false;
+    if ((factor != 2 && factor != 4 && factor != 8) || !isImage(reduced) || !isImage(target)) return false;
     const int reducedWidth = cairo_image_surface_get_width(reduced);
     const int reducedHeight = cairo_image_surface_get_height(reduced);
     PixelBox inside = area;

@@ -50,7 +50,8 @@ TEST(Resample, AReducedPixelIsTheRoundedMeanOfItsBlockWithEdgePixelsBeyondTheEdg
     struct Case {
         int factor, x, y, width, height; // the reduced image, its block (0, 0) at (x, y) of a 37 x 29 source
     } cases[] = {{4, 0, 0, 9, 7},   {4, 1, 3, 9, 6},  {2, 5, 2, 16, 13}, {2, -3, -1, 21, 16},
-                 {4, 30, 25, 3, 2}, {3, 2, 2, 11, 9}, {1, 4, 4, 10, 10}};
+                 {4, 30, 25, 3, 2}, {3, 2, 2, 11, 9}, {1, 4, 4, 10, 10}, {8, 0, 0, 4, 3},
+                 {8, 5, 1, 4, 4},   {8, -3, -2, 6, 5}};
     const gfx::CairoSurface source = noise(37, 29, 11, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << " at " << c.x << "," << c.y);
@@ -104,6 +105,11 @@ TEST(Resample, AnEnlargementIsCairosBilinearOneWithinALevelAndTouchesOnlyItsArea
         {4, -70, 0, {30, 0, 31, 47}, 0.5, false, false},
         {2, 0, -40, {0, 10, 61, 37}, 1, true, true},
         {4, 20, 10, {0, 40, 61, 7}, 1, false, false, 1, 1},
+        {8, 0, 0, {0, 0, 61, 47}, 1, true, true, 8, 6},
+        {8, -5, 3, {3, 1, 50, 40}, 0.5, false, false, 9, 7},
+        {8, 7, -2, {1, 2, 57, 44}, 1, false, true, 8, 7},
+        {8, -3, -5, {0, 0, 61, 47}, 0.9, false, false},
+        {8, 40, 30, {0, 0, 30, 20}, 1, true, false, 2, 2},
     };
     const gfx::CairoSurface under = noise(61, 47, 5, false);
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ struct PixelBox {
 // Each pixel of the ARGB32 image `into` is the rounded mean of a factor x factor block of the ARGB32
 // image `source`'s pixels from (x, y) on (edge pixels stand in for those past its edges): what a
 // good filter makes of a whole-number reduction, at a fraction of its cost; a source with no pixels
-// gives transparent ones. Factors 1 to 4; false,
+// gives transparent ones. Factors 1 to 4 and 8; false,
 // changing nothing, for another factor or surfaces that are not ARGB32 images.
 bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surface_t* into);
 
@@ -33,7 +33,7 @@ bool reduceBoxes(cairo_surface_t* source, int x, int y, int factor, cairo_surfac
 // under CAIRO_EXTEND_PAD), and only target pixels inside `area` change. With `copy` they replace
 // what is there (CAIRO_OPERATOR_SOURCE); otherwise they go over it at `alpha` (CAIRO_OPERATOR_OVER
 // with cairo_paint_with_alpha). The pixels are Cairo's bilinear filter's up to a level of rounding.
-// False, drawing nothing, for a factor other than 2 or 4 or surfaces that are not ARGB32 images.
+// False, drawing nothing, for a factor other than 2, 4 or 8 or surfaces that are not ARGB32 images.
 bool paintEnlarged(cairo_surface_t* reduced, int factor, cairo_surface_t* target, int x, int y,
                    const PixelBox& area, double alpha, bool copy);
 
