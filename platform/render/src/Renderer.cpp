@@ -364,8 +364,11 @@ Backdrop blurredBackdrop(cairo_t* cr, const ui::BlurView& blur) {
     const double pixelsPerPoint = exact.width() / std::max(1.0, b.width());
     // Radii past a few dozen pixels look the same and only cost time.
     const double radius = std::min(blur.blurRadius() * pixelsPerPoint, 48.0);
-    // Each reduced pixel stays well inside the blur's reach.
-    const int reduction = std::clamp(static_cast<int>(radius / 8), 1, 4);
+    // Each reduced pixel stays well inside the blur's reach. At a high density's twice as many
+    // pixels to the point, blocks of 8 are the 4 points a block is at one pixel to the point: the
+    // same picture, at a quarter of the reduced pixels to blur.
+    int reduction = std::clamp(static_cast<int>(radius / 8), 1, 4);
+    if (reduction == 4 && pixelsPerPoint >= 2) reduction = 8;
     const int width = static_cast<int>(std::ceil(device.width() / reduction));
     const int height = static_cast<int>(std::ceil(device.height() / reduction));
     ui::ImagePtr copy = pooledImage(width, height);
