@@ -171,6 +171,31 @@ TEST(Renderer, BlurViewSoftensWhatLiesBehindIt) {
     EXPECT_TRUE(near(sharp->pixel(98, 60), Color(1, 0, 0)));
 }
 
+// A wide tinted blur at twice the pixels to the point, its area no whole number of reduced pixels
+// and off their grid, over one colour: reduced, blurred and enlarged back it is that colour tinted
+// at every pixel of its area, to the last row and column, and nowhere else, drawn whole and fading.
+TEST(Renderer, AWideBlurAtTwiceThePixelsToThePointCoversItsWholeAreaAndNoMore) {
+    auto root = make<View>(Rect(0, 0, 120, 80));
+    root->setBackgroundColor(Color(1, 0.5, 0));
+    auto blur = make<BlurView>(Rect(3.5, 5, 101, 61));
+    blur->setBlurRadius(100);
+    blur->setTintColor(Color::whiteColor());
+    root->addSubview(blur);
+    for (const double alpha : {1.0, 0.5}) {
+        blur->setAlpha(alpha);
+        ImagePtr image = render::renderToImage(*root, 2.0);
+        const double tint = 0.3 * alpha; // the tint's share where the blur is
+        const Color tinted(1, 0.5 + 0.5 * tint, tint);
+        int differing = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const bool inside = x >= 7 && x < 209 && y >= 10 && y < 132;
+                differing += !image->pixel(x, y).near(inside ? tinted : Color(1, 0.5, 0), 2.0 / 255);
+            }
+        EXPECT_EQ(differing, 0) << "alpha " << alpha;
+    }
+}
+
 TEST(Renderer, AFadingTintedAndVeiledBlurIsItsOpaqueSelfAtItsAlpha) {
     // The popup's blur: tinted, a translucent veil as large as it, fading in over a picture; and
     // one whose subview is not a veil.
