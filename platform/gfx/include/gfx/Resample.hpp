@@ -2,7 +2,7 @@
 // A wide blur is made at a fraction of its pixels and drawn back enlarged, on every frame while what
 // lies under it moves: at a window's size the reduction and the enlargement cost more than the blur
 // itself. Both go by a whole factor here, where every pixel mixes the same few pixels by the same
-// few weights, so the weights are constants and two pixels' channels are mixed at once.
+// few weights, so the weights are constants and two or four pixels' channels are mixed at once.
 //
 // Thread rules: any thread, on its own surfaces.
 
