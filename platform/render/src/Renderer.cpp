@@ -664,8 +664,6 @@ std::size_t paintUnderlay(cairo_t* cr, const View& view) {
     }
     gfx::CairoSave saved(cr);
     cairo_identity_matrix(cr);
-    double offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
     cairo_rectangle(cr, device->x(), device->y(), device->width(), device->height());
     cairo_clip(cr);
     cairo_set_source_surface(cr, kept.pixels, device->x(), device->y());

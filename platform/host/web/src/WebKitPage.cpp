@@ -322,7 +322,8 @@ private:
     // The document the load of ours that the page shows now brought: the desktop's back gestures go
     // back through what the page opened after it, never past it to what a view showed before.
     WebKitBackForwardListItem* openedItem_ = nullptr;
-    // Owned by the widget.
+    // Owned by the widget, which may outlive the page: their handlers go with the page.
+    GtkEventController* inputEvents_ = nullptr;
     GtkEventController* backKeys_ = nullptr;
     GtkEventController* backButton_ = nullptr;
     bool ownLoadCommitPending_ = false;
@@ -353,10 +354,10 @@ WebKitPage::WebKitPage(GtkFixed* layer, WebPageClient& client)
     g_signal_connect(page_, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
     g_signal_connect(page_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     // Sees every press before the engine does, without taking it.
-    GtkEventController* input = gtk_event_controller_legacy_new();
-    gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
-    g_signal_connect(input, "event", G_CALLBACK(onInputEvent), this);
-    gtk_widget_add_controller(widget(), input);
+    inputEvents_ = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(inputEvents_, GTK_PHASE_CAPTURE);
+    g_signal_connect(inputEvents_, "event", G_CALLBACK(onInputEvent), this);
+    gtk_widget_add_controller(widget(), inputEvents_);
     gtk_widget_set_visible(widget(), FALSE);
     gtk_fixed_put(layer_, widget(), 0, 0);
     registerBridgeSchemes(webkit_web_view_get_context(page_), client_);
@@ -400,6 +401,7 @@ void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjec
 
 WebKitPage::~WebKitPage() {
     if (openedItem_) g_object_unref(openedItem_);
+    g_signal_handlers_disconnect_by_data(inputEvents_, this);
     g_signal_handlers_disconnect_by_data(backKeys_, this);
     g_signal_handlers_disconnect_by_data(backButton_, this);
     g_signal_handlers_disconnect_by_data(page_, this);
