@@ -21,7 +21,6 @@ SharedPixelsKeeper::~SharedPixelsKeeper() {
 }
 
 void SharedPixelsKeeper::release() {
-    idle_.cancel();
     if (kept_) cairo_surface_destroy(kept_);
     kept_ = nullptr;
     if (clock_) {
@@ -43,7 +42,6 @@ void SharedPixelsKeeper::paintEnded(GdkFrameClock*, void* self) {
 }
 
 void SharedPixelsKeeper::framePainting(GtkWidget* widget, int width, int height) {
-    painted_ = true;
     if (!kept_ || width != width_ || height != height_) {
         release();
         GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(widget));
@@ -65,9 +63,6 @@ void SharedPixelsKeeper::framePainting(GtkWidget* widget, int width, int height)
         clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
         afterPaint_ =
             g_signal_connect(clock_, "after-paint", G_CALLBACK(&SharedPixelsKeeper::paintEnded), this);
-        idle_ = platform::RunLoop::main().every(IdleSeconds, [this] {
-            if (!std::exchange(painted_, false)) release();
-        });
     }
     // The whole window at most: GTK's picture is the changed area's.
     paintingFromHeap_ = heap_.paintStarted(std::size_t(width) * std::size_t(height) * 4);

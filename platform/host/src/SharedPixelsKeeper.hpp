@@ -7,11 +7,13 @@
 // one small surface is kept in a pool large enough for a few whole frames, so the pool and its
 // pages stay; and the picture itself, which the process's fixed mapping threshold would make a
 // fresh mapping every frame, comes from the main thread's heap during each paint, where the last
-// frame's pages wait for it (platform::FramePictureHeap). A second after the last frame both are let
-// go. Elsewhere than on X11, nothing. Main thread only.
+// frame's pages wait for it (platform::FramePictureHeap). Both stay while the window does (a new
+// size starts them afresh): let go at rest, the first frame of every motion faulted a whole window's
+// pages in anew, 17 ms at a tablet's size and four times that at scale 2, which showed as a stall at
+// the start of each motion. They cost a window's picture twice over (3 MiB each at a tablet's size).
+// Elsewhere than on X11, nothing. Main thread only.
 
 #include "platform/LargeBlocks.hpp"
-#include "platform/RunLoop.hpp"
 
 #include <cairo.h>
 
@@ -22,8 +24,6 @@ namespace host {
 
 class SharedPixelsKeeper {
 public:
-    static constexpr double IdleSeconds = 1;
-
     SharedPixelsKeeper() = default;
     ~SharedPixelsKeeper();
     SharedPixelsKeeper(const SharedPixelsKeeper&) = delete;
@@ -41,8 +41,6 @@ private:
 
     cairo_surface_t* kept_ = nullptr;
     int width_ = 0, height_ = 0;
-    bool painted_ = false; // a frame was painted since the timer last fired
-    platform::TimerHandle idle_;
     platform::FramePictureHeap heap_;
     bool paintingFromHeap_ = false;
     GdkFrameClock* clock_ = nullptr; // whose after-paint ends the heap's turn
