@@ -89,10 +89,15 @@ void KRUI3ViewController::updateTimelineModel(const KRTimelineItemList& items) {
     auto thumbs = timelineContainer.lock();
     auto titles = channelTitleView.lock();
     if (content) content->modelWillUpdate();
+    // The very entries the pages already show (the screen lays itself out again as a popup closes)
+    // would only build the same cells again: decoding their pictures and drawing them afresh took a
+    // tablet's main thread some 30 ms, in the middle of the popup's closing motion.
+    const std::optional<KRTimelineItemList>& shownItems = stage_->timelineModel()->timelineItems();
+    const bool sameEntries = !items.empty() && shownItems && *shownItems == items;
     stage_->timelineModel()->configureWithTimelineItems(items);
     for (const std::shared_ptr<KRTimelineScroller>& scroller :
          std::initializer_list<std::shared_ptr<KRTimelineScroller>>{thumbs, content, titles})
-        if (scroller && scroller->collectionView()) scroller->collectionView()->reloadData();
+        if (scroller && scroller->collectionView() && !sameEntries) scroller->collectionView()->reloadData();
     if (content) {
         content->notifyScrollPosition();
         content->modelDidUpdate();

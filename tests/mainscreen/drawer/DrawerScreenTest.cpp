@@ -231,6 +231,39 @@ TEST_F(DrawerScreenTest, ATrackChangeUpdatesTheTimelineAndTheNowPlayingBar) {
     }
 }
 
+// The screen lays itself out again with the entries it shows as a popup closes: its pages keep the
+// cells they have, and a list that differs builds them anew.
+TEST_F(DrawerScreenTest, TheEntriesItShowsAlreadyKeepTheirCellsAndOthersBuildThemAnew) {
+    ASSERT_TRUE(started());
+    window->layoutIfNeeded();
+    // Held, so that a part built anew cannot take the place of one that went.
+    auto cellParts = [&] {
+        std::vector<ui::ViewPtr> parts;
+        for (std::shared_ptr<KRTimelineScroller> scroller :
+             {std::shared_ptr<KRTimelineScroller>(screen->timelineContainer.lock()),
+              std::shared_ptr<KRTimelineScroller>(screen->contentContainer.lock())})
+            if (scroller && scroller->collectionView())
+                for (const auto& cell : scroller->collectionView()->visibleCells())
+                    for (const auto& part : cell->subviews())
+                        parts.push_back(part);
+        return parts;
+    };
+    const auto before = cellParts();
+    ASSERT_FALSE(before.empty());
+    const KRTimelineItemList same = shownItems();
+    screen->updateTimelineModel(same);
+    window->layoutIfNeeded();
+    EXPECT_EQ(cellParts(), before);
+
+    KRTimelineItemList copies;
+    for (const auto& item : same)
+        copies.push_back(std::make_shared<KRTimelineItem>(*item));
+    screen->updateTimelineModel(copies);
+    window->layoutIfNeeded();
+    EXPECT_NE(cellParts(), before);
+    EXPECT_EQ(shownItems(), copies);
+}
+
 TEST_F(DrawerScreenTest, PullingPastTheStartFetchesOlderEntriesOnceAndKeepsTheLiveOnes) {
     ASSERT_TRUE(started());
     auto channel = screen->stage().channelPicker()->selectedChannel();
