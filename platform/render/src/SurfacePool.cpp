@@ -74,11 +74,13 @@ void SurfacePool::keep(Pixels pixels) {
     idleBytes_ += pixels.bytes;
 }
 
-void SurfacePool::trim() {
-    for (Pixels& pixels : idle_)
-        std::free(pixels.data);
-    idle_.clear();
-    idleBytes_ = 0;
+void SurfacePool::trim(std::size_t keepBytes) {
+    auto gone = idle_.begin();
+    for (; gone != idle_.end() && idleBytes_ > keepBytes; ++gone) {
+        std::free(gone->data);
+        idleBytes_ -= gone->bytes;
+    }
+    idle_.erase(idle_.begin(), gone);
 }
 
 void SurfacePool::armTrim() {
@@ -90,7 +92,7 @@ void SurfacePool::armTrim() {
 
 void SurfacePool::trimIfIdle() {
     if (!taken_) {
-        trim();
+        trim(RestIdleBytes);
         return;
     }
     // Something still draws: look again a while later.

@@ -1,5 +1,5 @@
-// Pixels of the renderer's surfaces come back and are used again, cleared, and leave once nothing
-// draws.
+// Pixels of the renderer's surfaces come back and are used again, cleared, and all but a rest's
+// worth leave once nothing draws.
 
 #include "render/SurfacePool.hpp"
 
@@ -58,23 +58,32 @@ TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSiz
     EXPECT_TRUE(allClear(tiny));
 }
 
-TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndLeaveOnceNothingIsTaken) {
+TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndAllButARestsWorthLeaveOnceNothingIsTaken) {
     {
         std::vector<gfx::CairoSurface> many;
         for (int i = 0; i < 6; ++i)
             many.push_back(pool.take(Width, Height));
     }
-    EXPECT_GT(pool.idleBytes(), 0u);
+    EXPECT_GT(pool.idleBytes(), SurfacePool::RestIdleBytes);
     EXPECT_LE(pool.idleBytes(), SurfacePool::MaxIdleBytes);
     // While something draws every frame the pixels stay.
+    const unsigned char* last = nullptr;
     for (int frame = 0; frame < 180; ++frame) {
         gfx::CairoSurface group = pool.take(Width, Height);
+        last = cairo_image_surface_get_data(group);
         loop->advance(1.0 / 60);
     }
-    EXPECT_GT(pool.idleBytes(), 0u);
+    EXPECT_GT(pool.idleBytes(), SurfacePool::RestIdleBytes);
     loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
-    EXPECT_EQ(pool.idleBytes(), 0u);
+    // The last given back stay for the next motion's first frame, within the rest's bound.
+    EXPECT_GT(pool.idleBytes(), 0u);
+    EXPECT_LE(pool.idleBytes(), SurfacePool::RestIdleBytes);
+    gfx::CairoSurface next = pool.take(Width, Height);
+    EXPECT_EQ(cairo_image_surface_get_data(next), last);
+    EXPECT_TRUE(allClear(next));
     // At rest no timer is left behind.
+    next = gfx::CairoSurface();
+    loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
     EXPECT_EQ(loop->pendingTimers(), 0u);
 }
 

@@ -5,8 +5,10 @@
 // times what drawing into it does; a surface whose pixels come back here keeps its pages.
 //
 // A surface taken here gives its pixels back when its last reference goes. Idle pixels are bounded
-// in bytes and given back to the system once no surface has been taken for one to two IdleSeconds,
-// so a window at rest holds none. Main thread only, like the renderer.
+// in bytes, and once no surface has been taken for one to two IdleSeconds all but the last
+// RestIdleBytes of them go back to the system: a window at rest that held none faulted the pages
+// of the next motion's first frames in anew (a popup's close redraws the screen under it, 30 ms of
+// faults at a tablet's size). Main thread only, like the renderer.
 
 #include "gfx/Cairo.hpp"
 #include "platform/RunLoop.hpp"
@@ -23,6 +25,8 @@ public:
     // Smaller surfaces come from the system: its heap serves them without fresh pages.
     static constexpr std::size_t MinPooledBytes = 64u << 10;
     static constexpr double IdleSeconds = 1;
+    // What stays at rest: a tablet window's few surfaces at scale 1, one at scale 2.
+    static constexpr std::size_t RestIdleBytes = 16u << 20;
 
     static SurfacePool& shared();
 
@@ -34,8 +38,9 @@ public:
     gfx::CairoSurface take(int width, int height, Contents contents = Contents::Transparent);
 
     std::size_t idleBytes() const { return idleBytes_; }
-    // Gives every idle pixel back to the system.
-    void trim();
+    // Gives idle pixels back to the system until at most keepBytes of them are left, the last
+    // given back kept.
+    void trim(std::size_t keepBytes = 0);
 
 private:
     struct Pixels {
