@@ -6,6 +6,7 @@
 #include "SpeakUpSender.hpp"
 #include "ViewProbe.hpp"
 #include "Window.hpp"
+#include "WindowTunables.hpp"
 #include "host/HeadlessHost.hpp"
 #include "host/MprisPlayer.hpp"
 #include "media/Codecs.hpp"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <glib-unix.h>
 
 namespace {
@@ -99,6 +101,10 @@ int sendSpeakUp(const ClientOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read by the C library as this program started; the processes it starts go without.
+    if (const char* asked = std::getenv(TunablesVariable);
+        asked && std::string_view(asked) == WindowMallocTunables)
+        unsetenv(TunablesVariable);
     platform::mapLargeBlocksApart();
     ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {

@@ -7,9 +7,11 @@
 // libraries (some 160 shared objects) only to drop them again.
 
 #include "../ClientOptions.hpp"
+#include "../WindowTunables.hpp"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,7 +39,11 @@ int main(int argc, char** argv) {
     const ClientOptions options = ClientOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     // The sample screen is drawn without a window whatever the display.
     if (options.error.empty() && !options.help && options.renderTest.empty() && options.wantsWindow()) {
+        ::setenv(TunablesVariable, WindowMallocTunables, 0);
         replaceWith("skora-radio-window", argv);
+        if (const char* asked = std::getenv(TunablesVariable);
+            asked && std::strcmp(asked, WindowMallocTunables) == 0)
+            ::unsetenv(TunablesVariable);
         std::fputs("skora-radio: running without a window\n", stderr);
     }
     replaceWith("skora-radio-headless", argv);
