@@ -31,8 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <string_view>
 #include <glib-unix.h>
+#include <string_view>
 
 namespace {
 
