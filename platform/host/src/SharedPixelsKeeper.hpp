@@ -7,8 +7,9 @@
 // one small surface is kept in a pool large enough for a few whole frames, so the pool and its
 // pages stay; and the picture itself, which the process's fixed mapping threshold would make a
 // fresh mapping every frame, comes from the main thread's heap during each paint, where the last
-// frame's pages wait for it (platform::FramePictureHeap). A second after the last frame both are let
-// go. Elsewhere than on X11, nothing. Main thread only.
+// frame's pages wait for it (platform::FramePictureHeap). Two to four seconds after the last frame
+// both are let go: fresh, the pool's pages and the heap's cost the first frame of the next motion
+// some 50 ms. Elsewhere than on X11, nothing. Main thread only.
 
 #include "platform/LargeBlocks.hpp"
 #include "platform/RunLoop.hpp"
@@ -22,7 +23,7 @@ namespace host {
 
 class SharedPixelsKeeper {
 public:
-    static constexpr double IdleSeconds = 1;
+    static constexpr double IdleSeconds = 2;
 
     SharedPixelsKeeper() = default;
     ~SharedPixelsKeeper();
