@@ -1,6 +1,9 @@
 #include "platform/LargeBlocks.hpp"
 
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace platform {
 
@@ -12,10 +15,43 @@ constexpr int DefaultTrimBytes = 128 * 1024;
 // Room above the frame's picture for its header and what the same paint takes besides.
 constexpr std::size_t FrameMarginBytes = 1024 * 1024;
 
+// The system's huge pages on x86-64 and arm64 (with 4 KiB pages).
+constexpr std::size_t HugePageBytes = 2u << 20;
+
+std::size_t hugePagesFor(std::size_t bytes) {
+    return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+}
+
 } // namespace
 
 void mapLargeBlocksApart() {
     mallopt(M_MMAP_THRESHOLD, int(OwnMappingFromBytes));
+}
+
+PixelBlock allocatePixelBlock(std::size_t bytes) {
+    if (bytes < HugePixelBlockBytes) return {static_cast<unsigned char*>(std::calloc(bytes, 1)), bytes};
+    const std::size_t length = hugePagesFor(bytes + bytes / 4);
+    // A mapping one huge page longer, cut to the huge pages inside it.
+    void* mapped =
+        ::mmap(nullptr, length + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return {};
+    auto* raw = static_cast<unsigned char*>(mapped);
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    unsigned char* block = raw + (hugePagesFor(address) - address);
+    if (block > raw) ::munmap(raw, std::size_t(block - raw));
+    if (unsigned char* end = raw + length + HugePageBytes; block + length < end)
+        ::munmap(block + length, std::size_t(end - (block + length)));
+    // Without huge pages (turned off, or none free) the block is plain pages, as it would be anyway.
+    ::madvise(block, length, MADV_HUGEPAGE);
+    return {block, length};
+}
+
+void freePixelBlock(const PixelBlock& block) {
+    if (!block.data) return;
+    if (block.bytes < HugePixelBlockBytes)
+        std::free(block.data);
+    else
+        ::munmap(block.data, block.bytes);
 }
 
 bool FramePictureHeap::paintStarted(std::size_t bytes) {

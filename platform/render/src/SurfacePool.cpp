@@ -32,7 +32,7 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
     for (auto it = idle_.begin(); it != idle_.end(); ++it)
         if (it->bytes >= need && it->bytes <= 2 * need && (best == idle_.end() || it->bytes < best->bytes))
             best = it;
-    Pixels pixels;
+    platform::PixelBlock pixels;
     if (best != idle_.end()) {
         pixels = *best;
         idle_.erase(best);
@@ -40,17 +40,16 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
         if (contents == Contents::Transparent) std::memset(pixels.data, 0, need);
     } else {
         // Fresh pages from the system read as zero.
-        pixels.data = static_cast<unsigned char*>(std::calloc(need, 1));
-        pixels.bytes = need;
+        pixels = platform::allocatePixelBlock(need);
         if (!pixels.data) return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, -1));
     }
     gfx::CairoSurface surface(
         cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, width, height, stride));
-    auto* owned = new Pixels(pixels);
+    auto* owned = new platform::PixelBlock(pixels);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_set_user_data(surface, &PixelsKey, owned, &SurfacePool::giveBack) !=
             CAIRO_STATUS_SUCCESS) {
-        std::free(pixels.data);
+        platform::freePixelBlock(pixels);
         delete owned;
         return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, -1));
     }
@@ -58,14 +57,14 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
 }
 
 void SurfacePool::giveBack(void* data) {
-    auto* pixels = static_cast<Pixels*>(data);
+    auto* pixels = static_cast<platform::PixelBlock*>(data);
     shared().keep(*pixels);
     delete pixels;
 }
 
-void SurfacePool::keep(Pixels pixels) {
+void SurfacePool::keep(platform::PixelBlock pixels) {
     if (idleBytes_ + pixels.bytes > MaxIdleBytes) {
-        std::free(pixels.data);
+        platform::freePixelBlock(pixels);
         return;
     }
     // No timer from here: pixels come back at exit too, when the loop may be gone. Those that come
@@ -77,7 +76,7 @@ void SurfacePool::keep(Pixels pixels) {
 void SurfacePool::trim(std::size_t keepBytes) {
     auto gone = idle_.begin();
     for (; gone != idle_.end() && idleBytes_ > keepBytes; ++gone) {
-        std::free(gone->data);
+        platform::freePixelBlock(*gone);
         idleBytes_ -= gone->bytes;
     }
     idle_.erase(idle_.begin(), gone);

@@ -3,9 +3,13 @@
 
 #include "platform/LargeBlocks.hpp"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,22 @@ bool mapped(std::size_t bytes) {
     const bool own = mallinfo2().hblks > before;
     std::free(block);
     return own;
+}
+
+// Whether the kernel marked the mapping that holds address as one for huge pages.
+bool hugePagesAsked(const void* address) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%lx%c%lx", &from, &dash, &to) == 3 && dash == '-')
+            inside = from <= at && at < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line.find(" hg") != std::string::npos;
+    }
+    return false;
 }
 
 TEST(LargeBlocks, AFramesPictureComesFromTheHeapOnlyDuringAPaintAndItsPagesStayBetweenFrames) {
@@ -62,6 +82,29 @@ TEST(LargeBlocks, AFramesPictureComesFromTheHeapOnlyDuringAPaintAndItsPagesStayB
     std::free(allocate(100 * 1024));
     EXPECT_LT(mallinfo2().arena, Frame);
     EXPECT_TRUE(mapped(Frame));
+}
+
+TEST(LargeBlocks, AWindowsPixelsAreZeroedHugePagesWithRoomForASurfaceALittleLarger) {
+    constexpr std::size_t Window = 1536u * 2048u * 4u; // a tablet window at scale 2
+    const platform::PixelBlock block = platform::allocatePixelBlock(Window);
+    ASSERT_NE(block.data, nullptr);
+    // A panel's picture with its shadow reaches past the window.
+    EXPECT_GE(block.bytes, Window + Window / 8);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data) % (2u << 20), 0u);
+    EXPECT_TRUE(hugePagesAsked(block.data));
+    EXPECT_TRUE(hugePagesAsked(block.data + block.bytes - 1));
+    for (std::size_t at = 0; at < block.bytes; at += 4096)
+        ASSERT_EQ(block.data[at], 0) << at;
+    // Writable to its last byte.
+    block.data[block.bytes - 1] = 0xff;
+    platform::freePixelBlock(block);
+
+    // Small blocks are the heap's, of the size asked.
+    const platform::PixelBlock small = platform::allocatePixelBlock(256 * 1024);
+    ASSERT_NE(small.data, nullptr);
+    EXPECT_EQ(small.bytes, 256u * 1024u);
+    EXPECT_EQ(small.data[small.bytes - 1], 0);
+    platform::freePixelBlock(small);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ManualRunLoop.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -30,17 +31,19 @@ struct SurfacePoolTest : ::testing::Test {
     SurfacePool& pool = SurfacePool::shared();
     void SetUp() override { pool.trim(); }
     void TearDown() override { pool.trim(); }
-};
 
-TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSizeOrALittleSmaller) {
-    unsigned char* first = nullptr;
-    {
+    // Takes a window's surface, paints all of it and gives it back: its pixels.
+    unsigned char* paintedAndGivenBack() {
         gfx::CairoSurface surface = pool.take(Width, Height);
-        first = cairo_image_surface_get_data(surface);
         gfx::CairoContext cr(surface);
         cairo_set_source_rgba(cr, 1, 0.5, 0, 1);
         cairo_paint(cr);
+        return cairo_image_surface_get_data(surface);
     }
+};
+
+TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSizeOrALittleSmaller) {
+    unsigned char* first = paintedAndGivenBack();
     EXPECT_GT(pool.idleBytes(), 0u);
     {
         // A group a few pixels smaller than the last one (the popup's, as the page shrinks).
@@ -56,6 +59,30 @@ TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSiz
     gfx::CairoSurface tiny = pool.take(16, 16);
     EXPECT_EQ(cairo_surface_status(tiny), CAIRO_STATUS_SUCCESS);
     EXPECT_TRUE(allClear(tiny));
+}
+
+TEST_F(SurfacePoolTest, AWindowsPixelsGivenBackHoldASurfaceALittleLargerDrawnRight) {
+    unsigned char* first = paintedAndGivenBack();
+    // A panel's picture with its shadow: a little larger than the window, taken cleared.
+    constexpr int Wider = Width + 64, Taller = Height + 96;
+    gfx::CairoSurface raster = pool.take(Wider, Taller);
+    ASSERT_EQ(cairo_image_surface_get_data(raster), first);
+    EXPECT_TRUE(allClear(raster));
+    {
+        gfx::CairoContext cr(raster);
+        cairo_set_source_rgba(cr, 1, 0, 0, 1);
+        cairo_rectangle(cr, Wider - 2, Taller - 2, 2, 2);
+        cairo_fill(cr);
+    }
+    cairo_surface_flush(raster);
+    const unsigned char* data = cairo_image_surface_get_data(raster);
+    const int stride = cairo_image_surface_get_stride(raster);
+    const auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+    };
+    EXPECT_EQ(pixel(Wider - 1, Taller - 1), 0xffff0000u);
+    EXPECT_EQ(pixel(Wider - 3, Taller - 1), 0u);
+    EXPECT_EQ(pixel(0, 0), 0u);
 }
 
 TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndAllButARestsWorthLeaveOnceNothingIsTaken) {

@@ -25,6 +25,24 @@ constexpr std::size_t OwnMappingFromBytes = 128 * 1024;
 // Fixes the mapping threshold at OwnMappingFromBytes; once, before other threads start.
 void mapLargeBlocksApart();
 
+// Zeroed pixels of a window's size, which a motion takes afresh when it starts after a rest. Their
+// pages are faulted in on first touch, one by one: under a hypervisor that keeps the page tables
+// (as a cloud machine's does) each fault costs several microseconds, some 40 ms for a tablet window
+// at scale 2, more than a whole frame. Blocks of HugePixelBlockBytes and more are whole huge pages
+// of the system's (where it has them on request), a fault every 2 MiB, and hold a quarter more than
+// asked, so that a surface a little larger than the window (a panel's picture with its shadow) fits
+// in a window's pixels given back: pages beyond what is touched cost no memory. Smaller blocks come
+// from the heap and hold what was asked.
+struct PixelBlock {
+    unsigned char* data = nullptr; // nullptr when there was no memory
+    std::size_t bytes = 0;         // what the block holds
+};
+constexpr std::size_t HugePixelBlockBytes = 4u << 20;
+PixelBlock allocatePixelBlock(std::size_t bytes);
+void freePixelBlock(const PixelBlock& block);
+// Gives back a block of allocatePixelBlock(bytes), bytes as asked.
+void freePixelBlock(unsigned char* block, std::size_t bytes);
+
 // Main thread only. The heap threshold can be raised to at most this many bytes.
 class FramePictureHeap {
 public:

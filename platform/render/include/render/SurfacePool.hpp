@@ -11,6 +11,7 @@
 // faults at a tablet's size). Main thread only, like the renderer.
 
 #include "gfx/Cairo.hpp"
+#include "platform/LargeBlocks.hpp"
 #include "platform/RunLoop.hpp"
 
 #include <cstddef>
@@ -20,8 +21,9 @@ namespace render {
 
 class SurfacePool {
 public:
-    // Three groups of a tablet window at scale 2.
-    static constexpr std::size_t MaxIdleBytes = 40u << 20;
+    // Four blocks of a tablet window at scale 2 (platform::allocatePixelBlock), of which a popup's
+    // motion uses as many: fewer are made afresh in every frame of it.
+    static constexpr std::size_t MaxIdleBytes = 64u << 20;
     // Smaller surfaces come from the system: its heap serves them without fresh pages.
     static constexpr std::size_t MinPooledBytes = 64u << 10;
     static constexpr double IdleSeconds = 1;
@@ -43,16 +45,12 @@ public:
     void trim(std::size_t keepBytes = 0);
 
 private:
-    struct Pixels {
-        unsigned char* data = nullptr;
-        std::size_t bytes = 0;
-    };
     static void giveBack(void* pixels);
-    void keep(Pixels pixels);
+    void keep(platform::PixelBlock pixels);
     void armTrim();
     void trimIfIdle();
 
-    std::vector<Pixels> idle_;
+    std::vector<platform::PixelBlock> idle_;
     std::size_t idleBytes_ = 0;
     bool taken_ = false; // a surface was taken since the trim timer last fired
     platform::TimerHandle trimTimer_;
