@@ -253,8 +253,15 @@ private:
     bool decideResponse(WebKitResponsePolicyDecision* decision);
     void addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames, const char* world);
     // Moves and sizes the page: over the whole layer while it shows an element in full screen,
-    // else where its view is.
+    // else where its view is. The engine lays a page out and draws it afresh at every new size:
+    // one whose view changes size every frame (its panel's bar sliding in as the panel fades, a
+    // whole page's work a frame at scale 2) takes a new size at most every
+    // ResizeEveryMicroseconds, the last as it stops; it moves at once.
     void applyGeometry();
+    static gboolean onResizeLater(gpointer data);
+    static constexpr gint64 ResizeEveryMicroseconds = 50000;
+    gint64 resizedAt_ = 0;
+    guint resizeLater_ = 0;
 
     GtkFixed* layer_;
     WebPageClient& client_;
@@ -400,6 +407,7 @@ void WebKitPage::addUserScript(const std::string& source, WebKitUserContentInjec
 }
 
 WebKitPage::~WebKitPage() {
+    if (resizeLater_) g_source_remove(resizeLater_);
     if (openedItem_) g_object_unref(openedItem_);
     g_signal_handlers_disconnect_by_data(inputEvents_, this);
     g_signal_handlers_disconnect_by_data(backKeys_, this);
@@ -892,8 +900,29 @@ void WebKitPage::applyGeometry() {
         frame = {0, 0, double(gtk_widget_get_width(layer)), double(gtk_widget_get_height(layer))};
     }
     gtk_fixed_move(layer_, widget(), std::round(frame.x()), std::round(frame.y()));
-    gtk_widget_set_size_request(widget(), static_cast<int>(std::lround(frame.width())),
-                                static_cast<int>(std::lround(frame.height())));
+    const int width = static_cast<int>(std::lround(frame.width()));
+    const int height = static_cast<int>(std::lround(frame.height()));
+    int shownWidth = 0, shownHeight = 0;
+    gtk_widget_get_size_request(widget(), &shownWidth, &shownHeight);
+    if (width == shownWidth && height == shownHeight) return;
+    const gint64 now = g_get_monotonic_time();
+    const gint64 wait = resizedAt_ + ResizeEveryMicroseconds - now;
+    if (wait > 0 && !fullScreen_) {
+        // The latest size goes with the next resize.
+        if (!resizeLater_)
+            resizeLater_ = g_timeout_add(guint(wait / 1000 + 1), &WebKitPage::onResizeLater, this);
+        return;
+    }
+    if (resizeLater_) g_source_remove(std::exchange(resizeLater_, 0));
+    resizedAt_ = now;
+    gtk_widget_set_size_request(widget(), width, height);
+}
+
+gboolean WebKitPage::onResizeLater(gpointer data) {
+    auto* self = static_cast<WebKitPage*>(data);
+    self->resizeLater_ = 0;
+    self->applyGeometry();
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace
