@@ -244,6 +244,9 @@ private:
             waiting_.erase(waiting_.begin());
             call(page_.get());
         }
+        // The host places pages as the tree redraws: with its next drawing, as a view that starts its
+        // engine asks.
+        if (page_ && view_) view_->setNeedsDisplay();
     }
     // Gives the view the page's picture to draw in its place.
     void keepPicture();
