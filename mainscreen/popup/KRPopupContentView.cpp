@@ -137,7 +137,9 @@ void KRPopupContentView::layoutSubviews() {
 void KRPopupContentView::updateBeforeDisplay() {
     updateBottomBarState();
     if (!webView_) return;
-    webView_->loadUrl("about:blank");
+    // A blank page clears the page shown before. A view that has shown none has no engine yet, which
+    // the blank page would start (its libraries and processes) for nothing.
+    if (webView_->engine()) webView_->loadUrl("about:blank");
     activityIndicator_->stopAnimating();
     if (attachView_) {
         // Pages lie above everything drawn: the page steps aside for the native view, which takes

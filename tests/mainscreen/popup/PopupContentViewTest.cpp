@@ -96,13 +96,32 @@ TEST_F(PopupContentViewTest, AnAddressLoadsWithPlatformAndVersionAndTheSpinnerRu
     EXPECT_TRUE(log.contains("webDidError: gone"));
 }
 
+// The engine's loads, as the window's would make them.
+struct LoadRecorder : ui::WebEngine {
+    std::vector<std::string>& loads;
+    explicit LoadRecorder(std::vector<std::string>& l)
+        : loads(l) {}
+    void load(ui::WebView&, const std::string& url) override { loads.push_back(url); }
+    void loadHtml(ui::WebView&, const std::string&, const std::string& baseUrl) override {
+        loads.push_back(baseUrl);
+    }
+};
+
+// A native view takes the page's place, and the page it showed goes with a blank one; a view that
+// has shown none starts no engine for a blank page.
 TEST_F(PopupContentViewTest, AnAttachedViewTakesThePagesPlace) {
+    std::vector<std::string> loads;
+    ui::WebView::setEngineFactory([&] { return std::make_shared<LoadRecorder>(loads); });
+    struct Uninstall {
+        ~Uninstall() { ui::WebView::setEngineFactory(nullptr); }
+    } uninstall;
     auto first = ui::make<ui::View>();
     popup->attachContentView(first);
     popup->updateBeforeDisplay();
     EXPECT_EQ(first->frame(), popup->webView()->frame());
     EXPECT_TRUE(popup->webView()->isHidden());
-    EXPECT_EQ(popup->webView()->url(), "about:blank");
+    EXPECT_EQ(popup->webView()->engine(), nullptr) << "the engine started for a blank page";
+    EXPECT_TRUE(loads.empty());
     EXPECT_FALSE(popup->activityIndicator()->isAnimating());
     auto second = ui::make<ui::View>();
     popup->attachContentView(second);
@@ -111,6 +130,13 @@ TEST_F(PopupContentViewTest, AnAttachedViewTakesThePagesPlace) {
     popup->setUrl("http://127.0.0.1:8642/news");
     popup->updateBeforeDisplay();
     EXPECT_FALSE(popup->webView()->isHidden());
+    ASSERT_EQ(loads.size(), 1u);
+
+    popup->attachContentView(second);
+    popup->updateBeforeDisplay();
+    EXPECT_TRUE(popup->webView()->isHidden());
+    EXPECT_EQ(loads.back(), "about:blank");
+    EXPECT_EQ(popup->webView()->url(), "about:blank");
 }
 
 TEST_F(PopupContentViewTest, EachCommandReachesItsBlockAndNeverLoads) {

@@ -19,13 +19,18 @@
 #include "host/WebPage.hpp"
 #include "host/WidgetTexture.hpp"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
+#include <link.h>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 #include <webkit/webkit.h>
 
 namespace host {
@@ -205,6 +210,36 @@ void usePageProcessExtensions(WebPageClient& client) {
         return;
     }
     webkit_web_context_set_web_process_extensions_directory(webkit_web_context_get_default(), folder.c_str());
+}
+
+// The shared objects the process has loaded, by their paths.
+std::set<std::string> loadedObjects() {
+    std::set<std::string> names;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The engine's context starts a GL display as it is made, which loads the system's GL driver: a
+// hundred megabytes of libraries (a compiler among them) whose relocation and start take a tenth of a
+// second. Another thread may load them before: a display of the same driver, which needs no window
+// system, is started and ended there, and what it loaded is kept for the engine's own.
+void loadGlDriver() {
+    const std::set<std::string> before = loadedObjects();
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) return;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return;
+    // Ending the display unloads its driver, unless something else holds it.
+    for (const std::string& name : loadedObjects())
+        if (!before.contains(name)) ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    eglTerminate(display);
+    eglReleaseThread();
 }
 
 // The mouse's back button, as the desktop numbers it.
@@ -935,6 +970,10 @@ __attribute__((visibility("default"))) void skora_web_make_page(GtkFixed* layer,
                                                                 std::shared_ptr<host::WebPage>* page) {
     host::usePageProcessExtensions(*client);
     *page = std::make_shared<host::WebKitPage>(layer, *client);
+}
+
+__attribute__((visibility("default"))) void skora_web_prepare() {
+    host::loadGlDriver();
 }
 
 __attribute__((visibility("default"))) void skora_web_user_agent(std::string* agent) {

@@ -12,6 +12,11 @@
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace host {
 
@@ -31,32 +36,89 @@ struct WebModule {
     SkoraWebUserAgent* userAgent = nullptr;
 };
 
-WebModule loadModule() {
-    const std::string path = modulePath();
+// What loading the module came to: its entry points, or the line that says why there are none.
+struct LoadedModule {
     WebModule module;
+    std::string failure;
+};
+
+// Any thread: dlopen and dlsym are thread-safe, and the module's optional preparation is too.
+LoadedModule loadModule(const std::string& path) {
     void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* error = ::dlerror();
-        platform::logf("Web engine: cannot load %s: %s; pages stay empty",
-                       path.empty() ? ModuleName : path.c_str(),
-                       error ? error : "the program's folder is unknown");
-        return module;
+        return {{},
+                "Web engine: cannot load " + (path.empty() ? std::string(ModuleName) : path) + ": " +
+                    (error ? error : "the program's folder is unknown") + "; pages stay empty"};
     }
+    WebModule module;
     module.makePage = reinterpret_cast<SkoraWebMakePage*>(::dlsym(handle, "skora_web_make_page"));
     module.userAgent = reinterpret_cast<SkoraWebUserAgent*>(::dlsym(handle, "skora_web_user_agent"));
-    if (!module.makePage || !module.userAgent) {
-        platform::logf("Web engine: %s lacks its entry points; pages stay empty", path.c_str());
-        return {};
-    }
-    return module;
+    if (!module.makePage || !module.userAgent)
+        return {{}, "Web engine: " + path + " lacks its entry points; pages stay empty"};
+    if (auto* prepare = reinterpret_cast<SkoraWebPrepare*>(::dlsym(handle, "skora_web_prepare"))) prepare();
+    return {module, {}};
 }
 
-// Loaded once, when the first page is made; never unloaded (the GTK types it registers live as long
-// as the program).
-const WebModule& webModule() {
-    static const WebModule module = loadModule();
-    return module;
-}
+// The module is loaded once, for the first page, and never unloaded (the GTK types it registers live
+// as long as the program). It maps well over a hundred megabytes of libraries, which takes a tenth of
+// a second or more: a thread of its own loads it, so that the screen that asked for the page goes on
+// moving meanwhile, and the pages asked for are made on the main thread once it is there.
+class ModuleLoader {
+public:
+    using Ready = std::function<void(const WebModule&)>;
+
+    static ModuleLoader& shared() {
+        static ModuleLoader loader;
+        return loader;
+    }
+    // A process that ends while the module loads waits for it, rather than unload what it maps
+    // under the loading thread.
+    ~ModuleLoader() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Main thread. Hands ready the module (without entry points when it did not load): at once when
+    // it is known, else on the main loop once it has loaded.
+    void whenLoaded(Ready ready) {
+        if (state_ == State::Known) return ready(module_);
+        waiting_.push_back(std::move(ready));
+        if (state_ == State::Loading) return;
+        state_ = State::Loading;
+        thread_ = std::thread([path = modulePath()] {
+            // The screen's frames come first on a busy processor; the loading fills the time
+            // between them.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), LoadingNiceness);
+            auto* loaded = new LoadedModule(loadModule(path));
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &ModuleLoader::arrived, loaded, nullptr);
+        });
+    }
+    // Main thread: whether the module has loaded or failed to.
+    bool known() const { return state_ == State::Known; }
+    // Main thread: known to have failed, so that no view need wait for it.
+    bool failed() const { return known() && !module_.makePage; }
+
+private:
+    static constexpr int LoadingNiceness = 10;
+    enum class State { Unloaded, Loading, Known };
+
+    static gboolean arrived(gpointer data) {
+        std::unique_ptr<LoadedModule> loaded(static_cast<LoadedModule*>(data));
+        ModuleLoader& self = shared();
+        if (self.thread_.joinable()) self.thread_.join();
+        if (!loaded->failure.empty()) platform::log(loaded->failure);
+        self.module_ = loaded->module;
+        self.state_ = State::Known;
+        for (auto& ready : std::exchange(self.waiting_, {}))
+            ready(self.module_);
+        return G_SOURCE_REMOVE;
+    }
+
+    State state_ = State::Unloaded;
+    WebModule module_;
+    std::vector<Ready> waiting_;
+    std::thread thread_;
+};
 
 // Views more transparent than this take no touches on the drawn side either; their pages are
 // hidden so that they take no clicks.
@@ -85,26 +147,62 @@ bool coveredByLaterScreen(const ui::View& root, const ui::View* branch) {
 
 } // namespace
 
-// One view's page: the view's engine on this side, the page's client on the module's.
+// One view's page: the view's engine on this side, the page's client on the module's. The first
+// page waits for the module: what its view asks of it meanwhile is done, in order, once it is made.
 class LayerPage final : public ui::WebEngine,
                         public WebPageClient,
                         public std::enable_shared_from_this<LayerPage> {
 public:
-    explicit LayerPage(GtkFixed* layer) { webModule().makePage(layer, this, &page_); }
-    bool made() const { return page_ != nullptr; }
+    explicit LayerPage(GtkFixed* layer)
+        : layer_(GTK_FIXED(g_object_ref(layer))) {}
+    ~LayerPage() override {
+        page_.reset();
+        g_object_unref(layer_);
+    }
+    LayerPage(const LayerPage&) = delete;
+    LayerPage& operator=(const LayerPage&) = delete;
+
+    // Makes the page: at once when the module is loaded, else once it is, and then runs later.
+    void start(std::function<void()> later) {
+        if (ModuleLoader::shared().known()) later = nullptr;
+        ModuleLoader::shared().whenLoaded(
+            [weak = weak_from_this(), later = std::move(later)](const WebModule& module) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->make(module);
+                if (later) later();
+            });
+    }
+    // Whether the page was made, or the module still loads and it will be.
+    bool madeOrPending() const { return page_ != nullptr || !made_; }
 
     void attach(ui::WebView& view) override { view_ = &view; }
-    void load(ui::WebView&, const std::string& url) override { page_->load(url); }
-    void loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) override {
-        page_->loadHtml(html, baseUrl);
+    void load(ui::WebView&, const std::string& url) override {
+        whenMade([url](WebPage* page) {
+            if (page) page->load(url);
+        });
     }
-    void stop(ui::WebView&) override { page_->stop(); }
+    void loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) override {
+        whenMade([html, baseUrl](WebPage* page) {
+            if (page) page->loadHtml(html, baseUrl);
+        });
+    }
+    void stop(ui::WebView&) override {
+        whenMade([](WebPage* page) {
+            if (page) page->stop();
+        });
+    }
     std::string evaluateScript(ui::WebView&, const std::string&) override {
         platform::log("WebView: a page answers scripts later; evaluate with a completion");
         return {};
     }
     void evaluateScript(ui::WebView&, const std::string& script, ui::ScriptCompletion done) override {
-        page_->evaluateScript(script, std::move(done));
+        whenMade([script, done = std::move(done)](WebPage* page) mutable {
+            if (page)
+                page->evaluateScript(script, std::move(done));
+            else
+                done(std::nullopt);
+        });
     }
 
     bool navigate(const ui::NavigationRequest& request) override { return view_ && view_->navigate(request); }
@@ -130,17 +228,41 @@ public:
     void follow(const ui::View& root);
 
 private:
+    // The page, or none when the module did not load.
+    using Call = std::function<void(WebPage*)>;
+    void whenMade(Call call) {
+        // Calls that come while earlier ones are handed on wait their turn.
+        if (made_ && waiting_.empty()) return call(page_.get());
+        waiting_.push_back(std::move(call));
+    }
+    void make(const WebModule& module) {
+        auto keep = shared_from_this();
+        if (module.makePage) module.makePage(layer_, this, &page_);
+        made_ = true;
+        while (!waiting_.empty()) {
+            Call call = std::move(waiting_.front());
+            waiting_.erase(waiting_.begin());
+            call(page_.get());
+        }
+        // The host places pages as the tree redraws: with its next drawing, as a view that starts its
+        // engine asks.
+        if (page_ && view_) view_->setNeedsDisplay();
+    }
     // Gives the view the page's picture to draw in its place.
     void keepPicture();
     // A screen lies over the page; its picture is asked for.
     bool covered_ = false;
     bool pictureAsked_ = false;
 
+    GtkFixed* layer_;
     ui::WebView* view_ = nullptr;
     std::shared_ptr<WebPage> page_;
+    bool made_ = false;
+    std::vector<Call> waiting_;
 };
 
 void LayerPage::follow(const ui::View& root) {
+    if (!page_) return;
     if (!view_) return page_->place({}, 0, false);
     bool visible = true;
     double opacity = 1;
@@ -207,9 +329,13 @@ WebLayer::~WebLayer() {
 
 void WebLayer::install() {
     ui::WebView::setEngineFactory([this]() -> std::shared_ptr<ui::WebEngine> {
-        if (!webModule().makePage) return nullptr;
+        if (ModuleLoader::shared().failed()) return nullptr;
         auto page = std::make_shared<LayerPage>(layer_);
-        if (!page->made()) return nullptr;
+        // A page made later is placed at once, as the view may not change again for a while.
+        page->start([layer = std::weak_ptr<WebLayer*>(self_)] {
+            if (auto alive = layer.lock()) (*alive)->update();
+        });
+        if (!page->madeOrPending()) return nullptr;
         pages_.push_back(page);
         return page;
     });

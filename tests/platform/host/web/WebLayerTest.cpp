@@ -260,11 +260,30 @@ TEST_F(WebLayerTest, AWebViewStartsTheEngineWithItsFirstLoad) {
     EXPECT_EQ(testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid())), "");
 
     web->loadHtmlString("<title>Ad</title>", "http://127.0.0.1/ad");
+    // The module loads on a thread of its own and the page is made on the main loop once it is there:
+    // what the view asks meanwhile (the load, a script) is done then, in order.
+    EXPECT_NE(web->engine(), nullptr);
+    EXPECT_EQ(page(), nullptr)
+        << "the page was made before the loop ran: the module loaded on the main thread";
+    std::optional<std::string> title;
+    web->evaluateScript("document.title",
+                        [&](std::optional<std::string> answer) { title = std::move(answer); });
+    EXPECT_FALSE(title.has_value());
+    ASSERT_TRUE(spinUntil([&] { return title.has_value(); }));
     const std::string engine = testsupport::webEngineLibraries(testsupport::mappedLibraries(getpid()));
     for (const char* library : {"/libskora-web.so", "/libwebkitgtk-6.0", "/libjavascriptcoregtk-6.0"})
         EXPECT_NE(engine.find(library), std::string::npos) << library << " is not mapped:\n" << engine;
+    EXPECT_NE(page(), nullptr);
     EXPECT_TRUE(spinUntil([] { return engineProcesses() > 0; }));
     EXPECT_TRUE(spinUntil([&] { return delegate_->finished == 1; }));
+    EXPECT_EQ(evaluate("document.title"), "Ad");
+
+    // Once the module is there, pages are made at once.
+    GtkWidget* first = page();
+    auto second = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 100));
+    root_->addSubview(second);
+    second->loadHtmlString("<title>Next</title>");
+    EXPECT_NE(page(), first);
 }
 
 // The engine's User-Agent comes from a process that ends with its answer: this one maps no engine.
@@ -288,9 +307,21 @@ TEST_F(WebLayerTest, AMissingOrBrokenEngineLeavesPagesEmptyWithALogLine) {
         platform::LogCapture log(true);
         auto web = addWebView({0, 0, 320, 400});
         web->loadHtmlString("<title>Ad</title>", "http://127.0.0.1/ad");
+        bool answered = false;
+        std::optional<std::string> answer = "none yet";
+        web->evaluateScript("1", [&](std::optional<std::string> result) {
+            answered = true;
+            answer = std::move(result);
+        });
+        EXPECT_TRUE(spinUntil([&] { return log.count("Web engine: ") > 0; }, 30));
+        EXPECT_TRUE(answered) << "a script that waited for the page is not answered";
+        EXPECT_EQ(answer, std::nullopt);
         web->loadUrl("http://127.0.0.1/page");
+        // Views made once the module is known to be missing start no engine.
+        auto later = addWebView({0, 0, 320, 400});
+        later->loadUrl("http://127.0.0.1/page");
         layer_->update();
-        EXPECT_EQ(web->engine(), nullptr);
+        EXPECT_EQ(later->engine(), nullptr);
         EXPECT_EQ(page(), nullptr);
         EXPECT_EQ(log.count("Web engine: "), 1u) << "once, not per page";
         return;

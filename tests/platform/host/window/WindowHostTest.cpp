@@ -363,14 +363,15 @@ TEST_F(WindowHost, WebPagesSitOverTheirViewsAndHideUnderAnAlert) {
     root->addSubview(web);
     web->loadHtmlString("<p>page</p>"); // a view gets its page with its first load
     showAndWait();
+    // The page is made once the engine's module has loaded, on a thread of its own.
+    ASSERT_TRUE(waitFor([&] { return gtk_widget_get_first_child(host->nativeLayer()) != nullptr; }));
     GtkWidget* page = gtk_widget_get_first_child(host->nativeLayer());
-    ASSERT_NE(page, nullptr);
     auto position = [&] {
         double x = 0, y = 0;
         gtk_fixed_get_child_position(GTK_FIXED(host->nativeLayer()), page, &x, &y);
         return Point{x, y};
     };
-    EXPECT_EQ(position(), Point(10, 300));
+    EXPECT_TRUE(waitFor([&] { return position() == Point(10, 300); }));
     web->setFrame({40, 120, 200, 100});
     EXPECT_TRUE(waitFor([&] { return position() == Point(40, 120); }));
     auto alert = std::make_shared<AlertView>("Rezaz", "Takk for ditt bidrag");

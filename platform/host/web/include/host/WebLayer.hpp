@@ -13,9 +13,11 @@
 // hides its page, and so does a screen presented over it (a later subview of the root that fills
 // the root); the page goes away with its view.
 //
-// The engine is a module of its own, libskora-web.so, loaded with the first page from beside the
-// program; a program in the build tree (a test) takes the one the build made. Without it (a clear
-// log line says why) views get no page and stay empty.
+// The engine is a module of its own, libskora-web.so, loaded from beside the program on a thread of
+// its own when the first page is asked for (the screen that asked goes on drawing meanwhile); that
+// page is made on the main loop once the module is there, and what its view asked of it before is
+// done then, in order. A program in the build tree (a test) takes the module the build made.
+// Without it (a clear log line says why) views get no page and stay empty.
 
 #include <functional>
 #include <gtk/gtk.h>
@@ -54,6 +56,8 @@ private:
     GtkFixed* layer_;
     const ui::View& root_;
     std::vector<std::weak_ptr<LayerPage>> pages_;
+    // Lets a page made once the engine's module has loaded find this layer, as long as it lives.
+    std::shared_ptr<WebLayer*> self_ = std::make_shared<WebLayer*>(this);
 };
 
 } // namespace host

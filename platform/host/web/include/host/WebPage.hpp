@@ -57,13 +57,16 @@ public:
 
 } // namespace host
 
-// The module's two entry points, by these names. Each writes a C++ result of the same build.
+// The module's entry points, by these names. Each writes a C++ result of the same build.
 extern "C" {
+// Any thread, before the first page: loads what making the first page would load on the main thread.
+using SkoraWebPrepare = void();
 // A new page in layer (main thread; GTK initialised); client outlives it.
 using SkoraWebMakePage = void(GtkFixed* layer, host::WebPageClient* client,
                               std::shared_ptr<host::WebPage>* page);
 // What the engine's pages send as their User-Agent (and see in navigator.userAgent).
 using SkoraWebUserAgent = void(std::string* agent);
+SkoraWebPrepare skora_web_prepare;
 SkoraWebMakePage skora_web_make_page;
 SkoraWebUserAgent skora_web_user_agent;
 }
