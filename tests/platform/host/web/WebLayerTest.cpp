@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -498,4 +499,28 @@ TEST_F(WebLayerTest, PageGoesAlongWithASlide) {
     ui::cancelAllAnimations();
 }
 
+// A view that grows every frame (a panel's bar sliding in as it fades): the engine lays the page out
+// afresh at each size, so the page takes few of them along the way, and the last once it stops.
+TEST_F(WebLayerTest, APageGrowingEveryFrameTakesFewSizesAndTheLast) {
+    auto web = addWebView({0, 0, 200, 100}, root_.get());
+    web->loadHtmlString("<p>page</p>");
+    layer_->update();
+    ASSERT_TRUE(
+        spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_height(page()) == 100; }));
+
+    platform::ScopedManualRunLoop loop;
+    ui::animate(0.4, [&] { web->setFrame({0, 0, 200, 160}); }, {}, {.curve = ui::AnimationCurve::Linear});
+    std::set<int> heights;
+    for (int frame = 0; frame < 30; ++frame) {
+        loop->advance(1.0 / 60);
+        layer_->update();
+        int width = 0, height = 0;
+        gtk_widget_get_size_request(page(), &width, &height);
+        heights.insert(height);
+    }
+    EXPECT_LT(heights.size(), 10u);
+    EXPECT_TRUE(spinUntil([&] { return gtk_widget_get_height(page()) == 160; }))
+        << "at " << gtk_widget_get_height(page());
+    ui::cancelAllAnimations();
+}
 } // namespace
