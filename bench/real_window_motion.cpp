@@ -15,7 +15,8 @@
 // more (not a label that changes at rest) through the motion's length (the drawer 0.4 s, the popup
 // two steps of 0.4 s) and a frame; a line a motion kind: the intervals
 // between updates (median, p99, max, by the server's clock, whole milliseconds), how many came
-// 25 ms or more after the last, the updates a second, and the tap to the first update.
+// 25 ms or more after the last, the updates a second, and the tap to the first update; then whether
+// the motion meets a listener's aim (see Aim), and the run exits with 3 when one is missed.
 
 #include "ScreenUpdates.hpp"
 #include "XWindows.hpp"
@@ -92,7 +93,22 @@ Motion measure(const std::vector<bench::ScreenUpdates::Update>& updates, long lo
     return m;
 }
 
-void report(const char* what, const std::vector<Motion>& motions) {
+// What a listener's eye asks of a motion on a tablet: at one device pixel to the point, a 60 Hz
+// screen's every frame (within the count's rounding), no interval over two frames and the 99th
+// percentile within 25 ms; at more pixels to the point 55 frames a second with the 99th percentile
+// within two frames. The first popup of a run starts moving within a tenth of a second.
+struct Aim {
+    double fps;
+    double p99;
+    double max; // 0: any
+};
+Aim aimAt(int scale) {
+    return scale == 1 ? Aim{59, 25, 34} : Aim{55, 34, 0};
+}
+constexpr double FirstPopupAimMs = 100;
+
+// Prints the motion's figures and whether they meet the aim; false when they do not.
+bool report(const char* what, const std::vector<Motion>& motions, const Aim& aim) {
     std::vector<double> all, taps;
     double seconds = 0;
     int intervals = 0, late = 0;
@@ -105,17 +121,22 @@ void report(const char* what, const std::vector<Motion>& motions) {
             int(std::count_if(m.intervals.begin(), m.intervals.end(), [](double ms) { return ms >= 25; }));
     }
     if (all.empty()) {
-        std::printf("%s motions=%zu no updates\n", what, motions.size());
-        return;
+        std::printf("%s motions=%zu no updates aim=missed\n", what, motions.size());
+        return false;
     }
     std::sort(all.begin(), all.end());
     std::sort(taps.begin(), taps.end());
     std::printf(
         "%s motions=%zu intervals=%d interval_median_ms=%.0f interval_p99_ms=%.0f interval_max_ms=%.0f "
-        "late_25ms=%d fps=%.1f tap_to_first_median_ms=%.1f tap_to_first_max_ms=%.1f\n",
+        "late_25ms=%d fps=%.1f tap_to_first_median_ms=%.1f tap_to_first_max_ms=%.1f",
         what, motions.size(), intervals, all[all.size() / 2],
         all[std::min(all.size() - 1, all.size() * 99 / 100)], all.back(), late,
         seconds > 0 ? intervals / seconds : 0.0, taps[taps.size() / 2], taps.back());
+    const double fps = seconds > 0 ? intervals / seconds : 0.0;
+    const double p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    const bool met = fps >= aim.fps && p99 <= aim.p99 && (aim.max <= 0 || all.back() <= aim.max);
+    std::printf(" aim=%s\n", met ? "met" : "missed");
+    return met;
 }
 
 } // namespace
@@ -210,8 +231,12 @@ int main(int argc, char** argv) {
         closed.push_back(measure(updates, closes[round], length, windowPixels));
     }
     const Motion first = measure(updates, opens[0], length, windowPixels);
-    std::printf("%s scale=%d first_tap_to_first_ms=%.1f\n", motion.c_str(), scale, first.tapToFirst);
-    report((motion + "-open").c_str(), opened);
-    report((motion + "-close").c_str(), closed);
-    return stop(0);
+    const bool firstMet = first.tapToFirst >= 0 && first.tapToFirst <= FirstPopupAimMs;
+    std::printf("%s scale=%d first_tap_to_first_ms=%.1f aim=%s\n", motion.c_str(), scale, first.tapToFirst,
+                firstMet ? "met" : "missed");
+    const Aim aim = aimAt(scale);
+    const bool openMet = report((motion + "-open").c_str(), opened, aim);
+    const bool closeMet = report((motion + "-close").c_str(), closed, aim);
+    // A missed aim fails the run (3), so that a script can tell.
+    return stop(firstMet && openMet && closeMet ? 0 : 3);
 }
