@@ -40,8 +40,6 @@ struct PixelBlock {
 constexpr std::size_t HugePixelBlockBytes = 4u << 20;
 PixelBlock allocatePixelBlock(std::size_t bytes);
 void freePixelBlock(const PixelBlock& block);
-// Gives back a block of allocatePixelBlock(bytes), bytes as asked.
-void freePixelBlock(unsigned char* block, std::size_t bytes);
 
 // Main thread only. The heap threshold can be raised to at most this many bytes.
 class FramePictureHeap {
