@@ -8,6 +8,7 @@
 #include "host/WidgetTexture.hpp"
 #include "platform/Log.hpp"
 #include "platform/RunLoop.hpp"
+#include "render/SurfacePool.hpp"
 #include "ui/AppEvents.hpp"
 #include "ui/Pasteboard.hpp"
 #include "ui/Screen.hpp"
@@ -144,6 +145,7 @@ void GtkWindowHost::updateScale() {
     ui::Screen::setMain(size_, scale_);
     if (store_.resize(size_, scale_)) {
         tiles_->reset(store_.image(), scale_);
+        render::SurfacePool::shared().prepare(store_.image()->pixelWidth(), store_.image()->pixelHeight());
         window_->updateIfNeeded();
         pending_.clear();
         redraw({ui::Rect({0, 0}, size_)});

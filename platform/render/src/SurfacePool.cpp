@@ -3,12 +3,43 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace render {
 
 namespace {
 
 const cairo_user_data_key_t PixelsKey{};
+
+// The screen's frames come first on a busy processor.
+constexpr int PreparingNiceness = 10;
+constexpr std::size_t PageBytes = 4096;
+
+// Blocks on their way to the pool: a loop that ends first (a test's, or at exit) drops the task
+// that brings them, and they go back to the system.
+struct ReadyBlocks {
+    explicit ReadyBlocks(std::vector<platform::PixelBlock> ready)
+        : blocks(std::move(ready)) {}
+    ReadyBlocks(const ReadyBlocks&) = delete;
+    ReadyBlocks& operator=(const ReadyBlocks&) = delete;
+    ~ReadyBlocks() {
+        for (const platform::PixelBlock& pixels : blocks)
+            platform::freePixelBlock(pixels);
+    }
+    std::vector<platform::PixelBlock> blocks;
+};
+
+// Writes a byte of every page, so that each is backed by memory of its own (a read would map the
+// shared zero page). The blocks read as zero, as fresh pixels must.
+void faultIn(const std::vector<platform::PixelBlock>& blocks) {
+    for (const platform::PixelBlock& block : blocks)
+        for (std::size_t at = 0; at < block.bytes; at += PageBytes)
+            *static_cast<volatile unsigned char*>(block.data + at) = 0;
+}
 
 } // namespace
 
@@ -54,6 +85,45 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
         return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, -1));
     }
     return surface;
+}
+
+void SurfacePool::prepare(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return;
+    const std::size_t need = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (need < MinPooledBytes || need == prepared_) return;
+    prepared_ = need;
+    // After the window's first frames, which need the processor more.
+    prepareTimer_ =
+        platform::RunLoop::main().after(PrepareDelaySeconds, [need] { shared().prepareNow(need); });
+}
+
+void SurfacePool::prepareNow(std::size_t need) {
+    std::vector<platform::PixelBlock> blocks;
+    std::size_t ready = 0, count = 0;
+    for (const platform::PixelBlock& pixels : idle_)
+        if (pixels.bytes >= need && pixels.bytes <= 2 * need) ready += pixels.bytes, ++count;
+    while (ready < RestIdleBytes && count < PreparedSurfaces) {
+        platform::PixelBlock pixels = platform::allocatePixelBlock(need);
+        if (!pixels.data) break;
+        if (ready > 0 && ready + pixels.bytes > RestIdleBytes) {
+            platform::freePixelBlock(pixels);
+            break;
+        }
+        ready += pixels.bytes;
+        ++count;
+        blocks.push_back(pixels);
+    }
+    if (blocks.empty()) return;
+    // A thread of its own, as its priority cannot be raised back for the shared pool's next task.
+    std::thread([blocks = std::make_shared<ReadyBlocks>(std::move(blocks))] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), PreparingNiceness);
+        faultIn(blocks->blocks);
+        platform::post([blocks] {
+            for (const platform::PixelBlock& pixels : std::exchange(blocks->blocks, {}))
+                shared().keep(pixels);
+        });
+    }).detach();
 }
 
 void SurfacePool::giveBack(void* data) {

@@ -5,6 +5,7 @@
 
 #include "platform/ManualRunLoop.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -112,6 +113,40 @@ TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndAllButARestsWorthLeaveOnceNothing
     next = gfx::CairoSurface();
     loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
     EXPECT_EQ(loop->pendingTimers(), 0u);
+}
+
+TEST_F(SurfacePoolTest, AShownWindowsPixelsAreMadeReadyAMomentLaterWithinARestsBound) {
+    // Sizes of their own: the pool prepares each size once.
+    struct Case {
+        int width, height;
+        std::size_t surfaces; // ready for a motion's first frames
+    };
+    for (const Case& c : {Case{Width + 2, Height, 1}, Case{322, 568, SurfacePool::PreparedSurfaces}}) {
+        pool.trim();
+        pool.prepare(c.width, c.height);
+        pool.prepare(c.width, c.height);
+        // Nothing while the window's first frames are drawn.
+        loop->runUntilIdle();
+        EXPECT_EQ(pool.idleBytes(), 0u);
+        loop->advance(SurfacePool::PrepareDelaySeconds);
+        ASSERT_TRUE(loop->runUntil([&] { return pool.idleBytes() > 0; }, std::chrono::seconds(10)));
+        const std::size_t bytes = std::size_t(c.width) * c.height * 4;
+        EXPECT_GE(pool.idleBytes(), c.surfaces * bytes) << c.width;
+        EXPECT_LT(pool.idleBytes(), (c.surfaces + 1) * bytes) << c.width;
+        EXPECT_LE(pool.idleBytes(), SurfacePool::RestIdleBytes);
+        // A rest keeps them, and the window's surfaces are taken from them, clear.
+        loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
+        const std::size_t ready = pool.idleBytes();
+        gfx::CairoSurface surface = pool.take(c.width, c.height);
+        EXPECT_TRUE(allClear(surface));
+        EXPECT_LT(pool.idleBytes(), ready);
+    }
+    // The same size again prepares nothing more.
+    pool.trim();
+    pool.prepare(322, 568);
+    loop->advance(SurfacePool::PrepareDelaySeconds);
+    loop->runUntilIdle();
+    EXPECT_EQ(pool.idleBytes(), 0u);
 }
 
 } // namespace

@@ -39,6 +39,15 @@ public:
     // made).
     gfx::CairoSurface take(int width, int height, Contents contents = Contents::Transparent);
 
+    // A window of width x height device pixels shows: a moment later, pixels of its size are made
+    // ready, as many as a popup's motion takes at once (PreparedSurfaces) and a rest keeps
+    // (RestIdleBytes; one at least), their pages faulted in on a thread at lowered priority.
+    // Faulting them in was most of what the first motion's first frames cost (the first popup at
+    // scale 2 took 0.17 s to move), and a rest keeps them after any motion anyway. Once a size.
+    void prepare(int width, int height);
+    static constexpr double PrepareDelaySeconds = 0.5;
+    static constexpr std::size_t PreparedSurfaces = 4;
+
     std::size_t idleBytes() const { return idleBytes_; }
     // Gives idle pixels back to the system until at most keepBytes of them are left, the last
     // given back kept.
@@ -49,12 +58,15 @@ private:
     void keep(platform::PixelBlock pixels);
     void armTrim();
     void trimIfIdle();
+    void prepareNow(std::size_t bytes);
 
     std::vector<platform::PixelBlock> idle_;
     std::size_t idleBytes_ = 0;
     bool taken_ = false; // a surface was taken since the trim timer last fired
     platform::TimerHandle trimTimer_;
     const platform::RunLoop* trimLoop_ = nullptr; // a test may have swapped the loop since
+    std::size_t prepared_ = 0;                    // the size last prepared for, in bytes
+    platform::TimerHandle prepareTimer_;
 };
 
 } // namespace render
