@@ -149,6 +149,13 @@ TEST_F(ClassicScreenTest, StartUpPlaysTheFirstChannelAndShowsItsTimelineFromTheN
         const auto& values = KRNowPlayingManager::sharedManager().values();
         return values && values->count(media::nowplaying::Artwork);
     });
+    // Its file is written off the main thread; the address follows.
+    EXPECT_TRUE(loop->runUntil(
+        [] {
+            const auto& values = KRNowPlayingManager::sharedManager().values();
+            return values && values->count(media::nowplaying::ArtworkUrl);
+        },
+        Patience));
     const auto& lockScreen = KRNowPlayingManager::sharedManager().values();
     ASSERT_TRUE(lockScreen);
     EXPECT_TRUE(lockScreen->count("title"));

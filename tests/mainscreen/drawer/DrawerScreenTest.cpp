@@ -330,7 +330,7 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
         return shownNow;
     };
     // The newest page's picture loads over the network: give it the time a busy machine needs.
-    auto publishOtherThan = [&](const ui::ImagePtr& before) {
+    auto publishOtherThan = [&](const ui::ImagePtr& before, const std::string& beforeUrl) {
         auto published = [&] { return artwork().first && artwork().first->image != before; };
         settle();
         advance(KRUI3ViewController::ArtworkDelay);
@@ -339,8 +339,10 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
             settle();
             advance(KRUI3ViewController::ArtworkDelay);
         }
+        // The file is written off the main thread; its address follows.
+        EXPECT_TRUE(waitFor([&] { return artwork().second != beforeUrl; })) << beforeUrl;
     };
-    publishOtherThan(nullptr);
+    publishOtherThan(nullptr, "none");
     const Shown first = artwork();
     ASSERT_NE(first.first, nullptr);
     EXPECT_EQ(first.second.rfind("file://", 0), 0u) << first.second;
@@ -355,13 +357,18 @@ TEST_F(DrawerScreenTest, TheLockScreenArtworkFollowsTheNewestPage) {
         std::getline(in, bytes);
         EXPECT_EQ(bytes, "kept");
     }
+    // A picture still being written when the one before comes back does not take its address.
+    KRNowPlayingArtwork::publish(ui::Image::create(40, 30));
+    KRNowPlayingArtwork::publish(first.first->image);
+    settle();
+    EXPECT_EQ(artwork().second, first.second);
 
     tap(screen->channelImageView.lock());
     tap(screen->stage().channelPicker()->channelItems()[1]);
     auto channel = screen->stage().channelPicker()->channelItems()[1]->channelInfo();
     ASSERT_TRUE(
         waitFor([&] { return shown() > 0 && shownItems().front()->channelId == channel->channelId; }));
-    publishOtherThan(first.first->image);
+    publishOtherThan(first.first->image, first.second);
     const Shown next = artwork();
     ASSERT_NE(next.first, nullptr);
     EXPECT_NE(next.first->image, first.first->image);
