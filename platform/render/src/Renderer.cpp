@@ -7,6 +7,7 @@
 #include "render/RasterCache.hpp"
 #include "render/ShadowCache.hpp"
 #include "render/SurfacePool.hpp"
+#include "ui/Animation.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
 
@@ -973,6 +974,10 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
         // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
         // change inside it can make its raster stale.
         if ((!steady && !view.layer().shouldRasterize) || view.holdsBlur()) return false;
+        // A view whose content moves on the clock is marked at every frame of that motion: it
+        // looks steady only when a redraw for another view's sake draws it twice between two
+        // frames, and a raster made then (a whole popup's, at a large scale) is stale at the next.
+        if (!view.layer().shouldRasterize && ui::isAnimatingContent(view)) return false;
         std::optional<RasterCache::Raster> made = rasterise(view, m, extent);
         if (!made) return false;
         raster = cache.store(view, key, std::move(*made));
