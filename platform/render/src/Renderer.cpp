@@ -290,9 +290,13 @@ bool isOpaque(const ui::Image& image) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+    // Asked once: a call a pixel costs more than the test it guards (a window-sized underlay at
+    // scale 2 is three million pixels, scanned in the first frame of a slide).
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
             if ((row[x] >> 24) != 0xff) return false;
     }
     return true;
