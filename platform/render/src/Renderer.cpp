@@ -7,6 +7,7 @@
 #include "render/RasterCache.hpp"
 #include "render/ShadowCache.hpp"
 #include "render/SurfacePool.hpp"
+#include "ui/Animation.hpp"
 #include "ui/BlurView.hpp"
 #include "ui/Screen.hpp"
 
@@ -289,9 +290,13 @@ bool isOpaque(const ui::Image& image) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+    // Asked once: a call a pixel costs more than the test it guards (a window-sized underlay at
+    // scale 2 is three million pixels, scanned in the first frame of a slide).
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
             if ((row[x] >> 24) != 0xff) return false;
     }
     return true;
@@ -973,6 +978,10 @@ bool paintKept(cairo_t* cr, const View& view, const Rect& extent) {
         // A view that asks to be rasterised is kept at once: it sits on whole pixels, so only a
         // change inside it can make its raster stale.
         if ((!steady && !view.layer().shouldRasterize) || view.holdsBlur()) return false;
+        // A view whose content moves on the clock is marked at every frame of that motion: it
+        // looks steady only when a redraw for another view's sake draws it twice between two
+        // frames, and a raster made then (a whole popup's, at a large scale) is stale at the next.
+        if (!view.layer().shouldRasterize && ui::isAnimatingContent(view)) return false;
         std::optional<RasterCache::Raster> made = rasterise(view, m, extent);
         if (!made) return false;
         raster = cache.store(view, key, std::move(*made));

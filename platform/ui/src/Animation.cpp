@@ -439,4 +439,17 @@ bool isPresentingAnimations() {
     return !center().presented.empty();
 }
 
+bool isAnimatingContent(const View& view) {
+    const double t = now();
+    for (const auto& [presented, tracks] : center().presented) {
+        const bool inside = presented != &view;
+        if (inside && !presented->isDescendantOf(&view)) continue;
+        for (size_t i = 0; i < Properties.size(); ++i)
+            if (const auto& track = tracks.tracks[i];
+                track && (t < track->end() || track->under) && (inside || Properties[i].content))
+                return true;
+    }
+    return false;
+}
+
 } // namespace ui

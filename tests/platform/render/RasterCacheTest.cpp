@@ -240,6 +240,54 @@ TEST(RasterCache, SlidingAndFadingLayersMatchDrawingAgain) {
     cancelAllAnimations();
 }
 
+// A fading panel is kept from one frame to the next while nothing inside it moves. When something
+// inside it is on its way (a bar sliding out, its own size), it is drawn differently at every frame
+// of that motion; a redraw for another view's sake between two frames draws it twice under one
+// mark, which must not pass for a steady panel: a raster made then is stale at the next frame.
+TEST(RasterCache, APanelWhoseInsideMovesIsNotKeptBetweenFrames) {
+    struct Case {
+        const char* what;
+        bool kept;
+        std::function<void(View& panel, View& bar)> changes;
+    };
+    const Case cases[] = {
+        {"fading, still inside", true, [](View& panel, View&) { panel.setAlpha(0); }},
+        {"fading, a bar sliding out", false,
+         [](View& panel, View& bar) {
+             panel.setAlpha(0);
+             bar.setFrame(bar.frame().offsetBy(0, 30));
+         }},
+        {"growing", false,
+         [](View& panel, View&) {
+             panel.setBounds({0, 0, 200, 140});
+         }},
+    };
+    for (const auto& [what, kept, changes] : cases) {
+        Strip strip;
+        auto panel = make<View>(Rect(0, 0, 200, 120));
+        panel->setBackgroundColor(Color(0.95, 0.95, 0.9, 1));
+        auto bar = make<View>(Rect(0, 90, 200, 30));
+        bar->setBackgroundColor(Color(0.3, 0.6, 0.3, 1));
+        panel->addSubview(bar);
+        strip.window->addSubview(panel);
+        ASSERT_TRUE(strip.frameMatches()) << what;
+
+        animate(0.4, [&] { changes(*panel, *bar); });
+        bool wasKept = false;
+        for (int frame = 1; frame <= 12; ++frame) {
+            strip.loop->advance(1.0 / 60);
+            EXPECT_TRUE(strip.frameMatches()) << what << ", frame " << frame;
+            wasKept = wasKept || render::RasterCache::shared().holds(*panel);
+            // The clock under the panel ticks over between two frames.
+            strip.text->setText(frame % 2 ? "11:43" : "11:42");
+            EXPECT_TRUE(strip.frameMatches()) << what << ", between frames " << frame << " and " << frame + 1;
+            wasKept = wasKept || render::RasterCache::shared().holds(*panel);
+        }
+        EXPECT_EQ(wasKept, kept) << what;
+        cancelAllAnimations();
+    }
+}
+
 // A layer as large as the window that shows only a small card (a popup's page) is composited over
 // the card's pixels only; when the card moves inside it on the way, or a second card shows, the
 // new raster's pixels show in full, not cut to where the old raster had any.

@@ -59,5 +59,9 @@ bool isAnimating(const View* view, std::string_view key);
 void presentAnimatedValues(const View& view, Presentation& presentation);
 // Whether any view draws something other than its model values.
 bool isPresentingAnimations();
+// Whether what view draws inside its own layer changes with the clock: a property of its content
+// (its bounds, colours, corners, border, shadow) or any property of a view inside it is on its way.
+// Its own position, transform and alpha only move or fade the layer as a whole.
+bool isAnimatingContent(const View& view);
 
 } // namespace ui
