@@ -307,8 +307,12 @@ void LayerPage::follow(const ui::View& root) {
     const bool standIn = wantsPicture_ = covered || (shown && (fading || !visible));
     const bool standing = standIn && view_->hasStandInPicture();
     if (standIn && !standing) keepPicture();
-    // A picture handed over now is drawn with the next frame: the page stays until then.
-    page_->place(frame, opacity, visible && !covered && !standing && !frame.isEmpty());
+    // A picture handed over now is drawn with the next frame: the page stays until then. Behind its
+    // picture in a fade the page is not drawn at all, but stays in place and follows its view's
+    // size: the engine sizes a page it was taken away from by the size it last had, which a view
+    // that changed size meanwhile would find when the page came back.
+    const bool fadedBehind = standing && !covered;
+    page_->place(frame, fadedBehind ? 0 : opacity, visible && !covered && !frame.isEmpty());
     if (!standIn && view_->hasStandInPicture()) view_->setStandInPicture(nullptr);
 }
 

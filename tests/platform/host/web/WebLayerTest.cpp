@@ -501,8 +501,8 @@ TEST_F(WebLayerTest, PageGoesAlongWithASlide) {
 }
 
 // While its view fades (a panel fading in or out), the page's picture is drawn in its place with the
-// tree, at the page's full colour, and the page itself is away; a view left transparent keeps it for
-// the fade that shows it again, and once that fade ends the page itself is back.
+// tree, at the page's full colour, and the page itself is not drawn; a view left transparent keeps
+// the picture for the fade that shows it again, and once that fade ends the page itself is back.
 TEST_F(WebLayerTest, WhileItsViewFadesThePagesPictureStandsInForIt) {
     auto box = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 400));
     root_->addSubview(box);
@@ -536,7 +536,7 @@ TEST_F(WebLayerTest, WhileItsViewFadesThePagesPictureStandsInForIt) {
     }
     EXPECT_TRUE(web->hasStandInPicture());
     EXPECT_TRUE(pictureRed()) << "the picture shows the page as it is, not faded";
-    EXPECT_FALSE(gtk_widget_get_visible(page()));
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 0) << "the page itself is not drawn";
     loop->advance(0.5);
     layer_->update();
     EXPECT_TRUE(web->hasStandInPicture()) << "kept for the fade that shows the view again";
@@ -547,7 +547,7 @@ TEST_F(WebLayerTest, WhileItsViewFadesThePagesPictureStandsInForIt) {
     loop->advance(0.2);
     layer_->update();
     EXPECT_TRUE(web->hasStandInPicture());
-    EXPECT_FALSE(gtk_widget_get_visible(page()));
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 0);
     loop->advance(0.3);
     layer_->update();
     EXPECT_FALSE(web->hasStandInPicture());
