@@ -255,6 +255,8 @@ private:
     // only while it still would.
     bool wantsPicture_ = false;
     bool covered_ = false;
+    // Where the page was placed last while it was drawn (the size the engine laid it out at).
+    ui::Rect drawnFrame_;
     bool pictureAsked_ = false;
     // A load of ours makes the picture of the page before stale: a view about to fade in would
     // show it. Under a screen over it, it stays until the next page has drawn.
@@ -308,11 +310,14 @@ void LayerPage::follow(const ui::View& root) {
     const bool standing = standIn && view_->hasStandInPicture();
     if (standIn && !standing) keepPicture();
     // A picture handed over now is drawn with the next frame: the page stays until then. Behind its
-    // picture in a fade the page is not drawn at all, but stays in place and follows its view's
-    // size: the engine sizes a page it was taken away from by the size it last had, which a view
-    // that changed size meanwhile would find when the page came back.
+    // picture in a fade the page is not drawn at all, but stays where it was drawn last, at that
+    // size, and takes its view's place once the fade ends: the engine lays a page out anew at each
+    // size, and sizes a page that was taken away by the size it last had, which a view that
+    // changed size meanwhile would find when the page came back.
     const bool fadedBehind = standing && !covered;
-    page_->place(frame, fadedBehind ? 0 : opacity, visible && !covered && !frame.isEmpty());
+    const bool placed = visible && !covered && !frame.isEmpty();
+    if (placed && (!fadedBehind || drawnFrame_.isEmpty())) drawnFrame_ = frame;
+    page_->place(fadedBehind ? drawnFrame_ : frame, fadedBehind ? 0 : opacity, placed);
     if (!standIn && view_->hasStandInPicture()) view_->setStandInPicture(nullptr);
 }
 
