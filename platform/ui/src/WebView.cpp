@@ -43,6 +43,10 @@ void WebView::setStandInPicture(ImagePtr picture) {
         standIn_ = make<ImageView>(bounds());
         // Only a picture: what is presented over it takes the touches.
         standIn_->setUserInteractionEnabled(false);
+        // At the page's own size, as the page lays itself out anew when its view changes size
+        // (a panel's bar sliding in as it fades) rather than stretch.
+        standIn_->setContentMode(ContentMode::TopLeft);
+        standIn_->setClipsToBounds(true);
         addSubview(standIn_);
     }
     standIn_->setImage(std::move(picture));

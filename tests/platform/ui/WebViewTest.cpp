@@ -52,4 +52,26 @@ TEST_F(WebViewEngine, ALoadTheDelegateRefusesStartsNoEngine) {
     EXPECT_TRUE(made_.empty());
 }
 
+// The page's picture stands in at the page's own size from the top left, as the page itself lays
+// out anew when its view changes size (a panel's bar sliding in as the panel fades): it is neither
+// stretched nor squeezed, and nothing of it shows outside the view.
+TEST(WebViewStandIn, ThePictureKeepsThePagesSizeAsTheViewChangesSize) {
+    auto view = std::make_shared<ui::WebView>(ui::Rect(0, 0, 100, 50));
+    view->setStandInPicture(ui::Image::create(200, 100, 2));
+    ASSERT_TRUE(view->hasStandInPicture());
+    ASSERT_EQ(view->subviews().size(), 1u);
+    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view->subviews()[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->clipsToBounds());
+    for (double height : {80.0, 30.0}) {
+        view->setFrame({0, 0, 100, height});
+        view->layoutIfNeeded();
+        EXPECT_EQ(picture->frame(), ui::Rect(0, 0, 100, height));
+        EXPECT_EQ(picture->imageRect(), ui::Rect(0, 0, 100, 50)) << "in a view " << height << " high";
+    }
+    view->setStandInPicture(nullptr);
+    EXPECT_FALSE(view->hasStandInPicture());
+    EXPECT_TRUE(view->subviews().empty());
+}
+
 } // namespace

@@ -348,6 +348,8 @@ private:
     // paints, but transparent.
     bool veiled_ = false;
     void veil(bool veiled);
+    // Pictures asked for while veiled.
+    std::vector<PictureDone> heldPictures_;
     void unveilOncePainted();
     // Counts veils and the page's answers awaited, so that an answer for a load replaced since lifts
     // nothing.
@@ -862,26 +864,32 @@ void WebKitPage::place(const ui::Rect& frame, double opacity, bool visible) {
 }
 
 namespace {
-// The texture's pixels as Cairo's ARGB32 rows (the toolkit's default memory layout in the machine's
-// byte order).
-void handTexture(GdkTexture* texture, double scale, const WebPage::PictureDone& done) {
-    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-    std::vector<std::uint32_t> pixels(size_t(width) * size_t(height));
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), size_t(width) * 4);
-    done(width, height, scale, std::move(pixels));
+// The texture's pixels in a new Cairo surface (its format is the toolkit's default memory layout in
+// the machine's byte order); nullptr when there is none.
+cairo_surface_t* textureSurface(GdkTexture* texture) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gdk_texture_get_width(texture),
+                                                          gdk_texture_get_height(texture));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    gdk_texture_download(texture, cairo_image_surface_get_data(surface),
+                         size_t(cairo_image_surface_get_stride(surface)));
+    cairo_surface_mark_dirty(surface);
+    return surface;
 }
 } // namespace
 
 void WebKitPage::picture(PictureDone done) {
-    if (veiled_ || !gtk_widget_get_mapped(widget())) return done(0, 0, 1, {});
+    // A page veiled while a load of ours goes on is drawn once that load has painted.
+    if (veiled_) return heldPictures_.push_back(std::move(done));
+    if (!gtk_widget_get_mapped(widget())) return done(nullptr, 1);
     const double scale = gtk_widget_get_scale_factor(widget());
-    // The frame the widget holds, drawn at once; between two of the engine's frames it may hold none
-    // to draw, and the engine then draws the page anew.
-    if (GdkTexture* texture = renderWidget(widget(), scale)) {
-        handTexture(texture, scale, done);
-        g_object_unref(texture);
-        return;
-    }
+    // The frame the widget holds, drawn at once, as the page shows at rest: not at the opacity it
+    // is faded to, nor at the veil's. Between two of the engine's frames it may hold none to draw,
+    // and the engine then draws the page anew.
+    cairo_surface_t* drawn = drawWidget(widget(), scale);
+    if (drawn) return done(drawn, scale);
     struct Asked {
         std::weak_ptr<WebKitPage> page;
         double scale;
@@ -900,9 +908,9 @@ void WebKitPage::picture(PictureDone done) {
                 if (texture) g_object_unref(texture);
                 return;
             }
-            if (!texture) return asked->done(0, 0, 1, {});
-            handTexture(texture, asked->scale, asked->done);
-            g_object_unref(texture);
+            cairo_surface_t* shot = texture ? textureSurface(texture) : nullptr;
+            if (texture) g_object_unref(texture);
+            asked->done(shot, asked->scale);
         },
         new Asked{weak_from_this(), scale, std::move(done)});
 }
@@ -916,6 +924,9 @@ void WebKitPage::veil(bool veiled) {
     }
     if (veiled == veiled_) return;
     veiled_ = veiled;
+    // Pictures asked for meanwhile are of the page that has now drawn, taken while it is mapped.
+    for (PictureDone& done : std::exchange(heldPictures_, {}))
+        picture(std::move(done));
     gtk_widget_set_opacity(widget(), veiled ? VeiledOpacity : (opacity_ < 0 ? 1 : opacity_));
     showWidget();
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <cstring>
 #include <dlfcn.h>
 #include <optional>
 #include <sys/resource.h>
@@ -178,11 +177,13 @@ public:
 
     void attach(ui::WebView& view) override { view_ = &view; }
     void load(ui::WebView&, const std::string& url) override {
+        forgetPicture();
         whenMade([url](WebPage* page) {
             if (page) page->load(url);
         });
     }
     void loadHtml(ui::WebView&, const std::string& html, const std::string& baseUrl) override {
+        forgetPicture();
         whenMade([html, baseUrl](WebPage* page) {
             if (page) page->loadHtml(html, baseUrl);
         });
@@ -250,9 +251,18 @@ private:
     }
     // Gives the view the page's picture to draw in its place.
     void keepPicture();
-    // A screen lies over the page; its picture is asked for.
+    // The page's picture would stand in for it (see follow); a picture that comes later is kept
+    // only while it still would.
+    bool wantsPicture_ = false;
     bool covered_ = false;
+    // Where the page was placed last while it was drawn (the size the engine laid it out at).
+    ui::Rect drawnFrame_;
     bool pictureAsked_ = false;
+    // A load of ours makes the picture of the page before stale: a view about to fade in would
+    // show it. Under a screen over it, it stays until the next page has drawn.
+    void forgetPicture() {
+        if (view_ && !covered_) view_->setStandInPicture(nullptr);
+    }
 
     GtkFixed* layer_;
     ui::WebView* view_ = nullptr;
@@ -264,7 +274,8 @@ private:
 void LayerPage::follow(const ui::View& root) {
     if (!page_) return;
     if (!view_) return page_->place({}, 0, false);
-    bool visible = true;
+    bool shown = true;
+    bool fading = false;
     double opacity = 1;
     const ui::View* top = view_;
     const ui::View* branch = view_; // the page's ancestor among the root's subviews
@@ -272,50 +283,55 @@ void LayerPage::follow(const ui::View& root) {
     // view is going.
     ui::Transform toRoot;
     for (const ui::View* v = view_; v; v = v->superview()) {
-        const ui::Presentation shown = v->presentation();
-        visible = visible && !v->isHidden();
-        opacity *= shown.alpha;
+        const ui::Presentation p = v->presentation();
+        shown = shown && !v->isHidden();
+        opacity *= p.alpha;
+        fading = fading || (v->isPresentingAnimation() && p.alpha != v->alpha());
         if (v->superview()) {
             branch = v;
-            toRoot = toRoot.concat(shown.toSuperview());
+            toRoot = toRoot.concat(p.toSuperview());
         }
         top = v;
     }
-    visible = visible && top == &root && opacity >= MinimumVisibleAlpha;
+    shown = shown && top == &root;
+    const bool visible = shown && opacity >= MinimumVisibleAlpha;
     const bool covered = covered_ = visible && coveredByLaterScreen(root, branch);
     const ui::Rect bounds = view_->presentation().bounds;
     const ui::Point a = toRoot.apply(bounds.origin), b = toRoot.apply({bounds.maxX(), bounds.maxY()});
     const ui::Rect frame{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    // A screen over the page (a sheet, an alert) dims what lies under it: the page goes, as it would
-    // lie over that screen, and its picture stays in its place under it.
-    if (covered && !view_->hasStandInPicture())
-        keepPicture();
-    else if (!covered && view_->hasStandInPicture())
-        view_->setStandInPicture(nullptr);
-    page_->place(frame, opacity, visible && !covered && !frame.isEmpty());
+    // The page's picture stands in for it, drawn with the tree, where the page itself cannot show
+    // as drawn or would cost a frame's time: under a screen presented over it (a sheet, an alert,
+    // which dims what lies under it, and which the page would lie over), and while its view fades,
+    // which the toolkit would composite through a group of its own every frame while the engine
+    // draws the page anew. A view that shows but is wholly transparent keeps the picture ready
+    // for the fade that will show it; until there is one the page fades itself, as the picture
+    // of a page is only taken from what it shows.
+    const bool standIn = wantsPicture_ = covered || (shown && (fading || !visible));
+    const bool standing = standIn && view_->hasStandInPicture();
+    if (standIn && !standing) keepPicture();
+    // A picture handed over now is drawn with the next frame: the page stays until then. Behind its
+    // picture in a fade the page is not drawn at all, but stays where it was drawn last, at that
+    // size, and takes its view's place once the fade ends: the engine lays a page out anew at each
+    // size, and sizes a page that was taken away by the size it last had, which a view that
+    // changed size meanwhile would find when the page came back.
+    const bool fadedBehind = standing && !covered;
+    const bool placed = visible && !covered && !frame.isEmpty();
+    if (placed && (!fadedBehind || drawnFrame_.isEmpty())) drawnFrame_ = frame;
+    page_->place(fadedBehind ? drawnFrame_ : frame, fadedBehind ? 0 : opacity, placed);
+    if (!standIn && view_->hasStandInPicture()) view_->setStandInPicture(nullptr);
 }
 
 void LayerPage::keepPicture() {
     if (pictureAsked_) return;
     pictureAsked_ = true;
     std::weak_ptr<LayerPage> weak = weak_from_this();
-    page_->picture([weak](int width, int height, double scale, std::vector<std::uint32_t> pixels) {
+    page_->picture([weak](cairo_surface_t* picture, double scale) {
+        ui::ImagePtr image = ui::Image::adopt(picture, scale);
         auto self = weak.lock();
         if (!self) return;
         self->pictureAsked_ = false;
-        // The screen over the page may have gone while the picture was drawn.
-        if (!self->covered_ || !self->view_ || pixels.empty()) return;
-        ui::ImagePtr picture = ui::Image::create(width, height, scale);
-        cairo_surface_t* surface = picture ? picture->surface() : nullptr;
-        if (!surface) return;
-        cairo_surface_flush(surface);
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(data + size_t(y) * size_t(stride), pixels.data() + size_t(y) * size_t(width),
-                        size_t(width) * 4);
-        cairo_surface_mark_dirty(surface);
-        self->view_->setStandInPicture(std::move(picture));
+        // The screen over the page, or its fade, may have gone while the picture was drawn.
+        if (self->wantsPicture_ && self->view_ && image) self->view_->setStandInPicture(std::move(image));
     });
 }
 

@@ -106,9 +106,10 @@ public:
     void describe(std::string& out) const override;
     void layoutSubviews() override;
 
-    // The page as it last showed, drawn in its place while the host must take the page itself away
-    // (pages lie above everything drawn, and a screen presented over it lets it show through);
-    // nullptr removes it.
+    // The page as it last showed, drawn in its place (at its own size, from the top left) while the
+    // host takes the page itself away: pages lie above everything drawn, and a screen presented
+    // over it would let it show through; a fade of the page's own is drawn with the tree. nullptr
+    // removes it.
     void setStandInPicture(ImagePtr picture);
     bool hasStandInPicture() const { return standIn_ != nullptr; }
 

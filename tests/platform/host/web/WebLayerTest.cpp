@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -496,6 +497,62 @@ TEST_F(WebLayerTest, PageGoesAlongWithASlide) {
     loop->advance(0.6);
     layer_->update();
     EXPECT_TRUE(spinUntil([&] { return bounds().origin.x == 100; })) << "at " << bounds().origin.x;
+    ui::cancelAllAnimations();
+}
+
+// While its view fades (a panel fading in or out), the page's picture is drawn in its place with the
+// tree, at the page's full colour, and the page itself is not drawn; a view left transparent keeps
+// the picture for the fade that shows it again, and once that fade ends the page itself is back.
+TEST_F(WebLayerTest, WhileItsViewFadesThePagesPictureStandsInForIt) {
+    auto box = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 400));
+    root_->addSubview(box);
+    auto web = addWebView({0, 0, 200, 100}, box.get());
+    web->loadHtmlString("<body style='margin:0;background:rgb(255,0,0)'></body>");
+    layer_->update();
+    ASSERT_TRUE(spinUntil([&] {
+        return !web->isLoading() && gtk_widget_get_mapped(page()) && gtk_widget_get_opacity(page()) == 1;
+    }));
+    // A frame of the page drawn by the window, as a listener would see it before tapping.
+    spinUntil([] { return false; }, 0.5);
+    auto pictureRed = [&] {
+        for (const auto& sub : web->subviews())
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(sub); picture && picture->image()) {
+                cairo_surface_t* surface = picture->image()->surface();
+                cairo_surface_flush(surface);
+                const auto* pixel =
+                    reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+                return pixel && *pixel == 0xffff0000u;
+            }
+        return false;
+    };
+
+    platform::ScopedManualRunLoop loop;
+    const ui::AnimationOptions linear{.curve = ui::AnimationCurve::Linear};
+    ui::animate(
+        0.4, [&] { box->setAlpha(0); }, {}, linear);
+    for (int frame = 0; frame < 3; ++frame) {
+        loop->advance(1.0 / 60);
+        layer_->update();
+    }
+    EXPECT_TRUE(web->hasStandInPicture());
+    EXPECT_TRUE(pictureRed()) << "the picture shows the page as it is, not faded";
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 0) << "the page itself is not drawn";
+    loop->advance(0.5);
+    layer_->update();
+    EXPECT_TRUE(web->hasStandInPicture()) << "kept for the fade that shows the view again";
+    EXPECT_FALSE(gtk_widget_get_visible(page()));
+
+    ui::animate(
+        0.4, [&] { box->setAlpha(1); }, {}, linear);
+    loop->advance(0.2);
+    layer_->update();
+    EXPECT_TRUE(web->hasStandInPicture());
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 0);
+    loop->advance(0.3);
+    layer_->update();
+    EXPECT_FALSE(web->hasStandInPicture());
+    EXPECT_TRUE(gtk_widget_get_visible(page()));
+    EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
     ui::cancelAllAnimations();
 }
 

@@ -11,7 +11,8 @@
 //
 // A view outside the root's tree (removed, or never added), hidden, or under a hidden ancestor
 // hides its page, and so does a screen presented over it (a later subview of the root that fills
-// the root); the page goes away with its view.
+// the root); the page goes away with its view. Under such a screen, and while the view fades, the
+// page's picture is drawn in its place with the tree instead of the page itself.
 //
 // The engine is a module of its own, libskora-web.so, loaded from beside the program on a thread of
 // its own when the first page is asked for (the screen that asked goes on drawing meanwhile); that

@@ -9,7 +9,6 @@
 #include "ui/Geometry.hpp"
 #include "ui/WebNavigation.hpp"
 
-#include <cstdint>
 #include <functional>
 #include <gtk/gtk.h>
 #include <memory>
@@ -46,11 +45,11 @@ public:
     virtual void evaluateScript(const std::string& script, ui::ScriptCompletion done) = 0;
     // Moves, sizes and fades the page (in layer points), or hides it.
     virtual void place(const ui::Rect& frame, double opacity, bool visible) = 0;
-    // The page as it shows now, handed to done (on the main loop, at once or a little later, unless
-    // the page went away first): premultiplied ARGB32 (Cairo's) rows of width pixels, scale pixels a
-    // point. No pixels when it shows nothing (not drawn, or veiled while a load of ours goes on).
-    using PictureDone =
-        std::function<void(int width, int height, double scale, std::vector<std::uint32_t> pixels)>;
+    // The page as it shows now at full opacity, handed to done (on the main loop, at once or a little
+    // later, unless the page went away first): an ARGB32 Cairo image surface, which done owns, of
+    // scale pixels a point. While a load of ours is veiled, the page that load brings, once it has
+    // drawn. nullptr when it shows nothing (hidden, or not drawn).
+    using PictureDone = std::function<void(cairo_surface_t* picture, double scale)>;
     virtual void picture(PictureDone done) = 0;
     virtual GtkWidget* widget() const = 0;
 };
