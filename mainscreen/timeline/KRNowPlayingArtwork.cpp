@@ -67,7 +67,7 @@ void KRNowPlayingArtwork::publish(const ui::ImagePtr& image) {
     if (!image) {
         ++published;
         store.setValue(nullptr, media::nowplaying::Artwork);
-        store.setValue(nullptr, media::nowplaying::ArtworkUrl);
+        publishUrl(store, {});
         store.apply();
         return;
     }

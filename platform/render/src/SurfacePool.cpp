@@ -19,6 +19,20 @@ const cairo_user_data_key_t PixelsKey{};
 constexpr int PreparingNiceness = 10;
 constexpr std::size_t PageBytes = 4096;
 
+// The bytes of a surface of width x height pixels that the pool serves, or 0 for one it leaves to
+// the system (too small, or no surface at all).
+std::size_t pooledBytes(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    return bytes < SurfacePool::MinPooledBytes ? 0 : bytes;
+}
+
+// Whether idle pixels hold a surface of need bytes without pinning far more than it needs.
+bool holds(const platform::PixelBlock& pixels, std::size_t need) {
+    return pixels.bytes >= need && pixels.bytes <= 2 * need;
+}
+
 // Blocks on their way to the pool: a loop that ends first (a test's, or at exit) drops the task
 // that brings them, and they go back to the system.
 struct ReadyBlocks {
@@ -50,19 +64,15 @@ SurfacePool& SurfacePool::shared() {
 }
 
 gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
+    const std::size_t need = pooledBytes(width, height);
+    if (!need) return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (width <= 0 || height <= 0 || stride <= 0)
-        return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    const std::size_t need = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (need < MinPooledBytes)
-        return gfx::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     taken_ = true;
     armTrim();
     // The smallest idle pixels that hold the surface without pinning far more than it needs.
     auto best = idle_.end();
     for (auto it = idle_.begin(); it != idle_.end(); ++it)
-        if (it->bytes >= need && it->bytes <= 2 * need && (best == idle_.end() || it->bytes < best->bytes))
-            best = it;
+        if (holds(*it, need) && (best == idle_.end() || it->bytes < best->bytes)) best = it;
     platform::PixelBlock pixels;
     if (best != idle_.end()) {
         pixels = *best;
@@ -88,10 +98,8 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
 }
 
 void SurfacePool::prepare(int width, int height) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (width <= 0 || height <= 0 || stride <= 0) return;
-    const std::size_t need = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (need < MinPooledBytes || need == prepared_) return;
+    const std::size_t need = pooledBytes(width, height);
+    if (!need || need == prepared_) return;
     prepared_ = need;
     // After the window's first frames, which need the processor more.
     prepareTimer_ =
@@ -102,7 +110,7 @@ void SurfacePool::prepareNow(std::size_t need) {
     std::vector<platform::PixelBlock> blocks;
     std::size_t ready = 0, count = 0;
     for (const platform::PixelBlock& pixels : idle_)
-        if (pixels.bytes >= need && pixels.bytes <= 2 * need) ready += pixels.bytes, ++count;
+        if (holds(pixels, need)) ready += pixels.bytes, ++count;
     while (ready < RestIdleBytes && count < PreparedSurfaces) {
         platform::PixelBlock pixels = platform::allocatePixelBlock(need);
         if (!pixels.data) break;
