@@ -393,6 +393,10 @@ void cancelAnimations(const View* view) {
             finish(id, false);
 }
 
+void stopPresenting(const View* view) {
+    dropTracks(view);
+}
+
 void forgetAnimations(const View* view) {
     center().presented.erase(view);
     stopFramesIfIdle();

@@ -352,6 +352,10 @@ void View::removeFromSuperview() {
     if (!parent) return;
     ViewPtr keep = shared_from_this();
     setNeedsDisplayInSuperview();
+    // Frames and completions come from two clocks: a completion that takes the view away can come
+    // before a frame has drawn its animation's end, and only the superview redraws where the last
+    // frame drew it.
+    stopPresenting(this);
     std::erase(parent->subviews_, keep);
     superview_ = nullptr;
     addBlursInAncestors(parent, -long(blurs_));

@@ -4,6 +4,7 @@
 #include "ui/ScrollView.hpp"
 #include "ui/Window.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -145,6 +146,41 @@ TEST_F(Presented, NoFrameWhileNothingMoves) {
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 500}));
     EXPECT_FALSE(FrameClock::shared().isRunning());
     EXPECT_EQ(loop->pendingTimers(), 0u);
+}
+
+// Frames and an animation's completion come from two clocks: on a busy machine the completion of a
+// slide that takes its view away (a sheet going down) can come before a frame has drawn the slide's
+// end. Where the last frame drew the view is redrawn all the same, not left showing it.
+TEST_F(Presented, AViewTakenAwayBeforeItsLastFrameLeavesNothingWhereItWasDrawn) {
+    struct HeldFrames : FrameClock::Source {
+        HeldFrames() { FrameClock::shared().setSource(this); }
+        ~HeldFrames() override { FrameClock::shared().setSource(nullptr); }
+        void start() override {}
+        void stop() override {}
+    } frames;
+    auto window = make<Window>(Rect(0, 0, 100, 200));
+    std::vector<Rect> redrawn;
+    window->setRedrawHandler(
+        [&](const std::vector<Rect>& dirty) { redrawn.insert(redrawn.end(), dirty.begin(), dirty.end()); });
+    auto sheet = make<View>(Rect(0, 0, 100, 200));
+    window->addSubview(sheet);
+    window->updateIfNeeded();
+    animate(
+        1,
+        [&] {
+            sheet->setFrame({0, 200, 100, 200});
+        },
+        [&](bool) { sheet->removeFromSuperview(); }, {.curve = AnimationCurve::Linear});
+    loop->advance(0.5);
+    FrameClock::shared().tick();
+    window->updateIfNeeded();
+    redrawn.clear();
+    loop->advance(0.6); // the completion, with no frame since the one half way down
+    ASSERT_EQ(sheet->superview(), nullptr);
+    window->updateIfNeeded();
+    EXPECT_TRUE(std::any_of(redrawn.begin(), redrawn.end(), [](const Rect& r) {
+        return r.contains({50, 150});
+    })) << "the lower half, where the last frame drew the sheet";
 }
 
 // Each frame redraws where the view was drawn and where it is now, also under a moving superview.

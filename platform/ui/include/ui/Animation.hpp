@@ -47,6 +47,10 @@ void performWithoutAnimation(const std::function<void()>& changes);
 void noteAnimatableChange(const View* view, std::string_view key);
 // Ends the pending animations that touch view (completion with finished = false).
 void cancelAnimations(const View* view);
+// A view leaving its superview, called while it is still there: from now on the view shows its model
+// values, and the superview redraws where the last frame drew it (its completions are left to
+// cancelAnimations).
+void stopPresenting(const View* view);
 // A view being destroyed: its properties leave every animation, which still completes on time.
 void forgetAnimations(const View* view);
 // Ends every pending animation (finished = false); tests call it between cases.
