@@ -377,8 +377,10 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     auto web = addWebView({5, 6, 200, 100}, box.get());
     web->loadHtmlString("<p>page</p>");
     layer_->update();
-    ASSERT_TRUE(
-        spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200; }));
+    // Until its own has drawn the page lies out of the window.
+    ASSERT_TRUE(spinUntil([&] {
+        return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200 && bounds().origin.x >= 0;
+    }));
     auto b = bounds();
     EXPECT_EQ(b.origin.x, 15);
     EXPECT_EQ(b.origin.y, 26);
@@ -476,6 +478,37 @@ TEST_F(WebLayerTest, APageLoadedWhileHiddenShowsNothingOfThePageBeforeUntilItsOw
     EXPECT_TRUE(gtk_widget_get_mapped(page()));
     EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
     EXPECT_EQ(evaluate("document.title"), "Slow");
+}
+
+// A page veiled until its own has drawn lies out of the window meanwhile, at its size, where the
+// toolkit composites none of it, and is still handed its frames: its parsed content lifts the veil
+// while a late picture keeps its load going, and it is back where its view is.
+TEST_F(WebLayerTest, AVeiledPageLiesOutOfTheWindowAndStillPaints) {
+    testsupport::TestServer server;
+    server.route("/late.png", {.body = "", .contentType = "image/png", .delay = 5});
+    server.route("/page", {.body = "<p>page</p><img src='/late.png'>", .contentType = "text/html"});
+    auto web = addWebView({20, 30, 200, 100});
+    web->loadHtmlString("<p>before</p>");
+    layer_->update();
+    ASSERT_TRUE(spinUntil([&] {
+        return !web->isLoading() && gtk_widget_get_mapped(page()) && gtk_widget_get_opacity(page()) == 1;
+    }));
+
+    web->loadUrl(server.url("/page"));
+    bool inWindow = false;
+    ASSERT_TRUE(spinUntil([&] {
+        if (gtk_widget_get_opacity(page()) > Unseen) return true;
+        const auto b = bounds();
+        inWindow = inWindow || b.origin.x + b.size.width > 0 || b.size.width != 200;
+        return false;
+    }));
+    EXPECT_FALSE(inWindow) << "a veiled page lay in the window, or at another size";
+    EXPECT_TRUE(web->isLoading()) << "the veil waited for the load's end: the page had no frames";
+    ASSERT_TRUE(spinUntil([&] { return bounds().origin.x >= 0; }, 5));
+    const auto b = bounds();
+    EXPECT_EQ(b.origin.x, 20);
+    EXPECT_EQ(b.origin.y, 30);
+    EXPECT_EQ(evaluate("document.body.innerText.trim()"), "page");
 }
 
 // A page inside a sliding view goes along with the slide as drawn, not at once to where the view
