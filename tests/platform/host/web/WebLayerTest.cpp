@@ -10,6 +10,8 @@
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -509,6 +512,53 @@ TEST_F(WebLayerTest, AVeiledPageLiesOutOfTheWindowAndStillPaints) {
     EXPECT_EQ(b.origin.x, 20);
     EXPECT_EQ(b.origin.y, 30);
     EXPECT_EQ(evaluate("document.body.innerText.trim()"), "page");
+}
+
+// The page engine's processes that descend from this one, by their process ids.
+std::vector<int> pageProcesses() {
+    auto field = [](const std::string& stat, int index) {
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2)); // past the command's name
+        std::string value;
+        for (int i = 3; i <= index; ++i)
+            rest >> value;
+        return std::atoi(value.c_str());
+    };
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::vector<int> pages;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || read(entry.path() / "comm").rfind("WebKitWebProces", 0) != 0) continue;
+        for (int up = pid; up > 1; up = field(read("/proc/" + std::to_string(up) + "/stat"), 4))
+            if (up == getpid()) {
+                pages.push_back(pid);
+                break;
+            }
+    }
+    return pages;
+}
+
+// A page's work must not take a busy core from the app's motion: every thread of its process runs
+// behind the app's.
+TEST_F(WebLayerTest, APagesProcessRunsBehindTheApp) {
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadHtmlString("<p>page</p>");
+    ASSERT_TRUE(spinUntil([&] { return !web->isLoading(); }));
+    const std::vector<int> pages = pageProcesses();
+    ASSERT_FALSE(pages.empty()) << "no page process descends from the test";
+    const int app = getpriority(PRIO_PROCESS, 0);
+    for (int pid : pages)
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, id_t(std::atoi(task.path().filename().c_str())));
+            if (errno) continue; // the thread has ended
+            EXPECT_GE(nice, std::min(app + 10, 19)) << "thread " << task.path() << " of page process " << pid;
+        }
 }
 
 // A page inside a sliding view goes along with the slide as drawn, not at once to where the view
