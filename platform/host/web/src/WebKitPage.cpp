@@ -182,8 +182,12 @@ std::string paintedReporter() {
 
 // A veiled page is drawn, so that the engine hands it its frames (it hands a page the next only once
 // the last was drawn), but too faint to see: the toolkit keeps a widget's opacity in 255 steps and
-// draws nothing at all of one at the step 0.
+// draws nothing at all of one at the step 0. It lies out of the window meanwhile, wholly left of it
+// at its own size (VeiledMargin points beyond): in place, the toolkit's Cairo renderer would
+// composite the whole page through a group of its own at every frame the engine hands it, and the
+// window would redraw what lies under it, the cost of a frame at scale 2 while a popup opens.
 constexpr double VeiledOpacity = 1.0 / 255;
+constexpr int VeiledMargin = 16;
 // A page that draws no frames (never shown, or its process busy) shows after this all the same.
 constexpr guint PaintBoundMs = 1500;
 
@@ -288,9 +292,9 @@ private:
     bool decideResponse(WebKitResponsePolicyDecision* decision);
     void addUserScript(const std::string& source, WebKitUserContentInjectedFrames frames, const char* world);
     // Moves and sizes the page: over the whole layer while it shows an element in full screen,
-    // else where its view is. The engine lays a page out and draws it afresh at every new size:
-    // one whose view changes size every frame (its panel's bar sliding in as the panel fades, a
-    // whole page's work a frame at scale 2) takes a new size at most every
+    // else where its view is, or out of the window at its size while veiled. The engine lays a page out and
+    // draws it afresh at every new size: one whose view changes size every frame (its panel's bar sliding in
+    // as the panel fades, a whole page's work a frame at scale 2) takes a new size at most every
     // ResizeEveryMicroseconds, the last as it stops; it moves at once.
     void applyGeometry();
     static gboolean onResizeLater(gpointer data);
@@ -928,6 +932,7 @@ void WebKitPage::veil(bool veiled) {
     for (PictureDone& done : std::exchange(heldPictures_, {}))
         picture(std::move(done));
     gtk_widget_set_opacity(widget(), veiled ? VeiledOpacity : (opacity_ < 0 ? 1 : opacity_));
+    if (!placed_.isEmpty()) applyGeometry();
     showWidget();
 }
 
@@ -945,11 +950,14 @@ void WebKitPage::applyGeometry() {
         GtkWidget* layer = GTK_WIDGET(layer_);
         frame = {0, 0, double(gtk_widget_get_width(layer)), double(gtk_widget_get_height(layer))};
     }
-    gtk_fixed_move(layer_, widget(), std::round(frame.x()), std::round(frame.y()));
     const int width = static_cast<int>(std::lround(frame.width()));
     const int height = static_cast<int>(std::lround(frame.height()));
     int shownWidth = 0, shownHeight = 0;
     gtk_widget_get_size_request(widget(), &shownWidth, &shownHeight);
+    const bool outOfWindow = veiled_ && !fullScreen_;
+    const int widest = std::max({width, shownWidth, gtk_widget_get_width(widget())});
+    gtk_fixed_move(layer_, widget(), outOfWindow ? -widest - VeiledMargin : std::round(frame.x()),
+                   std::round(frame.y()));
     if (width == shownWidth && height == shownHeight) return;
     const gint64 now = g_get_monotonic_time();
     const gint64 wait = resizedAt_ + ResizeEveryMicroseconds - now;

@@ -10,6 +10,8 @@
 #include "ui/WebBrowserViewController.hpp"
 #include "ui/Window.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -377,8 +380,10 @@ TEST_F(WebLayerTest, PageFollowsItsViewsFrameAlphaHiddenStateAndRemoval) {
     auto web = addWebView({5, 6, 200, 100}, box.get());
     web->loadHtmlString("<p>page</p>");
     layer_->update();
-    ASSERT_TRUE(
-        spinUntil([&] { return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200; }));
+    // Until its own has drawn the page lies out of the window.
+    ASSERT_TRUE(spinUntil([&] {
+        return gtk_widget_get_mapped(page()) && gtk_widget_get_width(page()) == 200 && bounds().origin.x >= 0;
+    }));
     auto b = bounds();
     EXPECT_EQ(b.origin.x, 15);
     EXPECT_EQ(b.origin.y, 26);
@@ -476,6 +481,84 @@ TEST_F(WebLayerTest, APageLoadedWhileHiddenShowsNothingOfThePageBeforeUntilItsOw
     EXPECT_TRUE(gtk_widget_get_mapped(page()));
     EXPECT_EQ(gtk_widget_get_opacity(page()), 1);
     EXPECT_EQ(evaluate("document.title"), "Slow");
+}
+
+// A page veiled until its own has drawn lies out of the window meanwhile, at its size, where the
+// toolkit composites none of it, and is still handed its frames: its parsed content lifts the veil
+// while a late picture keeps its load going, and it is back where its view is.
+TEST_F(WebLayerTest, AVeiledPageLiesOutOfTheWindowAndStillPaints) {
+    testsupport::TestServer server;
+    server.route("/late.png", {.body = "", .contentType = "image/png", .delay = 5});
+    server.route("/page", {.body = "<p>page</p><img src='/late.png'>", .contentType = "text/html"});
+    auto web = addWebView({20, 30, 200, 100});
+    web->loadHtmlString("<p>before</p>");
+    layer_->update();
+    ASSERT_TRUE(spinUntil([&] {
+        return !web->isLoading() && gtk_widget_get_mapped(page()) && gtk_widget_get_opacity(page()) == 1;
+    }));
+
+    web->loadUrl(server.url("/page"));
+    bool inWindow = false;
+    ASSERT_TRUE(spinUntil([&] {
+        if (gtk_widget_get_opacity(page()) > Unseen) return true;
+        const auto b = bounds();
+        inWindow = inWindow || b.origin.x + b.size.width > 0 || b.size.width != 200;
+        return false;
+    }));
+    EXPECT_FALSE(inWindow) << "a veiled page lay in the window, or at another size";
+    EXPECT_TRUE(web->isLoading()) << "the veil waited for the load's end: the page had no frames";
+    ASSERT_TRUE(spinUntil([&] { return bounds().origin.x >= 0; }, 5));
+    const auto b = bounds();
+    EXPECT_EQ(b.origin.x, 20);
+    EXPECT_EQ(b.origin.y, 30);
+    EXPECT_EQ(evaluate("document.body.innerText.trim()"), "page");
+}
+
+// The page engine's processes that descend from this one, by their process ids.
+std::vector<int> pageProcesses() {
+    auto field = [](const std::string& stat, int index) {
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2)); // past the command's name
+        std::string value;
+        for (int i = 3; i <= index; ++i)
+            rest >> value;
+        return std::atoi(value.c_str());
+    };
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::vector<int> pages;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || read(entry.path() / "comm").rfind("WebKitWebProces", 0) != 0) continue;
+        for (int up = pid; up > 1; up = field(read("/proc/" + std::to_string(up) + "/stat"), 4))
+            if (up == getpid()) {
+                pages.push_back(pid);
+                break;
+            }
+    }
+    return pages;
+}
+
+// A page's work must not take a busy core from the app's motion: every thread of its process runs
+// behind the app's.
+TEST_F(WebLayerTest, APagesProcessRunsBehindTheApp) {
+    auto web = addWebView({0, 0, 320, 400});
+    web->loadHtmlString("<p>page</p>");
+    ASSERT_TRUE(spinUntil([&] { return !web->isLoading(); }));
+    const std::vector<int> pages = pageProcesses();
+    ASSERT_FALSE(pages.empty()) << "no page process descends from the test";
+    const int app = getpriority(PRIO_PROCESS, 0);
+    for (int pid : pages)
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, id_t(std::atoi(task.path().filename().c_str())));
+            if (errno) continue; // the thread has ended
+            EXPECT_GE(nice, std::min(app + 10, 19)) << "thread " << task.path() << " of page process " << pid;
+        }
 }
 
 // A page inside a sliding view goes along with the slide as drawn, not at once to where the view
