@@ -228,6 +228,7 @@ void KRDrawerChannelStage::createChannelPickerWithChannels(const KRChannelList& 
             auto stage = weak.lock();
             if (stage && stage->channelPicker_) stage->drawerMotion()->menuCaptureViewDragged(r);
         }));
+    drawerMotion()->keepOpeningReady();
 }
 
 const std::shared_ptr<KRDrawerMotion>& KRDrawerChannelStage::drawerMotion() {

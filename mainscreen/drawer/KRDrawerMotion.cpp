@@ -2,6 +2,8 @@
 
 #include "mainscreen/drawer/KRAppMetrics.hpp"
 #include "platform/Log.hpp"
+#include "platform/RunLoop.hpp"
+#include "render/Renderer.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Format.hpp"
 #include "ui/Screen.hpp"
@@ -29,6 +31,39 @@ KRDrawerMotion::KRDrawerMotion(std::weak_ptr<ui::View> screen, std::weak_ptr<ui:
     , drawer_(std::move(drawer))
     , channelImage_(std::move(channelImage))
     , setMainPageAlpha_(std::move(setMainPageAlpha)) {}
+
+void KRDrawerMotion::keepOpeningReady() {
+    armReady(ReadyLooks);
+}
+
+void KRDrawerMotion::armReady(int looks) {
+    readyLooks_ = looks;
+    std::weak_ptr<KRDrawerMotion> weak = weak_from_this();
+    readyTimer_ = platform::RunLoop::main().after(ReadyDelay, [weak] {
+        if (auto self = weak.lock()) self->makeOpeningReady();
+    });
+}
+
+void KRDrawerMotion::makeOpeningReady() {
+    auto drawer = drawer_.lock();
+    if (!drawer || state_ != State::Shut) return;
+    // Nothing inside changed since the last picture: it still holds, and the content has settled.
+    const std::uint64_t generation = drawer->displayGeneration();
+    if (readyGeneration_ == generation) return;
+    // Not while something moves: the picture takes longer than a frame.
+    if (ui::pendingAnimationCount() > 0) {
+        if (--readyLooks_ > 0) armReady(readyLooks_);
+        return;
+    }
+    readyGeneration_ = generation;
+    // The picture is keyed by the shadow it is drawn with: the shadow of a gliding drawer, put back
+    // at once. Off the screen's edge, the shut drawer's shadow would lie on the page.
+    const double radius = drawer->layer().shadowRadius;
+    drawer->setShadow(ui::Color::black(), kShadowOffset, ShadowOpacity, radius);
+    render::keepRasterAhead(*drawer);
+    drawer->setShadow(ui::Color::black(), kShadowOffset, 0, radius);
+    if (--readyLooks_ > 0) armReady(readyLooks_);
+}
 
 double KRDrawerMotion::drawerWidth() {
     const double width = KRAppMetrics::sizeOfChannelPickerElement().width;
@@ -135,6 +170,8 @@ void KRDrawerMotion::closeChannelPicker() {
             if (auto shut = weakDrawer.lock(); shut && self->restingX() <= -w) {
                 const auto& layer = shut->layer();
                 shut->setShadow(layer.shadowColor, layer.shadowOffset, 0, layer.shadowRadius);
+                // A pick changed what the drawer shows: the next opening's picture is made anew.
+                self->armReady(1);
             }
         });
 }

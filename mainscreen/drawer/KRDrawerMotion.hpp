@@ -17,11 +17,14 @@
 // The screen owns one of these (made with std::make_shared: animations and recognisers hold it
 // weakly) and forwards its gesture actions to it. Main thread only.
 
+#include "platform/RunLoop.hpp"
 #include "ui/GestureRecognizer.hpp"
 #include "ui/View.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KRDrawerMotion : public std::enable_shared_from_this<KRDrawerMotion> {
 public:
@@ -45,6 +48,13 @@ public:
     static double pageAlphaFor(double x, double width);
 
     void openChannelPicker();
+    // The drawer's picture as it glides out, its shadow included, is made while it is shut and
+    // nothing else happens: ReadyDelay from here, then again while what it shows still changed
+    // (ReadyLooks in all), and after each close. Casting that shadow at a high-density screen's
+    // scale took the first opening's first frame some 40 ms.
+    void keepOpeningReady();
+    static constexpr double ReadyDelay = 2;
+    static constexpr int ReadyLooks = 5;
     void closeChannelPicker();
 
     // Gesture actions, with the gesture's state and the touch in the logo's coordinates.
@@ -67,6 +77,8 @@ private:
     enum class Handle { CaptureView, Icon };
     void drag(Handle handle, ui::GestureState state, ui::Point location);
     void placeDrawer(double x);
+    void armReady(int looks);
+    void makeOpeningReady();
     double screenHeight() const;
     // Where the drawer lies by its state: -w in or gliding in, 0 out or gliding out, the finger's
     // place while dragged.
@@ -82,4 +94,7 @@ private:
     double draggedX_ = 0;
     // Counts the glides and drags: a glide's end settles the state only while it is the latest.
     unsigned long motions_ = 0;
+    platform::TimerHandle readyTimer_;
+    int readyLooks_ = 0;
+    std::optional<std::uint64_t> readyGeneration_; // what the drawer showed when its picture was made
 };

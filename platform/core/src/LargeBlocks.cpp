@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <utility>
 
 namespace platform {
 
@@ -15,9 +16,6 @@ constexpr int DefaultTrimBytes = 128 * 1024;
 // Room above the frame's picture for its header and what the same paint takes besides.
 constexpr std::size_t FrameMarginBytes = 1024 * 1024;
 
-// The system's huge pages on x86-64 and arm64 (with 4 KiB pages).
-constexpr std::size_t HugePageBytes = 2u << 20;
-
 std::size_t hugePagesFor(std::size_t bytes) {
     return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
 }
@@ -28,9 +26,10 @@ void mapLargeBlocksApart() {
     mallopt(M_MMAP_THRESHOLD, int(OwnMappingFromBytes));
 }
 
-PixelBlock allocatePixelBlock(std::size_t bytes) {
-    if (bytes < HugePixelBlockBytes) return {static_cast<unsigned char*>(std::calloc(bytes, 1)), bytes};
-    const std::size_t length = hugePagesFor(bytes + bytes / 4);
+namespace {
+
+// Whole huge pages of a mapping of their own, length bytes (a multiple of HugePageBytes).
+PixelBlock mapHugePages(std::size_t length) {
     // A mapping one huge page longer, cut to the huge pages inside it.
     void* mapped =
         ::mmap(nullptr, length + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -43,12 +42,46 @@ PixelBlock allocatePixelBlock(std::size_t bytes) {
         ::munmap(block + length, std::size_t(end - (block + length)));
     // Without huge pages (turned off, or none free) the block is plain pages, as it would be anyway.
     ::madvise(block, length, MADV_HUGEPAGE);
-    return {block, length};
+    return {block, length, true};
+}
+
+} // namespace
+
+PixelBlock allocatePixelBlock(std::size_t bytes) {
+    if (bytes < HugePixelBlockBytes) return {static_cast<unsigned char*>(std::calloc(bytes, 1)), bytes};
+    return mapHugePages(hugePagesFor(bytes + bytes / 4));
+}
+
+PixelBlock allocatePixelStore(std::size_t bytes) {
+    return bytes ? mapHugePages(hugePagesFor(bytes)) : PixelBlock{};
+}
+
+PixelBlock cutPixelBlock(PixelBlock& block, std::size_t bytes) {
+    const std::size_t length = hugePagesFor(bytes);
+    if (!block.mapped || length >= block.bytes) return std::exchange(block, {});
+    const PixelBlock cut{block.data, length, true};
+    block.data += length;
+    block.bytes -= length;
+    return cut;
+}
+
+bool joinPixelBlocks(PixelBlock& a, const PixelBlock& b) {
+    if (!a.mapped || !b.mapped) return false;
+    if (a.data + a.bytes == b.data) {
+        a.bytes += b.bytes;
+        return true;
+    }
+    if (b.data + b.bytes == a.data) {
+        a.data = b.data;
+        a.bytes += b.bytes;
+        return true;
+    }
+    return false;
 }
 
 void freePixelBlock(const PixelBlock& block) {
     if (!block.data) return;
-    if (block.bytes < HugePixelBlockBytes)
+    if (!block.mapped)
         std::free(block.data);
     else
         ::munmap(block.data, block.bytes);

@@ -137,6 +137,7 @@ const RasterCache::Raster* RasterCache::find(const ui::View& view, const RasterK
     if (!entry->raster || !(entry->rasterKey == key)) return nullptr;
     entry->used = true;
     entry->wasted = false;
+    ++hits_;
     return entry->raster.get();
 }
 

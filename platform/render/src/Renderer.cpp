@@ -1143,6 +1143,18 @@ std::vector<Rect> withWholeBlurs(cairo_t* cr, const View& root, double scale, st
     return dirty;
 }
 
+void keepRasterAhead(const View& view) {
+    if (!RasterCache::isEnabled() || !visible(view)) return;
+    // As a moving view is drawn: on whole device pixels, which the shut drawer's place is too.
+    const double scale = ui::Screen::main().scale();
+    const cairo_matrix_t m{scale, 0, 0, scale, 0, 0};
+    const RasterKey key = RasterKey::of(view, m);
+    RasterCache& cache = RasterCache::shared();
+    if (cache.find(view, key)) return;
+    std::optional<RasterCache::Raster> made = rasterise(view, m, paintedExtent(view));
+    if (made) cache.store(view, key, std::move(*made));
+}
+
 void renderView(cairo_t* cr, const View& view) {
     if (!visible(view)) return;
     aheadLeft = 1;

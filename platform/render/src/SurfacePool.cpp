@@ -69,14 +69,24 @@ gfx::CairoSurface SurfacePool::take(int width, int height, Contents contents) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     taken_ = true;
     armTrim();
-    // The smallest idle pixels that hold the surface without pinning far more than it needs.
-    auto best = idle_.end();
-    for (auto it = idle_.begin(); it != idle_.end(); ++it)
+    // The smallest idle pixels that hold the surface without pinning far more than it needs; else
+    // a part cut from the smallest idle huge pages that hold it.
+    auto best = idle_.end(), cut = idle_.end();
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
         if (holds(*it, need) && (best == idle_.end() || it->bytes < best->bytes)) best = it;
+        if (need >= MinCutBytes && it->mapped && it->bytes >= need &&
+            (cut == idle_.end() || it->bytes < cut->bytes))
+            cut = it;
+    }
     platform::PixelBlock pixels;
-    if (best != idle_.end()) {
-        pixels = *best;
-        idle_.erase(best);
+    if (best != idle_.end() || cut != idle_.end()) {
+        if (best != idle_.end()) {
+            pixels = *best;
+            idle_.erase(best);
+        } else {
+            pixels = platform::cutPixelBlock(*cut, need);
+            if (!cut->data) idle_.erase(cut);
+        }
         idleBytes_ -= pixels.bytes;
         if (contents == Contents::Transparent) std::memset(pixels.data, 0, need);
     } else {
@@ -101,6 +111,7 @@ void SurfacePool::prepare(int width, int height) {
     const std::size_t need = pooledBytes(width, height);
     if (!need || need == prepared_) return;
     prepared_ = need;
+    restBytes_ = std::clamp(RestWindows * need, RestIdleBytes, MaxIdleBytes);
     // After the window's first frames, which need the processor more.
     prepareTimer_ =
         platform::RunLoop::main().after(PrepareDelaySeconds, [need] { shared().prepareNow(need); });
@@ -109,22 +120,36 @@ void SurfacePool::prepare(int width, int height) {
 void SurfacePool::prepareNow(std::size_t need) {
     std::vector<platform::PixelBlock> blocks;
     std::size_t ready = 0, count = 0;
-    for (const platform::PixelBlock& pixels : idle_)
-        if (holds(pixels, need)) ready += pixels.bytes, ++count;
-    while (ready < RestIdleBytes && count < PreparedSurfaces) {
-        platform::PixelBlock pixels = platform::allocatePixelBlock(need);
-        if (!pixels.data) break;
-        if (ready > 0 && ready + pixels.bytes > RestIdleBytes) {
-            platform::freePixelBlock(pixels);
-            break;
+    // Pages on their way hold the store up to the bound already.
+    if (!preparing_.expired()) return;
+    if (need >= platform::HugePixelBlockBytes) {
+        // Huge pages: one store up to the rest's bound, which surfaces of every size are cut from;
+        // not for less than half a window.
+        for (const platform::PixelBlock& pixels : idle_)
+            if (pixels.mapped) ready += pixels.bytes;
+        if (ready + need / 2 <= restBytes_)
+            if (platform::PixelBlock store = platform::allocatePixelStore(restBytes_ - ready); store.data)
+                blocks.push_back(store);
+    } else {
+        for (const platform::PixelBlock& pixels : idle_)
+            if (holds(pixels, need)) ready += pixels.bytes, ++count;
+        while (ready < restBytes_ && count < PreparedSurfaces) {
+            platform::PixelBlock pixels = platform::allocatePixelBlock(need);
+            if (!pixels.data) break;
+            if (ready > 0 && ready + pixels.bytes > restBytes_) {
+                platform::freePixelBlock(pixels);
+                break;
+            }
+            ready += pixels.bytes;
+            ++count;
+            blocks.push_back(pixels);
         }
-        ready += pixels.bytes;
-        ++count;
-        blocks.push_back(pixels);
     }
     if (blocks.empty()) return;
+    auto onTheirWay = std::make_shared<ReadyBlocks>(std::move(blocks));
+    preparing_ = onTheirWay;
     // A thread of its own, as its priority cannot be raised back for the shared pool's next task.
-    std::thread([blocks = std::make_shared<ReadyBlocks>(std::move(blocks))] {
+    std::thread([blocks = std::move(onTheirWay)] {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), PreparingNiceness);
         faultIn(blocks->blocks);
         platform::post([blocks] {
@@ -147,13 +172,31 @@ void SurfacePool::keep(platform::PixelBlock pixels) {
     }
     // No timer from here: pixels come back at exit too, when the loop may be gone. Those that come
     // back while drawing are looked after by the timer the drawing's takes keep armed.
-    idle_.push_back(pixels);
     idleBytes_ += pixels.bytes;
+    // A part cut from idle pages goes back into them: whole again, they hold a window's surface.
+    // No two idle blocks adjoin, so the part joins one on either side at most; joined, they count
+    // as given back last, which a trim keeps longest.
+    for (auto it = idle_.begin(); it != idle_.end();) {
+        if (!platform::joinPixelBlocks(pixels, *it)) {
+            ++it;
+            continue;
+        }
+        it = idle_.erase(it);
+    }
+    idle_.push_back(pixels);
 }
 
 void SurfacePool::trim(std::size_t keepBytes) {
     auto gone = idle_.begin();
     for (; gone != idle_.end() && idleBytes_ > keepBytes; ++gone) {
+        // Huge pages give back what is too many of them and keep the rest.
+        if (const std::size_t over = idleBytes_ - keepBytes; gone->mapped && gone->bytes > over) {
+            const platform::PixelBlock cut = platform::cutPixelBlock(*gone, over);
+            platform::freePixelBlock(cut);
+            idleBytes_ -= cut.bytes;
+            if (gone->data) break;
+            continue;
+        }
         platform::freePixelBlock(*gone);
         idleBytes_ -= gone->bytes;
     }
@@ -169,7 +212,10 @@ void SurfacePool::armTrim() {
 
 void SurfacePool::trimIfIdle() {
     if (!taken_) {
-        trim(RestIdleBytes);
+        trim(restBytes_);
+        // Surfaces kept since (rasters, the window's last picture) took huge pages from the store:
+        // it is made whole again for the next motion's first frame.
+        if (prepared_ >= platform::HugePixelBlockBytes) prepareNow(prepared_);
         return;
     }
     // Something still draws: look again a while later.

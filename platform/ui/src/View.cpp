@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ui {
 
@@ -297,6 +298,13 @@ void View::setNeedsDisplayInSuperview() {
     superview_->setNeedsDisplayInRect(frame().insetBy(-spread, -spread));
 }
 
+bool View::drawsNothing() const {
+    // A subclass may draw content of its own.
+    return typeid(*this) == typeid(View) && subviews_.empty() && !presented_ && backgroundColor_.isClear() &&
+           (layer_.borderWidth <= 0 || layer_.borderColor.isClear()) &&
+           (layer_.shadowOpacity <= 0 || layer_.shadowColor.isClear()) && !layer_.mask;
+}
+
 void View::setShouldRasterize(bool rasterize, double scale) {
     platform::assertMainThread();
     layer_.shouldRasterize = rasterize;
@@ -327,7 +335,7 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     // A view built apart may still wait for its first layout, or hold views that do.
     if (keep->needsLayout_ || keep->layoutBelow_) keep->markLayoutBelowInAncestors();
     setNeedsLayout();
-    keep->setNeedsDisplayInSuperview();
+    if (!keep->drawsNothing()) keep->setNeedsDisplayInSuperview();
     keep->didMoveToSuperview();
 }
 
@@ -351,7 +359,7 @@ void View::removeFromSuperview() {
     View* parent = superview_;
     if (!parent) return;
     ViewPtr keep = shared_from_this();
-    setNeedsDisplayInSuperview();
+    if (!drawsNothing()) setNeedsDisplayInSuperview();
     // Frames and completions come from two clocks: a completion that takes the view away can come
     // before a frame has drawn its animation's end, and only the superview redraws where the last
     // frame drew it.

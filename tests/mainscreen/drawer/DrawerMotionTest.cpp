@@ -3,9 +3,12 @@
 #include "mainscreen/drawer/KRDrawerMotion.hpp"
 #include "platform/Log.hpp"
 #include "platform/ManualRunLoop.hpp"
+#include "render/RasterCache.hpp"
+#include "render/Renderer.hpp"
 #include "ui/Animation.hpp"
 #include "ui/Screen.hpp"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +182,48 @@ TEST_F(DrawerMotionTest, TheStateFollowsGlidesAndDragsAndAReleaseMidGlideActsOnI
     EXPECT_FALSE(motion->isOpen());
     dragCapture(100, 150, GestureState::Changed);
     EXPECT_TRUE(motion->isOpen());
+}
+
+TEST_F(DrawerMotionTest, AShutDrawersPictureAsItGlidesOutIsMadeAheadUntilWhatItShowsSettles) {
+    ui::ScopedScreen dense({320, 568}, 2);
+    render::RasterCache& cache = render::RasterCache::shared();
+    cache.clear();
+    drawer->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto row = ui::make<ui::View>(ui::Rect{10, 40, 120, 30});
+    row->setBackgroundColor(ui::Color::black());
+    drawer->addSubview(row);
+    auto pixels = [](const ui::ImagePtr& image) {
+        cairo_surface_flush(image->surface());
+        const auto* data = cairo_image_surface_get_data(image->surface());
+        return std::vector<unsigned char>(
+            data,
+            data + std::size_t(cairo_image_surface_get_stride(image->surface())) * image->pixelHeight());
+    };
+
+    motion->keepOpeningReady();
+    loop->advance(KRDrawerMotion::ReadyDelay - 0.1);
+    EXPECT_FALSE(cache.holds(*drawer));
+    loop->advance(0.1);
+    ASSERT_TRUE(cache.holds(*drawer));
+    // Shut, it casts no shadow on the page.
+    EXPECT_EQ(drawer->layer().shadowOpacity, 0);
+
+    // What it shows changes: its picture is made again, once, and then nothing more is looked at.
+    row->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    loop->advance(KRDrawerMotion::ReadyDelay);
+    loop->advance(KRDrawerMotion::ReadyDelay);
+    EXPECT_EQ(loop->pendingTimers(), 0u);
+
+    // The opening's frames copy that picture, whose pixels are those of drawing the drawer afresh.
+    motion->openChannelPicker();
+    const std::size_t hits = cache.hits();
+    const ui::ImagePtr copied = render::renderToImage(*drawer);
+    EXPECT_EQ(cache.hits(), hits + 1);
+    render::RasterCache::setEnabled(false);
+    const ui::ImagePtr drawn = render::renderToImage(*drawer);
+    render::RasterCache::setEnabled(true);
+    ASSERT_TRUE(copied && drawn);
+    EXPECT_EQ(pixels(copied), pixels(drawn));
 }
 
 TEST_F(DrawerMotionTest, TheDrawerIsTwiceAsWideOnTablets) {

@@ -107,4 +107,39 @@ TEST(LargeBlocks, AWindowsPixelsAreZeroedHugePagesWithRoomForASurfaceALittleLarg
     platform::freePixelBlock(small);
 }
 
+TEST(LargeBlocks, AStoreOfHugePagesIsCutIntoPartsThatAreFreedApartOrJoinedAgain) {
+    constexpr std::size_t Huge = platform::HugePageBytes;
+    platform::PixelBlock store = platform::allocatePixelStore(5 * Huge - 100);
+    ASSERT_NE(store.data, nullptr);
+    EXPECT_EQ(store.bytes, 5 * Huge); // no room beyond whole huge pages
+    EXPECT_TRUE(store.mapped);
+    unsigned char* const start = store.data;
+
+    // Parts are whole huge pages from the front; the last takes what is left.
+    platform::PixelBlock a = platform::cutPixelBlock(store, Huge + 1);
+    EXPECT_EQ(a.data, start);
+    EXPECT_EQ(a.bytes, 2 * Huge);
+    platform::PixelBlock b = platform::cutPixelBlock(store, Huge);
+    EXPECT_EQ(b.data, start + 2 * Huge);
+    platform::PixelBlock rest = platform::cutPixelBlock(store, 10 * Huge);
+    EXPECT_EQ(rest.bytes, 2 * Huge);
+    EXPECT_EQ(store.data, nullptr);
+    for (const platform::PixelBlock* part : {&a, &b, &rest})
+        part->data[part->bytes - 1] = 0xff;
+
+    // Only neighbours join; the heap's blocks never do.
+    EXPECT_FALSE(platform::joinPixelBlocks(a, rest));
+    EXPECT_TRUE(platform::joinPixelBlocks(rest, b));
+    EXPECT_EQ(rest.data, start + 2 * Huge);
+    EXPECT_EQ(rest.bytes, 3 * Huge);
+    platform::PixelBlock small = platform::allocatePixelBlock(4096);
+    EXPECT_FALSE(platform::joinPixelBlocks(small, a));
+    platform::freePixelBlock(small);
+
+    // Freed apart, each part leaves the other's pages in place.
+    platform::freePixelBlock(a);
+    EXPECT_EQ(rest.data[rest.bytes - 1], 0xff);
+    platform::freePixelBlock(rest);
+}
+
 } // namespace

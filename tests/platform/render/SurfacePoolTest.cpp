@@ -5,9 +5,11 @@
 
 #include "platform/ManualRunLoop.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,9 +56,14 @@ TEST_F(SurfacePoolTest, PixelsGivenBackAreTakenAgainClearedForASurfaceOfTheirSiz
         EXPECT_TRUE(allClear(again));
         EXPECT_EQ(pool.idleBytes(), 0u);
     }
-    // Far smaller surfaces do not pin the large pixels, and tiny ones never come from the pool.
+    // A far smaller surface is cut from the large pixels and pins only its own huge pages; tiny
+    // ones never come from the pool.
+    const std::size_t idle = pool.idleBytes();
     gfx::CairoSurface quarter = pool.take(Width / 2, Height / 2);
-    EXPECT_NE(cairo_image_surface_get_data(quarter), first);
+    EXPECT_EQ(cairo_image_surface_get_data(quarter), first);
+    const std::size_t quarterBytes = std::size_t(Width / 2) * (Height / 2) * 4;
+    const std::size_t hugePages = (quarterBytes + platform::HugePageBytes - 1) / platform::HugePageBytes;
+    EXPECT_EQ(pool.idleBytes(), idle - hugePages * platform::HugePageBytes);
     gfx::CairoSurface tiny = pool.take(16, 16);
     EXPECT_EQ(cairo_surface_status(tiny), CAIRO_STATUS_SUCCESS);
     EXPECT_TRUE(allClear(tiny));
@@ -116,12 +123,17 @@ TEST_F(SurfacePoolTest, IdlePixelsAreBoundedAndAllButARestsWorthLeaveOnceNothing
 }
 
 TEST_F(SurfacePoolTest, AShownWindowsPixelsAreMadeReadyAMomentLaterWithinARestsBound) {
-    // Sizes of their own: the pool prepares each size once.
+    // Sizes of their own: the pool prepares each size once. A window of huge pages gets a store of
+    // RestWindows windows; a phone's, PreparedSurfaces blocks of its size.
     struct Case {
         int width, height;
-        std::size_t surfaces; // ready for a motion's first frames
+        std::size_t least, most; // bytes made ready
     };
-    for (const Case& c : {Case{Width + 2, Height, 1}, Case{322, 568, SurfacePool::PreparedSurfaces}}) {
+    const std::size_t dense = std::size_t(Width + 2) * Height * 4, phone = 322u * 568u * 4u;
+    const std::size_t store = SurfacePool::RestWindows * dense;
+    for (const Case& c : {Case{Width + 2, Height, store, store + platform::HugePageBytes},
+                          Case{322, 568, SurfacePool::PreparedSurfaces * phone,
+                               (SurfacePool::PreparedSurfaces + 1) * phone}}) {
         pool.trim();
         pool.prepare(c.width, c.height);
         pool.prepare(c.width, c.height);
@@ -130,10 +142,8 @@ TEST_F(SurfacePoolTest, AShownWindowsPixelsAreMadeReadyAMomentLaterWithinARestsB
         EXPECT_EQ(pool.idleBytes(), 0u);
         loop->advance(SurfacePool::PrepareDelaySeconds);
         ASSERT_TRUE(loop->runUntil([&] { return pool.idleBytes() > 0; }, std::chrono::seconds(10)));
-        const std::size_t bytes = std::size_t(c.width) * c.height * 4;
-        EXPECT_GE(pool.idleBytes(), c.surfaces * bytes) << c.width;
-        EXPECT_LT(pool.idleBytes(), (c.surfaces + 1) * bytes) << c.width;
-        EXPECT_LE(pool.idleBytes(), SurfacePool::RestIdleBytes);
+        EXPECT_GE(pool.idleBytes(), c.least) << c.width;
+        EXPECT_LT(pool.idleBytes(), c.most) << c.width;
         // A rest keeps them, and the window's surfaces are taken from them, clear.
         loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
         const std::size_t ready = pool.idleBytes();
@@ -141,12 +151,72 @@ TEST_F(SurfacePoolTest, AShownWindowsPixelsAreMadeReadyAMomentLaterWithinARestsB
         EXPECT_TRUE(allClear(surface));
         EXPECT_LT(pool.idleBytes(), ready);
     }
+    EXPECT_EQ(pool.restBytes(), SurfacePool::RestIdleBytes); // a phone's, as before
     // The same size again prepares nothing more.
     pool.trim();
     pool.prepare(322, 568);
     loop->advance(SurfacePool::PrepareDelaySeconds);
     loop->runUntilIdle();
     EXPECT_EQ(pool.idleBytes(), 0u);
+}
+
+TEST_F(SurfacePoolTest, AMotionsFirstFrameTakesSurfacesOfEverySizeFromTheStoreWhichARestMakesWholeAgain) {
+    // A window at scale 2: its store, ready once the window shows.
+    pool.prepare(Width, Height - 2);
+    loop->advance(SurfacePool::PrepareDelaySeconds);
+    ASSERT_TRUE(loop->runUntil([&] { return pool.idleBytes() > 0; }, std::chrono::seconds(10)));
+    const std::size_t store = pool.idleBytes();
+    ASSERT_GE(store, pool.restBytes());
+
+    // Strips of the page, a panel with its shadow, the window: each cut from the store, clear,
+    // and painted to its last pixel without touching another.
+    std::vector<gfx::CairoSurface> taken;
+    unsigned char* first = nullptr;
+    for (auto [width, height] :
+         {std::pair{1540, 312}, {1540, 884}, {760, 2072}, {Width, Height}, {1536, 208}}) {
+        gfx::CairoSurface surface = pool.take(width, height);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        if (!first) first = data;
+        EXPECT_GE(data, first) << width << "x" << height;
+        EXPECT_LT(data, first + store) << width << "x" << height;
+        EXPECT_TRUE(allClear(surface)) << width << "x" << height;
+        gfx::CairoContext cr(surface);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_paint(cr);
+        taken.push_back(std::move(surface));
+    }
+    auto range = [](cairo_surface_t* surface) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return std::pair{data, data + std::size_t(cairo_image_surface_get_stride(surface)) *
+                                          std::size_t(cairo_image_surface_get_height(surface))};
+    };
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        for (std::size_t j = i + 1; j < taken.size(); ++j) {
+            const auto [a, aEnd] = range(taken[i]);
+            const auto [b, bEnd] = range(taken[j]);
+            EXPECT_TRUE(aEnd <= b || bEnd <= a) << i << " and " << j << " overlap";
+        }
+
+    // Given back, the parts are one store again: a window's surface comes from its start.
+    taken.clear();
+    EXPECT_EQ(pool.idleBytes(), store);
+    {
+        gfx::CairoSurface whole = pool.take(Width, Height);
+        EXPECT_EQ(cairo_image_surface_get_data(whole), first);
+        // One kept past the motion (a panel's raster) holds part of the store through the rest:
+        // the rest makes the store whole again beside it.
+        gfx::CairoSurface kept = pool.take(760, 2072);
+        whole = gfx::CairoSurface();
+        loop->advance(2 * SurfacePool::IdleSeconds + 0.1);
+        ASSERT_TRUE(
+            loop->runUntil([&] { return pool.idleBytes() >= pool.restBytes(); }, std::chrono::seconds(10)));
+        EXPECT_LE(pool.idleBytes(), SurfacePool::MaxIdleBytes);
+    }
+    // A trim gives back what is over its bound and keeps the rest of the pages.
+    const std::size_t keep = pool.restBytes() / 3;
+    pool.trim(keep);
+    EXPECT_LE(pool.idleBytes(), keep);
+    EXPECT_GT(pool.idleBytes() + platform::HugePageBytes, keep);
 }
 
 } // namespace

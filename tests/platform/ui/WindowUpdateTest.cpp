@@ -97,6 +97,34 @@ TEST_F(WindowUpdate, DirtyAreaFollowsWhatChanged) {
     EXPECT_EQ(passes[0], (std::vector<Rect>{{0, 0, 205, 325}}));
 }
 
+TEST_F(WindowUpdate, AViewThatDrawsNothingComesAndGoesWithoutARedraw) {
+    // A clear view over the whole screen that catches taps (a drawer's cover).
+    auto cover = make<View>(Rect(0, 0, 320, 568));
+    content->addSubview(cover);
+    loop->runUntilIdle();
+    EXPECT_TRUE(passes.empty());
+    cover->removeFromSuperview();
+    loop->runUntilIdle();
+    EXPECT_TRUE(passes.empty());
+    // What can draw still redraws where it lands: a background, something inside, a view of its own
+    // kind.
+    auto filled = make<View>(Rect(0, 0, 10, 10));
+    filled->setBackgroundColor(Color(1, 0, 0));
+    auto holder = make<View>(Rect(20, 0, 10, 10));
+    holder->addSubview(make<View>(Rect(0, 0, 5, 5)));
+    for (const ViewPtr& view : {filled, holder, ViewPtr(make<Label>(Rect(40, 0, 10, 10)))}) {
+        content->addSubview(view);
+        loop->runUntilIdle();
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0], std::vector<Rect>{view->frame()});
+        passes.clear();
+        view->removeFromSuperview();
+        loop->runUntilIdle();
+        EXPECT_EQ(passes.size(), 1u);
+        passes.clear();
+    }
+}
+
 TEST_F(WindowUpdate, ScrollingRedrawsOnlyTheScrollView) {
     auto band = make<ScrollView>(Rect(0, 64, 320, 240));
     band->setContentSize({960, 240});
@@ -142,6 +170,7 @@ TEST_F(WindowUpdate, TreesOffTheWindowScheduleNothing) {
     EXPECT_TRUE(passes.empty());
     // Removing a view redraws where it was.
     auto box = make<View>(Rect(5, 5, 10, 10));
+    box->setBackgroundColor(Color(0, 0, 1));
     content->addSubview(box);
     loop->runUntilIdle();
     passes.clear();

@@ -36,10 +36,22 @@ void mapLargeBlocksApart();
 struct PixelBlock {
     unsigned char* data = nullptr; // nullptr when there was no memory
     std::size_t bytes = 0;         // what the block holds
+    // Whole huge pages of a mapping of the block's own, which can be cut and handed back in parts;
+    // otherwise the heap's.
+    bool mapped = false;
 };
 constexpr std::size_t HugePixelBlockBytes = 4u << 20;
+constexpr std::size_t HugePageBytes = 2u << 20; // the system's, on x86-64 and arm64 with 4 KiB pages
 PixelBlock allocatePixelBlock(std::size_t bytes);
 void freePixelBlock(const PixelBlock& block);
+// Whole huge pages holding bytes, mapped, without the room a window's block has: a store that
+// surfaces are cut from.
+PixelBlock allocatePixelStore(std::size_t bytes);
+// The first whole huge pages of a mapped block that hold bytes, cut from it: the block keeps the
+// rest (none when it held no more), its pages as they were. Each part is freed apart.
+PixelBlock cutPixelBlock(PixelBlock& block, std::size_t bytes);
+// Whether b's pages follow a's (or a's follow b's), both mapped: a then holds both.
+bool joinPixelBlocks(PixelBlock& a, const PixelBlock& b);
 
 // Main thread only. The heap threshold can be raised to at most this many bytes.
 class FramePictureHeap {

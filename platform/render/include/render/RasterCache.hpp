@@ -80,6 +80,8 @@ public:
     const Raster* store(const ui::View& view, const RasterKey& key, Raster raster);
     void clear();
     std::size_t bytes() const { return bytes_; }
+    // Lookups answered with kept pixels so far.
+    std::size_t hits() const { return hits_; }
 
 private:
     struct Entry {
@@ -102,6 +104,7 @@ private:
 
     std::unordered_map<const ui::View*, Entry> entries_;
     std::size_t bytes_ = 0;
+    std::size_t hits_ = 0;
     std::uint64_t clock_ = 0;
     std::size_t sweepAt_ = 64;
 };

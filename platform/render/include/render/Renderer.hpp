@@ -21,6 +21,11 @@ void renderView(cairo_t* cr, const ui::View& view);
 std::vector<ui::Rect> withWholeBlurs(cairo_t* cr, const ui::View& root, double scale,
                                      std::vector<ui::Rect> dirty);
 
+// Keeps a raster of the view as the window draws it at the main screen's scale while it moves, or
+// anywhere on whole device pixels, unless one is kept: the first frame that shows it only copies
+// it. For a view not on screen yet whose first frame would cost more than a frame.
+void keepRasterAhead(const ui::View& view);
+
 // An image of the view's bounds size at a scale (0: the main screen's), transparent where the view
 // draws nothing. nullptr when the size is empty or too large.
 ui::ImagePtr renderToImage(const ui::View& view, double scale = 0);

@@ -190,6 +190,10 @@ private:
     // Marks the area the view covers in its superview (its frame, widened by its shadow), where
     // it is drawn.
     void setNeedsDisplayInSuperview();
+    // Whether the view puts no pixel on screen: a plain view with nothing inside, no background,
+    // border or shadow, and no motion under way (a view laid over the screen to catch its taps).
+    // Coming or going, it changes nothing that is drawn.
+    bool drawsNothing() const;
     Transform toRoot() const;
     // To root coordinates as drawn: where a mark must go while something on the way moves.
     Transform presentedToRoot() const;
