@@ -3,6 +3,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/ThreadCheck.hpp"
 #include "platform/WeakCall.hpp"
+#include "ui/FrameClock.hpp"
 #include "ui/ShownWatch.hpp"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 namespace ui {
 
 namespace {
+
+// Two frames: a mark left for the next frame is drawn by then if frames stopped first.
+constexpr double FramelessSeconds = 2.0 / 60;
 
 // Whole points, outward: a rect that cuts through a pixel redraws all of it.
 Rect outward(const Rect& r) {
@@ -80,6 +84,16 @@ void Window::descendantNeedsUpdate(const Rect* dirty) {
     std::weak_ptr<View> weak = weak_from_this();
     if (weak.expired()) return; // still being built: nothing can show it yet
     scheduled_ = true;
+    // While a window host's display clock makes frames, the next one, at most a frame away, draws
+    // the change with the motion's: a pass of its own between two frames drew the area twice (and
+    // a live blur under it whole), which made frames late at a high density's scale. Should the
+    // frames stop first, a timer draws it.
+    const FrameClock& frames = FrameClock::shared();
+    if (frames.isRunning() && frames.source()) {
+        frameless_ = platform::RunLoop::main().after(FramelessSeconds,
+                                                     platform::weakCall(weak, &Window::updateIfNeeded));
+        return;
+    }
     platform::RunLoop::main().post(platform::weakCall(weak, &Window::updateIfNeeded));
 }
 
@@ -111,6 +125,7 @@ void Window::addDirty(const Rect& rect) {
 void Window::updateIfNeeded() {
     platform::assertMainThread();
     scheduled_ = false;
+    frameless_.cancel();
     inPass_ = true;
     if (auto front = frontmost_.lock(); front && front->superview() == this && subviews().back() != front)
         bringSubviewToFront(front.get());

@@ -1,6 +1,7 @@
 // Layout and redraw marks on a window: one pass a loop turn, only the marked area redrawn.
 
 #include "platform/ManualRunLoop.hpp"
+#include "ui/FrameClock.hpp"
 #include "ui/Label.hpp"
 #include "ui/ScrollView.hpp"
 #include "ui/SegmentedControl.hpp"
@@ -123,6 +124,38 @@ TEST_F(WindowUpdate, AViewThatDrawsNothingComesAndGoesWithoutARedraw) {
         EXPECT_EQ(passes.size(), 1u);
         passes.clear();
     }
+}
+
+// A window host's display clock: its frames come when the test makes them, each drawing the window.
+struct HostFrames : FrameClock::Source {
+    HostFrames() { FrameClock::shared().setSource(this); }
+    ~HostFrames() override { FrameClock::shared().setSource(nullptr); }
+    void start() override {}
+    void stop() override {}
+};
+
+TEST_F(WindowUpdate, WhileAHostsFramesRunAMarkIsDrawnWithTheNextFrame) {
+    HostFrames host;
+    const FrameClock::Id motion = FrameClock::shared().add([](double) {});
+    auto box = make<View>(Rect(10, 10, 20, 20));
+    box->setBackgroundColor(Color(1, 0, 0));
+    content->addSubview(box);
+    loop->runUntilIdle();
+    EXPECT_TRUE(passes.empty()) << "a pass of its own before the frame";
+    FrameClock::shared().tick();
+    window->updateIfNeeded();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0], (std::vector<Rect>{{10, 10, 20, 20}}));
+    loop->advance(1);
+    EXPECT_EQ(passes.size(), 1u) << "drawn once";
+
+    // The frames stop before the next one comes: the mark is drawn all the same, two frames on.
+    box->setBackgroundColor(Color(0, 0, 1));
+    FrameClock::shared().remove(motion);
+    loop->runUntilIdle();
+    EXPECT_EQ(passes.size(), 1u);
+    loop->advance(2.0 / 60);
+    EXPECT_EQ(passes.size(), 2u);
 }
 
 TEST_F(WindowUpdate, ScrollingRedrawsOnlyTheScrollView) {

@@ -9,6 +9,7 @@
 // drawn by that pass but schedule no new one, so a layoutSubviews that marks its own tree again
 // cannot keep the loop busy.
 
+#include "platform/RunLoop.hpp"
 #include "ui/TouchDispatcher.hpp"
 #include "ui/View.hpp"
 #include "ui/ViewController.hpp"
@@ -79,6 +80,7 @@ private:
     bool scheduled_ = false;
     bool inPass_ = false;
     bool onScreen_ = true;
+    platform::TimerHandle frameless_; // draws a mark left for the next frame should frames stop first
 };
 
 } // namespace ui
